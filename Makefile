@@ -1,0 +1,35 @@
+# Iconara: `make run` sets up, builds and starts the menu; `make test` sets up, builds and tests.
+JOBS ?= $(shell nproc)
+BUILD ?= build
+PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libncurses-dev \
+            libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
+            xvfb xauth tmux unzip 7zip console-setup-linux
+
+.PHONY: all setup build run test test-asan fuzz clean
+
+all: build
+
+setup:
+	@./tools/setup.sh $(PACKAGES)
+
+build: setup
+	cmake --preset release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@./tools/run-menu.sh $(BUILD)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+test-asan: setup
+	cmake --preset debug-asan >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+fuzz: setup
+	cmake --preset fuzz >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+
+clean:
+	rm -rf build build-asan build-fuzz

@@ -1,0 +1,43 @@
+# zk_library(NAME DIRS dir... [DEPS target...] [PUBLIC_DEPS target...])
+# A static library made of every .cpp in the given source folders. A library whose folders hold
+# no source yet is an interface library, so that the tree configures at every stage of the work.
+function(zk_library name)
+  cmake_parse_arguments(ZL "" "" "DIRS;DEPS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ZL_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(FILTER found EXCLUDE REGEX "_main\\.cpp$")
+    list(APPEND sources ${found})
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ZL_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ZL_DEPS})
+  endif()
+endfunction()
+
+# zk_test_suite(NAME DIR dir DEPS target...)
+# One GoogleTest executable made of every .cpp in tests/<dir>; each test becomes a CTest test.
+function(zk_test_suite name)
+  cmake_parse_arguments(ZT "" "DIR" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${ZT_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ZT_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    ZK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ZK_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    ZK_STAGE_DIR="${ZK_STAGE_DIR}"
+    ZK_BIN_DIR="${ZK_BIN_DIR}"
+    ZK_DIST_DIR="${ZK_DIST_DIR}"
+    ZK_SHARED_DIR="${ZK_SHARED_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ZK_VIDEO=headless")
+endfunction()
