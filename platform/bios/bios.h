@@ -1,0 +1,44 @@
+// The BIOS stand-in: keyboard buffer and shift state, equipment word, video-mode byte, speaker,
+// clock and the waiting that every polling loop does.
+#pragma once
+
+#include <cstdint>
+
+// ---- keyboard buffer: entries are (scan code << 8) | character code, as INT 16h gives them ----
+bool BiosKeyPressed();              // a key is waiting (pumps host events first, never blocks)
+std::uint16_t BiosReadKey();        // waits for a key and takes it
+void BiosPushKey(std::uint16_t entry);  // the display (or a test) puts a key into the buffer
+void BiosFlushKeys();
+
+// Shift-state byte of 0040:0017: bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt.
+std::uint8_t BiosShiftState();
+void BiosSetShiftState(std::uint8_t state);
+
+// Equipment word of 0040:0010 (bit 0: floppies present; bits 6-7: count - 1).
+std::uint16_t BiosEquipmentWord();
+void BiosSetEquipmentWord(std::uint16_t word);
+// Video-mode byte of 0040:0049.
+std::uint8_t BiosVideoModeByte();
+void BiosSetVideoModeByte(std::uint8_t mode);
+
+// ---- waiting: every wait goes through the pump, which the display or console installs ----
+using PumpHook = void (*)(int waitMs);
+void SetPumpHook(PumpHook hook);  // nullptr: plain sleeping
+void PumpEvents(int waitMs);      // host events, then up to waitMs of sleep when nothing came
+void Delay(int ms);               // waits ms milliseconds, pumping host events meanwhile
+
+// ---- speaker ----
+using SpeakerHook = void (*)(int hz);  // hz 0: silence
+void SetSpeakerHook(SpeakerHook hook);
+void Sound(int hz);
+void NoSound();
+
+// ---- clock: the host clock, or a fixed time for tests ----
+struct DosTime { int Hour, Minute, Second, Hundredths; };
+struct DosDate { int Year, Month, Day, DayOfWeek; };  // DayOfWeek 0 = Sunday
+DosTime GetTime();
+DosDate GetDate();
+// Tests: from now on the clock reads this date and time and advances with real time elapsed
+// (advance false: stands still). ClearClockOverride returns to the host clock.
+void SetClockOverride(const DosDate& date, const DosTime& time, bool advance);
+void ClearClockOverride();
