@@ -1,0 +1,120 @@
+// The DOS stand-in: drives mapped onto host directories, DOS paths and 8.3 names, files and
+// directories with DOS result codes, find first/next, the environment as DOS values, and fault
+// injection for tests. Nothing here throws; every operation returns a result code (0 = success).
+#pragma once
+
+#include "platform/common/pstring.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// ---- result codes (DOS and run-time I/O results) ----
+enum DosResult : int {
+    DosOk = 0,
+    DosFileNotFound = 2,
+    DosPathNotFound = 3,
+    DosTooManyFiles = 4,
+    DosAccessDenied = 5,
+    DosInvalidHandle = 6,
+    DosInvalidDrive = 15,
+    DosNotSameDevice = 17,
+    DosNoMoreFiles = 18,
+    DosReadError = 100,      // read past the end of a file, or a failed read
+    DosWriteError = 101,     // disk full or a failed write
+    DosFileNotOpen = 103,
+    DosInvalidFormat = 106,
+    DosWriteProtected = 150,
+    DosDriveNotReady = 152,
+    DosHardwareFailure = 162,
+};
+
+// ---- drives ----
+// Maps drives from a spec "C=/home/alice;D=/" (what ZK_DRIVES holds). Replaces every mapping and
+// resets every drive's current directory to its root; the current drive becomes C: when mapped,
+// else the first mapped drive. Without a call the mapping comes from ZK_DRIVES, or C = $HOME, D = /.
+void DosMapDrives(std::string_view spec);
+bool DosDriveMapped(char letter);        // letter A..Z, either case
+std::string DosDriveRoot(char letter);   // host directory of a mapped drive, "" otherwise
+char DosGetDrive();                      // current drive letter, upper case
+int DosSetDrive(char letter);            // DosInvalidDrive when not mapped
+int DosFloppyCount();                    // how many of A: and B: are mapped (0..2)
+
+// ---- directories (paths are DOS paths: [D:][\]NAME\NAME...) ----
+int DosChDir(std::string_view path);     // a path with a drive letter also makes that drive current
+int DosGetCurDir(char drive, PathString& out);  // drive 0 = current; out like "C:\ZK" or "C:\"
+int DosMkDir(std::string_view path);
+int DosRmDir(std::string_view path);
+// The full DOS path (drive, root-based, "." and ".." resolved, upper case) of a path; cut to 79.
+int DosFullPath(std::string_view path, PathString& out);
+
+// ---- host paths ----
+// The host path of a DOS path on a mapped drive (aliases resolved, case-insensitive lookup; the
+// last component may not exist yet). DosPathNotFound / DosInvalidDrive when it cannot be mapped.
+int DosToHostPath(std::string_view dosPath, std::string& hostPath);
+// The DOS path of a host path that lies on a mapped drive; false when none holds it.
+bool HostToDosPath(std::string_view hostPath, PathString& dosPath);
+
+// ---- files ----
+using DosHandle = int;                   // -1: none
+enum class DosOpenMode { Read, Write, ReadWrite };
+int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out);
+int DosCreate(std::string_view path, DosHandle& out);  // creates or truncates, read/write
+int DosRead(DosHandle h, void* buffer, std::size_t count, std::size_t& got);  // got < count at end
+int DosWrite(DosHandle h, const void* buffer, std::size_t count);  // short write: DosWriteError
+int DosSeek(DosHandle h, std::int64_t position);
+int DosTell(DosHandle h, std::int64_t& position);
+int DosFileSize(DosHandle h, std::int64_t& size);
+int DosTruncate(DosHandle h);            // cuts the file at the current position
+int DosClose(DosHandle h);
+int DosDelete(std::string_view path);
+int DosRename(std::string_view from, std::string_view to);
+bool DosFileExists(std::string_view path);  // a file (not a directory) that can be opened for reading
+
+// Replaces a file whole: writes the data beside the old file and renames it over it, so a crash or
+// a full disk never leaves half a file. The old file is untouched on failure.
+int DosReplaceFile(std::string_view path, const void* data, std::size_t size);
+// Reads a whole file (at most maxSize bytes; DosInvalidFormat when it is larger).
+int DosReadWholeFile(std::string_view path, std::string& data, std::size_t maxSize = 64u << 20);
+
+// ---- attributes and find first/next ----
+enum DosAttr : std::uint8_t {
+    AttrReadOnly = 0x01, AttrHidden = 0x02, AttrSystem = 0x04, AttrVolume = 0x08,
+    AttrDirectory = 0x10, AttrArchive = 0x20, AttrAnyFile = 0x3F,
+};
+int DosGetAttr(std::string_view path, std::uint8_t& attr);
+
+struct DosSearchRec {
+    std::uint8_t Attr = 0;
+    std::uint32_t Time = 0;   // packed DOS date (high word) and time (low word)
+    std::int32_t Size = 0;
+    PString<12> Name;         // 8.3 name (or its alias), upper case
+    int Slot = -1;            // the search in progress (internal)
+};
+// Finds the first entry matching an 8.3 wildcard pattern (e.g. C:\ZK\*.DEF) whose attributes fit
+// attrMask the DOS way (directories, hidden and system entries only when asked). Entries come in
+// a fixed order: "." and ".." first in a non-root directory, then by name. DosNoMoreFiles at end.
+int DosFindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec);
+int DosFindNext(DosSearchRec& rec);
+void DosFindClose(DosSearchRec& rec);    // frees the search early (FindNext's end frees it too)
+
+// ---- names ----
+bool IsValid83Name(std::string_view name);                 // NAME.EXT, upper case, legal characters
+bool Match83(std::string_view pattern, std::string_view name);  // DOS wildcard rules (* and ?)
+
+// ---- environment, as DOS values ----
+// ZK, COMSPEC, PATH and PROMPT as the program sees them: PATH with host directories translated to
+// DOS paths on mapped drives; COMSPEC "C:\COMMAND.COM" when the host sets none. Other names: the
+// host value. "" when unset.
+std::string DosGetEnv(std::string_view name);
+
+// ---- fault injection (tests) ----
+struct DosFaults {
+    std::int64_t DiskFullAfterBytes = -1;  // writes fail with DosWriteError once this many bytes
+                                           // have been written since SetDosFaults (-1: never)
+    bool ReadOnly = false;                 // every create, write, delete, rename, mkdir: DosAccessDenied
+    bool Unreadable = false;               // every open and read: DosAccessDenied
+};
+void SetDosFaults(const DosFaults& faults);
+void ClearDosFaults();
