@@ -20,16 +20,29 @@ function(zk_library name)
   endif()
 endfunction()
 
-# zk_test_suite(NAME DIR dir DEPS target...)
+# zk_test_suite(NAME DIR dir DEPS target... [WHOLE target...])
 # One GoogleTest executable made of every .cpp in tests/<dir>; each test becomes a CTest test.
 function(zk_test_suite name)
-  cmake_parse_arguments(ZT "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ZT "" "DIR" "DEPS;WHOLE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${ZT_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ZT_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # WHOLE: libraries linked whole and exported, so that code looked up with dlsym (the overlay's
+  # entry points) is found in the test executable itself.
+  foreach(lib IN LISTS ZT_WHOLE)
+    if(TARGET ${lib})
+      get_target_property(kind ${lib} TYPE)
+      if(kind STREQUAL "STATIC_LIBRARY")
+        target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+      endif()
+    endif()
+  endforeach()
+  if(ZT_WHOLE)
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     ZK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
