@@ -1,0 +1,87 @@
+// Screen images in the planar format described in graph.h.
+#include "platform/graphics/graph.h"
+#include "platform/graphics/graph_state.h"
+
+#include <cstring>
+#include <utility>
+
+using gfx::State;
+
+namespace {
+
+int Planes() { return State().MaxColor >= 15 ? 4 : 1; }
+
+}  // namespace
+
+unsigned ImageSize(int x1, int y1, int x2, int y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    const unsigned width = static_cast<unsigned>(x2 - x1 + 1);
+    const unsigned height = static_cast<unsigned>(y2 - y1 + 1);
+    return 4 + height * static_cast<unsigned>(Planes()) * ((width + 7) / 8);
+}
+
+void GetImage(int x1, int y1, int x2, int y2, void* bitmap) {
+    const gfx::GraphState& st = State();
+    if (!st.Open || !bitmap) return;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    const int width = x2 - x1 + 1, height = y2 - y1 + 1;
+    const int planes = Planes(), rowBytes = (width + 7) / 8;
+    std::uint8_t* out = static_cast<std::uint8_t*>(bitmap);
+    out[0] = static_cast<std::uint8_t>((width - 1) & 0xFF);
+    out[1] = static_cast<std::uint8_t>((width - 1) >> 8);
+    out[2] = static_cast<std::uint8_t>((height - 1) & 0xFF);
+    out[3] = static_cast<std::uint8_t>((height - 1) >> 8);
+    std::uint8_t* p = out + 4;
+    std::memset(p, 0, static_cast<size_t>(height) * planes * rowBytes);
+    const FrameBuffer& fb = ActiveFrameBuffer();
+    for (int r = 0; r < height; ++r, p += planes * rowBytes) {
+        const int y = y1 + r + st.ViewY1;
+        if (y < 0 || y >= fb.Height) continue;
+        const std::uint8_t* row = &fb.Pixels[static_cast<size_t>(y) * fb.Width];
+        for (int i = 0; i < width; ++i) {
+            const int x = x1 + i + st.ViewX1;
+            if (x < 0 || x >= fb.Width) continue;
+            const std::uint8_t color = row[x];
+            const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (i & 7));
+            for (int k = 0; k < planes; ++k)
+                if ((color >> k) & 1) p[k * rowBytes + (i >> 3)] |= bit;
+        }
+    }
+}
+
+void PutImage(int x, int y, const void* bitmap, int op) {
+    const gfx::GraphState& st = State();
+    if (!st.Open || !bitmap) return;
+    gfx::Touch();
+    const std::uint8_t* in = static_cast<const std::uint8_t*>(bitmap);
+    const int width = (in[0] | (in[1] << 8)) + 1, height = (in[2] | (in[3] << 8)) + 1;
+    const int planes = Planes(), rowBytes = (width + 7) / 8;
+    const std::uint8_t mask = static_cast<std::uint8_t>(st.MaxColor);
+    const std::uint8_t* p = in + 4;
+    FrameBuffer& fb = ActiveFrameBuffer();
+    const int ax = x + st.ViewX1, ay = y + st.ViewY1;
+    // The part of the image inside the clip rectangle, in image coordinates.
+    const int i0 = ax < st.ClipX1 ? st.ClipX1 - ax : 0;
+    const int i1 = ax + width - 1 > st.ClipX2 ? st.ClipX2 - ax : width - 1;
+    for (int r = 0; r < height; ++r, p += planes * rowBytes) {
+        const int py = ay + r;
+        if (py < st.ClipY1 || py > st.ClipY2) continue;
+        std::uint8_t* row = &fb.Pixels[static_cast<size_t>(py) * fb.Width];
+        for (int i = i0; i <= i1; ++i) {
+            const int shift = 7 - (i & 7);
+            std::uint8_t c = 0;
+            for (int k = 0; k < planes; ++k)
+                c |= static_cast<std::uint8_t>(((p[k * rowBytes + (i >> 3)] >> shift) & 1) << k);
+            std::uint8_t& d = row[ax + i];
+            switch (op) {
+                case XORPut: d ^= c; break;
+                case OrPut: d |= c; break;
+                case AndPut: d &= c; break;
+                case NotPut: d = static_cast<std::uint8_t>(~c & mask); break;
+                default: d = c; break;
+            }
+        }
+    }
+}
