@@ -40,10 +40,25 @@ std::string DosDriveRoot(char letter);   // host directory of a mapped drive, ""
 char DosGetDrive();                      // current drive letter, upper case
 int DosSetDrive(char letter);            // DosInvalidDrive when not mapped
 int DosFloppyCount();                    // how many of A: and B: are mapped (0..2)
+// Maps the drives as a first use does: from ZK_DRIVES, or C = $HOME, D = /; then, when the host's
+// working directory lies on a mapped drive, that drive and directory become current (so a
+// program started in a directory finds itself there, as under DOS).
+void DosInitFromHost();
+// Free bytes on a drive (0 = current); DosInvalidDrive when not mapped.
+int DosDiskFree(char drive, std::int64_t& freeBytes);
 
 // ---- directories (paths are DOS paths: [D:][\]NAME\NAME...) ----
-int DosChDir(std::string_view path);     // a path with a drive letter also makes that drive current
-int DosGetCurDir(char drive, PathString& out);  // drive 0 = current; out like "C:\ZK" or "C:\"
+// Paths longer than 79 characters name nothing (DosPathNotFound): they are never cut to another
+// file. A component is looked up by its 8.3 name or alias, or by its host name, all without
+// regard to case; a component DOS would cut (LONGFILENAME.TEXT) means its 8.3 form (LONGFILE.TEX).
+// A new entry is created on the host under its upper-case 8.3 name.
+//
+// Changes the directory of the drive named in the path (else of the current drive). Unlike
+// INT 21h function 3Bh, a path with a drive letter also makes that drive current ("D:" alone
+// just selects D: in its own directory); a caller that wants only the directory set restores
+// the drive with DosSetDrive afterwards.
+int DosChDir(std::string_view path);
+int DosGetCurDir(char drive, PathString& out);  // drive 0 = current (also 1..26 or a letter); "C:\ZK" or "C:\"
 int DosMkDir(std::string_view path);
 int DosRmDir(std::string_view path);
 // The full DOS path (drive, root-based, "." and ".." resolved, upper case) of a path; cut to 79.
@@ -68,6 +83,11 @@ int DosTell(DosHandle h, std::int64_t& position);
 int DosFileSize(DosHandle h, std::int64_t& size);
 int DosTruncate(DosHandle h);            // cuts the file at the current position
 int DosClose(DosHandle h);
+// The file's modification time as a packed DOS date (high word) and time (low word).
+int DosSetFileTime(DosHandle h, std::uint32_t packed);
+int DosGetFileTime(DosHandle h, std::uint32_t& packed);
+// Deleting a read-only file or a directory is DosAccessDenied. Renaming never replaces an
+// existing entry (DosAccessDenied); across drives it is DosNotSameDevice.
 int DosDelete(std::string_view path);
 int DosRename(std::string_view from, std::string_view to);
 bool DosFileExists(std::string_view path);  // a file (not a directory) that can be opened for reading
@@ -98,10 +118,14 @@ struct DosSearchRec {
 int DosFindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec);
 int DosFindNext(DosSearchRec& rec);
 void DosFindClose(DosSearchRec& rec);    // frees the search early (FindNext's end frees it too)
+int DosOpenSearchCount();                // searches holding a slot (tests)
 
 // ---- names ----
 bool IsValid83Name(std::string_view name);                 // NAME.EXT, upper case, legal characters
-bool Match83(std::string_view pattern, std::string_view name);  // DOS wildcard rules (* and ?)
+// DOS wildcard rules: both sides in their 11-character form (name padded to 8, extension to 3);
+// "?" matches any character or the padding, "*" fills the rest of its part with "?". So "*.*"
+// matches everything, "*" only names without extension, "A?.TXT" matches A.TXT and AB.TXT.
+bool Match83(std::string_view pattern, std::string_view name);
 
 // ---- environment, as DOS values ----
 // ZK, COMSPEC, PATH and PROMPT as the program sees them: PATH with host directories translated to

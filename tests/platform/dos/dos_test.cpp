@@ -1,0 +1,478 @@
+#include "platform/dos/dos.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two temporary host directories mapped as C: and F:.
+class DosTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zk-dos-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        base_ = tmpl;
+        c_ = base_ + "/c";
+        f_ = base_ + "/f";
+        fs::create_directories(c_);
+        fs::create_directories(f_);
+        DosMapDrives("C=" + c_ + ";F=" + f_);
+        ClearDosFaults();
+    }
+    void TearDown() override {
+        ClearDosFaults();
+        std::error_code ec;
+        fs::permissions(base_, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (auto& e : fs::recursive_directory_iterator(base_, ec))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(base_, ec);
+    }
+    static void WriteHost(const std::string& path, const std::string& text) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string ReadHost(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Every name a search gives, in order.
+    static std::vector<std::string> Names(const std::string& pattern, std::uint8_t mask = AttrAnyFile) {
+        std::vector<std::string> out;
+        DosSearchRec rec;
+        int rc = DosFindFirst(pattern, mask, rec);
+        while (rc == DosOk) {
+            out.push_back(rec.Name.Str());
+            rc = DosFindNext(rec);
+        }
+        return out;
+    }
+    std::string base_, c_, f_;
+};
+
+TEST(DosNames, ValidNamesAndWildcards) {
+    struct { const char* name; bool valid; } names[] = {
+        {"ZK.INF", true}, {"ZK_PROG.OVR", true}, {"A", true}, {"12345678.123", true}, {"~1.TXT", true},
+        {"123456789", false}, {"A.1234", false}, {"zk.inf", false}, {".INF", false}, {"A.", false},
+        {"A.B.C", false}, {"A B", false}, {"A+B", false}, {"", false}, {"CAF\xc3\x89", false},
+    };
+    for (const auto& n : names) EXPECT_EQ(IsValid83Name(n.name), n.valid) << n.name;
+
+    struct { const char* pattern; const char* name; bool match; } cases[] = {
+        {"*.*", "ZK.INF", true}, {"*.*", "README", true}, {"*.*", ".", true}, {"*.*", "..", true},
+        {"*", "README", true}, {"*", "ZK.INF", false}, {"*.EXE", "CHESS.EXE", true},
+        {"*.EXE", "CHESS.COM", false}, {"*.exe", "CHESS.EXE", true}, {"*.EXE", "..", false},
+        {"A?.TXT", "A.TXT", true}, {"A?.TXT", "AB.TXT", true}, {"A?.TXT", "ABC.TXT", false},
+        {"A?B.TXT", "AB.TXT", false}, {"Z*K.INF", "ZOO.INF", true}, {"ZK.I*", "ZK.INF", true},
+        {"ZK.???", "ZK", true}, {"????????.???", "ZK_PROG.OVR", true}, {"ZK.INF", "ZK.INF", true},
+        {"ZK.INF", "ZK.IN", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Match83(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST_F(DosTest, HostNamesGetPlainNamesOrStableAliases) {
+    for (const char* n : {"README.TXT", "readme.txt", "Menu.Txt", "longfilename.html", "longfilename.htm2",
+                          "LONGFI~1.HTM", ".bashrc", "a.tar.gz", "caf\xc3\xa9.txt", "Program Files"})
+        WriteHost(c_ + "/" + n, n);
+    fs::create_directory(c_ + "/Program Files.d");
+    std::vector<std::string> names = Names("C:\\*.*");
+    std::vector<std::string> expected = {"ATAR~1.GZ", "BASHRC~1", "CAF~1.TXT", "LONGFI~1.HTM", "LONGFI~2.HTM",
+                                         "LONGFI~3.HTM", "MENU.TXT", "PROGRA~1", "PROGRA~1.D", "README.TXT",
+                                         "README~1.TXT"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(Names("C:\\*.*"), expected) << "the same listing gives the same aliases";
+
+    // Lookups are case-insensitive and take aliases and host names alike.
+    struct { const char* dos; const char* content; } opens[] = {
+        {"C:\\readme.txt", "README.TXT"}, {"C:\\README~1.TXT", "readme.txt"}, {"c:\\menu.txt", "Menu.Txt"},
+        {"C:\\LONGFI~1.HTM", "LONGFI~1.HTM"}, {"C:\\longfi~2.htm", "longfilename.htm2"},
+        {"C:\\LONGFI~3.HTM", "longfilename.html"}, {"C:\\BASHRC~1", ".bashrc"}, {"C:\\PROGRA~1", "Program Files"},
+        {"C:\\Program Files", "Program Files"},
+    };
+    for (const auto& o : opens) {
+        std::string data;
+        EXPECT_EQ(DosReadWholeFile(o.dos, data), DosOk) << o.dos;
+        EXPECT_EQ(data, o.content) << o.dos;
+    }
+    std::uint8_t attr = 0;
+    ASSERT_EQ(DosGetAttr("C:\\BASHRC~1", attr), DosOk);
+    EXPECT_EQ(attr, AttrArchive | AttrHidden);
+    ASSERT_EQ(DosGetAttr("C:\\PROGRA~1.D", attr), DosOk);
+    EXPECT_EQ(attr, AttrDirectory);
+
+    // A name DOS would cut means its cut form; a new file is made under its upper-case 8.3 name.
+    WriteHost(c_ + "/LONGFILE.TEX", "cut");
+    std::string data;
+    EXPECT_EQ(DosReadWholeFile("C:\\LongFileName.TEXT", data), DosOk);
+    EXPECT_EQ(data, "cut");
+    EXPECT_EQ(DosReplaceFile("C:\\new.txt", "n", 1), DosOk);
+    EXPECT_TRUE(fs::exists(c_ + "/NEW.TXT"));
+}
+
+TEST_F(DosTest, EachDriveKeepsItsCurrentDirectory) {
+    fs::create_directories(c_ + "/ZK/SUB");
+    fs::create_directories(f_ + "/Tools");
+    WriteHost(f_ + "/Tools/X.TXT", "fx");
+    WriteHost(c_ + "/ZK/X.TXT", "cx");
+
+    EXPECT_EQ(DosGetDrive(), 'C');
+    EXPECT_EQ(DosChDir("\\zk"), DosOk);
+    EXPECT_EQ(DosChDir("F:\\TOOLS"), DosOk);
+    EXPECT_EQ(DosGetDrive(), 'F') << "a path with a drive letter makes that drive current";
+    PathString cur;
+    ASSERT_EQ(DosGetCurDir(0, cur), DosOk);
+    EXPECT_EQ(cur, "F:\\TOOLS");
+    ASSERT_EQ(DosGetCurDir('C', cur), DosOk);
+    EXPECT_EQ(cur, "C:\\ZK");
+    ASSERT_EQ(DosGetCurDir(3, cur), DosOk);
+    EXPECT_EQ(cur, "C:\\ZK");
+
+    std::string data;
+    EXPECT_EQ(DosReadWholeFile("X.TXT", data), DosOk);
+    EXPECT_EQ(data, "fx");
+    EXPECT_EQ(DosReadWholeFile("C:X.TXT", data), DosOk);
+    EXPECT_EQ(data, "cx");
+
+    EXPECT_EQ(DosChDir("C:"), DosOk);
+    EXPECT_EQ(DosGetDrive(), 'C');
+    ASSERT_EQ(DosGetCurDir(0, cur), DosOk);
+    EXPECT_EQ(cur, "C:\\ZK") << "a bare drive keeps its directory";
+    EXPECT_EQ(DosChDir("SUB"), DosOk);
+    EXPECT_EQ(DosChDir(".."), DosOk);
+    ASSERT_EQ(DosGetCurDir(0, cur), DosOk);
+    EXPECT_EQ(cur, "C:\\ZK");
+    EXPECT_EQ(DosChDir("X.TXT"), DosPathNotFound) << "a file is no directory";
+    EXPECT_EQ(DosChDir("G:\\"), DosInvalidDrive);
+    EXPECT_EQ(DosSetDrive('G'), DosInvalidDrive);
+    EXPECT_EQ(DosGetDrive(), 'C');
+
+    PathString full;
+    ASSERT_EQ(DosFullPath("sub\\..\\..\\zk\\x.txt", full), DosOk);
+    EXPECT_EQ(full, "C:\\ZK\\X.TXT");
+    ASSERT_EQ(DosFullPath("F:new.dat", full), DosOk);
+    EXPECT_EQ(full, "F:\\TOOLS\\NEW.DAT");
+    EXPECT_EQ(DosFullPath("\\..", full), DosPathNotFound);
+
+    // Re-mapping resets every drive to its root.
+    DosMapDrives("C=" + c_ + ";F=" + f_);
+    ASSERT_EQ(DosGetCurDir('F', cur), DosOk);
+    EXPECT_EQ(cur, "F:\\");
+    EXPECT_FALSE(DosDriveMapped('A'));
+    EXPECT_EQ(DosFloppyCount(), 0);
+    DosMapDrives("A=" + f_ + ";B=" + f_ + ";F=" + f_);
+    EXPECT_EQ(DosFloppyCount(), 2);
+    EXPECT_EQ(DosGetDrive(), 'A') << "without C: the first mapped drive is current";
+}
+
+TEST_F(DosTest, FindFirstNextOrderAttributesAndMasks) {
+    fs::create_directories(c_ + "/ZK/SUB");
+    WriteHost(c_ + "/ZK/B.EXE", "bb");
+    WriteHost(c_ + "/ZK/a.exe", "a");
+    WriteHost(c_ + "/ZK/ZK.INF", "12345");
+    WriteHost(c_ + "/ZK/README", "r");
+    WriteHost(c_ + "/ZK/.hidden", "h");
+    WriteHost(c_ + "/ZK/RO.TXT", "ro");
+    chmod((c_ + "/ZK/RO.TXT").c_str(), 0444);
+    WriteHost(c_ + "/TOP.EXE", "t");
+
+    EXPECT_EQ(Names("C:\\ZK\\*.*"), (std::vector<std::string>{".", "..", "A.EXE", "B.EXE", "HIDDEN~1", "README", "RO.TXT", "SUB", "ZK.INF"}));
+    EXPECT_EQ(Names("C:\\ZK\\*.*", 0), (std::vector<std::string>{"A.EXE", "B.EXE", "README", "RO.TXT", "ZK.INF"}))
+        << "normal files always; directories and hidden entries only when asked";
+    EXPECT_EQ(Names("C:\\ZK\\*.*", AttrDirectory), (std::vector<std::string>{".", "..", "A.EXE", "B.EXE", "README", "RO.TXT", "SUB", "ZK.INF"}));
+    EXPECT_EQ(Names("C:\\ZK\\*.EXE"), (std::vector<std::string>{"A.EXE", "B.EXE"}));
+    EXPECT_EQ(Names("C:\\ZK\\*"), (std::vector<std::string>{".", "..", "HIDDEN~1", "README", "SUB"}));
+    EXPECT_EQ(Names("C:\\*.*"), (std::vector<std::string>{"TOP.EXE", "ZK"})) << "no . and .. in a root";
+    DosChDir("C:\\ZK");
+    EXPECT_EQ(Names("?.EXE"), (std::vector<std::string>{"A.EXE", "B.EXE"}));
+
+    DosSearchRec rec;
+    ASSERT_EQ(DosFindFirst("C:\\ZK\\ZK.INF", AttrAnyFile, rec), DosOk);
+    EXPECT_EQ(rec.Attr, AttrArchive);
+    EXPECT_EQ(rec.Size, 5);
+    EXPECT_GE(rec.Time >> 16 >> 9, 40u) << "a date after 2020";
+    EXPECT_EQ(DosFindNext(rec), DosNoMoreFiles);
+    ASSERT_EQ(DosFindFirst("C:\\ZK\\SUB", AttrAnyFile, rec), DosOk);
+    EXPECT_EQ(rec.Attr, AttrDirectory);
+    DosFindClose(rec);
+    if (geteuid() != 0) {
+        ASSERT_EQ(DosFindFirst("C:\\ZK\\RO.TXT", AttrAnyFile, rec), DosOk);
+        EXPECT_EQ(rec.Attr, AttrArchive | AttrReadOnly);
+        DosFindClose(rec);
+    }
+
+    EXPECT_EQ(DosFindFirst("C:\\ZK\\*.XYZ", AttrAnyFile, rec), DosNoMoreFiles);
+    EXPECT_EQ(DosFindFirst("C:\\NONE\\*.*", AttrAnyFile, rec), DosPathNotFound);
+    EXPECT_EQ(DosFindFirst("Q:\\*.*", AttrAnyFile, rec), DosInvalidDrive);
+
+    // Searches run side by side; each frees its slot at its end.
+    int before = DosOpenSearchCount();
+    DosSearchRec outer, inner;
+    ASSERT_EQ(DosFindFirst("C:\\ZK\\*.EXE", AttrAnyFile, outer), DosOk);
+    ASSERT_EQ(DosFindFirst("C:\\*.*", AttrAnyFile, inner), DosOk);
+    EXPECT_EQ(inner.Name, "TOP.EXE");
+    EXPECT_EQ(outer.Name, "A.EXE");
+    EXPECT_EQ(DosFindNext(outer), DosOk);
+    EXPECT_EQ(outer.Name, "B.EXE");
+    EXPECT_EQ(DosFindNext(inner), DosOk);
+    EXPECT_EQ(inner.Name, "ZK");
+    EXPECT_EQ(DosOpenSearchCount(), before + 2);
+    EXPECT_EQ(DosFindNext(inner), DosNoMoreFiles);
+    EXPECT_EQ(DosFindNext(outer), DosNoMoreFiles);
+    EXPECT_EQ(DosOpenSearchCount(), before);
+}
+
+TEST_F(DosTest, FilesReadWriteSeekTruncate) {
+    DosHandle h = -1;
+    ASSERT_EQ(DosCreate("C:\\DATA.BIN", h), DosOk);
+    EXPECT_EQ(DosWrite(h, "hello world", 11), DosOk);
+    std::int64_t pos = 0, size = 0;
+    EXPECT_EQ(DosTell(h, pos), DosOk);
+    EXPECT_EQ(pos, 11);
+    EXPECT_EQ(DosSeek(h, 5), DosOk);
+    EXPECT_EQ(DosTruncate(h), DosOk);
+    EXPECT_EQ(DosFileSize(h, size), DosOk);
+    EXPECT_EQ(size, 5);
+    EXPECT_EQ(DosSeek(h, 1), DosOk);
+    char buf[16] = {};
+    std::size_t got = 0;
+    EXPECT_EQ(DosRead(h, buf, sizeof buf, got), DosOk);
+    EXPECT_EQ(std::string(buf, got), "ello") << "a read at the end gives fewer bytes";
+    EXPECT_EQ(DosSetFileTime(h, (uint32_t(1994 - 1980) << 9 | 3 << 5 | 7) << 16 | (10 << 11 | 30 << 5 | 4)), DosOk);
+    EXPECT_EQ(DosClose(h), DosOk);
+    EXPECT_EQ(DosClose(h), DosInvalidHandle);
+    EXPECT_EQ(DosRead(h, buf, 1, got), DosInvalidHandle);
+
+    DosSearchRec rec;
+    ASSERT_EQ(DosFindFirst("C:\\DATA.BIN", AttrAnyFile, rec), DosOk);
+    EXPECT_EQ(rec.Time, (uint32_t(1994 - 1980) << 9 | 3 << 5 | 7) << 16 | (10 << 11 | 30 << 5 | 4));
+
+    ASSERT_EQ(DosOpen("C:\\DATA.BIN", DosOpenMode::Read, h), DosOk);
+    EXPECT_EQ(DosWrite(h, "x", 1), DosAccessDenied) << "a file opened for reading takes no writes";
+    DosClose(h);
+    EXPECT_TRUE(DosFileExists("c:\\data.bin"));
+    EXPECT_FALSE(DosFileExists("C:\\"));
+}
+
+TEST_F(DosTest, ResultCodes) {
+    fs::create_directories(c_ + "/ZK");
+    fs::create_directories(c_ + "/DIR.X");
+    WriteHost(c_ + "/ZK/A.TXT", "a");
+    WriteHost(c_ + "/ZK/B.TXT", "b");
+    std::string longPath = "C:\\ZK\\" + std::string(70, 'A') + "\\A.TXT";
+    ASSERT_GT(longPath.size(), 79u);
+    // The host directory exists under the long name too: a cut path must still not reach it.
+    fs::create_directories(c_ + "/ZK/" + std::string(70, 'A'));
+
+    DosHandle h;
+    struct { const char* what; int rc; int expected; } cases[] = {
+        {"missing file", DosOpen("C:\\ZK\\NONE.TXT", DosOpenMode::Read, h), DosFileNotFound},
+        {"missing path", DosOpen("C:\\NONE\\A.TXT", DosOpenMode::Read, h), DosPathNotFound},
+        {"file as directory", DosOpen("C:\\ZK\\A.TXT\\B", DosOpenMode::Read, h), DosPathNotFound},
+        {"invalid drive", DosOpen("Q:\\A.TXT", DosOpenMode::Read, h), DosInvalidDrive},
+        {"directory as file", DosOpen("C:\\ZK", DosOpenMode::Read, h), DosAccessDenied},
+        {"create over directory", DosCreate("C:\\DIR.X", h), DosAccessDenied},
+        {"create in missing dir", DosCreate("C:\\NONE\\A.TXT", h), DosPathNotFound},
+        {"wildcard in name", DosCreate("C:\\ZK\\*.TXT", h), DosPathNotFound},
+        {"path over 79", DosOpen(longPath, DosOpenMode::Read, h), DosPathNotFound},
+        {"create over 79", DosCreate(longPath, h), DosPathNotFound},
+        {"rename across drives", DosRename("C:\\ZK\\A.TXT", "F:\\A.TXT"), DosNotSameDevice},
+        {"rename over a file", DosRename("C:\\ZK\\A.TXT", "C:\\ZK\\B.TXT"), DosAccessDenied},
+        {"rename missing", DosRename("C:\\ZK\\NONE.TXT", "C:\\ZK\\C.TXT"), DosFileNotFound},
+        {"delete missing", DosDelete("C:\\ZK\\NONE.TXT"), DosFileNotFound},
+        {"delete directory", DosDelete("C:\\ZK"), DosAccessDenied},
+        {"mkdir existing", DosMkDir("C:\\ZK"), DosAccessDenied},
+        {"mkdir missing parent", DosMkDir("C:\\NONE\\SUB"), DosPathNotFound},
+        {"rmdir not empty", DosRmDir("C:\\ZK"), DosAccessDenied},
+        {"rmdir missing", DosRmDir("C:\\NONE"), DosPathNotFound},
+        {"chdir missing", DosChDir("C:\\NONE"), DosPathNotFound},
+        {"chdir over 79", DosChDir(longPath.substr(0, longPath.size() - 6) + "\\" + std::string(9, 'B')), DosPathNotFound},
+        {"bad handle", DosClose(1234), DosInvalidHandle},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.rc, c.expected) << c.what;
+
+    EXPECT_EQ(DosRename("C:\\ZK\\A.TXT", "C:\\ZK\\C.TXT"), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/ZK/C.TXT"), "a");
+    EXPECT_EQ(DosMkDir("C:\\ZK\\NEW"), DosOk);
+    EXPECT_TRUE(fs::is_directory(c_ + "/ZK/NEW"));
+    EXPECT_EQ(DosChDir("C:\\ZK\\NEW"), DosOk);
+    EXPECT_EQ(DosRmDir("C:\\ZK\\NEW"), DosAccessDenied) << "the current directory stays";
+    EXPECT_EQ(DosChDir("C:\\"), DosOk);
+    EXPECT_EQ(DosRmDir("C:\\ZK\\NEW"), DosOk);
+    EXPECT_EQ(DosDelete("C:\\ZK\\C.TXT"), DosOk);
+    EXPECT_FALSE(fs::exists(c_ + "/ZK/C.TXT"));
+
+    // A pipe is never opened (it would block).
+    ASSERT_EQ(mkfifo((c_ + "/ZK/PIPE").c_str(), 0666), 0);
+    EXPECT_EQ(DosOpen("C:\\ZK\\PIPE", DosOpenMode::Read, h), DosFileNotFound);
+}
+
+TEST_F(DosTest, AccessDeniedFromPermissionsAndFaults) {
+    fs::create_directories(c_ + "/LOCKED");
+    WriteHost(c_ + "/LOCKED/A.TXT", "a");
+    WriteHost(c_ + "/B.TXT", "b");
+    DosHandle h;
+    if (geteuid() == 0) {
+        GTEST_LOG_(INFO) << "running as root: permissions deny nothing, only the injected faults are checked";
+    } else {
+        chmod((c_ + "/LOCKED/A.TXT").c_str(), 0);
+        EXPECT_EQ(DosOpen("C:\\LOCKED\\A.TXT", DosOpenMode::Read, h), DosAccessDenied);
+        chmod((c_ + "/B.TXT").c_str(), 0444);
+        EXPECT_EQ(DosOpen("C:\\B.TXT", DosOpenMode::ReadWrite, h), DosAccessDenied);
+        EXPECT_EQ(DosDelete("C:\\B.TXT"), DosAccessDenied);
+        chmod((c_ + "/B.TXT").c_str(), 0644);
+    }
+
+    DosFaults faults;
+    faults.Unreadable = true;
+    SetDosFaults(faults);
+    std::string data;
+    EXPECT_EQ(DosOpen("C:\\B.TXT", DosOpenMode::Read, h), DosAccessDenied);
+    EXPECT_EQ(DosReadWholeFile("C:\\B.TXT", data), DosAccessDenied);
+    EXPECT_FALSE(DosFileExists("C:\\B.TXT"));
+
+    faults = DosFaults();
+    faults.ReadOnly = true;
+    SetDosFaults(faults);
+    EXPECT_EQ(DosOpen("C:\\B.TXT", DosOpenMode::Read, h), DosOk);
+    DosClose(h);
+    EXPECT_EQ(DosOpen("C:\\B.TXT", DosOpenMode::ReadWrite, h), DosAccessDenied);
+    EXPECT_EQ(DosCreate("C:\\NEW.TXT", h), DosAccessDenied);
+    EXPECT_EQ(DosDelete("C:\\B.TXT"), DosAccessDenied);
+    EXPECT_EQ(DosRename("C:\\B.TXT", "C:\\C.TXT"), DosAccessDenied);
+    EXPECT_EQ(DosMkDir("C:\\NEWDIR"), DosAccessDenied);
+    EXPECT_EQ(DosReplaceFile("C:\\B.TXT", "x", 1), DosAccessDenied);
+    EXPECT_EQ(ReadHost(c_ + "/B.TXT"), "b");
+    EXPECT_FALSE(fs::exists(c_ + "/NEW.TXT"));
+}
+
+TEST_F(DosTest, DiskFullFailsTheCrossingWriteAndKeepsTheOldFile) {
+    WriteHost(c_ + "/ZK.INF", "old settings");
+    DosFaults faults;
+    faults.DiskFullAfterBytes = 10;
+    SetDosFaults(faults);
+
+    DosHandle h;
+    ASSERT_EQ(DosCreate("C:\\OUT.BIN", h), DosOk);
+    EXPECT_EQ(DosWrite(h, "123456", 6), DosOk);
+    EXPECT_EQ(DosWrite(h, "789ab", 5), DosWriteError) << "the write that crosses the limit fails";
+    EXPECT_EQ(DosWrite(h, "789a", 4), DosOk) << "what still fits is written";
+    EXPECT_EQ(DosWrite(h, "b", 1), DosWriteError);
+    DosClose(h);
+    EXPECT_EQ(ReadHost(c_ + "/OUT.BIN"), "123456789a");
+
+    SetDosFaults(faults);
+    std::string big(100, 'n');
+    EXPECT_EQ(DosReplaceFile("C:\\ZK.INF", big.data(), big.size()), DosWriteError);
+    EXPECT_EQ(ReadHost(c_ + "/ZK.INF"), "old settings");
+    std::set<std::string> left;
+    for (auto& e : fs::directory_iterator(c_)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"OUT.BIN", "ZK.INF"})) << "no temporary file stays";
+
+    ClearDosFaults();
+    chmod((c_ + "/ZK.INF").c_str(), 0640);
+    EXPECT_EQ(DosReplaceFile("c:\\zk.inf", big.data(), big.size()), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/ZK.INF"), big);
+    struct stat st{};
+    ASSERT_EQ(stat((c_ + "/ZK.INF").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
+
+    std::string data;
+    EXPECT_EQ(DosReadWholeFile("C:\\ZK.INF", data, 50), DosInvalidFormat);
+    EXPECT_EQ(DosReadWholeFile("C:\\ZK.INF", data, 100), DosOk);
+    EXPECT_EQ(data, big);
+}
+
+TEST_F(DosTest, HostAndDosPathsRoundTrip) {
+    fs::create_directories(c_ + "/My Documents/zk");
+    WriteHost(c_ + "/My Documents/zk/Menu.txt", "m");
+    fs::create_directories(f_ + "/tools");
+
+    struct { std::string host; const char* dos; } cases[] = {
+        {c_, "C:\\"},
+        {c_ + "/My Documents", "C:\\MYDOCU~1"},
+        {c_ + "/My Documents/zk/Menu.txt", "C:\\MYDOCU~1\\ZK\\MENU.TXT"},
+        {c_ + "/My Documents/zk/NEW.TXT", "C:\\MYDOCU~1\\ZK\\NEW.TXT"},
+        {f_ + "/tools", "F:\\TOOLS"},
+        {f_ + "/./tools/../tools", "F:\\TOOLS"},
+    };
+    for (const auto& c : cases) {
+        PathString dos;
+        ASSERT_TRUE(HostToDosPath(c.host, dos)) << c.host;
+        EXPECT_EQ(dos, c.dos) << c.host;
+        std::string host;
+        ASSERT_EQ(DosToHostPath(c.dos, host), DosOk) << c.dos;
+        EXPECT_EQ(fs::path(host).lexically_normal(), fs::path(c.host).lexically_normal()) << c.dos;
+    }
+    PathString dos;
+    EXPECT_FALSE(HostToDosPath("/usr/bin", dos)) << "not on a mapped drive";
+    EXPECT_FALSE(HostToDosPath(c_ + "/not yet a long name.txt", dos));
+    std::string host;
+    EXPECT_EQ(DosToHostPath("C:\\NONE\\X.TXT", host), DosPathNotFound);
+    EXPECT_EQ(DosToHostPath("Q:\\X.TXT", host), DosInvalidDrive);
+
+    // A drive inside another drive: the innermost one holds the path.
+    DosMapDrives("C=" + base_ + ";F=" + f_);
+    ASSERT_TRUE(HostToDosPath(f_ + "/tools", dos));
+    EXPECT_EQ(dos, "F:\\TOOLS");
+}
+
+TEST_F(DosTest, EnvironmentAsDosValues) {
+    fs::create_directories(c_ + "/bin");
+    fs::create_directories(f_ + "/Tools");
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* oldComspec = std::getenv("COMSPEC");
+    std::string savedComspec = oldComspec ? oldComspec : "";
+    setenv("PATH", (c_ + "/bin:/usr/bin::relative:" + f_ + "/Tools").c_str(), 1);
+    unsetenv("COMSPEC");
+    setenv("ZK", (c_ + "/bin").c_str(), 1);
+    setenv("PROMPT", "$P$G", 1);
+
+    EXPECT_EQ(DosGetEnv("PATH"), "C:\\BIN;F:\\TOOLS");
+    EXPECT_EQ(DosGetEnv("COMSPEC"), "C:\\COMMAND.COM");
+    EXPECT_EQ(DosGetEnv("ZK"), "C:\\BIN");
+    EXPECT_EQ(DosGetEnv("PROMPT"), "$P$G");
+    setenv("ZK", "D:\\MENU", 1);
+    EXPECT_EQ(DosGetEnv("ZK"), "D:\\MENU") << "a DOS value stays as it is";
+    setenv("COMSPEC", "C:\\4DOS.COM", 1);
+    EXPECT_EQ(DosGetEnv("comspec"), "C:\\4DOS.COM");
+    unsetenv("ZK");
+    EXPECT_EQ(DosGetEnv("ZK"), "");
+
+    setenv("PATH", oldPath.c_str(), 1);
+    if (oldComspec) setenv("COMSPEC", savedComspec.c_str(), 1);
+    else unsetenv("COMSPEC");
+    unsetenv("PROMPT");
+}
+
+TEST_F(DosTest, FirstUseStartsInTheHostWorkingDirectory) {
+    fs::create_directories(c_ + "/Zk");
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    const char* oldDrives = std::getenv("ZK_DRIVES");
+    std::string saved = oldDrives ? oldDrives : "";
+    setenv("ZK_DRIVES", ("C=" + c_ + ";F=" + f_).c_str(), 1);
+    ASSERT_EQ(chdir((c_ + "/Zk").c_str()), 0);
+    DosInitFromHost();
+    PathString cur;
+    EXPECT_EQ(DosGetCurDir(0, cur), DosOk);
+    EXPECT_EQ(cur, "C:\\ZK");
+    ASSERT_EQ(chdir(f_.c_str()), 0);
+    DosInitFromHost();
+    EXPECT_EQ(DosGetCurDir(0, cur), DosOk);
+    EXPECT_EQ(cur, "F:\\");
+    ASSERT_EQ(chdir(old), 0);
+    if (oldDrives) setenv("ZK_DRIVES", saved.c_str(), 1);
+    else unsetenv("ZK_DRIVES");
+}
+
+}  // namespace
