@@ -1,0 +1,424 @@
+// The display: an SDL2 window showing the framebuffer (or nothing at all when headless), the host
+// keyboard and mouse turned into BIOS keys and mouse-driver events, and the screenshots.
+#include "platform/display/display.h"
+
+#include "platform/bios/bios.h"
+#include "platform/display/compose.h"
+#include "platform/display/keymap.h"
+#include "platform/display/speaker.h"
+#include "platform/mouse/mouse.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr Uint32 FrameIntervalMs = 16;  // at most about 60 presentations a second
+constexpr int HeadlessWaitCapMs = 10;
+
+struct Display {
+    bool Open = false;
+    bool Headless = false;
+    const FrameBuffer* Fb = nullptr;
+    bool CloseRequested = false;
+
+    SDL_Window* Window = nullptr;
+    SDL_Renderer* Renderer = nullptr;
+    SDL_Texture* Texture = nullptr;
+    int TextureW = 0, TextureH = 0;
+    SDL_Rect Dest{0, 0, 0, 0};  // where the screen lies in the renderer's output
+
+    // What was shown last, to present only on change.
+    bool Shown = false;
+    std::vector<std::uint8_t> ShownPixels;
+    int ShownW = 0, ShownH = 0, ShownColors = 0;
+    std::uint64_t ShownPointerGeneration = 0;
+    Uint32 LastPresentTicks = 0;
+    std::uint64_t SeenMoveGeneration = 0;
+    std::uint16_t Buttons = 0;
+    std::vector<std::uint32_t> Argb;
+
+    // ZK_SCREENSHOT_DIR frames.
+    std::string FrameDir;
+    int NextFrame = 0;  // 0: the folder was not looked at yet
+    bool HaveLastFrame = false;
+    std::vector<std::uint8_t> LastFramePixels;
+    int LastFrameW = 0, LastFrameH = 0, LastFrameColors = 0;
+};
+
+Display& State() {
+    static Display display;
+    return display;
+}
+
+const char* Env(const char* name) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? v : nullptr;
+}
+
+void SleepMs(int ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The height the screen is shown with at horizontal scale 1, aspect corrected.
+double PresentedHeight(const FrameBuffer& fb) {
+    const int num = fb.AspectNum > 0 ? fb.AspectNum : 1;
+    const int den = fb.AspectDen > 0 ? fb.AspectDen : 1;
+    return static_cast<double>(fb.Height) * num / den;
+}
+
+// The largest whole scale at which the screen fits into w x h (at least 1).
+int FitScale(const FrameBuffer& fb, int w, int h) {
+    const double ph = PresentedHeight(fb);
+    int scale = 1;
+    while (fb.Width * (scale + 1) <= w && ph * (scale + 1) <= h) ++scale;
+    return scale;
+}
+
+void UpdateDest(Display& d) {
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(d.Renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
+    const FrameBuffer& fb = *d.Fb;
+    const double ph = PresentedHeight(fb);
+    double scale;
+    if (fb.Width <= outW && ph <= outH)
+        scale = FitScale(fb, outW, outH);
+    else
+        scale = std::min(static_cast<double>(outW) / fb.Width, outH / ph);  // window made small
+    const int w = std::max(1, static_cast<int>(fb.Width * scale + 0.5));
+    const int h = std::max(1, static_cast<int>(ph * scale + 0.5));
+    d.Dest = SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+// Ratio of renderer output pixels to window coordinates (above 1 on high-density screens).
+void OutputRatio(const Display& d, double& rx, double& ry) {
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(d.Window, &winW, &winH);
+    SDL_GetRendererOutputSize(d.Renderer, &outW, &outH);
+    rx = (winW > 0 && outW > 0) ? static_cast<double>(outW) / winW : 1.0;
+    ry = (winH > 0 && outH > 0) ? static_cast<double>(outH) / winH : 1.0;
+}
+
+// Window coordinates to screen pixels (not yet clamped to the driver's ranges).
+void WindowToScreen(const Display& d, int wx, int wy, int& x, int& y) {
+    double rx, ry;
+    OutputRatio(d, rx, ry);
+    const double ox = wx * rx - d.Dest.x, oy = wy * ry - d.Dest.y;
+    const int w = std::max(1, d.Dest.w), h = std::max(1, d.Dest.h);
+    x = static_cast<int>(std::floor(ox * d.Fb->Width / w));
+    y = static_cast<int>(std::floor(oy * d.Fb->Height / h));
+    x = std::clamp(x, 0, d.Fb->Width - 1);
+    y = std::clamp(y, 0, d.Fb->Height - 1);
+}
+
+void ScreenToWindow(const Display& d, int x, int y, int& wx, int& wy) {
+    double rx, ry;
+    OutputRatio(d, rx, ry);
+    const double ox = d.Dest.x + (x + 0.5) * d.Dest.w / d.Fb->Width;
+    const double oy = d.Dest.y + (y + 0.5) * d.Dest.h / d.Fb->Height;
+    wx = static_cast<int>(ox / rx);
+    wy = static_cast<int>(oy / ry);
+}
+
+bool FrameChanged(const Display& d) {
+    const FrameBuffer& fb = *d.Fb;
+    if (!d.Shown || d.ShownW != fb.Width || d.ShownH != fb.Height || d.ShownColors != fb.Colors) return true;
+    if (d.ShownPointerGeneration != MouseDriverPointerGeneration()) return true;
+    return d.ShownPixels != fb.Pixels;
+}
+
+bool EnsureTexture(Display& d) {
+    const FrameBuffer& fb = *d.Fb;
+    if (d.Texture && d.TextureW == fb.Width && d.TextureH == fb.Height) return true;
+    if (d.Texture) SDL_DestroyTexture(d.Texture);
+    d.Texture = SDL_CreateTexture(d.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  fb.Width, fb.Height);
+    d.TextureW = d.Texture ? fb.Width : 0;
+    d.TextureH = d.Texture ? fb.Height : 0;
+    return d.Texture != nullptr;
+}
+
+void PresentNow(Display& d) {
+    const FrameBuffer& fb = *d.Fb;
+    if (fb.Width <= 0 || fb.Height <= 0) return;
+    if (!EnsureTexture(d)) return;
+    ComposeArgb(fb, MouseDriverPointer(), d.Argb);
+    SDL_UpdateTexture(d.Texture, nullptr, d.Argb.data(), fb.Width * 4);
+    UpdateDest(d);
+    SDL_SetRenderDrawColor(d.Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(d.Renderer);
+    SDL_RenderCopy(d.Renderer, d.Texture, nullptr, &d.Dest);
+    SDL_RenderPresent(d.Renderer);
+    d.Shown = true;
+    d.ShownPixels = fb.Pixels;
+    d.ShownW = fb.Width;
+    d.ShownH = fb.Height;
+    d.ShownColors = fb.Colors;
+    d.ShownPointerGeneration = MouseDriverPointerGeneration();
+    d.LastPresentTicks = SDL_GetTicks();
+}
+
+void KeepShiftState(std::uint16_t mods) {
+    BiosSetShiftState(static_cast<std::uint8_t>((BiosShiftState() & 0x80) | ShiftStateFromMods(mods)));
+}
+
+std::uint16_t ButtonBit(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return MouseLeftButton;
+        case SDL_BUTTON_RIGHT: return MouseRightButton;
+        case SDL_BUTTON_MIDDLE: return MouseMiddleButton;
+        default: return 0;
+    }
+}
+
+void HandleMouse(Display& d, std::uint16_t conditions, int wx, int wy) {
+    int x, y;
+    WindowToScreen(d, wx, wy, x, y);
+    const MouseRange r = MouseDriverRanges();
+    x = std::clamp(x, r.MinX, r.MaxX);
+    y = std::clamp(y, r.MinY, r.MaxY);
+    const MouseState now = MouseDriverGetState();
+    if (x != now.X || y != now.Y) conditions |= MouseMoved;
+    if (conditions == 0) return;  // a host movement within the same screen pixel
+    MouseDriverEvent(conditions, d.Buttons, x, y);
+}
+
+void HandleEvent(Display& d, const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            d.CloseRequested = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) d.CloseRequested = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) KeepShiftState(SDL_GetModState());
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                d.Shown = false;  // show it again
+            break;
+        case SDL_KEYDOWN: {
+            KeepShiftState(e.key.keysym.mod);
+            if (e.key.keysym.scancode == SDL_SCANCODE_INSERT && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) &&
+                !e.key.repeat)
+                BiosSetShiftState(static_cast<std::uint8_t>(BiosShiftState() ^ 0x80));  // Insert toggle
+            const std::uint16_t entry = TranslateKey(e.key.keysym.scancode, e.key.keysym.mod);
+            if (entry != 0) BiosPushKey(entry);
+            break;
+        }
+        case SDL_KEYUP:
+            KeepShiftState(e.key.keysym.mod);
+            break;
+        case SDL_MOUSEMOTION:
+            HandleMouse(d, 0, e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const std::uint16_t bit = ButtonBit(e.button.button);
+            if (!bit) break;
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            std::uint16_t condition = 0;
+            if (bit == MouseLeftButton) condition = down ? MouseLeftPressed : MouseLeftReleased;
+            if (bit == MouseRightButton) condition = down ? MouseRightPressed : MouseRightReleased;
+            if (bit == MouseMiddleButton) condition = down ? MouseMiddlePressed : MouseMiddleReleased;
+            d.Buttons = static_cast<std::uint16_t>(down ? (d.Buttons | bit) : (d.Buttons & ~bit));
+            HandleMouse(d, condition, e.button.x, e.button.y);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// The program moved the pointer (MoveTo, a range that pushed it): bring the host pointer along so
+// the next host movement continues from there.
+void FollowProgramMoves(Display& d) {
+    const std::uint64_t gen = MouseDriverMoveGeneration();
+    if (gen == d.SeenMoveGeneration) return;
+    d.SeenMoveGeneration = gen;
+    if (SDL_GetMouseFocus() != d.Window) return;
+    const MouseState s = MouseDriverGetState();
+    int wx, wy;
+    ScreenToWindow(d, s.X, s.Y, wx, wy);
+    SDL_WarpMouseInWindow(d.Window, wx, wy);
+}
+
+void CloseWindow(Display& d) {
+    if (d.Texture) SDL_DestroyTexture(d.Texture);
+    if (d.Renderer) SDL_DestroyRenderer(d.Renderer);
+    if (d.Window) SDL_DestroyWindow(d.Window);
+    d.Texture = nullptr;
+    d.Renderer = nullptr;
+    d.Window = nullptr;
+    d.TextureW = d.TextureH = 0;
+}
+
+bool OpenWindow(Display& d, const FrameBuffer& fb) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal still ends the program
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+
+    int availW = 1280, availH = 1024;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        availW = usable.w * 9 / 10;
+        availH = usable.h * 9 / 10;
+    }
+    const int scale = FitScale(fb, availW, availH);
+    const int w = fb.Width * scale;
+    const int h = static_cast<int>(PresentedHeight(fb) * scale + 0.5);
+    d.Window = SDL_CreateWindow("Iconara", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (d.Window) {
+        d.Renderer = SDL_CreateRenderer(d.Window, -1, SDL_RENDERER_ACCELERATED);
+        if (!d.Renderer) d.Renderer = SDL_CreateRenderer(d.Window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!d.Window || !d.Renderer) {
+        CloseWindow(d);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);  // our own pointer is drawn instead over the window
+    SDL_StopTextInput();
+    return true;
+}
+
+int HighestFrameNumber(const std::string& dir) {
+    int highest = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != 8 || name.compare(4, 4, ".png") != 0) continue;
+        if (!std::all_of(name.begin(), name.begin() + 4, [](char c) { return c >= '0' && c <= '9'; })) continue;
+        highest = std::max(highest, std::atoi(name.substr(0, 4).c_str()));
+    }
+    return highest;
+}
+
+}  // namespace
+
+bool DisplayOpen(const FrameBuffer& fb) {
+    Display& d = State();
+    if (d.Open) DisplayClose();
+    const char* video = Env("ZK_VIDEO");
+    d.Headless = video && std::strcmp(video, "headless") == 0;
+    d.Fb = &fb;
+    d.CloseRequested = false;
+    d.Shown = false;
+    d.Buttons = 0;
+    if (!d.Headless) {
+        const bool haveDisplay = Env("DISPLAY") || Env("WAYLAND_DISPLAY");
+        if (!haveDisplay || !OpenWindow(d, fb)) {
+            std::fprintf(stderr, "No display found: set ZK_VIDEO=headless to run without a window.\n");
+            d.Fb = nullptr;
+            return false;
+        }
+    }
+    d.Open = true;
+    MouseDriverSetScreen(fb.Width, fb.Height);
+    MouseDriverSetPresent(true);
+    d.SeenMoveGeneration = MouseDriverMoveGeneration();
+    SpeakerStart(!d.Headless);
+    SetPumpHook(DisplayPump);
+    SetSpeakerHook(SpeakerTone);
+    if (!d.Headless) {
+        KeepShiftState(SDL_GetModState());
+        PresentNow(d);
+    }
+    return true;
+}
+
+void DisplayClose() {
+    Display& d = State();
+    if (!d.Open) return;
+    if (const char* shot = Env("ZK_SCREENSHOT")) {
+        if (!WritePng(*d.Fb, shot)) std::fprintf(stderr, "Could not write the screenshot %s\n", shot);
+    }
+    SetPumpHook(nullptr);
+    SetSpeakerHook(nullptr);
+    SpeakerStop();
+    MouseDriverSetPresent(false);
+    if (!d.Headless) {
+        CloseWindow(d);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    d.Open = false;
+    d.Fb = nullptr;
+    d.Shown = false;
+    d.ShownPixels.clear();
+}
+
+bool DisplayIsOpen() { return State().Open; }
+bool DisplayIsHeadless() { return State().Open && State().Headless; }
+
+void DisplayPresent() {
+    Display& d = State();
+    if (!d.Open || d.Headless) return;
+    if (FrameChanged(d)) PresentNow(d);
+}
+
+void DisplayPump(int waitMs) {
+    Display& d = State();
+    if (!d.Open) {
+        SleepMs(std::min(waitMs, HeadlessWaitCapMs));
+        return;
+    }
+    if (d.Headless) {
+        SleepMs(std::min(waitMs, HeadlessWaitCapMs));
+        return;
+    }
+    SDL_Event e;
+    int handled = 0;
+    while (SDL_PollEvent(&e)) {
+        HandleEvent(d, e);
+        ++handled;
+    }
+    FollowProgramMoves(d);
+    const bool due = waitMs > 0 || SDL_GetTicks() - d.LastPresentTicks >= FrameIntervalMs;
+    if (due && FrameChanged(d)) PresentNow(d);
+    if (handled > 0 || waitMs <= 0) return;
+    if (SDL_WaitEventTimeout(&e, waitMs)) {
+        HandleEvent(d, e);
+        while (SDL_PollEvent(&e)) HandleEvent(d, e);
+        FollowProgramMoves(d);
+        if (FrameChanged(d)) PresentNow(d);
+    }
+}
+
+bool DisplayCloseRequested() { return State().CloseRequested; }
+void DisplayClearCloseRequest() { State().CloseRequested = false; }
+
+void DisplayScreenshotFrame() {
+    Display& d = State();
+    if (!d.Open || !d.Fb) return;
+    const char* dirEnv = Env("ZK_SCREENSHOT_DIR");
+    if (!dirEnv) return;
+    const FrameBuffer& fb = *d.Fb;
+    if (dirEnv != d.FrameDir) {
+        d.FrameDir = dirEnv;
+        d.NextFrame = 0;
+        d.HaveLastFrame = false;
+    }
+    if (d.HaveLastFrame && d.LastFrameW == fb.Width && d.LastFrameH == fb.Height &&
+        d.LastFrameColors == fb.Colors && d.LastFramePixels == fb.Pixels)
+        return;
+    // Numbering goes on after the frames already in the folder, so the runs of a menu that is
+    // started again and again (after every launched program) add to one sequence.
+    if (d.NextFrame == 0) d.NextFrame = HighestFrameNumber(d.FrameDir) + 1;
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.png", d.NextFrame);
+    if (!WritePng(fb, (std::filesystem::path(d.FrameDir) / name).string())) return;
+    ++d.NextFrame;
+    d.HaveLastFrame = true;
+    d.LastFramePixels = fb.Pixels;
+    d.LastFrameW = fb.Width;
+    d.LastFrameH = fb.Height;
+    d.LastFrameColors = fb.Colors;
+}

@@ -1,0 +1,100 @@
+#include "platform/display/speaker.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+
+namespace {
+
+struct Speaker {
+    bool Enabled = false;
+    bool Tried = false;  // opening the device failed once: stay silent
+    SDL_AudioDeviceID Device = 0;
+    int SampleRate = 44100;
+    std::atomic<int> Hz{0};
+    double Phase = 0.0;  // touched only by the audio thread
+    int Requested = 0;
+};
+
+Speaker& State() {
+    static Speaker speaker;
+    return speaker;
+}
+
+constexpr Sint16 Amplitude = 2400;  // a quiet beep
+
+void Fill(void* user, Uint8* stream, int length) {
+    Speaker& s = *static_cast<Speaker*>(user);
+    Sint16* samples = reinterpret_cast<Sint16*>(stream);
+    const int count = length / static_cast<int>(sizeof(Sint16));
+    const int hz = s.Hz.load();
+    if (hz <= 0) {
+        for (int i = 0; i < count; ++i) samples[i] = 0;
+        s.Phase = 0.0;
+        return;
+    }
+    const double step = static_cast<double>(hz) / s.SampleRate;
+    for (int i = 0; i < count; ++i) {
+        samples[i] = s.Phase < 0.5 ? Amplitude : static_cast<Sint16>(-Amplitude);
+        s.Phase += step;
+        if (s.Phase >= 1.0) s.Phase -= static_cast<int>(s.Phase);
+    }
+}
+
+bool OpenDevice(Speaker& s) {
+    if (s.Device) return true;
+    if (s.Tried) return false;
+    s.Tried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = Fill;
+    want.userdata = &s;
+    SDL_AudioSpec have{};
+    s.Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!s.Device) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    s.SampleRate = have.freq > 0 ? have.freq : 44100;
+    SDL_PauseAudioDevice(s.Device, 0);
+    return true;
+}
+
+}  // namespace
+
+void SpeakerStart(bool enabled) {
+    Speaker& s = State();
+    s.Enabled = enabled;
+    s.Tried = false;
+    s.Requested = 0;
+    s.Hz = 0;
+}
+
+void SpeakerStop() {
+    Speaker& s = State();
+    s.Hz = 0;
+    s.Requested = 0;
+    if (s.Device) {
+        SDL_CloseAudioDevice(s.Device);
+        s.Device = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    s.Enabled = false;
+}
+
+void SpeakerTone(int hz) {
+    Speaker& s = State();
+    if (hz < 0) hz = 0;
+    s.Requested = hz;
+    // Tones above what the sample rate can carry are as good as silence.
+    if (hz > 20000) hz = 0;
+    if (!s.Enabled) return;
+    if (hz > 0 && !OpenDevice(s)) return;
+    s.Hz = hz;
+}
+
+int SpeakerCurrentHz() { return State().Requested; }

@@ -1,0 +1,11 @@
+// The PC speaker as a square wave through SDL audio. Silent where no audio device opens, and in
+// headless runs, which never touch SDL audio.
+#pragma once
+
+// Opens nothing yet: the audio device is opened on the first tone. enabled false: always silent.
+void SpeakerStart(bool enabled);
+void SpeakerStop();
+// The bios speaker hook: hz > 0 starts (or retunes) the tone, 0 silences it.
+void SpeakerTone(int hz);
+// The tone last asked for (0 silent), whether or not a device plays it.
+int SpeakerCurrentHz();
