@@ -11,6 +11,36 @@ namespace {
 
 int Planes() { return State().MaxColor >= 15 ? 4 : 1; }
 
+// Spread of one plane byte over eight pixel bytes: byte i (in memory order) holds bit 7 - i.
+struct SpreadTable {
+    std::uint64_t Bits[256];
+    SpreadTable() {
+        for (int v = 0; v < 256; ++v) {
+            std::uint8_t px[8];
+            for (int i = 0; i < 8; ++i) px[i] = static_cast<std::uint8_t>((v >> (7 - i)) & 1);
+            std::memcpy(&Bits[v], px, 8);
+        }
+    }
+};
+const SpreadTable Spread;
+
+// Colours of the eight pixels of byte column `b` of a row of `planes` planes.
+inline std::uint64_t Colors8(const std::uint8_t* row, int planes, int rowBytes, int b) {
+    std::uint64_t c = Spread.Bits[row[b]];
+    for (int k = 1; k < planes; ++k) c |= Spread.Bits[row[k * rowBytes + b]] << k;
+    return c;
+}
+
+inline void Combine(std::uint8_t& d, std::uint8_t c, int op, std::uint8_t mask) {
+    switch (op) {
+        case XORPut: d ^= c; break;
+        case OrPut: d |= c; break;
+        case AndPut: d &= c; break;
+        case NotPut: d = static_cast<std::uint8_t>(~c & mask); break;
+        default: d = c; break;
+    }
+}
+
 }  // namespace
 
 unsigned ImageSize(int x1, int y1, int x2, int y2) {
@@ -69,19 +99,31 @@ void PutImage(int x, int y, const void* bitmap, int op) {
         const int py = ay + r;
         if (py < st.ClipY1 || py > st.ClipY2) continue;
         std::uint8_t* row = &fb.Pixels[static_cast<size_t>(py) * fb.Width];
-        for (int i = i0; i <= i1; ++i) {
-            const int shift = 7 - (i & 7);
-            std::uint8_t c = 0;
-            for (int k = 0; k < planes; ++k)
-                c |= static_cast<std::uint8_t>(((p[k * rowBytes + (i >> 3)] >> shift) & 1) << k);
-            std::uint8_t& d = row[ax + i];
+        int i = i0;
+        // Single pixels up to the first whole byte column, then eight at a time.
+        for (; i <= i1 && (i & 7); ++i) {
+            std::uint8_t px[8];
+            const std::uint64_t c = Colors8(p, planes, rowBytes, i >> 3);
+            std::memcpy(px, &c, 8);
+            Combine(row[ax + i], px[i & 7], op, mask);
+        }
+        for (; i + 7 <= i1; i += 8) {
+            std::uint64_t c = Colors8(p, planes, rowBytes, i >> 3), d;
+            std::memcpy(&d, row + (ax + i), 8);
             switch (op) {
                 case XORPut: d ^= c; break;
                 case OrPut: d |= c; break;
                 case AndPut: d &= c; break;
-                case NotPut: d = static_cast<std::uint8_t>(~c & mask); break;
+                case NotPut: d = ~c & (0x0101010101010101ull * mask); break;
                 default: d = c; break;
             }
+            std::memcpy(row + (ax + i), &d, 8);
+        }
+        for (; i <= i1; ++i) {
+            std::uint8_t px[8];
+            const std::uint64_t c = Colors8(p, planes, rowBytes, i >> 3);
+            std::memcpy(px, &c, 8);
+            Combine(row[ax + i], px[i & 7], op, mask);
         }
     }
 }

@@ -155,6 +155,14 @@ TEST_F(ImageTest, IconSizedImageAtTheScreenEdgeDoesNotWriteOutside) {
     PutImage(630, 190, img.data(), CopyPut);
     PutImage(-20, -20, img.data(), CopyPut);
     EXPECT_EQ(CountAll(1), 10 * 10 + 12 * 12);
+    // The inverted copy of a one-bit image.
+    PutImage(100, 100, img.data(), NotPut);
+    EXPECT_EQ(Count(100, 100, 131, 131, 0), 32 * 32);
+    ClearDevice();
+    const auto blank = Grab(0, 0, 31, 31);
+    PutImage(3, 5, blank.data(), NotPut);
+    EXPECT_EQ(Count(3, 5, 34, 36, 1), 32 * 32);
+    EXPECT_EQ(CountAll(1), 32 * 32);
 }
 
 }  // namespace
