@@ -185,7 +185,9 @@ TEST_F(DrawTest, XorDrawingTwiceRestoresTheScreen) {
             for (auto& r : rects) {
                 Rectangle(r[0], r[1], r[2], r[3]);
                 // (tiny ones may fall entirely on clear pattern bits)
-                if (r[2] - r[0] > 3) EXPECT_FALSE(Snapshot() == before) << "it shows";
+                if (r[2] - r[0] > 3) {
+                    EXPECT_FALSE(Snapshot() == before) << "it shows";
+                }
                 Rectangle(r[0], r[1], r[2], r[3]);
                 ASSERT_TRUE(Snapshot() == before) << r[0] << "," << r[1] << "," << r[2] << "," << r[3]
                                               << " pattern " << p << " width " << width;
