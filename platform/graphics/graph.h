@@ -136,7 +136,8 @@ void Bar(int x1, int y1, int x2, int y2);
 void Line(int x1, int y1, int x2, int y2);
 // The four edges, inclusive of the corners; each pixel is drawn once, so an XOR rectangle drawn
 // twice restores the screen exactly. The top and bottom edges run left to right, the sides top to
-// bottom, each with its own pattern starting at bit 15.
+// bottom, each with its own pattern starting at bit 15; a corner is lit when either of its two
+// edges has it lit.
 void Rectangle(int x1, int y1, int x2, int y2);
 void MoveTo(int x, int y);
 void MoveRel(int dx, int dy);

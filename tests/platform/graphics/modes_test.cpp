@@ -4,6 +4,7 @@
 #include "platform/display/display.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -85,6 +86,30 @@ TEST_F(ModesTest, UnknownDriversAndModesAreErrors) {
         EXPECT_EQ(GraphResult(), grOk) << "reading the result resets it";
         EXPECT_TRUE(ActiveFrameBuffer().Pixels.empty());
     }
+}
+
+TEST_F(ModesTest, NoDisplayFailsAsUndetectedHardware) {
+    std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("ZK_VIDEO");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    int d = VGA, m = VGAHi;
+    ::testing::internal::CaptureStderr();
+    InitGraph(d, m, "");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    setenv("ZK_VIDEO", "headless", 1);
+    EXPECT_EQ(GraphResult(), grNotDetected);
+    EXPECT_EQ(d, grNotDetected);
+    EXPECT_TRUE(ActiveFrameBuffer().Pixels.empty()) << "the framebuffer is freed again";
+    EXPECT_FALSE(err.empty()) << "the display says how to run headless";
+    // Drawing without a mode does nothing and does not crash.
+    Bar(0, 0, 10, 10);
+    PutPixel(1, 1, 15);
+    OutTextXY(0, 0, "x");
+    EXPECT_EQ(GetPixel(1, 1), 0);
 }
 
 TEST_F(ModesTest, UserDriverIsFoundByNameAndOffersLargeModes) {
