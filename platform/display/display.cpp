@@ -313,6 +313,7 @@ bool DisplayOpen(const FrameBuffer& fb) {
     d.CloseRequested = false;
     d.Shown = false;
     d.Buttons = 0;
+    d.FrameDir.clear();  // a new screen: its first frame is written, numbered after the folder's
     if (!d.Headless) {
         const bool haveDisplay = Env("DISPLAY") || Env("WAYLAND_DISPLAY");
         if (!haveDisplay || !OpenWindow(d, fb)) {
