@@ -1,0 +1,95 @@
+// The settings record ZK.INF: every user setting and the little state that must survive from one
+// run of the menu to the next (current page, macro position, menu file name). One fixed block of
+// 479 bytes, read and written whole; numbers little-endian, texts length-prefixed.
+#pragma once
+
+#include "platform/common/pstring.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+// Screen elements of the colour scheme, in record order (element number - 1).
+enum ColorElement : std::uint8_t {
+    ClrMenuBackground, ClrIconText, ClrTitleBar, ClrTitleText, ClrMenuBar, ClrMenuText,
+    ClrStatusBar, ClrStatusText, ClrCommandButtons, ClrDialogInterior, ClrDialogBorder,
+    ClrDialogText, ClrDialogEditBox, ClrDialogEditText, ClrListBoxTitleBar, ClrListBoxTitleText,
+    ClrListBoxInterior, ClrListBoxText, ClrListBoxScrollBar, ClrHelpBackground, ClrHelpText,
+    ClrHelpScrollBar, ClrHelpHighlight, ClrHelpHighlightText, ClrViewerBackground, ClrViewerText,
+    ClrViewerScrollBar, ClrEditorBackground, ClrEditorText, ClrEditorCursor, ClrEditorCursorText,
+    ClrEditorScrollBar, ClrTimeLogTitleBar, ClrTimeLogTitleText, ClrTimeLogBackground,
+    ClrTimeLogText, ClrTimeLogScrollBar,
+    ColorElementCount
+};
+static_assert(ColorElementCount == 37);
+
+// The names of the 37 elements as the colour setup shows them.
+extern const PString<19> ColorElementNames[ColorElementCount];
+
+#pragma pack(push, 1)
+struct SettingsRecord {
+    std::uint8_t ColorScheme[ColorElementCount];  //   0: colour 0..15 of each element
+    std::uint8_t DefaultIcon;                      //  37: IconNumber of new items
+    std::uint8_t MouseSpeed;                       //  38: 0 slow, 1 normal, 2 fast
+    std::uint8_t Services39;                       //  39: kept for the overlay services
+    std::uint8_t CurrentPage;                      //  40: page shown, 1..50
+    std::uint8_t Services41[2];                    //  41
+    std::uint8_t ScreenSaverMinutes;               //  43: 0 = never
+    std::uint8_t MacroMode;                        //  44: see dialogs/macros.h
+    std::uint8_t MacroSpeed;                       //  45: 0, 1, 2
+    std::uint8_t HideExit;                         //  46
+    std::uint8_t HideDos;                          //  47
+    std::uint8_t HideModify;                       //  48
+    std::uint8_t HideLog;                          //  49
+    std::uint8_t HideFiles;                        //  50
+    std::uint8_t SoundEnabled;                     //  51
+    std::uint8_t ConfirmActions;                   //  52
+    std::uint8_t ThreeDStyle;                      //  53
+    std::uint8_t ShowSpeedKeys;                    //  54
+    std::uint8_t Services55;                       //  55
+    std::uint8_t ModifyPattern;                    //  56: dotted background in MODIFY mode
+    std::uint8_t SnapToGrid;                       //  57
+    std::uint8_t TimeLog;                          //  58: launches and returns are logged
+    std::uint8_t Services59[12];                   //  59
+    std::int32_t MacroLine;                        //  71: macro lines already consumed
+    PString<79> MenuFileName;                      //  75
+    std::uint8_t Services155[80];                  // 155
+    PString<79> MacroFileName;                     // 235
+    std::uint8_t Services315[87];                  // 315
+    PString<34> SecondTitleText;                   // 402
+    PString<40> FirstTitleText;                    // 437
+    std::uint8_t TwentyFourHourClock;              // 478
+};
+#pragma pack(pop)
+
+static_assert(std::endian::native == std::endian::little, "the record is stored little-endian as it sits in memory");
+static_assert(sizeof(SettingsRecord) == 479);
+static_assert(offsetof(SettingsRecord, DefaultIcon) == 37);
+static_assert(offsetof(SettingsRecord, CurrentPage) == 40);
+static_assert(offsetof(SettingsRecord, ScreenSaverMinutes) == 43);
+static_assert(offsetof(SettingsRecord, MacroMode) == 44);
+static_assert(offsetof(SettingsRecord, HideExit) == 46);
+static_assert(offsetof(SettingsRecord, SoundEnabled) == 51);
+static_assert(offsetof(SettingsRecord, ShowSpeedKeys) == 54);
+static_assert(offsetof(SettingsRecord, TimeLog) == 58);
+static_assert(offsetof(SettingsRecord, MacroLine) == 71);
+static_assert(offsetof(SettingsRecord, MenuFileName) == 75);
+static_assert(offsetof(SettingsRecord, MacroFileName) == 235);
+static_assert(offsetof(SettingsRecord, SecondTitleText) == 402);
+static_assert(offsetof(SettingsRecord, FirstTitleText) == 437);
+static_assert(offsetof(SettingsRecord, TwentyFourHourClock) == 478);
+
+constexpr std::size_t SettingsRecordSize = sizeof(SettingsRecord);
+
+// The one record of the program; every Part reads its fields directly.
+extern SettingsRecord Settings;
+
+// The colour of a screen element.
+inline std::uint8_t SchemeColor(ColorElement element) { return Settings.ColorScheme[element]; }
+
+// Reads ZK.INF (SettingsPath) whole; a missing, short or unreadable file gives DefaultSettings.
+// A longer file gives its first 479 bytes. Returns true when the file was read.
+bool LoadSettings();
+// Writes the record to ZK.INF whole, replacing the old file atomically; errors are not shown.
+// Returns the DOS result (0 = written).
+int SaveSettings();
