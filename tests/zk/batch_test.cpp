@@ -1,0 +1,198 @@
+#include "platform/dos/dos.h"
+#include "zk/batch_interpreter.h"
+#include "zk/start_batch.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct HostCall {
+    std::string Command, Dir;
+};
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("zk_batch_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "c" / "zk");
+        fs::create_directories(root / "c" / "games");
+        fs::create_directories(root / "f");
+        DosMapDrives("C=" + (root / "c").string() + ";F=" + (root / "f").string());
+        savedPath = getenv("PATH") ? getenv("PATH") : "";
+        unsetenv("COMSPEC");
+        unsetenv("ZK");
+        unsetenv("PROMPT");
+        ctx.RunHost = [this](const std::string& cmd, const std::string& dir) {
+            calls.push_back({cmd, dir});
+            return 0;
+        };
+        ctx.RunShell = [this](const std::string& prompt, const std::string& dir) {
+            shells.push_back({prompt, dir});
+        };
+        ctx.Print = [this](const std::string& text) { printed.push_back(text); };
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath.c_str(), 1);
+        fs::remove_all(root);
+    }
+    void MakeExecutable(const fs::path& p, const std::string& body = "#!/bin/sh\nexit 0\n") {
+        std::ofstream(p) << body;
+        fs::permissions(p, fs::perms::owner_all);
+    }
+    static void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+    fs::path root;
+    std::string savedPath;
+    BatchContext ctx;
+    std::vector<HostCall> calls;
+    std::vector<HostCall> shells;
+    std::vector<std::string> printed;
+};
+
+std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+}  // namespace
+
+TEST_F(BatchTest, LaunchBatchRunsTheProgramInItsDirectoryAndEndsWithTheRestart) {
+    MakeExecutable(root / "c" / "games" / "chess");
+    std::vector<std::string> lines = {"C:", "CD C:\\GAMES", "C:\\COMMAND /C CHESS /L", "C:\\COMMAND /C PAUSE",
+                                      "C:", "CD C:\\ZK", "ZK /H /X"};
+    BatchOutcome outcome = RunBatchLines(lines, ctx);
+    ASSERT_EQ(outcome, BatchOutcome::Restart);
+    EXPECT_EQ(ctx.RestartArgs, (std::vector<std::string>{"/H", "/X"}));
+    ASSERT_EQ(calls.size(), 1u);  // PAUSE is the interpreter's own, not a host program
+    EXPECT_EQ(calls[0].Command, Q(root / "c" / "games" / "chess") + " '/L'");
+    EXPECT_EQ(fs::path(calls[0].Dir), root / "c" / "games");
+    PathString cwd;
+    ASSERT_EQ(DosGetCurDir(0, cwd), DosOk);
+    EXPECT_EQ(cwd.View(), "C:\\ZK");
+}
+
+TEST_F(BatchTest, ArgumentsThatAreDosPathsBecomeQuotedHostPaths) {
+    fs::create_directories(root / "c" / "doc");
+    WriteFile(root / "c" / "doc" / "letter.txt", "hi");
+    WriteFile(root / "c" / "doc" / "it's; rm -rf ~", "x");  // a host name with shell characters
+    MakeExecutable(root / "c" / "zk" / "viewer");
+    ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
+    struct Case {
+        std::string dos, host;
+    } cases[] = {
+        {"VIEWER C:\\DOC\\LETTER.TXT", Q(root / "c/zk/viewer") + " " + Q(root / "c/doc/letter.txt")},
+        {"viewer -n 3", Q(root / "c/zk/viewer") + " '-n' '3'"},
+        {"VIEWER \"two words\" | VIEWER > F:\\OUT.TXT",
+         Q(root / "c/zk/viewer") + " 'two words' | " + Q(root / "c/zk/viewer") + " > " + Q(root / "f/OUT.TXT")},
+    };
+    for (const Case& c : cases) {
+        std::string host, error;
+        ASSERT_TRUE(TranslateCommand(c.dos, host, error)) << c.dos << ": " << error;
+        EXPECT_EQ(host, c.host) << c.dos;
+    }
+    // The file with shell characters is reached through its alias and stays one quoted word.
+    DosSearchRec rec;
+    std::string alias;
+    for (int rc = DosFindFirst("C:\\DOC\\*.*", AttrAnyFile, rec); rc == DosOk; rc = DosFindNext(rec))
+        if (rec.Name.View().find('~') != std::string_view::npos) alias = rec.Name.Str();
+    ASSERT_FALSE(alias.empty());
+    std::string host, error;
+    ASSERT_TRUE(TranslateCommand("VIEWER C:\\DOC\\" + alias, host, error));
+    EXPECT_EQ(host, Q(root / "c/zk/viewer") + " '" + (root / "c/doc").string() + "/it'\\''s; rm -rf ~'");
+    EXPECT_FALSE(TranslateCommand("NOSUCHPROGRAM X", host, error));
+}
+
+TEST_F(BatchTest, ANamedBatchTakesOverAndTheRestDoesNotRun) {
+    WriteFile(root / "c" / "zk" / "ZKEXIT.BAT", "ECHO leaving\r\nCD \\\r\n");
+    ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
+    BatchOutcome outcome = RunBatchLines({"zkexit", "ECHO not reached"}, ctx);
+    EXPECT_EQ(outcome, BatchOutcome::Finished);
+    EXPECT_EQ(printed, (std::vector<std::string>{"leaving"}));
+    PathString cwd;
+    DosGetCurDir(0, cwd);
+    EXPECT_EQ(cwd.View(), "C:\\");
+}
+
+TEST_F(BatchTest, BareCommandProcessorOpensAShellWithThePromptText) {
+    RunBatchLines({"PROMPT Type EXIT to return to the menu...$_$P$G", "C:\\COMMAND", "PROMPT $P$G"}, ctx);
+    ASSERT_EQ(shells.size(), 1u);
+    EXPECT_EQ(shells[0].Command, "Type EXIT to return to the menu...$_$P$G");
+    EXPECT_EQ(ExpandPromptText("Type EXIT$_$P$G"), "Type EXIT\nC:\\>");
+    EXPECT_EQ(std::string(getenv("PROMPT")), "$P$G");
+}
+
+TEST_F(BatchTest, SetPathAndVariables) {
+    fs::create_directories(root / "c" / "tools");
+    MakeExecutable(root / "c" / "tools" / "mytool");
+    RunBatchLines({"SET GREETING=hello", "ECHO %GREETING% 100%%", "PATH %PATH%;C:\\TOOLS", "CD F:\\", "MYTOOL"}, ctx);
+    EXPECT_EQ(printed.at(0), "hello 100%");
+    std::string hostPath = getenv("PATH");
+    EXPECT_NE(hostPath.find((root / "c" / "tools").string()), std::string::npos);
+    EXPECT_NE(hostPath.find("/usr/bin"), std::string::npos);  // host programs stay reachable
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Command, Q(root / "c" / "tools" / "mytool"));
+    EXPECT_EQ(DosGetEnv("GREETING"), "hello");
+    unsetenv("GREETING");
+}
+
+TEST_F(BatchTest, RealHostCommandRunsInTheCurrentDirectory) {
+    BatchContext real;
+    real.Print = ctx.Print;
+    ASSERT_EQ(RunBatchLines({"C:", "CD \\GAMES", "C:\\COMMAND /C touch made.txt", "touch C:\\ZK\\TWO.TXT"}, real),
+              BatchOutcome::Finished);
+    EXPECT_TRUE(fs::exists(root / "c" / "games" / "made.txt"));
+    EXPECT_TRUE(fs::exists(root / "c" / "zk" / "TWO.TXT"));
+}
+
+TEST_F(BatchTest, SplitBatchTextHandlesLineEndsAndEndOfFileMark) {
+    EXPECT_EQ(SplitBatchText("A\r\nB\nC"), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(SplitBatchText("A\r\n\x1a" "B\r\n"), (std::vector<std::string>{"A"}));
+}
+
+// The start batch with a stand-in menu program: a script that writes ZK_APP.BAT the way the menu
+// does and logs the arguments of each run.
+TEST_F(BatchTest, MenuCycleRestartsWhileTheBatchSaysSoAndRunsNoStaleBatch) {
+    fs::path prog = root / "c" / "zk";
+    std::string log = (prog / "runs.log").string();
+    MakeExecutable(prog / "zk_prog",
+                   "#!/bin/sh\n"
+                   "echo \"$*\" >> " + log + "\n"
+                   "n=$(wc -l < " + log + ")\n"
+                   "if [ \"$n\" -eq 1 ]; then printf 'C:\\r\\nCD C:\\\\GAMES\\r\\nC:\\\\COMMAND /C touch ran.txt\\r\\nC:\\r\\nCD C:\\\\ZK\\r\\nZK /H /N /x /X\\r\\n' > ZK_APP.BAT; fi\n"
+                   "if [ \"$n\" -eq 2 ]; then printf 'CD \\\\\\r\\n' > ZK_APP.BAT; fi\n"
+                   "exit 0\n");
+    WriteFile(prog / "ZK_APP.BAT", "C:\\COMMAND /C touch stale.txt\r\n");
+    MenuCycleOptions options;
+    options.ProgramDirectory = prog.string();
+    BatchContext real;
+    real.Print = ctx.Print;
+    EXPECT_EQ(RunMenuCycle(options, {"/H", "/N"}, real), 0);
+    std::ifstream in(log);
+    std::string l1, l2, l3;
+    std::getline(in, l1);
+    std::getline(in, l2);
+    EXPECT_EQ(l1, "/H /N");
+    EXPECT_EQ(l2, "/H /N /x /X");  // the restart line's parameters, as written
+    EXPECT_FALSE(std::getline(in, l3));
+    EXPECT_TRUE(fs::exists(root / "c" / "games" / "ran.txt"));
+    EXPECT_FALSE(fs::exists(prog / "stale.txt"));
+}
+
+TEST_F(BatchTest, MenuCycleRunsNoBatchWhenTheMenuProgramDies) {
+    fs::path prog = root / "c" / "zk";
+    MakeExecutable(prog / "zk_prog", "#!/bin/sh\nprintf 'C:\\\\COMMAND /C touch bad.txt\\r\\n' > ZK_APP.BAT\nkill -9 $$\n");
+    MenuCycleOptions options;
+    options.ProgramDirectory = prog.string();
+    BatchContext real;
+    real.Print = ctx.Print;
+    EXPECT_EQ(RunMenuCycle(options, {}, real), 1);
+    EXPECT_FALSE(fs::exists(prog / "bad.txt"));
+}

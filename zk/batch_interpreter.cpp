@@ -1,0 +1,602 @@
+#include "zk/batch_interpreter.h"
+
+#include "platform/dos/dos.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return "";
+    std::size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+
+// Splits off the first word of a line (up to a blank, or to a switch or path character that
+// DOS lets stand directly behind an internal command, as in "CD\" or "ECHO.").
+void SplitCommand(const std::string& line, std::string& word, std::string& rest) {
+    std::size_t i = 0;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    word = line.substr(0, i);
+    rest = i < line.size() ? Trim(line.substr(i + 1)) : "";
+    static const char* const internal[] = {"CD", "CHDIR", "ECHO"};
+    std::string up = Upper(word);
+    for (const char* name : internal) {
+        std::size_t n = std::strlen(name);
+        if (up.size() > n && up.compare(0, n, name) == 0 &&
+            (up[n] == '\\' || up[n] == '.' || up[n] == '/')) {
+            rest = Trim(word.substr(n) + (rest.empty() ? "" : " " + rest));
+            word = word.substr(0, n);
+            return;
+        }
+    }
+}
+
+bool IsDirectory(const std::string& host) {
+    struct stat st{};
+    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsExecutableFile(const std::string& host) {
+    struct stat st{};
+    return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
+}
+
+bool IsRegularFile(const std::string& host) {
+    struct stat st{};
+    return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// An entry of a host directory whose name equals `name` ignoring case ("" when none). The exact
+// spelling wins over other spellings.
+std::string FindNoCase(const std::string& dir, const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return "";
+    std::string exact = dir + "/" + name;
+    if (access(exact.c_str(), F_OK) == 0) return exact;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return "";
+    std::string found;
+    std::string up = Upper(name);
+    std::vector<std::string> hits;
+    while (dirent* e = readdir(d)) {
+        if (Upper(e->d_name) == up) hits.emplace_back(e->d_name);
+    }
+    closedir(d);
+    if (hits.empty()) return "";
+    std::sort(hits.begin(), hits.end());
+    return dir + "/" + hits.front();
+}
+
+// The host PATH the interpreter started with: programs of the host stay reachable whatever a
+// batch sets as its DOS PATH.
+const std::string& OriginalHostPath() {
+    static const std::string path = [] {
+        const char* p = std::getenv("PATH");
+        return std::string(p ? p : "/usr/local/bin:/usr/bin:/bin");
+    }();
+    return path;
+}
+
+std::vector<std::string> SplitList(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= s.size()) {
+        std::size_t end = s.find(sep, start);
+        if (end == std::string::npos) end = s.size();
+        std::string part = s.substr(start, end - start);
+        if (!part.empty()) out.push_back(part);
+        start = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> HostPathDirectories() {
+    const char* p = std::getenv("PATH");
+    return SplitList(p ? p : OriginalHostPath(), ':');
+}
+
+// Sets PATH from a DOS value: each entry on a mapped drive becomes its host directory; the
+// host's own directories follow, so that its programs are still found.
+void SetDosPath(const std::string& dosValue) {
+    std::vector<std::string> dirs;
+    for (const std::string& entry : SplitList(dosValue, ';')) {
+        std::string host;
+        if (DosToHostPath(Trim(entry), host) == DosOk) dirs.push_back(host);
+    }
+    for (const std::string& hostDir : SplitList(OriginalHostPath(), ':')) {
+        if (std::find(dirs.begin(), dirs.end(), hostDir) == dirs.end()) dirs.push_back(hostDir);
+    }
+    std::string joined;
+    for (const std::string& d : dirs) joined += (joined.empty() ? "" : ":") + d;
+    setenv("PATH", joined.c_str(), 1);
+}
+
+std::string ShellQuote(const std::string& word) {
+    std::string out = "'";
+    for (char c : word) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+bool LooksLikeDosPath(const std::string& word) {
+    if (word.size() >= 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':') return true;
+    return word.find('\\') != std::string::npos;
+}
+
+// The host form of one argument: DOS paths on mapped drives become host paths; a plain name
+// that exists in the current directory in another letter case gets the spelling it has there.
+std::string TranslateArgument(const std::string& word) {
+    if (word.empty() || word[0] == '-' || word[0] == '/') return word;
+    if (LooksLikeDosPath(word)) {
+        std::string host;
+        if (DosToHostPath(word, host) == DosOk) return host;
+        return word;
+    }
+    std::string found = FindNoCase(CurrentHostDirectory(), word);
+    if (!found.empty()) return found.substr(found.rfind('/') + 1);
+    return word;
+}
+
+// The host program for the first word of a command ("" when there is none).
+std::string ResolveProgram(const std::string& word) {
+    if (LooksLikeDosPath(word)) {
+        std::string host;
+        if (DosToHostPath(word, host) == DosOk && IsExecutableFile(host)) return host;
+        return "";
+    }
+    std::string here = FindNoCase(CurrentHostDirectory(), word);
+    if (!here.empty() && IsExecutableFile(here)) return here;
+    for (const std::string& dir : HostPathDirectories()) {
+        std::string hit = FindNoCase(dir, word);
+        if (!hit.empty() && IsExecutableFile(hit)) return hit;
+    }
+    return "";
+}
+
+// A batch file named by a command word: WORD.BAT (or WORD when it ends in .BAT) in the current
+// directory, then along PATH. Returns its host path or "".
+std::string ResolveBatch(const std::string& word) {
+    std::string name = word;
+    if (Upper(name).size() < 4 || Upper(name).substr(Upper(name).size() - 4) != ".BAT") name += ".BAT";
+    if (LooksLikeDosPath(name)) {
+        std::string host;
+        if (DosToHostPath(name, host) == DosOk && IsRegularFile(host)) return host;
+        return "";
+    }
+    std::string here = FindNoCase(CurrentHostDirectory(), name);
+    if (!here.empty() && IsRegularFile(here)) return here;
+    for (const std::string& dir : HostPathDirectories()) {
+        std::string hit = FindNoCase(dir, name);
+        if (!hit.empty() && IsRegularFile(hit)) return hit;
+    }
+    return "";
+}
+
+// Tokens of a command line: blanks separate words, double quotes group them (and are removed);
+// redirections and pipes are tokens of their own, marked as operators.
+struct Token {
+    std::string Text;
+    bool Operator = false;
+};
+
+std::vector<Token> Tokenize(const std::string& line) {
+    std::vector<Token> out;
+    std::string current;
+    bool inQuotes = false, has = false;
+    auto flush = [&] {
+        if (has) out.push_back({current, false});
+        current.clear();
+        has = false;
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (inQuotes) {
+            if (c == '"') inQuotes = false;
+            else current += c;
+            continue;
+        }
+        if (c == '"') { inQuotes = true; has = true; continue; }
+        if (c == ' ' || c == '\t') { flush(); continue; }
+        if (c == '|' || c == '<' || c == '>') {
+            flush();
+            std::string op(1, c);
+            if (c == '>' && i + 1 < line.size() && line[i + 1] == '>') { op += '>'; ++i; }
+            out.push_back({op, true});
+            continue;
+        }
+        current += c;
+        has = true;
+    }
+    flush();
+    return out;
+}
+
+std::string ComspecBase() {
+    std::string comspec = DosGetEnv("COMSPEC");
+    std::size_t dot = comspec.find('.');
+    return dot == std::string::npos ? comspec : comspec.substr(0, dot);
+}
+
+bool IsComspecWord(const std::string& word) {
+    std::string comspec = DosGetEnv("COMSPEC");
+    return EqualNoCase(word, ComspecBase()) || EqualNoCase(word, comspec) ||
+           EqualNoCase(word, "COMMAND") || EqualNoCase(word, "COMMAND.COM");
+}
+
+void Print(BatchContext& ctx, const std::string& text) {
+    if (ctx.Print) ctx.Print(text);
+    else { std::cout << text << std::endl; }
+}
+
+int DefaultRunHost(const std::string& command, const std::string& dir) {
+    std::cout.flush();
+    std::fflush(stdout);
+    struct sigaction ignore{}, oldInt{}, oldQuit{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+    pid_t pid = fork();
+    if (pid == 0) {
+        sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGQUIT, &oldQuit, nullptr);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0) {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    if (pid < 0) return 127;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void DefaultRunShell(const std::string& promptText, const std::string& dir) {
+    std::string shown = ExpandPromptText(promptText);
+    // The prompt's last line is what the shell shows before each command.
+    std::size_t nl = shown.rfind('\n');
+    std::string firstLines = nl == std::string::npos ? "" : shown.substr(0, nl);
+    if (!firstLines.empty()) std::cout << firstLines << std::endl;
+    std::string ps1 = nl == std::string::npos ? shown : shown.substr(nl + 1);
+    if (ps1.empty()) ps1 = "$ ";
+    std::string command;
+    if (access("/bin/bash", X_OK) == 0) {
+        setenv("PS1", (ps1 + " ").c_str(), 1);
+        command = "exec /bin/bash --norc --noprofile -i";
+    } else {
+        setenv("PS1", (ps1 + " ").c_str(), 1);
+        command = "exec /bin/sh -i";
+    }
+    DefaultRunHost(command, dir);
+}
+
+void Pause(BatchContext& ctx) {
+    std::cout << "Press any key to continue . . ." << std::flush;
+    if (isatty(STDIN_FILENO)) {
+        termios old{}, raw{};
+        tcgetattr(STDIN_FILENO, &old);
+        raw = old;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        char c;
+        ssize_t n = read(STDIN_FILENO, &c, 1);
+        (void)n;
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    } else {
+        // Without a terminal a waiting line of input answers the pause; the end of input goes on.
+        char c;
+        ssize_t n = read(STDIN_FILENO, &c, 1);
+        while (n == 1 && c != '\n') n = read(STDIN_FILENO, &c, 1);
+    }
+    std::cout << std::endl;
+}
+
+BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handedOver);
+
+// Runs a command given to the command processor with /C: internal commands and batches run
+// here (a batch returns afterwards, as in a second command processor), anything else is a host
+// program.
+void RunThroughShell(const std::string& command, BatchContext& ctx) {
+    std::string word, rest;
+    SplitCommand(command, word, rest);
+    std::string batch = word.empty() ? "" : ResolveBatch(word);
+    static const char* const internal[] = {"PAUSE", "ECHO", "CD", "CHDIR", "SET", "PATH", "PROMPT",
+                                           "CLS", "REM"};
+    bool isInternal = std::any_of(std::begin(internal), std::end(internal),
+                                  [&](const char* n) { return EqualNoCase(word, n); }) ||
+                      (word.size() == 2 && word[1] == ':');
+    if (isInternal || (!batch.empty() && ResolveProgram(word).empty())) {
+        bool handedOver = false;
+        BatchContext inner = ctx;
+        RunLine(command, inner, handedOver);
+        ctx.Echo = inner.Echo;
+        return;
+    }
+    std::string host, error;
+    if (!TranslateCommand(command, host, error)) {
+        Print(ctx, error);
+        return;
+    }
+    if (ctx.RunHost) ctx.RunHost(host, CurrentHostDirectory());
+    else DefaultRunHost(host, CurrentHostDirectory());
+}
+
+BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handedOver) {
+    handedOver = false;
+    std::string line = Trim(rawLine);
+    bool quiet = false;
+    if (!line.empty() && line[0] == '@') { quiet = true; line = Trim(line.substr(1)); }
+    if (line.empty() || line[0] == ':') return BatchOutcome::Finished;
+    line = ExpandBatchVariables(line);
+    if (ctx.Echo && !quiet) {
+        PathString cwd;
+        DosGetCurDir(0, cwd);
+        Print(ctx, cwd.Str() + ">" + line);
+    }
+    std::string word, rest;
+    SplitCommand(line, word, rest);
+    std::string up = Upper(word);
+
+    if (up.size() == 2 && std::isalpha(static_cast<unsigned char>(up[0])) && up[1] == ':' && rest.empty()) {
+        if (DosSetDrive(up[0]) != DosOk) Print(ctx, "Invalid drive specification");
+        return BatchOutcome::Finished;
+    }
+    if (up == "REM") return BatchOutcome::Finished;
+    if (up == "ECHO") {
+        std::string r = Upper(rest);
+        if (r == "OFF") ctx.Echo = false;
+        else if (r == "ON") ctx.Echo = true;
+        else if (rest.empty()) Print(ctx, ctx.Echo ? "ECHO is on" : "ECHO is off");
+        else Print(ctx, rest[0] == '.' ? rest.substr(1) : rest);
+        return BatchOutcome::Finished;
+    }
+    if (up == "PAUSE") { Pause(ctx); return BatchOutcome::Finished; }
+    if (up == "CLS") {
+        if (isatty(STDOUT_FILENO)) std::cout << "\033[H\033[2J" << std::flush;
+        return BatchOutcome::Finished;
+    }
+    if (up == "CD" || up == "CHDIR") {
+        if (rest.empty()) {
+            PathString cwd;
+            DosGetCurDir(0, cwd);
+            Print(ctx, cwd.Str());
+        } else {
+            // CD on another drive sets that drive's directory without making it current.
+            char current = DosGetDrive();
+            int rc = DosChDir(rest);
+            if (rest.size() >= 2 && rest[1] == ':') DosSetDrive(current);
+            if (rc != DosOk) Print(ctx, "Invalid directory");
+        }
+        return BatchOutcome::Finished;
+    }
+    if (up == "PROMPT") {
+        if (rest.empty()) unsetenv("PROMPT");
+        else setenv("PROMPT", rest.c_str(), 1);
+        return BatchOutcome::Finished;
+    }
+    if (up == "PATH") {
+        std::string r = rest;
+        if (!r.empty() && r[0] == '=') r = Trim(r.substr(1));
+        if (r.empty()) Print(ctx, "PATH=" + DosGetEnv("PATH"));
+        else if (r == ";") SetDosPath("");
+        else SetDosPath(r);
+        return BatchOutcome::Finished;
+    }
+    if (up == "SET") {
+        std::size_t eq = rest.find('=');
+        if (rest.empty() || eq == std::string::npos) {
+            for (const char* name : {"COMSPEC", "PATH", "PROMPT", "ZK"}) {
+                std::string v = DosGetEnv(name);
+                if (!v.empty()) Print(ctx, std::string(name) + "=" + v);
+            }
+            return BatchOutcome::Finished;
+        }
+        std::string name = Upper(Trim(rest.substr(0, eq)));
+        std::string value = rest.substr(eq + 1);
+        if (name == "PATH") SetDosPath(value);
+        else if (value.empty()) unsetenv(name.c_str());
+        else setenv(name.c_str(), value.c_str(), 1);
+        return BatchOutcome::Finished;
+    }
+    if (up == "CALL") {
+        std::string w, r;
+        SplitCommand(rest, w, r);
+        std::string batch = ResolveBatch(w);
+        if (batch.empty()) { Print(ctx, "Batch file missing"); return BatchOutcome::Finished; }
+        return RunBatchFile(batch, ctx);
+    }
+    if (EqualNoCase(word, ctx.StartBatchName) || EqualNoCase(word, ctx.StartBatchName + ".BAT")) {
+        ctx.RestartArgs.clear();
+        for (const Token& t : Tokenize(rest)) ctx.RestartArgs.push_back(t.Text);
+        return BatchOutcome::Restart;
+    }
+    if (IsComspecWord(word)) {
+        std::string r = Upper(rest);
+        if (r.size() >= 2 && r.compare(0, 2, "/C") == 0) {
+            RunThroughShell(Trim(rest.substr(2)), ctx);
+        } else {
+            std::string prompt = DosGetEnv("PROMPT");
+            if (prompt.empty()) prompt = "$P$G";
+            if (ctx.RunShell) ctx.RunShell(prompt, CurrentHostDirectory());
+            else DefaultRunShell(prompt, CurrentHostDirectory());
+        }
+        return BatchOutcome::Finished;
+    }
+    // A batch named as a command takes over: the rest of this batch does not run.
+    std::string batch = ResolveBatch(word);
+    if (!batch.empty() && ResolveProgram(word).empty()) {
+        handedOver = true;
+        return RunBatchFile(batch, ctx);
+    }
+    std::string host, error;
+    if (!TranslateCommand(line, host, error)) {
+        Print(ctx, error);
+        return BatchOutcome::Finished;
+    }
+    if (ctx.RunHost) ctx.RunHost(host, CurrentHostDirectory());
+    else DefaultRunHost(host, CurrentHostDirectory());
+    return BatchOutcome::Finished;
+}
+
+}  // namespace
+
+std::string CurrentHostDirectory() {
+    PathString cwd;
+    std::string host;
+    if (DosGetCurDir(0, cwd) == DosOk && DosToHostPath(cwd.View(), host) == DosOk && IsDirectory(host))
+        return host;
+    char buf[4096];
+    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
+}
+
+std::vector<std::string> SplitBatchText(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (char c : text) {
+        if (c == '\x1a') break;
+        if (c == '\n') {
+            if (!current.empty() && current.back() == '\r') current.pop_back();
+            lines.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty() && current.back() == '\r') current.pop_back();
+    if (!current.empty()) lines.push_back(current);
+    return lines;
+}
+
+std::string ExpandBatchVariables(const std::string& line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '%') { out += line[i]; continue; }
+        if (i + 1 < line.size() && line[i + 1] == '%') { out += '%'; ++i; continue; }
+        std::size_t end = line.find('%', i + 1);
+        if (end == std::string::npos) { out += line.substr(i); break; }
+        std::string name = line.substr(i + 1, end - i - 1);
+        if (name.empty() || name.find(' ') != std::string::npos) { out += '%'; continue; }
+        out += DosGetEnv(Upper(name));
+        i = end;
+    }
+    return out;
+}
+
+bool TranslateCommand(const std::string& dosCommand, std::string& hostCommand, std::string& error) {
+    std::vector<Token> tokens = Tokenize(dosCommand);
+    hostCommand.clear();
+    bool expectProgram = true;
+    for (const Token& t : tokens) {
+        if (t.Operator) {
+            hostCommand += (hostCommand.empty() ? "" : " ") + t.Text;
+            if (t.Text == "|") expectProgram = true;
+            continue;
+        }
+        std::string piece;
+        if (expectProgram) {
+            std::string program = ResolveProgram(t.Text);
+            if (program.empty()) {
+                error = "Bad command or file name: " + t.Text;
+                return false;
+            }
+            piece = ShellQuote(program);
+            expectProgram = false;
+        } else {
+            piece = ShellQuote(TranslateArgument(t.Text));
+        }
+        hostCommand += (hostCommand.empty() ? "" : " ") + piece;
+    }
+    if (hostCommand.empty()) {
+        error = "Bad command or file name";
+        return false;
+    }
+    return true;
+}
+
+std::string ExpandPromptText(const std::string& prompt) {
+    std::string out;
+    for (std::size_t i = 0; i < prompt.size(); ++i) {
+        if (prompt[i] != '$' || i + 1 >= prompt.size()) { out += prompt[i]; continue; }
+        char code = static_cast<char>(std::toupper(static_cast<unsigned char>(prompt[++i])));
+        PathString cwd;
+        std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        char buf[32];
+        switch (code) {
+            case 'P': DosGetCurDir(0, cwd); out += cwd.Str(); break;
+            case 'N': out += DosGetDrive(); break;
+            case 'G': out += '>'; break;
+            case 'L': out += '<'; break;
+            case 'B': out += '|'; break;
+            case 'Q': out += '='; break;
+            case '$': out += '$'; break;
+            case '_': out += '\n'; break;
+            case 'E': out += '\x1b'; break;
+            case 'H': if (!out.empty()) out.pop_back(); break;
+            case 'T': std::strftime(buf, sizeof buf, "%H:%M:%S", &tm); out += buf; break;
+            case 'D': std::strftime(buf, sizeof buf, "%a %m-%d-%Y", &tm); out += buf; break;
+            case 'V': out += "Iconara"; break;
+            default: break;
+        }
+    }
+    return out;
+}
+
+BatchOutcome RunBatchLines(const std::vector<std::string>& lines, BatchContext& ctx) {
+    for (const std::string& line : lines) {
+        bool handedOver = false;
+        BatchOutcome outcome = RunLine(line, ctx, handedOver);
+        if (outcome == BatchOutcome::Restart || handedOver) return outcome;
+    }
+    return BatchOutcome::Finished;
+}
+
+BatchOutcome RunBatchFile(const std::string& path, BatchContext& ctx) {
+    std::string host = path;
+    if (!IsRegularFile(host)) {
+        if (DosToHostPath(path, host) != DosOk || !IsRegularFile(host)) {
+            Print(ctx, "Batch file missing: " + path);
+            return BatchOutcome::Failed;
+        }
+    }
+    std::FILE* f = std::fopen(host.c_str(), "rb");
+    if (!f) {
+        Print(ctx, "Batch file missing: " + path);
+        return BatchOutcome::Failed;
+    }
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return RunBatchLines(SplitBatchText(text), ctx);
+}

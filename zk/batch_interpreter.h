@@ -1,0 +1,53 @@
+// The batch interpreter of the start batch: runs ZK_APP.BAT, ZKDOS.BAT, ZKEXIT.BAT and
+// AUTOEXEC.BAT on the DOS drives of the DOS layer, running host programs for their commands.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// How one batch (or one line) ended.
+enum class BatchOutcome {
+    Finished,   // ran to its end (or to a line that handed over to another batch, which finished)
+    Restart,    // reached the start batch's own name: the menu cycle goes on with RestartArgs
+    Failed,     // the batch file could not be read
+};
+
+struct BatchContext {
+    std::string StartBatchName = "ZK";       // a line whose first word is this is the restart line
+    std::vector<std::string> RestartArgs;    // the arguments of the restart line
+    bool Echo = false;                       // ECHO state: batches of the menu run quietly
+    bool Interactive = false;                // standard input is a terminal
+    // Runs a host command line (already translated) in a host directory; returns its exit status.
+    // Empty: the real runner (/bin/sh -c). Tests put their own here.
+    std::function<int(const std::string& hostCommand, const std::string& hostDir)> RunHost;
+    // Starts an interactive host shell showing the prompt text; returns when it exits.
+    std::function<void(const std::string& promptText, const std::string& hostDir)> RunShell;
+    // Where ECHO, PAUSE's message and error lines go (standard output by default).
+    std::function<void(const std::string& text)> Print;
+};
+
+// Runs a batch file given as a DOS path (or a host path when it exists as such).
+BatchOutcome RunBatchFile(const std::string& path, BatchContext& ctx);
+// Runs the lines of a batch. Stops early at a restart or a hand-over to another batch.
+BatchOutcome RunBatchLines(const std::vector<std::string>& lines, BatchContext& ctx);
+
+// Splits a DOS batch text into lines (CR LF or LF; a Ctrl+Z ends the text).
+std::vector<std::string> SplitBatchText(const std::string& text);
+
+// Builds the host command for a DOS command line: the program found case-insensitively in the
+// current DOS directory, then along PATH; every argument that is a DOS path on a mapped drive
+// becomes its host path; every word is quoted for /bin/sh, so that no character of a name can
+// change the command; only the redirections and pipes written as such stay operators.
+// Returns false (with a message in error) when the program cannot be found.
+bool TranslateCommand(const std::string& dosCommand, std::string& hostCommand, std::string& error);
+
+// Expands %NAME% from the environment (as DOS values; %% gives %).
+std::string ExpandBatchVariables(const std::string& line);
+
+// The host directory of the DOS layer's current directory.
+std::string CurrentHostDirectory();
+
+// Translates a DOS prompt text ($P path, $G >, $L <, $N drive, $_ line end, $$ $, $Q =,
+// $T time, $D date, $E escape, $B |, $H backspace) for showing it.
+std::string ExpandPromptText(const std::string& prompt);
