@@ -1,0 +1,377 @@
+#include "archive/zip_reader.h"
+
+#include "archive/decode.h"
+#include "platform/dos/dos.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+std::uint16_t ArchiveStatus = 0;
+
+namespace {
+
+// ---- module state ----
+DosHandle Archive = -1;
+std::int64_t EndRecordPos = -1;  // the byte after the end signature; -1 until found
+NameHookProc NameHook = nullptr;
+ResultHookProc ResultHook = nullptr;
+ProgressHookProc ProgressHook = nullptr;
+
+constexpr std::uint8_t CentralSignature[4] = {0x50, 0x4B, 0x01, 0x02};
+constexpr std::uint8_t EndSignature[4] = {0x50, 0x4B, 0x05, 0x06};
+constexpr std::uint8_t LocalSignature[4] = {0x50, 0x4B, 0x03, 0x04};
+constexpr std::size_t LocalHeaderSize = 30;
+constexpr std::size_t MaxOutputName = 64;
+
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t Le32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Reads exactly count bytes; the end of the file first gives 100.
+int ReadExact(void* buffer, std::size_t count) {
+    std::size_t got = 0;
+    int rc = DosRead(Archive, buffer, count, got);
+    if (rc != 0) return rc;
+    return got == count ? 0 : StatusReadPastEnd;
+}
+
+// Moves forward from the current position.
+int Skip(std::int64_t count) {
+    if (count == 0) return 0;
+    std::int64_t pos = 0;
+    int rc = DosTell(Archive, pos);
+    return rc != 0 ? rc : DosSeek(Archive, pos + count);
+}
+
+// Index of the first end signature in the bytes, or -1.
+int FindSignature(const std::uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i + 4 <= n; ++i)
+        if (std::memcmp(p + i, EndSignature, 4) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+void ParseCentral(const std::uint8_t* p, CentralHeader& h) {
+    h.VersionMadeBy = Le16(p + 0);
+    h.VersionNeeded = Le16(p + 2);
+    h.Flags = Le16(p + 4);
+    h.Method = Le16(p + 6);
+    h.ModTime = Le16(p + 8);
+    h.ModDate = Le16(p + 10);
+    h.Crc32 = Le32(p + 12);
+    h.CompressedSize = Le32(p + 16);
+    h.UncompressedSize = Le32(p + 20);
+    h.NameLength = Le16(p + 24);
+    h.ExtraLength = Le16(p + 26);
+    h.CommentLength = Le16(p + 28);
+    h.DiskStart = Le16(p + 30);
+    h.InternalAttr = Le16(p + 32);
+    h.ExternalAttr = Le32(p + 34);
+    h.LocalHeaderOffset = Le32(p + 38);
+}
+
+// ---- writing one entry ----
+struct OutputTarget {
+    DosHandle File = -1;
+    std::uint32_t Size = 0;
+};
+
+int WriteToFile(void* context, const std::uint8_t* data, std::size_t count, std::uint32_t total) {
+    auto* out = static_cast<OutputTarget*>(context);
+    if (count > 0) {
+        int rc = DosWrite(out->File, data, count);
+        if (rc != 0) return rc;
+    }
+    if (ProgressHook && !ProgressHook(total, out->Size)) return StatusUserAborted;
+    return 0;
+}
+
+int WriteNowhere(void*, const std::uint8_t*, std::size_t, std::uint32_t) { return 0; }
+
+int ReadFromArchive(void*, std::uint8_t* buffer, std::size_t max, std::size_t& got) {
+    return DosRead(Archive, buffer, max, got);
+}
+
+// Refuses what this engine cannot decode; 0 when the entry can be tried.
+std::uint16_t Refusal(const CentralHeader& h) {
+    if ((h.VersionNeeded & 0xFF) > 10 || h.Method > 6) return StatusUnknownMethod;
+    if (h.Flags & 1) return StatusEncrypted;
+    return 0;
+}
+
+// Seeks to the entry's data. The data follows the local header, whose name and extra field
+// lengths are its own (the extra field there may differ from the central directory's).
+int SeekToData(const CentralHeader& h) {
+    int rc = DosSeek(Archive, h.LocalHeaderOffset);
+    if (rc != 0) return rc;
+    std::uint8_t local[LocalHeaderSize];
+    if ((rc = ReadExact(local, sizeof local)) != 0) return rc;
+    if (std::memcmp(local, LocalSignature, 4) != 0) return StatusBadSignature;
+    return DosSeek(Archive, std::int64_t{h.LocalHeaderOffset} + LocalHeaderSize + Le16(local + 26) +
+                                Le16(local + 28));
+}
+
+// Decodes the entry at the archive's current position into the writer.
+int DecodeFromArchive(const CentralHeader& h, DecodeWriteProc write, void* context, std::uint32_t& crc) {
+    DecodeJob job;
+    job.Method = h.Method;
+    job.Flags = h.Flags;
+    job.CompressedSize = h.CompressedSize;
+    job.UncompressedSize = h.UncompressedSize;
+    job.Read = ReadFromArchive;
+    job.Write = write;
+    job.WriteContext = context;
+    int status = DecodeEntryData(job);
+    crc = job.Crc;
+    return status;
+}
+
+// Permission bits for an extracted file: those stored by a Unix archiver (rwx only), else the
+// ordinary ones of a new file.
+unsigned HostModeOf(const CentralHeader& h) {
+    unsigned stored = (h.ExternalAttr >> 16) & 0777;
+    if ((h.VersionMadeBy >> 8) == 3 && stored != 0) return stored;
+    mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~static_cast<unsigned>(mask);
+}
+
+}  // namespace
+
+// ---- hooks ----
+void SetNameHook(NameHookProc hook) { NameHook = hook; }
+void SetResultHook(ResultHookProc hook) { ResultHook = hook; }
+void SetProgressHook(ProgressHookProc hook) { ProgressHook = hook; }
+void ClearArchiveHooks() {
+    NameHook = nullptr;
+    ResultHook = nullptr;
+    ProgressHook = nullptr;
+}
+
+// ---- opening and closing ----
+bool ArchiveIsOpen() { return Archive >= 0; }
+
+void OpenArchive(std::string_view path) {
+    CloseArchive();
+    DosHandle h = -1;
+    int rc = DosOpen(path, DosOpenMode::ReadWrite, h);
+    if (rc != 0) {
+        ArchiveStatus = static_cast<std::uint16_t>(rc);
+        return;
+    }
+    ArchiveStatus = 0;
+    Archive = h;
+    EndRecordPos = -1;
+    FindEndRecord();
+    if (ArchiveStatus != 0) CloseArchive();
+}
+
+void CloseArchive() {
+    if (Archive >= 0) DosClose(Archive);
+    Archive = -1;
+    EndRecordPos = -1;
+}
+
+void FindEndRecord() {
+    if (Archive < 0) {
+        ArchiveStatus = DosFileNotOpen;
+        return;
+    }
+    if (EndRecordPos >= 0) {
+        ArchiveStatus = static_cast<std::uint16_t>(DosSeek(Archive, EndRecordPos));
+        return;
+    }
+    std::int64_t size = 0;
+    int rc = DosFileSize(Archive, size);
+    if (rc != 0) { ArchiveStatus = static_cast<std::uint16_t>(rc); return; }
+
+    std::uint8_t block[512];
+    std::int64_t pos = size > 512 ? size - 512 : 0;
+    std::size_t got = 0;
+    if ((rc = DosSeek(Archive, pos)) != 0 || (rc = DosRead(Archive, block, 512, got)) != 0) {
+        ArchiveStatus = static_cast<std::uint16_t>(rc);
+        return;
+    }
+    int found = FindSignature(block, got);
+    // Backwards in blocks of 508 bytes; the first 4 bytes of the block searched before follow
+    // each new block, so that a signature across the boundary is seen.
+    while (found < 0 && pos > 0) {
+        std::uint8_t carry[4];
+        std::size_t carried = std::min<std::size_t>(4, got);
+        std::memcpy(carry, block, carried);
+        std::int64_t next = std::max<std::int64_t>(0, pos - 508);
+        std::size_t want = static_cast<std::size_t>(pos - next);
+        pos = next;
+        if ((rc = DosSeek(Archive, pos)) != 0 || (rc = DosRead(Archive, block, want, got)) != 0) {
+            ArchiveStatus = static_cast<std::uint16_t>(rc);
+            return;
+        }
+        if (got == 0) continue;
+        std::size_t n = got;
+        if (got == want) {  // only a whole block joins the carried bytes without a gap
+            std::memcpy(block + got, carry, carried);
+            n += carried;
+        }
+        found = FindSignature(block, n);
+    }
+    if (found < 0) {
+        ArchiveStatus = StatusNotZip;
+        return;
+    }
+    EndRecordPos = pos + found + 4;
+    ArchiveStatus = static_cast<std::uint16_t>(DosSeek(Archive, EndRecordPos));
+}
+
+// ---- the central directory ----
+void FreeEntryList(EntryList& list) {
+    for (EntryNode* n = list.Head; n;) {
+        EntryNode* next = n->Next;
+        delete n;
+        n = next;
+    }
+    list = EntryList{};
+}
+
+void BuildEntryList(EntryList& list) {
+    FindEndRecord();
+    if (ArchiveStatus != 0) return;
+    std::uint8_t buf[CentralHeaderSize];
+    int rc = ReadExact(buf, EndRecordSize);
+    if (rc == 0) {
+        EndRecord end;
+        end.DiskNumber = Le16(buf + 0);
+        end.CentralDisk = Le16(buf + 2);
+        end.EntriesOnDisk = Le16(buf + 4);
+        end.TotalEntries = Le16(buf + 6);
+        end.CentralSize = Le32(buf + 8);
+        end.CentralOffset = Le32(buf + 12);
+        end.CommentLength = Le16(buf + 16);
+        rc = Skip(end.CommentLength);
+        if (rc == 0) rc = DosSeek(Archive, end.CentralOffset);
+    }
+    while (rc == 0) {
+        std::uint8_t sig[4];
+        if ((rc = ReadExact(sig, 4)) != 0) break;
+        if (std::memcmp(sig, EndSignature, 4) == 0) break;
+        if (std::memcmp(sig, CentralSignature, 4) != 0) { rc = StatusBadSignature; break; }
+        if ((rc = ReadExact(buf, CentralHeaderSize)) != 0) break;
+        CentralHeader h;
+        ParseCentral(buf, h);
+        char name[79];
+        std::size_t kept = std::min<std::size_t>(h.NameLength, sizeof name);
+        if ((rc = ReadExact(name, kept)) != 0) break;
+        if ((rc = Skip(std::int64_t{h.NameLength} - kept + h.ExtraLength + h.CommentLength)) != 0) break;
+        auto* node = new (std::nothrow) EntryNode;
+        if (!node) { rc = StatusNoMemory; break; }
+        node->Header = h;
+        node->Name.Assign(std::string_view(name, kept));
+        if (list.Tail) list.Tail->Next = node; else list.Head = node;
+        list.Tail = node;
+        ++list.Count;
+    }
+    ArchiveStatus = static_cast<std::uint16_t>(rc);
+    if (rc == 0 && list.Count == 0) ArchiveStatus = StatusNoEntries;
+}
+
+// ---- names ----
+bool MakeOutputName(std::string_view entryName, PathString& outputName) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < entryName.size(); ++i)
+        if (entryName[i] == '/' || entryName[i] == '\\' || entryName[i] == ':') start = i + 1;
+    std::string_view base = entryName.substr(start);
+    base = base.substr(0, std::min(base.size(), MaxOutputName));
+    outputName.Assign(base);
+    if (base.empty() || base == "." || base == "..") return false;
+    for (unsigned char c : base)
+        if (c < 0x20 || c == 0x7F || std::strchr("\"*<>?|", c)) return false;
+    return true;
+}
+
+bool IsDirectoryEntry(const EntryNode& entry) {
+    return !entry.Name.empty() && (entry.Name.back() == '/' || entry.Name.back() == '\\');
+}
+
+// ---- extraction ----
+void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
+    const CentralHeader& h = entry.Header;
+    ArchiveStatus = Refusal(h);
+    if (ArchiveStatus != 0) return;
+
+    std::int64_t resume = 0;
+    int rc = DosTell(Archive, resume);
+    if (rc == 0) rc = SeekToData(h);
+    if (rc != 0) {
+        ArchiveStatus = static_cast<std::uint16_t>(rc);
+        DosSeek(Archive, resume);
+        return;
+    }
+
+    // Only a plain name lands in the current directory; anything else creates nothing.
+    PathString checked, dosPath;
+    OutputTarget out;
+    out.Size = h.UncompressedSize;
+    if (!MakeOutputName(outputName.View(), checked) || !(checked == outputName)) {
+        rc = StatusCannotCreate;
+    } else {
+        rc = DosCreateHostName(outputName.View(), out.File, dosPath);
+        if (rc != 0 && rc != DosPathNotFound && rc != DosInvalidDrive && rc != DosWriteError &&
+            rc != DosDriveNotReady)
+            rc = StatusCannotCreate;
+    }
+    if (rc != 0) {
+        ArchiveStatus = static_cast<std::uint16_t>(rc);
+        DosSeek(Archive, resume);
+        return;
+    }
+
+    std::uint32_t crc = 0;
+    int status = DecodeFromArchive(h, WriteToFile, &out, crc);
+    if (status == 0) DosSetFileTime(out.File, std::uint32_t{h.ModDate} << 16 | h.ModTime);
+    rc = DosClose(out.File);
+    if (status == 0) status = rc;
+    if (status == 0) {
+        DosSetHostMode(dosPath.View(), HostModeOf(h));
+    } else {
+        DosDelete(dosPath.View());
+    }
+    rc = DosSeek(Archive, resume);
+    if (status == 0) status = rc;
+    if (status == 0 && crc != h.Crc32) status = StatusBadCrc;
+    ArchiveStatus = static_cast<std::uint16_t>(status);
+}
+
+void TestEntry(const EntryNode& entry) {
+    const CentralHeader& h = entry.Header;
+    ArchiveStatus = Refusal(h);
+    if (ArchiveStatus != 0) return;
+    std::int64_t resume = 0;
+    int status = DosTell(Archive, resume);
+    std::uint32_t crc = 0;
+    if (status == 0) status = SeekToData(h);
+    if (status == 0) status = DecodeFromArchive(h, WriteNowhere, nullptr, crc);
+    int rc = DosSeek(Archive, resume);
+    if (status == 0) status = rc;
+    if (status == 0 && crc != h.Crc32) status = StatusBadCrc;
+    ArchiveStatus = static_cast<std::uint16_t>(status);
+}
+
+void ExtractFiles() {
+    EntryList list;
+    BuildEntryList(list);
+    for (EntryNode* node = list.Head; node && ArchiveStatus == 0; node = node->Next) {
+        if (!node->Selected || IsDirectoryEntry(*node)) continue;  // directories create nothing
+        PathString name;
+        MakeOutputName(node->Name.View(), name);
+        if (NameHook) NameHook(node->Header.Method, name);
+        ExtractEntry(*node, name);
+        if (ResultHook) {
+            if (!ResultHook(*node, name, ArchiveStatus)) break;
+            ArchiveStatus = 0;
+        }
+    }
+    FreeEntryList(list);
+}

@@ -1,0 +1,96 @@
+// The ZIP archive reader of the installer: opens one archive, finds the end of its central
+// directory, walks the central directory and extracts every entry into the DOS current directory
+// under the entry's base name, checking each file's CRC-32.
+//
+// Every operation sets ArchiveStatus (0 = success, else a code of archive/status.h); callers test
+// it after each call. File access goes through the DOS layer.
+#pragma once
+
+#include "archive/status.h"
+#include "platform/common/pstring.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+extern std::uint16_t ArchiveStatus;
+
+// The 42 bytes after a central directory file header signature (little-endian on disk).
+struct CentralHeader {
+    std::uint16_t VersionMadeBy = 0;
+    std::uint16_t VersionNeeded = 0;
+    std::uint16_t Flags = 0;
+    std::uint16_t Method = 0;
+    std::uint16_t ModTime = 0;
+    std::uint16_t ModDate = 0;
+    std::uint32_t Crc32 = 0;
+    std::uint32_t CompressedSize = 0;
+    std::uint32_t UncompressedSize = 0;
+    std::uint16_t NameLength = 0;
+    std::uint16_t ExtraLength = 0;
+    std::uint16_t CommentLength = 0;
+    std::uint16_t DiskStart = 0;
+    std::uint16_t InternalAttr = 0;
+    std::uint32_t ExternalAttr = 0;
+    std::uint32_t LocalHeaderOffset = 0;
+};
+constexpr std::size_t CentralHeaderSize = 42;
+
+// The 18 bytes after the end-of-central-directory signature.
+struct EndRecord {
+    std::uint16_t DiskNumber = 0;
+    std::uint16_t CentralDisk = 0;
+    std::uint16_t EntriesOnDisk = 0;
+    std::uint16_t TotalEntries = 0;
+    std::uint32_t CentralSize = 0;
+    std::uint32_t CentralOffset = 0;
+    std::uint16_t CommentLength = 0;
+};
+constexpr std::size_t EndRecordSize = 18;
+
+struct EntryNode {
+    EntryNode* Next = nullptr;
+    CentralHeader Header;
+    PathString Name;          // the first 79 bytes of the entry's name
+    std::string Comment;      // file comments are skipped: always empty
+    bool Selected = true;
+};
+
+struct EntryList {
+    EntryNode* Head = nullptr;
+    EntryNode* Tail = nullptr;
+    std::uint32_t Count = 0;
+};
+
+// ---- hooks (all empty at program start) ----
+// Called just before an entry is extracted.
+using NameHookProc = void (*)(int method, const PathString& outputName);
+// Called after each entry; false stops the extraction with the status kept.
+using ResultHookProc = bool (*)(const EntryNode& entry, const PathString& outputName, std::uint16_t status);
+// Called after each output block: bytes written so far of this entry, its uncompressed size.
+// False ends the entry with status 2926.
+using ProgressHookProc = bool (*)(std::uint32_t done, std::uint32_t size);
+
+void SetNameHook(NameHookProc hook);
+void SetResultHook(ResultHookProc hook);
+void SetProgressHook(ProgressHookProc hook);
+void ClearArchiveHooks();
+
+// ---- operations ----
+void OpenArchive(std::string_view path);  // DOS path; on failure the archive is closed
+void FindEndRecord();                      // searches once per opening, afterwards only seeks
+void BuildEntryList(EntryList& list);
+void FreeEntryList(EntryList& list);
+void ExtractFiles();                       // every entry, in central-directory order
+void ExtractEntry(const EntryNode& entry, const PathString& outputName);
+// Decodes an entry and checks its CRC-32 without writing anything.
+void TestEntry(const EntryNode& entry);
+void CloseArchive();
+bool ArchiveIsOpen();
+
+// The output name of an entry name: "/" taken as "\", the part after the last "\" or ":", at
+// most 64 characters. Returns false when that name cannot be a file name (empty, "." or "..",
+// or holding a character no file name may hold).
+bool MakeOutputName(std::string_view entryName, PathString& outputName);
+// True for an entry that names a directory (its name ends in "/" or "\").
+bool IsDirectoryEntry(const EntryNode& entry);

@@ -1,0 +1,99 @@
+// Extraction of the legacy and generated fixture archives (every method and variant), checked
+// against the manifests' sizes and SHA-256, and the same archives tested without writing.
+#include "archive_test_support.h"
+
+#include "archive/archive_check.h"
+#include "archive/zip_reader.h"
+#include "platform/dos/dos.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+struct Expected {
+    std::size_t Size;
+    std::string Sha;
+};
+
+std::map<std::string, Expected> ReadManifest(const std::string& dir) {
+    std::map<std::string, Expected> m;
+    std::ifstream f(dir + "/manifest.txt");
+    std::string line;
+    while (std::getline(f, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        std::string name;
+        Expected e{};
+        if (s >> name >> e.Size >> e.Sha) m[name] = e;
+    }
+    return m;
+}
+
+// Copies an outside archive onto the scratch drive (the DOS layer reads it there).
+std::string PlaceArchive(const ScratchDrive& drive, const std::string& hostPath, const std::string& dosName) {
+    Bytes b;
+    EXPECT_TRUE(ReadHostFile(hostPath, b)) << hostPath;
+    EXPECT_TRUE(WriteHostFile(drive.Host(dosName), b));
+    return "C:\\" + dosName;
+}
+
+class GeneratedFixture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GeneratedFixture, ExtractsEveryFileToTheManifest) {
+    std::string dir = FixtureDir("zip-generated");
+    if (dir.empty()) GTEST_SKIP() << "fixtures/zip-generated is absent beside the project";
+    auto manifest = ReadManifest(dir);
+    ASSERT_EQ(manifest.size(), 6u);
+
+    ScratchDrive drive;
+    std::filesystem::create_directory(drive.Host("out"));
+    std::string archive = PlaceArchive(drive, dir + "/" + GetParam(), "T.ZIP");
+    EXPECT_EQ(TestArchive(archive), 0) << StatusText(ArchiveStatus);
+
+    ASSERT_EQ(DosChDir("C:\\OUT"), 0);
+    OpenArchive(archive);
+    ASSERT_EQ(ArchiveStatus, 0);
+    ExtractFiles();
+    EXPECT_EQ(ArchiveStatus, 0) << StatusText(ArchiveStatus);
+    CloseArchive();
+
+    for (const auto& [name, want] : manifest) {
+        Bytes got;
+        ASSERT_TRUE(ReadHostFile(drive.Host("out/" + name), got)) << name;
+        EXPECT_EQ(got.size(), want.Size) << name;
+        EXPECT_EQ(Sha256Hex(got), want.Sha) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllMethods, GeneratedFixture,
+                         ::testing::Values("shrink.zip", "reduce1.zip", "reduce2.zip", "reduce3.zip",
+                                           "reduce4.zip", "implode-8k-3trees.zip", "implode-8k-2trees.zip",
+                                           "implode-4k-3trees.zip", "implode-4k-2trees.zip"));
+
+TEST(LegacyFixtures, EachMethodGivesFirstTxtUnderTheEntrysOwnCase) {
+    std::string dir = FixtureDir("zip-legacy");
+    if (dir.empty()) GTEST_SKIP() << "fixtures/zip-legacy is absent beside the project";
+    Bytes want;
+    ASSERT_TRUE(ReadHostFile(dir + "/first.txt", want));
+    struct Case { const char* Archive; const char* HostName; } cases[] = {
+        {"shrink.zip", "FIRST.TXT"}, {"reduce.zip", "first.txt"}, {"implode.zip", "first.txt"}};
+    for (const Case& c : cases) {
+        ScratchDrive drive;
+        std::string archive = PlaceArchive(drive, dir + "/" + c.Archive, "L.ZIP");
+        OpenArchive(archive);
+        ASSERT_EQ(ArchiveStatus, 0) << c.Archive;
+        ExtractFiles();
+        EXPECT_EQ(ArchiveStatus, 0) << c.Archive << ": " << StatusText(ArchiveStatus);
+        CloseArchive();
+        Bytes got;
+        ASSERT_TRUE(ReadHostFile(drive.Host(c.HostName), got)) << c.Archive;
+        EXPECT_EQ(got, want) << c.Archive;
+    }
+}
+
+}  // namespace
