@@ -1,6 +1,7 @@
 #include "zk/batch_interpreter.h"
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -54,129 +56,6 @@ void SplitCommand(const std::string& line, std::string& word, std::string& rest)
     }
 }
 
-bool IsDirectory(const std::string& host) {
-    struct stat st{};
-    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsExecutableFile(const std::string& host) {
-    struct stat st{};
-    return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
-}
-
-bool IsRegularFile(const std::string& host) {
-    struct stat st{};
-    return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// An entry of a host directory whose name equals `name` ignoring case ("" when none). The exact
-// spelling wins over other spellings.
-std::string FindNoCase(const std::string& dir, const std::string& name) {
-    if (name.empty() || name.find('/') != std::string::npos) return "";
-    std::string exact = dir + "/" + name;
-    if (access(exact.c_str(), F_OK) == 0) return exact;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return "";
-    std::string found;
-    std::string up = Upper(name);
-    std::vector<std::string> hits;
-    while (dirent* e = readdir(d)) {
-        if (Upper(e->d_name) == up) hits.emplace_back(e->d_name);
-    }
-    closedir(d);
-    if (hits.empty()) return "";
-    std::sort(hits.begin(), hits.end());
-    return dir + "/" + hits.front();
-}
-
-// The host PATH the interpreter started with: programs of the host stay reachable whatever a
-// batch sets as its DOS PATH.
-const std::string& OriginalHostPath() {
-    static const std::string path = [] {
-        const char* p = std::getenv("PATH");
-        return std::string(p ? p : "/usr/local/bin:/usr/bin:/bin");
-    }();
-    return path;
-}
-
-std::vector<std::string> SplitList(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= s.size()) {
-        std::size_t end = s.find(sep, start);
-        if (end == std::string::npos) end = s.size();
-        std::string part = s.substr(start, end - start);
-        if (!part.empty()) out.push_back(part);
-        start = end + 1;
-    }
-    return out;
-}
-
-std::vector<std::string> HostPathDirectories() {
-    const char* p = std::getenv("PATH");
-    return SplitList(p ? p : OriginalHostPath(), ':');
-}
-
-// Sets PATH from a DOS value: each entry on a mapped drive becomes its host directory; the
-// host's own directories follow, so that its programs are still found.
-void SetDosPath(const std::string& dosValue) {
-    std::vector<std::string> dirs;
-    for (const std::string& entry : SplitList(dosValue, ';')) {
-        std::string host;
-        if (DosToHostPath(Trim(entry), host) == DosOk) dirs.push_back(host);
-    }
-    for (const std::string& hostDir : SplitList(OriginalHostPath(), ':')) {
-        if (std::find(dirs.begin(), dirs.end(), hostDir) == dirs.end()) dirs.push_back(hostDir);
-    }
-    std::string joined;
-    for (const std::string& d : dirs) joined += (joined.empty() ? "" : ":") + d;
-    setenv("PATH", joined.c_str(), 1);
-}
-
-std::string ShellQuote(const std::string& word) {
-    std::string out = "'";
-    for (char c : word) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
-
-bool LooksLikeDosPath(const std::string& word) {
-    if (word.size() >= 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':') return true;
-    return word.find('\\') != std::string::npos;
-}
-
-// The host form of one argument: DOS paths on mapped drives become host paths; a plain name
-// that exists in the current directory in another letter case gets the spelling it has there.
-std::string TranslateArgument(const std::string& word) {
-    if (word.empty() || word[0] == '-' || word[0] == '/') return word;
-    if (LooksLikeDosPath(word)) {
-        std::string host;
-        if (DosToHostPath(word, host) == DosOk) return host;
-        return word;
-    }
-    std::string found = FindNoCase(CurrentHostDirectory(), word);
-    if (!found.empty()) return found.substr(found.rfind('/') + 1);
-    return word;
-}
-
-// The host program for the first word of a command ("" when there is none).
-std::string ResolveProgram(const std::string& word) {
-    if (LooksLikeDosPath(word)) {
-        std::string host;
-        if (DosToHostPath(word, host) == DosOk && IsExecutableFile(host)) return host;
-        return "";
-    }
-    std::string here = FindNoCase(CurrentHostDirectory(), word);
-    if (!here.empty() && IsExecutableFile(here)) return here;
-    for (const std::string& dir : HostPathDirectories()) {
-        std::string hit = FindNoCase(dir, word);
-        if (!hit.empty() && IsExecutableFile(hit)) return hit;
-    }
-    return "";
-}
-
 // A batch file named by a command word: WORD.BAT (or WORD when it ends in .BAT) in the current
 // directory, then along PATH. Returns its host path or "".
 std::string ResolveBatch(const std::string& word) {
@@ -184,55 +63,16 @@ std::string ResolveBatch(const std::string& word) {
     if (Upper(name).size() < 4 || Upper(name).substr(Upper(name).size() - 4) != ".BAT") name += ".BAT";
     if (LooksLikeDosPath(name)) {
         std::string host;
-        if (DosToHostPath(name, host) == DosOk && IsRegularFile(host)) return host;
+        if (DosToHostPath(name, host) == DosOk && HostIsRegularFile(host)) return host;
         return "";
     }
-    std::string here = FindNoCase(CurrentHostDirectory(), name);
-    if (!here.empty() && IsRegularFile(here)) return here;
+    std::string here = FindHostNameNoCase(DosCurrentHostDirectory(), name);
+    if (!here.empty() && HostIsRegularFile(here)) return here;
     for (const std::string& dir : HostPathDirectories()) {
-        std::string hit = FindNoCase(dir, name);
-        if (!hit.empty() && IsRegularFile(hit)) return hit;
+        std::string hit = FindHostNameNoCase(dir, name);
+        if (!hit.empty() && HostIsRegularFile(hit)) return hit;
     }
     return "";
-}
-
-// Tokens of a command line: blanks separate words, double quotes group them (and are removed);
-// redirections and pipes are tokens of their own, marked as operators.
-struct Token {
-    std::string Text;
-    bool Operator = false;
-};
-
-std::vector<Token> Tokenize(const std::string& line) {
-    std::vector<Token> out;
-    std::string current;
-    bool inQuotes = false, has = false;
-    auto flush = [&] {
-        if (has) out.push_back({current, false});
-        current.clear();
-        has = false;
-    };
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (inQuotes) {
-            if (c == '"') inQuotes = false;
-            else current += c;
-            continue;
-        }
-        if (c == '"') { inQuotes = true; has = true; continue; }
-        if (c == ' ' || c == '\t') { flush(); continue; }
-        if (c == '|' || c == '<' || c == '>') {
-            flush();
-            std::string op(1, c);
-            if (c == '>' && i + 1 < line.size() && line[i + 1] == '>') { op += '>'; ++i; }
-            out.push_back({op, true});
-            continue;
-        }
-        current += c;
-        has = true;
-    }
-    flush();
-    return out;
 }
 
 std::string ComspecBase() {
@@ -333,7 +173,7 @@ void RunThroughShell(const std::string& command, BatchContext& ctx) {
     bool isInternal = std::any_of(std::begin(internal), std::end(internal),
                                   [&](const char* n) { return EqualNoCase(word, n); }) ||
                       (word.size() == 2 && word[1] == ':');
-    if (isInternal || (!batch.empty() && ResolveProgram(word).empty())) {
+    if (isInternal || (!batch.empty() && ResolveHostProgram(word).empty())) {
         bool handedOver = false;
         BatchContext inner = ctx;
         RunLine(command, inner, handedOver);
@@ -341,12 +181,12 @@ void RunThroughShell(const std::string& command, BatchContext& ctx) {
         return;
     }
     std::string host, error;
-    if (!TranslateCommand(command, host, error)) {
+    if (!TranslateDosCommand(command, host, error)) {
         Print(ctx, error);
         return;
     }
-    if (ctx.RunHost) ctx.RunHost(host, CurrentHostDirectory());
-    else DefaultRunHost(host, CurrentHostDirectory());
+    if (ctx.RunHost) ctx.RunHost(host, DosCurrentHostDirectory());
+    else DefaultRunHost(host, DosCurrentHostDirectory());
 }
 
 BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handedOver) {
@@ -406,8 +246,8 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
         std::string r = rest;
         if (!r.empty() && r[0] == '=') r = Trim(r.substr(1));
         if (r.empty()) Print(ctx, "PATH=" + DosGetEnv("PATH"));
-        else if (r == ";") SetDosPath("");
-        else SetDosPath(r);
+        else if (r == ";") DosSetPath("");
+        else DosSetPath(r);
         return BatchOutcome::Finished;
     }
     if (up == "SET") {
@@ -421,7 +261,7 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
         }
         std::string name = Upper(Trim(rest.substr(0, eq)));
         std::string value = rest.substr(eq + 1);
-        if (name == "PATH") SetDosPath(value);
+        if (name == "PATH") DosSetPath(value);
         else if (value.empty()) unsetenv(name.c_str());
         else setenv(name.c_str(), value.c_str(), 1);
         return BatchOutcome::Finished;
@@ -435,7 +275,8 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
     }
     if (EqualNoCase(word, ctx.StartBatchName) || EqualNoCase(word, ctx.StartBatchName + ".BAT")) {
         ctx.RestartArgs.clear();
-        for (const Token& t : Tokenize(rest)) ctx.RestartArgs.push_back(t.Text);
+        std::istringstream words(rest);
+        for (std::string w; words >> w;) ctx.RestartArgs.push_back(w);
         return BatchOutcome::Restart;
     }
     if (IsComspecWord(word)) {
@@ -445,37 +286,28 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
         } else {
             std::string prompt = DosGetEnv("PROMPT");
             if (prompt.empty()) prompt = "$P$G";
-            if (ctx.RunShell) ctx.RunShell(prompt, CurrentHostDirectory());
-            else DefaultRunShell(prompt, CurrentHostDirectory());
+            if (ctx.RunShell) ctx.RunShell(prompt, DosCurrentHostDirectory());
+            else DefaultRunShell(prompt, DosCurrentHostDirectory());
         }
         return BatchOutcome::Finished;
     }
     // A batch named as a command takes over: the rest of this batch does not run.
     std::string batch = ResolveBatch(word);
-    if (!batch.empty() && ResolveProgram(word).empty()) {
+    if (!batch.empty() && ResolveHostProgram(word).empty()) {
         handedOver = true;
         return RunBatchFile(batch, ctx);
     }
     std::string host, error;
-    if (!TranslateCommand(line, host, error)) {
+    if (!TranslateDosCommand(line, host, error)) {
         Print(ctx, error);
         return BatchOutcome::Finished;
     }
-    if (ctx.RunHost) ctx.RunHost(host, CurrentHostDirectory());
-    else DefaultRunHost(host, CurrentHostDirectory());
+    if (ctx.RunHost) ctx.RunHost(host, DosCurrentHostDirectory());
+    else DefaultRunHost(host, DosCurrentHostDirectory());
     return BatchOutcome::Finished;
 }
 
 }  // namespace
-
-std::string CurrentHostDirectory() {
-    PathString cwd;
-    std::string host;
-    if (DosGetCurDir(0, cwd) == DosOk && DosToHostPath(cwd.View(), host) == DosOk && IsDirectory(host))
-        return host;
-    char buf[4096];
-    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
-}
 
 std::vector<std::string> SplitBatchText(const std::string& text) {
     std::vector<std::string> lines;
@@ -508,37 +340,6 @@ std::string ExpandBatchVariables(const std::string& line) {
         i = end;
     }
     return out;
-}
-
-bool TranslateCommand(const std::string& dosCommand, std::string& hostCommand, std::string& error) {
-    std::vector<Token> tokens = Tokenize(dosCommand);
-    hostCommand.clear();
-    bool expectProgram = true;
-    for (const Token& t : tokens) {
-        if (t.Operator) {
-            hostCommand += (hostCommand.empty() ? "" : " ") + t.Text;
-            if (t.Text == "|") expectProgram = true;
-            continue;
-        }
-        std::string piece;
-        if (expectProgram) {
-            std::string program = ResolveProgram(t.Text);
-            if (program.empty()) {
-                error = "Bad command or file name: " + t.Text;
-                return false;
-            }
-            piece = ShellQuote(program);
-            expectProgram = false;
-        } else {
-            piece = ShellQuote(TranslateArgument(t.Text));
-        }
-        hostCommand += (hostCommand.empty() ? "" : " ") + piece;
-    }
-    if (hostCommand.empty()) {
-        error = "Bad command or file name";
-        return false;
-    }
-    return true;
 }
 
 std::string ExpandPromptText(const std::string& prompt) {
@@ -582,8 +383,8 @@ BatchOutcome RunBatchLines(const std::vector<std::string>& lines, BatchContext& 
 
 BatchOutcome RunBatchFile(const std::string& path, BatchContext& ctx) {
     std::string host = path;
-    if (!IsRegularFile(host)) {
-        if (DosToHostPath(path, host) != DosOk || !IsRegularFile(host)) {
+    if (!HostIsRegularFile(host)) {
+        if (DosToHostPath(path, host) != DosOk || !HostIsRegularFile(host)) {
             Print(ctx, "Batch file missing: " + path);
             return BatchOutcome::Failed;
         }

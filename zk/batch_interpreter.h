@@ -35,18 +35,8 @@ BatchOutcome RunBatchLines(const std::vector<std::string>& lines, BatchContext& 
 // Splits a DOS batch text into lines (CR LF or LF; a Ctrl+Z ends the text).
 std::vector<std::string> SplitBatchText(const std::string& text);
 
-// Builds the host command for a DOS command line: the program found case-insensitively in the
-// current DOS directory, then along PATH; every argument that is a DOS path on a mapped drive
-// becomes its host path; every word is quoted for /bin/sh, so that no character of a name can
-// change the command; only the redirections and pipes written as such stay operators.
-// Returns false (with a message in error) when the program cannot be found.
-bool TranslateCommand(const std::string& dosCommand, std::string& hostCommand, std::string& error);
-
 // Expands %NAME% from the environment (as DOS values; %% gives %).
 std::string ExpandBatchVariables(const std::string& line);
-
-// The host directory of the DOS layer's current directory.
-std::string CurrentHostDirectory();
 
 // Translates a DOS prompt text ($P path, $G >, $L <, $N drive, $_ line end, $$ $, $Q =,
 // $T time, $D date, $E escape, $B |, $H backspace) for showing it.

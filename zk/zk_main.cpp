@@ -2,6 +2,7 @@
 //   zk [switches...]      runs the menu cycle with these switches for the menu program
 //   zk --batch FILE       runs a batch file (such as AUTOEXEC.BAT); its "ZK" line starts the menu
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
 #include "zk/start_batch.h"
 
 #include <unistd.h>
@@ -14,7 +15,7 @@ namespace {
 // The program directory for a "ZK" line of a batch: where a start batch is found the DOS way
 // (current directory, then PATH); this executable's own directory when none is.
 std::string FindStartBatchDirectory() {
-    std::string here = CurrentHostDirectory();
+    std::string here = DosCurrentHostDirectory();
     for (const std::string& dir : {here}) {
         if (access((dir + "/zk_prog").c_str(), X_OK) == 0) return dir;
     }

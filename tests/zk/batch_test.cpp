@@ -1,4 +1,5 @@
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
 #include "zk/batch_interpreter.h"
 #include "zk/start_batch.h"
 
@@ -95,7 +96,7 @@ TEST_F(BatchTest, ArgumentsThatAreDosPathsBecomeQuotedHostPaths) {
     };
     for (const Case& c : cases) {
         std::string host, error;
-        ASSERT_TRUE(TranslateCommand(c.dos, host, error)) << c.dos << ": " << error;
+        ASSERT_TRUE(TranslateDosCommand(c.dos, host, error)) << c.dos << ": " << error;
         EXPECT_EQ(host, c.host) << c.dos;
     }
     // The file with shell characters is reached through its alias and stays one quoted word.
@@ -105,9 +106,9 @@ TEST_F(BatchTest, ArgumentsThatAreDosPathsBecomeQuotedHostPaths) {
         if (rec.Name.View().find('~') != std::string_view::npos) alias = rec.Name.Str();
     ASSERT_FALSE(alias.empty());
     std::string host, error;
-    ASSERT_TRUE(TranslateCommand("VIEWER C:\\DOC\\" + alias, host, error));
+    ASSERT_TRUE(TranslateDosCommand("VIEWER C:\\DOC\\" + alias, host, error));
     EXPECT_EQ(host, Q(root / "c/zk/viewer") + " '" + (root / "c/doc").string() + "/it'\\''s; rm -rf ~'");
-    EXPECT_FALSE(TranslateCommand("NOSUCHPROGRAM X", host, error));
+    EXPECT_FALSE(TranslateDosCommand("NOSUCHPROGRAM X", host, error));
 }
 
 TEST_F(BatchTest, ANamedBatchTakesOverAndTheRestDoesNotRun) {

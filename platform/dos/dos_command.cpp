@@ -1,0 +1,225 @@
+#include "platform/dos/dos_command.h"
+
+#include "platform/dos/dos.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return "";
+    std::size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// Tokens of a command line: blanks separate words, double quotes group them (and are removed);
+// redirections and pipes are tokens of their own, marked as operators.
+struct Token {
+    std::string Text;
+    bool Operator = false;
+};
+
+std::vector<Token> Tokenize(const std::string& line) {
+    std::vector<Token> out;
+    std::string current;
+    bool inQuotes = false, has = false;
+    auto flush = [&] {
+        if (has) out.push_back({current, false});
+        current.clear();
+        has = false;
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (inQuotes) {
+            if (c == '"') inQuotes = false;
+            else current += c;
+            continue;
+        }
+        if (c == '"') { inQuotes = true; has = true; continue; }
+        if (c == ' ' || c == '\t') { flush(); continue; }
+        if (c == '|' || c == '<' || c == '>') {
+            flush();
+            std::string op(1, c);
+            if (c == '>' && i + 1 < line.size() && line[i + 1] == '>') { op += '>'; ++i; }
+            out.push_back({op, true});
+            continue;
+        }
+        current += c;
+        has = true;
+    }
+    flush();
+    return out;
+}
+
+
+// The host PATH the process started with: programs of the host stay reachable whatever a batch
+// sets as its DOS PATH.
+const std::string& OriginalHostPath() {
+    static const std::string path = [] {
+        const char* p = std::getenv("PATH");
+        return std::string(p ? p : "/usr/local/bin:/usr/bin:/bin");
+    }();
+    return path;
+}
+
+std::vector<std::string> SplitList(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= s.size()) {
+        std::size_t end = s.find(sep, start);
+        if (end == std::string::npos) end = s.size();
+        std::string part = s.substr(start, end - start);
+        if (!part.empty()) out.push_back(part);
+        start = end + 1;
+    }
+    return out;
+}
+
+// The host form of one argument: DOS paths on mapped drives become host paths; a plain name
+// that exists in the current directory in another letter case gets the spelling it has there.
+std::string TranslateArgument(const std::string& word) {
+    if (word.empty() || word[0] == '-' || word[0] == '/') return word;
+    if (LooksLikeDosPath(word)) {
+        std::string host;
+        if (DosToHostPath(word, host) == DosOk) return host;
+        return word;
+    }
+    std::string found = FindHostNameNoCase(DosCurrentHostDirectory(), word);
+    if (!found.empty()) return found.substr(found.rfind('/') + 1);
+    return word;
+}
+
+}  // namespace
+
+bool HostIsDirectory(const std::string& host) {
+    struct stat st{};
+    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool HostIsExecutableFile(const std::string& host) {
+    struct stat st{};
+    return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
+}
+
+bool HostIsRegularFile(const std::string& host) {
+    struct stat st{};
+    return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FindHostNameNoCase(const std::string& dir, const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return "";
+    std::string exact = dir + "/" + name;
+    if (access(exact.c_str(), F_OK) == 0) return exact;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return "";
+    std::string up = Upper(name);
+    std::vector<std::string> hits;
+    while (dirent* e = readdir(d)) {
+        if (Upper(e->d_name) == up) hits.emplace_back(e->d_name);
+    }
+    closedir(d);
+    if (hits.empty()) return "";
+    std::sort(hits.begin(), hits.end());
+    return dir + "/" + hits.front();
+}
+
+std::vector<std::string> HostPathDirectories() {
+    const char* p = std::getenv("PATH");
+    return SplitList(p ? p : OriginalHostPath(), ':');
+}
+
+void DosSetPath(const std::string& dosValue) {
+    std::vector<std::string> dirs;
+    for (const std::string& entry : SplitList(dosValue, ';')) {
+        std::string host;
+        if (DosToHostPath(Trim(entry), host) == DosOk) dirs.push_back(host);
+    }
+    for (const std::string& hostDir : SplitList(OriginalHostPath(), ':')) {
+        if (std::find(dirs.begin(), dirs.end(), hostDir) == dirs.end()) dirs.push_back(hostDir);
+    }
+    std::string joined;
+    for (const std::string& d : dirs) joined += (joined.empty() ? "" : ":") + d;
+    setenv("PATH", joined.c_str(), 1);
+}
+
+std::string ShellQuote(const std::string& word) {
+    std::string out = "'";
+    for (char c : word) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+bool LooksLikeDosPath(const std::string& word) {
+    if (word.size() >= 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':') return true;
+    return word.find('\\') != std::string::npos;
+}
+
+std::string ResolveHostProgram(const std::string& word) {
+    if (LooksLikeDosPath(word)) {
+        std::string host;
+        if (DosToHostPath(word, host) == DosOk && HostIsExecutableFile(host)) return host;
+        return "";
+    }
+    std::string here = FindHostNameNoCase(DosCurrentHostDirectory(), word);
+    if (!here.empty() && HostIsExecutableFile(here)) return here;
+    for (const std::string& dir : HostPathDirectories()) {
+        std::string hit = FindHostNameNoCase(dir, word);
+        if (!hit.empty() && HostIsExecutableFile(hit)) return hit;
+    }
+    return "";
+}
+
+std::string DosCurrentHostDirectory() {
+    PathString cwd;
+    std::string host;
+    if (DosGetCurDir(0, cwd) == DosOk && DosToHostPath(cwd.View(), host) == DosOk && HostIsDirectory(host))
+        return host;
+    char buf[4096];
+    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
+}
+
+bool TranslateDosCommand(const std::string& dosCommand, std::string& hostCommand, std::string& error) {
+    std::vector<Token> tokens = Tokenize(dosCommand);
+    hostCommand.clear();
+    bool expectProgram = true;
+    for (const Token& t : tokens) {
+        if (t.Operator) {
+            hostCommand += (hostCommand.empty() ? "" : " ") + t.Text;
+            if (t.Text == "|") expectProgram = true;
+            continue;
+        }
+        std::string piece;
+        if (expectProgram) {
+            std::string program = ResolveHostProgram(t.Text);
+            if (program.empty()) {
+                error = "Bad command or file name: " + t.Text;
+                return false;
+            }
+            piece = ShellQuote(program);
+            expectProgram = false;
+        } else {
+            piece = ShellQuote(TranslateArgument(t.Text));
+        }
+        hostCommand += (hostCommand.empty() ? "" : " ") + piece;
+    }
+    if (hostCommand.empty()) {
+        error = "Bad command or file name";
+        return false;
+    }
+    return true;
+}
+

@@ -1,0 +1,38 @@
+// Host commands for DOS command lines: how the command processor stand-in finds a program on the
+// DOS drives or along PATH and hands it DOS paths as host paths, quoted so that no character of a
+// file name can change the command.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The host directory of the DOS layer's current directory (the host working directory when it
+// cannot be mapped).
+std::string DosCurrentHostDirectory();
+
+// An entry of a host directory whose name equals `name` ignoring case ("" when none); the exact
+// spelling wins over other spellings.
+std::string FindHostNameNoCase(const std::string& dir, const std::string& name);
+bool HostIsDirectory(const std::string& host);
+bool HostIsRegularFile(const std::string& host);
+bool HostIsExecutableFile(const std::string& host);
+
+// The directories of the host PATH.
+std::vector<std::string> HostPathDirectories();
+// Sets PATH from a DOS value: each entry on a mapped drive becomes its host directory; the
+// host's own PATH directories follow, so that its programs are still found.
+void DosSetPath(const std::string& dosValue);
+
+// True for a word that names a DOS path: a drive letter and colon, or a backslash.
+bool LooksLikeDosPath(const std::string& word);
+// The host program for a command word: a DOS path, or a name found case-insensitively in the
+// current DOS directory, then along PATH. "" when there is none.
+std::string ResolveHostProgram(const std::string& word);
+// Quotes a word for /bin/sh.
+std::string ShellQuote(const std::string& word);
+
+// Builds the host command for a DOS command line: the program resolved as above; every argument
+// that is a DOS path on a mapped drive becomes its host path; every word is quoted; only pipes
+// and redirections written as such stay operators. False (with a message) when the program is
+// not found.
+bool TranslateDosCommand(const std::string& dosCommand, std::string& hostCommand, std::string& error);
