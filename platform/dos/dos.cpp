@@ -238,38 +238,32 @@ bool FindEntry(const std::string& hostDir, const std::string& component, DirEntr
     // An all-upper-case host name that is a valid 8.3 name always keeps that name (it comes first
     // in byte order among the names that differ from it only in case), so a direct look is enough.
     if (!key.empty()) {
-        struct stat st{};
-        std::string full = HostJoin(hostDir, key);
-        if (stat(full.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        DirEntry e;
+        if (FillDetails(HostJoin(hostDir, key), e)) {
             hostName = key;
             if (found) {
-                found->HostName = key;
-                found->DosName = key;
-                found->IsDir = S_ISDIR(st.st_mode);
-                found->Attr = AttributesOf(full, key, st);
-                found->Time = PackDosTime(st.st_mtime);
-                found->Size = found->IsDir ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(st.st_size, INT32_MAX));
+                e.HostName = key;
+                e.DosName = key;
+                *found = e;
             }
             return true;
         }
     }
-    std::vector<DirEntry> entries;
-    if (!ListHostDirectory(hostDir, entries)) return false;
-    const DirEntry* byHost = nullptr;
-    for (const DirEntry& e : entries) {
-        if (!key.empty() && e.DosName == key) {
-            hostName = e.HostName;
-            if (found) *found = e;
-            return true;
-        }
-        if (!byHost && UpperAscii(e.HostName) == component) byHost = &e;
+    const std::vector<DirEntry>* entries = DirectoryNames(hostDir);
+    if (!entries) return false;
+    const DirEntry* match = nullptr;
+    for (const DirEntry& e : *entries) {
+        if (!key.empty() && e.DosName == key) { match = &e; break; }
+        if (!match && UpperAscii(e.HostName) == component) match = &e;
     }
-    if (byHost) {
-        hostName = byHost->HostName;
-        if (found) *found = *byHost;
-        return true;
+    if (!match) return false;
+    hostName = match->HostName;
+    if (found) {
+        DirEntry e = *match;
+        if (!FillDetails(HostJoin(hostDir, hostName), e)) return false;
+        *found = e;
     }
-    return false;
+    return true;
 }
 
 bool IsHostDir(const std::string& p) {
@@ -465,10 +459,9 @@ bool HostToDosPath(std::string_view hostPath, PathString& dosPath) {
             std::string part = rest.substr(i, j - i);
             i = j + 1;
             if (part.empty()) continue;
-            std::vector<DirEntry> entries;
             std::string name;
-            if (ListHostDirectory(dir, entries)) {
-                for (const DirEntry& e : entries)
+            if (const std::vector<DirEntry>* entries = DirectoryNames(dir)) {
+                for (const DirEntry& e : *entries)
                     if (e.HostName == part) { name = e.DosName; break; }
             }
             if (name.empty()) {

@@ -38,7 +38,19 @@ struct DirEntry {
 // pipes, sockets and broken links left out), each with its DOS name. Aliases are chosen from the
 // listing sorted by host name, so the same directory always gives the same names. The result is
 // sorted by DOS name. False when the directory cannot be read (errno set).
-bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out);
+// Without details only HostName, DosName and IsDir are filled (no stat of every entry where the
+// directory tells the kind).
+bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out, bool details = true);
+
+// The names of a host directory (a listing without details), kept while the directory is
+// unchanged. A listing is only kept when the directory's modification time lies well before the
+// moment it was read, so that a change within the same timestamp tick is never missed. The
+// pointer stays valid until the next call; nullptr when the directory cannot be read.
+const std::vector<DirEntry>* DirectoryNames(const std::string& hostDir);
+
+// Fills Attr, Time, Size and IsDir of an entry from its host path; false when it is gone or is
+// neither a regular file nor a directory.
+bool FillDetails(const std::string& hostPath, DirEntry& entry);
 
 // The DOS attributes and packed time of a host entry.
 std::uint8_t AttributesOf(const std::string& hostPath, std::string_view hostName, const struct stat& st);

@@ -80,33 +80,44 @@ std::string ValidChars(std::string_view text, std::size_t max) {
 
 }  // namespace
 
-bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out) {
+bool FillDetails(const std::string& hostPath, DirEntry& e) {
+    struct stat st{};
+    if (stat(hostPath.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+    std::size_t slash = hostPath.rfind('/');
+    std::string_view name = slash == std::string::npos ? std::string_view(hostPath) : std::string_view(hostPath).substr(slash + 1);
+    e.IsDir = S_ISDIR(st.st_mode);
+    e.Attr = AttributesOf(hostPath, name, st);
+    e.Time = PackDosTime(st.st_mtime);
+    e.Size = e.IsDir ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(st.st_size, INT32_MAX));
+    return true;
+}
+
+bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out, bool details) {
     out.clear();
     DIR* dir = opendir(hostDir.c_str());
     if (!dir) return false;
-    std::vector<std::string> names;
+    struct Name { std::string Text; unsigned char Type; };
+    std::vector<Name> names;
     while (dirent* d = readdir(dir)) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-        names.emplace_back(d->d_name);
+        names.push_back(Name{d->d_name, d->d_type});
     }
     closedir(dir);
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.Text < b.Text; });
 
     std::string prefix = hostDir;
     if (prefix.empty() || prefix.back() != '/') prefix += '/';
     std::vector<DirEntry> entries;
     entries.reserve(names.size());
-    for (const std::string& name : names) {
-        std::string full = prefix + name;
-        struct stat st{};
-        if (stat(full.c_str(), &st) != 0) continue;
-        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+    for (const Name& name : names) {
         DirEntry e;
-        e.HostName = name;
-        e.IsDir = S_ISDIR(st.st_mode);
-        e.Attr = AttributesOf(full, name, st);
-        e.Time = PackDosTime(st.st_mtime);
-        e.Size = e.IsDir ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(st.st_size, INT32_MAX));
+        e.HostName = name.Text;
+        if (details || (name.Type != DT_REG && name.Type != DT_DIR)) {
+            if (!FillDetails(prefix + name.Text, e)) continue;
+        } else {
+            e.IsDir = name.Type == DT_DIR;
+        }
         entries.push_back(std::move(e));
     }
 
@@ -151,6 +162,53 @@ bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out) {
         if (named[i]) out.push_back(std::move(entries[i]));
     std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.DosName < b.DosName; });
     return true;
+}
+
+namespace {
+
+struct CachedListing {
+    dev_t Dev = 0;
+    ino_t Ino = 0;
+    struct timespec Mtime{};
+    std::vector<DirEntry> Names;
+};
+
+constexpr std::size_t MaxCachedListings = 256;
+std::map<std::string, CachedListing> Listings;
+std::vector<DirEntry> Uncached;
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+const std::vector<DirEntry>* DirectoryNames(const std::string& hostDir) {
+    struct stat st{};
+    if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    auto it = Listings.find(hostDir);
+    if (it != Listings.end()) {
+        if (it->second.Dev == st.st_dev && it->second.Ino == st.st_ino && SameTime(it->second.Mtime, st.st_mtim))
+            return &it->second.Names;
+        Listings.erase(it);
+    }
+    struct timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::vector<DirEntry> names;
+    if (!ListHostDirectory(hostDir, names, false)) return nullptr;
+    // Changed in the last two seconds: it may change again within the same timestamp, so it is
+    // read afresh next time.
+    if (now.tv_sec - st.st_mtim.tv_sec < 2) {
+        Uncached = std::move(names);
+        return &Uncached;
+    }
+    if (Listings.size() >= MaxCachedListings) Listings.clear();
+    CachedListing& c = Listings[hostDir];
+    c.Dev = st.st_dev;
+    c.Ino = st.st_ino;
+    c.Mtime = st.st_mtim;
+    c.Names = std::move(names);
+    return &c.Names;
 }
 
 }  // namespace dosimpl

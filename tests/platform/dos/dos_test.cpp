@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +118,38 @@ TEST_F(DosTest, HostNamesGetPlainNamesOrStableAliases) {
     EXPECT_EQ(data, "cut");
     EXPECT_EQ(DosReplaceFile("C:\\new.txt", "n", 1), DosOk);
     EXPECT_TRUE(fs::exists(c_ + "/NEW.TXT"));
+}
+
+// Listings of directories that have not changed for a while are kept; a change must still show.
+TEST_F(DosTest, KeptListingsFollowChangesOfTheDirectory) {
+    std::string dir = c_ + "/OLD";
+    WriteHost(dir + "/longnameB.txt", "B");
+    auto age = [&](long seconds) {
+        struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+    };
+    age(946684800);  // 2000-01-01
+    std::string data;
+    ASSERT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~1.TXT", data), DosOk);
+    EXPECT_EQ(data, "B");
+    ASSERT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~1.TXT", data), DosOk);
+    EXPECT_EQ(data, "B");
+
+    // A name that sorts first takes ~1 from now on, also when the directory looks old again.
+    WriteHost(dir + "/longnameA.txt", "A");
+    age(946684900);
+    ASSERT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~1.TXT", data), DosOk);
+    EXPECT_EQ(data, "A");
+    ASSERT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~2.TXT", data), DosOk);
+    EXPECT_EQ(data, "B");
+    PathString dos;
+    ASSERT_TRUE(HostToDosPath(dir + "/longnameB.txt", dos));
+    EXPECT_EQ(dos, "C:\\OLD\\LONGNA~2.TXT");
+
+    fs::remove(dir + "/longnameA.txt");
+    ASSERT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~1.TXT", data), DosOk);
+    EXPECT_EQ(data, "B");
+    EXPECT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~2.TXT", data), DosFileNotFound);
 }
 
 TEST_F(DosTest, EachDriveKeepsItsCurrentDirectory) {
