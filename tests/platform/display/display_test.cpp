@@ -225,3 +225,39 @@ TEST(PointerCompositing, ChangesOnlyThePresentedImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test card tool drives the whole video path headless: every mode gives a PNG of its size,
+// framed in white, with its corner marks.
+TEST(TestCard, WritesOnePngPerModeHeadless) {
+    const fs::path tool = fs::path(ZK_BIN_DIR) / "testcard";
+    if (!fs::exists(tool)) GTEST_SKIP() << "testcard is not built in " << ZK_BIN_DIR;
+    const fs::path out = fs::temp_directory_path() / ("zk_testcard_" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    const std::string command = "'" + tool.string() + "' --all --png '" + out.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    struct Mode { const char* File; int W, H; bool Mono; };
+    const Mode modes[] = {
+        {"CGA-4-640x200.png", 640, 200, true},     {"EGA-0-640x200.png", 640, 200, false},
+        {"EGA-1-640x350.png", 640, 350, false},    {"EGAMono-3-640x350.png", 640, 350, true},
+        {"HercMono-0-720x348.png", 720, 348, true}, {"ATT400-5-640x400.png", 640, 400, true},
+        {"VGA-0-640x200.png", 640, 200, false},    {"VGA-1-640x350.png", 640, 350, false},
+        {"VGA-2-640x480.png", 640, 480, false},    {"ZKSVGA-0-800x600.png", 800, 600, false},
+        {"ZKSVGA-1-1024x768.png", 1024, 768, false}, {"ZKSVGA-2-1280x1024.png", 1280, 1024, false},
+    };
+    const PaletteColor* pal = EgaPalette();
+    for (const Mode& m : modes) {
+        Png png;
+        ASSERT_TRUE(ReadPng((out / m.File).string(), png)) << m.File;
+        EXPECT_EQ(png.Width, m.W) << m.File;
+        EXPECT_EQ(png.Height, m.H) << m.File;
+        EXPECT_TRUE(SameColor(png.At(0, 0), pal[15])) << m.File;
+        EXPECT_TRUE(SameColor(png.At(m.W - 1, m.H / 2), pal[15])) << m.File;
+        EXPECT_TRUE(SameColor(png.At(m.W - 3, m.H - 3), pal[m.Mono ? 15 : 12])) << m.File;
+        EXPECT_TRUE(SameColor(png.At(1, 1), pal[0])) << m.File;
+    }
+    fs::remove_all(out);
+}
+
+}  // namespace

@@ -101,6 +101,8 @@ TEST(DisplayWindow, KeysMouseAndCloseUnderXvfb) {
     if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     XvfbServer server;
     if (!server.Start()) GTEST_SKIP() << "Xvfb did not start";
+    const char* oldDisplay = std::getenv("DISPLAY");
+    const std::string savedDisplay = oldDisplay ? oldDisplay : "";
     setenv("DISPLAY", server.Name().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("ZK_VIDEO");
@@ -194,6 +196,10 @@ TEST(DisplayWindow, KeysMouseAndCloseUnderXvfb) {
     DisplayClose();
     MouseDriverSetHandler(0, nullptr);
     setenv("ZK_VIDEO", "headless", 1);
+    if (savedDisplay.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
 }
 
 }  // namespace
