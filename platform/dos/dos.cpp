@@ -232,8 +232,11 @@ std::string DosPathText(int drive, const std::vector<std::string>& parts) {
 }
 
 // Finds the host entry of one DOS component in a host directory: by its 8.3 name or alias, or by
-// its host name compared without regard to case.
-bool FindEntry(const std::string& hostDir, const std::string& component, DirEntry* found, std::string& hostName) {
+// its host name compared without regard to case. denied (when given) tells whether the directory
+// could not be searched for want of permission.
+bool FindEntry(const std::string& hostDir, const std::string& component, DirEntry* found, std::string& hostName,
+               bool* denied = nullptr) {
+    if (denied) *denied = false;
     std::string key = Truncate83(component);
     // An all-upper-case host name that is a valid 8.3 name always keeps that name (it comes first
     // in byte order among the names that differ from it only in case), so a direct look is enough.
@@ -250,7 +253,10 @@ bool FindEntry(const std::string& hostDir, const std::string& component, DirEntr
         }
     }
     const std::vector<DirEntry>* entries = DirectoryNames(hostDir);
-    if (!entries) return false;
+    if (!entries) {
+        if (denied) *denied = errno == EACCES || errno == EPERM;
+        return false;
+    }
     const DirEntry* match = nullptr;
     for (const DirEntry& e : *entries) {
         if (!key.empty() && e.DosName == key) { match = &e; break; }
@@ -282,12 +288,14 @@ int ResolveHost(const DosPath& p, std::string& host, bool& lastExists, DirEntry*
     for (std::size_t k = 0; k < p.Parts.size(); ++k) {
         bool last = k + 1 == p.Parts.size();
         std::string name;
-        if (FindEntry(host, p.Parts[k], last ? lastEntry : nullptr, name)) {
+        bool denied = false;
+        if (FindEntry(host, p.Parts[k], last ? lastEntry : nullptr, name, &denied)) {
             std::string next = HostJoin(host, name);
             if (!last && !IsHostDir(next)) return DosPathNotFound;
             host = next;
             continue;
         }
+        if (denied) return DosAccessDenied;
         if (!last) return DosPathNotFound;
         std::string fresh = Truncate83(p.Parts[k]);
         if (fresh.empty()) return DosPathNotFound;

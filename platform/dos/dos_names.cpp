@@ -4,6 +4,7 @@
 #include "platform/dos/dos_internal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -185,7 +186,11 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 
 const std::vector<DirEntry>* DirectoryNames(const std::string& hostDir) {
     struct stat st{};
-    if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    if (stat(hostDir.c_str(), &st) != 0) return nullptr;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return nullptr;
+    }
     auto it = Listings.find(hostDir);
     if (it != Listings.end()) {
         if (it->second.Dev == st.st_dev && it->second.Ino == st.st_ino && SameTime(it->second.Mtime, st.st_mtim))

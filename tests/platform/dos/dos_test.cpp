@@ -357,8 +357,17 @@ TEST_F(DosTest, AccessDeniedFromPermissionsAndFaults) {
     if (geteuid() == 0) {
         GTEST_LOG_(INFO) << "running as root: permissions deny nothing, only the injected faults are checked";
     } else {
-        chmod((c_ + "/LOCKED/A.TXT").c_str(), 0);
+        WriteHost(c_ + "/NOREAD.TXT", "n");
+        chmod((c_ + "/NOREAD.TXT").c_str(), 0);
+        EXPECT_EQ(DosOpen("C:\\NOREAD.TXT", DosOpenMode::Read, h), DosAccessDenied);
+        chmod((c_ + "/LOCKED").c_str(), 0);
+        DosSearchRec rec;
         EXPECT_EQ(DosOpen("C:\\LOCKED\\A.TXT", DosOpenMode::Read, h), DosAccessDenied);
+        EXPECT_EQ(DosCreate("C:\\LOCKED\\NEW.TXT", h), DosAccessDenied);
+        EXPECT_EQ(DosFindFirst("C:\\LOCKED\\*.*", AttrAnyFile, rec), DosAccessDenied);
+        EXPECT_EQ(DosChDir("C:\\LOCKED"), DosOk) << "a directory is entered without reading it";
+        DosChDir("C:\\");
+        chmod((c_ + "/LOCKED").c_str(), 0755);
         chmod((c_ + "/B.TXT").c_str(), 0444);
         EXPECT_EQ(DosOpen("C:\\B.TXT", DosOpenMode::ReadWrite, h), DosAccessDenied);
         EXPECT_EQ(DosDelete("C:\\B.TXT"), DosAccessDenied);
