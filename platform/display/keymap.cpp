@@ -31,6 +31,7 @@ const CharKey CharKeys[] = {
     {SDL_SCANCODE_COMMA, 0x33, ',', '<', None, 0x3300},
     {SDL_SCANCODE_PERIOD, 0x34, '.', '>', None, 0x3400},
     {SDL_SCANCODE_SLASH, 0x35, '/', '?', None, 0x3500},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x56, '\\', '|', None, None},  // the extra key of 102-key boards
     {SDL_SCANCODE_SPACE, 0x39, ' ', ' ', 0x3920, 0x3920},
     {SDL_SCANCODE_RETURN, 0x1C, 13, 13, 0x1C0A, 0x1C00},
     {SDL_SCANCODE_ESCAPE, 0x01, 27, 27, 0x011B, 0x0100},
