@@ -78,6 +78,10 @@ void BiosSetEquipmentWord(std::uint16_t word) {
     Bios.Equipment = word;
 }
 
+void BiosClearEquipmentWord() { Bios.EquipmentSet = false; }
+
+void BiosClearEquipmentWord() { Bios.EquipmentSet = false; }
+
 std::uint8_t BiosVideoModeByte() { return Bios.VideoMode; }
 void BiosSetVideoModeByte(std::uint8_t mode) { Bios.VideoMode = mode; }
 

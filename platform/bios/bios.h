@@ -14,9 +14,11 @@ void BiosFlushKeys();
 std::uint8_t BiosShiftState();
 void BiosSetShiftState(std::uint8_t state);
 
-// Equipment word of 0040:0010 (bit 0: floppies present; bits 6-7: count - 1).
+// Equipment word of 0040:0010 (bit 0: floppies present; bits 6-7: count - 1). Unless a word was
+// set, it follows the drive mapping: how many of A: and B: are mapped (DosFloppyCount).
 std::uint16_t BiosEquipmentWord();
-void BiosSetEquipmentWord(std::uint16_t word);
+void BiosSetEquipmentWord(std::uint16_t word);  // fixed from now on (tests)
+void BiosClearEquipmentWord();                  // back to following the drive mapping
 // Video-mode byte of 0040:0049.
 std::uint8_t BiosVideoModeByte();
 void BiosSetVideoModeByte(std::uint8_t mode);

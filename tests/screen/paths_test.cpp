@@ -39,6 +39,7 @@ protected:
     }
     void TearDown() override {
         ProgramDirectory = savedProgramDirectory_;
+        BiosClearEquipmentWord();
         if (hadZk_) setenv("ZK", savedZk_.c_str(), 1);
         else unsetenv("ZK");
         BiosFlushKeys();

@@ -90,6 +90,8 @@ TEST_F(BiosTest, ShiftVideoAndEquipmentBytes) {
     BiosSetEquipmentWord(0x0041);
     DosMapDrives("C=/tmp");
     EXPECT_EQ(BiosEquipmentWord(), 0x0041) << "a word set by a test stays";
+    BiosClearEquipmentWord();
+    EXPECT_EQ(BiosEquipmentWord(), 0x0000);
 }
 
 TEST_F(BiosTest, SpeakerHookHearsTones) {
