@@ -14,20 +14,9 @@
 #include "screen/drawing.h"
 #include "screen/paths.h"
 
-// ---- main screen ----
-void DrawStatusLine();
+#include "dialogs/dialogs.h"
+#include "dialogs/work_area.h"
+#include "screen/main_screen.h"
 
-// ---- dialogs and message boxes ----
-extern ScreenRect RepaintRect;
-extern bool DialogShown;
-extern ScreenRect DialogRect;
-void ShowMessage(std::string_view text);
-bool AskYesNo(std::int16_t iconNumber, std::string_view question);
-void ShowFileError(std::int16_t code, bool close);
-void ReportMacroError(int code);
-void EndDialog();
-
-// ---- text entry, help topic, work area ----
+// ---- text entry ----
 bool AskText(std::string_view prompt, PString<80>& text);
-void SetHelpTopic(std::string_view key);
-void RepaintWorkArea(int x, int y, int width, int height);

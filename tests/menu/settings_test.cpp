@@ -1,0 +1,107 @@
+#include "menu_fixture.h"
+
+namespace {
+
+class SettingsTest : public MenuDirTest {};
+
+std::string Pattern(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+    return s;
+}
+
+TEST_F(SettingsTest, FieldsSitAtTheirOffsetsAndEveryByteTravelsBack) {
+    std::string bytes = Pattern(479);
+    bytes[40] = 7;                         // CurrentPage
+    bytes[44] = 2;                         // MacroMode
+    bytes[71] = 0x10; bytes[72] = 0x27; bytes[73] = 0; bytes[74] = 0;  // MacroLine 10000
+    bytes[75] = 8;
+    std::memcpy(&bytes[76], "MENU.TXT", 8);
+    bytes[235] = 3;
+    std::memcpy(&bytes[236], "M.M", 3);
+    bytes[437] = 2;
+    std::memcpy(&bytes[438], "Hi", 2);
+    bytes[478] = 1;
+    WriteHost("ZK.INF", bytes);
+
+    ASSERT_TRUE(LoadSettings());
+    EXPECT_EQ(Settings.ColorScheme[0], static_cast<std::uint8_t>(bytes[0]));
+    EXPECT_EQ(Settings.ColorScheme[36], static_cast<std::uint8_t>(bytes[36]));
+    EXPECT_EQ(Settings.DefaultIcon, static_cast<std::uint8_t>(bytes[37]));
+    EXPECT_EQ(CurrentPage, 7);
+    EXPECT_EQ(Settings.ScreenSaverMinutes, static_cast<std::uint8_t>(bytes[43]));
+    EXPECT_EQ(MacroMode, 2);
+    EXPECT_EQ(Settings.ShowSpeedKeys, static_cast<std::uint8_t>(bytes[54]));
+    EXPECT_EQ(Settings.MacroLine, 10000);
+    EXPECT_EQ(Settings.MenuFileName, "MENU.TXT");
+    EXPECT_EQ(MacroFileName, "M.M");
+    EXPECT_EQ(Settings.FirstTitleText, "Hi");
+    EXPECT_EQ(Settings.TwentyFourHourClock, 1);
+    EXPECT_EQ(SchemeColor(ClrIconText), static_cast<std::uint8_t>(bytes[1]));
+
+    // Written back whole: the bytes only the services use, and the bytes behind the texts, as read.
+    ASSERT_EQ(SaveSettings(), 0);
+    EXPECT_EQ(ReadHost("ZK.INF"), bytes);
+
+    // Changes reach the file at their offsets.
+    CurrentPage = 12;
+    Settings.MacroLine = -2;
+    Settings.MenuFileName = "C:\\OTHER.TXT";
+    ASSERT_EQ(SaveSettings(), 0);
+    std::string after = ReadHost("ZK.INF");
+    ASSERT_EQ(after.size(), 479u);
+    EXPECT_EQ(after[40], 12);
+    EXPECT_EQ(after.substr(71, 4), std::string("\xFE\xFF\xFF\xFF", 4));
+    EXPECT_EQ(after.substr(75, 13), std::string("\x0C" "C:\\OTHER.TXT"));
+    EXPECT_EQ(after.substr(155, 80), bytes.substr(155, 80));
+}
+
+TEST_F(SettingsTest, FileLengths) {
+    struct Case { std::size_t length; bool read; };
+    const Case cases[] = {{0, false}, {478, false}, {479, true}, {600, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::string bytes = Pattern(c.length);
+        if (c.length > 40) bytes[40] = 9;
+        WriteHost("ZK.INF", bytes);
+        Settings = SettingsRecord{};
+        CurrentPage = 33;
+        EXPECT_EQ(LoadSettings(), c.read);
+        if (c.read)
+            EXPECT_EQ(CurrentPage, 9);
+        else
+            EXPECT_GE(CurrentPage, 1);  // defaults: a usable record
+        ASSERT_EQ(SaveSettings(), 0);
+        std::string saved = ReadHost("ZK.INF");
+        ASSERT_EQ(saved.size(), 479u);
+        if (c.read) EXPECT_EQ(saved, bytes.substr(0, 479));
+    }
+    std::filesystem::remove(HostPath("ZK.INF"));
+    EXPECT_FALSE(LoadSettings());
+}
+
+TEST_F(SettingsTest, AFailedSaveKeepsTheOldFile) {
+    std::string bytes = Pattern(479);
+    WriteHost("ZK.INF", bytes);
+    ASSERT_TRUE(LoadSettings());
+    CurrentPage = 3;
+    DosFaults faults;
+    faults.DiskFullAfterBytes = 100;
+    SetDosFaults(faults);
+    EXPECT_NE(SaveSettings(), 0);
+    faults = DosFaults{};
+    faults.ReadOnly = true;
+    SetDosFaults(faults);
+    EXPECT_NE(SaveSettings(), 0);
+    ClearDosFaults();
+    EXPECT_EQ(ReadHost("ZK.INF"), bytes);
+}
+
+TEST_F(SettingsTest, ColorNames) {
+    EXPECT_EQ(ColorElementNames[ClrMenuBackground], "Menu Background");
+    EXPECT_EQ(ColorElementNames[ClrListBoxScrollBar], "List Box Scroll Bar");
+    EXPECT_EQ(ColorElementNames[ClrTimeLogScrollBar], "Time Log Scroll Bar");
+    for (const auto& name : ColorElementNames) EXPECT_FALSE(name.empty());
+}
+
+}  // namespace
