@@ -1,0 +1,303 @@
+// ZIP archive writer: local headers and data in the order given, then the central directory
+// and the end record. "Version made by" says Unix (3) so that the mode in the high half of the
+// external attributes is honoured; "version needed" is 1.0 for every method written here.
+#include "archive/zip_writer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "archive/zip_encode.h"
+
+namespace {
+
+constexpr std::uint16_t kVersionMadeBy = (3u << 8) | 10u;  // Unix, format 1.0
+constexpr std::uint16_t kVersionNeeded = 10;
+
+const std::array<std::uint32_t, 256>& CrcTable() {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+bool ReadHostFile(const std::string& path, std::vector<std::uint8_t>& data, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    data.clear();
+    std::array<std::uint8_t, 65536> block;
+    std::size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), f)) > 0) {
+        data.insert(data.end(), block.begin(), block.begin() + got);
+        if (data.size() > 0xFFFFFFFFull) break;
+    }
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = path + ": read error";
+        return false;
+    }
+    return true;
+}
+
+bool NameIsSafe(const std::string& name) {
+    if (name.empty() || name.size() > 0xFFFF || name[0] == '/' || name.find('\\') != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t ZipWriterCrc32(const std::uint8_t* data, std::size_t size) {
+    const auto& table = CrcTable();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+std::uint32_t ZipDosDateTime(std::int64_t unixTime) {
+    std::time_t t = static_cast<std::time_t>(unixTime);
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return (0u << 25) | (1u << 21) | (1u << 16);
+    int year = tm.tm_year + 1900;
+    if (year < 1980) return (1u << 21) | (1u << 16);  // 1980-01-01 00:00
+    if (year > 2107) {
+        year = 2107;
+        tm.tm_mon = 11;
+        tm.tm_mday = 31;
+        tm.tm_hour = 23;
+        tm.tm_min = 59;
+        tm.tm_sec = 58;
+    }
+    std::uint32_t date = (static_cast<std::uint32_t>(year - 1980) << 9) |
+                         (static_cast<std::uint32_t>(tm.tm_mon + 1) << 5) |
+                         static_cast<std::uint32_t>(tm.tm_mday);
+    std::uint32_t time = (static_cast<std::uint32_t>(tm.tm_hour) << 11) |
+                         (static_cast<std::uint32_t>(tm.tm_min) << 5) |
+                         static_cast<std::uint32_t>(std::min(tm.tm_sec, 59) / 2);
+    return (date << 16) | time;
+}
+
+int ParseZipMethod(const std::string& text, ZipMethodChoice& choice, std::string& error) {
+    ZipMethodChoice c;
+    if (text == "auto") {
+        choice = c;
+        return 0;
+    }
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '6') {
+        c.Method = text[0] - '0';
+        choice = c;
+        return 0;
+    }
+    if (text.size() >= 4 && text.compare(0, 2, "6:") == 0) {
+        c.Method = 6;
+        std::string rest = text.substr(2);
+        std::size_t colon = rest.find(':');
+        std::string dict = rest.substr(0, colon);
+        std::string trees = colon == std::string::npos ? "" : rest.substr(colon + 1);
+        bool ok = true;
+        if (dict == "4k" || dict == "4K")
+            c.Dictionary8K = false;
+        else if (dict == "8k" || dict == "8K")
+            c.Dictionary8K = true;
+        else
+            ok = false;
+        if (trees == "2" || trees == "3")
+            c.Trees = trees[0] - '0';
+        else if (colon != std::string::npos)
+            ok = false;
+        if (ok) {
+            choice = c;
+            return 0;
+        }
+    }
+    error = "unknown method \"" + text + "\" (use 0..6, 6:4k, 6:8k, 6:4k:2, 6:8k:3 ...)";
+    return 1;
+}
+
+int CompressZipEntry(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice,
+                     ZipCompressed& result) {
+    result = ZipCompressed{};
+    auto implode = [&](bool dict8K, int trees, ZipCompressed& r) {
+        r.Method = ZipMethodImploded;
+        r.Flags = static_cast<std::uint16_t>((dict8K ? ImplodeFlag8K : 0) |
+                                             (trees == 3 ? ImplodeFlagLiteralTree : 0));
+        ImplodeEncode(data, size, dict8K, trees == 3, r.Data);
+    };
+    auto keepSmaller = [&](ZipCompressed& candidate) {
+        if (candidate.Data.size() < result.Data.size()) result = std::move(candidate);
+    };
+    if (choice.Method == ZipMethodStored || (choice.Method < 0 && size == 0)) {
+        result.Data.assign(data, data + size);
+        return 0;
+    }
+    if (choice.Method == ZipMethodShrunk) {
+        result.Method = ZipMethodShrunk;
+        ShrinkEncode(data, size, result.Data);
+        return 0;
+    }
+    if (choice.Method >= ZipMethodReduced1 && choice.Method <= ZipMethodReduced1 + 3) {
+        result.Method = choice.Method;
+        ReduceEncode(data, size, choice.Method - 1, result.Data);
+        return 0;
+    }
+    if (choice.Method == ZipMethodImploded) {
+        if (choice.Trees == 2 || choice.Trees == 3) {
+            implode(choice.Dictionary8K, choice.Trees, result);
+            return 0;
+        }
+        implode(choice.Dictionary8K, 3, result);
+        ZipCompressed other;
+        implode(choice.Dictionary8K, 2, other);
+        keepSmaller(other);
+        return 0;
+    }
+    // Automatic: the smallest of shrinking and imploding, stored when nothing is gained.
+    result.Data.assign(data, data + size);
+    ZipCompressed candidate;
+    candidate.Method = ZipMethodShrunk;
+    ShrinkEncode(data, size, candidate.Data);
+    keepSmaller(candidate);
+    for (int trees : {3, 2}) {
+        ZipCompressed imploded;
+        implode(true, trees, imploded);
+        keepSmaller(imploded);
+    }
+    return 0;
+}
+
+int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInputFile>& files,
+                    const ZipWriteOptions& opts, std::string& error) {
+    if (files.size() > 0xFFFF) {
+        error = "too many files for one archive (at most 65535)";
+        return 1;
+    }
+    std::string temp = hostArchivePath + ".tmp" + std::to_string(static_cast<long>(getpid()));
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out) {
+        error = hostArchivePath + ": " + std::strerror(errno);
+        return 1;
+    }
+    auto fail = [&](const std::string& message) {
+        error = message;
+        std::fclose(out);
+        std::remove(temp.c_str());
+        return 1;
+    };
+    std::vector<std::uint8_t> central;
+    std::uint64_t offset = 0;
+    std::vector<std::uint8_t> content;
+    for (const ZipInputFile& file : files) {
+        if (!NameIsSafe(file.Name)) return fail("unsafe or empty name in archive: \"" + file.Name + "\"");
+        std::int64_t modTime = file.ModTime;
+        if (!file.HasData) {
+            if (!ReadHostFile(file.HostPath, content, error)) return fail(error);
+            struct stat st{};
+            if (modTime < 0 && ::stat(file.HostPath.c_str(), &st) == 0) modTime = st.st_mtime;
+        }
+        const std::vector<std::uint8_t>& data = file.HasData ? file.Data : content;
+        if (data.size() > 0xFFFFFFFFull) return fail(file.Name + ": larger than 4 GB");
+        if (modTime < 0) modTime = opts.DefaultTime;
+
+        ZipCompressed packed;
+        CompressZipEntry(data.data(), data.size(), opts.Choice, packed);
+        if (packed.Data.size() > 0xFFFFFFFFull) return fail(file.Name + ": compressed data too large");
+        std::uint32_t crc = ZipWriterCrc32(data.data(), data.size());
+        std::uint32_t stamp = ZipDosDateTime(modTime);
+        if (offset > 0xFFFFFFFFull) return fail("archive larger than 4 GB");
+
+        std::vector<std::uint8_t> local;
+        Put32(local, 0x04034B50);
+        Put16(local, kVersionNeeded);
+        Put16(local, packed.Flags);
+        Put16(local, static_cast<std::uint32_t>(packed.Method));
+        Put32(local, stamp);  // time, then date
+        Put32(local, crc);
+        Put32(local, static_cast<std::uint32_t>(packed.Data.size()));
+        Put32(local, static_cast<std::uint32_t>(data.size()));
+        Put16(local, static_cast<std::uint32_t>(file.Name.size()));
+        Put16(local, 0);
+        local.insert(local.end(), file.Name.begin(), file.Name.end());
+
+        Put32(central, 0x02014B50);
+        Put16(central, kVersionMadeBy);
+        Put16(central, kVersionNeeded);
+        Put16(central, packed.Flags);
+        Put16(central, static_cast<std::uint32_t>(packed.Method));
+        Put32(central, stamp);
+        Put32(central, crc);
+        Put32(central, static_cast<std::uint32_t>(packed.Data.size()));
+        Put32(central, static_cast<std::uint32_t>(data.size()));
+        Put16(central, static_cast<std::uint32_t>(file.Name.size()));
+        Put16(central, 0);  // extra field
+        Put16(central, 0);  // comment
+        Put16(central, 0);  // disk
+        Put16(central, 0);  // internal attributes
+        Put32(central, ((0100000u | (file.Mode & 07777u)) << 16) | ((file.Mode & 0200u) ? 0u : 1u));
+        Put32(central, static_cast<std::uint32_t>(offset));
+        central.insert(central.end(), file.Name.begin(), file.Name.end());
+
+        if (std::fwrite(local.data(), 1, local.size(), out) != local.size() ||
+            (!packed.Data.empty() &&
+             std::fwrite(packed.Data.data(), 1, packed.Data.size(), out) != packed.Data.size()))
+            return fail(hostArchivePath + ": write error");
+        offset += local.size() + packed.Data.size();
+    }
+    if (offset > 0xFFFFFFFFull) return fail("archive larger than 4 GB");
+    std::vector<std::uint8_t> end;
+    Put32(end, 0x06054B50);
+    Put16(end, 0);
+    Put16(end, 0);
+    Put16(end, static_cast<std::uint32_t>(files.size()));
+    Put16(end, static_cast<std::uint32_t>(files.size()));
+    Put32(end, static_cast<std::uint32_t>(central.size()));
+    Put32(end, static_cast<std::uint32_t>(offset));
+    Put16(end, 0);
+    if (std::fwrite(central.data(), 1, central.size(), out) != central.size() ||
+        std::fwrite(end.data(), 1, end.size(), out) != end.size())
+        return fail(hostArchivePath + ": write error");
+    if (std::fclose(out) != 0) {
+        std::remove(temp.c_str());
+        error = hostArchivePath + ": write error";
+        return 1;
+    }
+    if (std::rename(temp.c_str(), hostArchivePath.c_str()) != 0) {
+        error = hostArchivePath + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return 1;
+    }
+    return 0;
+}
