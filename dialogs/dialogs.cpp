@@ -1,0 +1,460 @@
+#include "dialogs/dialogs.h"
+
+#include "dialogs/help.h"
+#include "dialogs/input.h"
+#include "dialogs/text_entry.h"
+#include "dialogs/work_area.h"
+#include "menu/icons.h"
+#include "menu/settings.h"
+#include "platform/bios/bios.h"
+#include "platform/graphics/graph.h"
+#include "screen/drawing.h"
+#include "screen/layout.h"
+#include "screen/main_screen.h"
+
+#include <string>
+
+DialogControl Controls[ControlCapacity + 1];
+std::uint8_t ControlCount = 0;
+std::uint8_t FocusField = 0;
+ScreenRect DialogRect;
+ScreenRect RepaintRect;
+bool DialogShown = false;
+bool DialogHasList = false;
+bool DialogDone = false;
+std::uint8_t DialogResult = 0;
+PString<255> DialogStatusText;
+PString<255> HelpTopic;
+ListFieldHooks ListFields;
+
+void SetHelpTopic(std::string_view key) { HelpTopic = key; }
+
+namespace {
+
+struct Box {
+    int x, y, w, h, cx, cy;
+};
+
+Box BoxOf(int index) {
+    const DialogControl& c = Controls[index];
+    Box b;
+    b.x = DialogRect.x + c.X;
+    b.y = DialogRect.y + c.Y;
+    b.w = c.Width;
+    b.h = c.Height;
+    b.cx = b.x + b.w / 2;
+    b.cy = b.y + b.h / 2;
+    return b;
+}
+
+bool IsGroupKind(std::uint8_t k) {
+    return k == GroupButtonA || k == GroupButtonB || k == IconChoice || k == ColorChoiceA || k == ColorChoiceB;
+}
+
+// "_" under the first occurrence of the hot letter in a left-justified text starting at x.
+void UnderlineHotLetter(int x, int cy, std::string_view text, char letter) {
+    if (letter == 0) return;
+    std::size_t p = text.find(letter);
+    if (p == std::string_view::npos) return;
+    SetTextJustify(LeftText, CenterText);
+    OutTextXY(x + static_cast<int>(p) * CharWidth - 1, cy + 2, "_");
+}
+
+void DrawListField(int i, const Box& b) {
+    DialogControl& c = Controls[i];
+    if (c.Option != 0) {
+        if (ListFields.Draw) ListFields.Draw(c.Option, true);
+        return;
+    }
+    if (!ListFields.Open) {
+        // No list box engine: the field shows as an empty sunken box.
+        DrawPanel(b.x - 2, b.y - 2, b.w + 2, b.h + 2, SchemeColor(ClrListBoxInterior), Settings.ThreeDStyle, true);
+        return;
+    }
+    MouseShow();
+    c.Option = ListFields.Open(c, b.x, b.y, b.w, b.h);
+    MouseHide();
+    c.Kind = ListField;
+    DialogHasList = true;
+}
+
+void DrawControlBody(int i, bool full) {
+    DialogControl& c = Controls[i];
+    const Box b = BoxOf(i);
+    switch (c.Kind) {
+        case CheckBox:
+            DrawControl(i, c.State);
+            SetColor(SchemeColor(ClrDialogText));
+            OutTextView(b.x + 3 * CharWidth, b.cy, c.Text);
+            UnderlineHotLetter(b.x + 3 * CharWidth, b.cy, c.Text, c.HotLetter);
+            break;
+        case Label:
+            SetColor(SchemeColor(ClrDialogText));
+            SetTextJustify(c.Style, CenterText);
+            if (c.Option > 0) SetTextStyle(DefaultFont, HorizDir, 2);
+            if (c.Style == 1)
+                OutTextView(DialogRect.x + DialogRect.width / 2, b.cy, c.Text);
+            else
+                OutTextView(b.x, b.cy, c.Text);
+            UnderlineHotLetter(b.x, b.cy, c.Text, c.HotLetter);
+            UseDefaultFont();
+            break;
+        case EditField: {
+            PString<80> shown = c.Text;
+            if (c.Style == PasswordText) shown = std::string(c.Text.size(), '*');
+            DrawTextBox(b.x + 2, b.y + 1, b.w - 5, b.h - 2, shown);
+            break;
+        }
+        case Panel:
+            if (c.Option > 0) {
+                SetColor(Black);
+                Rectangle(b.x - 2, b.y - 2, b.x + b.w + 1, b.y + b.h + 1);
+                SetFillStyle(c.Option, c.Data);
+                Bar(b.x - 1, b.y - 1, b.x + b.w, b.y + b.h);
+            } else {
+                DrawPanel(b.x - 2, b.y - 2, b.w + 2, b.h + 2, -1, Settings.ThreeDStyle, true);
+            }
+            break;
+        case SymbolPanel:
+            if (c.Option != 0) {
+                SetFillColor(SchemeColor(ClrDialogInterior));
+                Bar(b.cx - 16, b.cy - 16, b.cx + 16, b.cy + 16);
+                DrawIcon(c.Data, b.cx - 16, b.cy - 16, true);
+            } else {
+                DrawPanel(b.x - 2, b.y - 3, b.w + 5, b.h + 7, Settings.ThreeDStyle ? -1 : 0,
+                          Settings.ThreeDStyle, true);
+                SetTextStyle(DefaultFont, HorizDir, 2);
+                SetTextJustify(CenterText, CenterText);
+                SetColor(Black);
+                OutTextView(b.cx + 1, b.cy + 3, c.Text);
+                SetColor(White);
+                OutTextView(b.cx, b.cy + 2, c.Text);
+                UseDefaultFont();
+            }
+            break;
+        case IconChoice:
+            SetFillStyle(SolidFill, White);
+            Bar(b.cx - 16, b.cy - 16, b.cx + 16, b.cy + 16);
+            if (c.Data >= 0) DrawIcon(c.Data, b.cx - 16, b.cy - 16, false);
+            DrawControl(i, c.State);
+            break;
+        case TextBox:
+            DrawTextBox(b.x, b.y, b.w, b.h, c.Text);
+            break;
+        case ListField:
+        case ListFieldWithNew:
+        case ListFieldMulti:
+            DrawListField(i, b);
+            break;
+        case PushButton:
+        case GroupButtonA:
+        case GroupButtonB:
+        case ColorChoiceA:
+        case ColorChoiceB:
+            DrawControl(i, c.State);
+            break;
+        default:
+            break;
+    }
+    (void)full;
+}
+
+void DrawFrameOfDialog() {
+    const int x = DialogRect.x, y = DialogRect.y, w = DialogRect.width, h = DialogRect.height;
+    if (Settings.ThreeDStyle) {
+        SetColor(Black);
+        Rectangle(x - 7, y - 7, x + w + 7, y + h + 7);
+        DrawPanel(x - 6, y - 6, w + 12, h + 12, SchemeColor(ClrDialogInterior), true, false);
+        DrawPanel(x, y, w, h, -1, true, true);
+    } else {
+        DrawFrame(x - 2, y - 2, x + w + 2, y + h + 2, SchemeColor(ClrDialogInterior), SchemeColor(ClrDialogBorder));
+        SetColor(SchemeColor(ClrDialogBorder));
+        for (int i = 0; i <= 2; ++i)
+            Rectangle(x + 2 * i - 3, y + 2 * i - 3, x + w - 2 * i + 3, y + h - 2 * i + 3);
+    }
+}
+
+}  // namespace
+
+void BeginDialog(std::uint8_t focus, int cols, int rows) {
+    ControlCount = 0;
+    FocusField = focus;
+    DialogHasList = false;
+    const int width = cols * CharWidth, height = rows * CharHeight;
+    const int x = WorkArea.width / 2 + WorkArea.x - width / 2;
+    int y = WorkArea.height / 2 + WorkArea.y - height / 2;
+    if (y + height > MaxY && y > 0) y = 3;
+    DialogRect = {x, y, width, height};
+    ScreenRect frame{x - 8, y - 8, width + 15, height + 15};
+    if (DialogShown)
+        UnionRect(RepaintRect.x, RepaintRect.y, RepaintRect.width, RepaintRect.height, frame.x, frame.y,
+                  frame.width, frame.height);
+    else
+        RepaintRect = frame;
+}
+
+std::uint8_t AddControl(std::uint8_t kind, std::int16_t option, std::int16_t data, std::int16_t style,
+                        int col, int row, int cols, int rows, std::string_view text,
+                        std::uint8_t state, std::uint8_t hotKey, char hotLetter) {
+    // The table has room for 50 controls; a control beyond that is not added.
+    if (ControlCount >= ControlCapacity) return 0;
+    DialogControl& c = Controls[++ControlCount];
+    c = DialogControl{};
+    c.Kind = kind;
+    c.Option = option;
+    c.Data = data;
+    c.Style = style;
+    c.X = static_cast<std::int16_t>(col * CharWidth);
+    c.Y = static_cast<std::int16_t>(row * CharHeight);
+    c.Width = static_cast<std::int16_t>(cols * CharWidth);
+    c.Height = static_cast<std::int16_t>(rows * CharHeight);
+    if (kind == ColorChoiceA || kind == ColorChoiceB) c.Height += 4;
+    c.Text = text;
+    c.State = state;
+    c.Dirty = 1;
+    c.HotKey = hotKey;
+    c.HotLetter = hotLetter;
+    return ControlCount;
+}
+
+ScreenRect ControlRect(int index) {
+    const Box b = BoxOf(index);
+    return {b.x, b.y, b.w, b.h};
+}
+
+void DrawControl(int index, bool state) {
+    if (index < 1 || index > ControlCount) return;
+    DialogControl& c = Controls[index];
+    c.State = state ? 1 : 0;
+    const Box b = BoxOf(index);
+    MouseHide();
+    switch (c.Kind) {
+        case PushButton:
+        case GroupButtonA:
+        case GroupButtonB:
+            DrawButton(b.x, b.y, b.w, b.h, c.Text, c.HotLetter, c.State);
+            break;
+        case CheckBox:
+            DrawButton(b.x, b.y, 2 * CharWidth, b.h, "", 0, Settings.ThreeDStyle ? c.State != 0 : false);
+            if (c.State) {
+                if (Settings.ThreeDStyle) {
+                    DrawButtonLabel(b.x, b.y, 2 * CharWidth - 2, b.h, "\x04", 0, true);
+                } else {
+                    SetColor(Black);
+                    Line(b.x - 2, b.y - 2, b.x + 2 * CharWidth + 1, b.y + b.h + 1);
+                    Line(b.x + 2 * CharWidth + 1, b.y - 2, b.x - 2, b.y + b.h + 1);
+                }
+            }
+            break;
+        case IconChoice:
+            SetColor(c.State ? Black : White);
+            Rectangle(b.cx - 19, b.cy - 19, b.cx + 18, b.cy + 18);
+            break;
+        case ColorChoiceA:
+        case ColorChoiceB:
+            if (c.State) {
+                DrawFrame(b.x - 2, b.y - 2, b.x + b.w + 1, b.y + b.h + 1, c.Data, Black);
+            } else {
+                SetFillColor(SchemeColor(ClrDialogInterior));
+                Bar(b.x - 2, b.y - 2, b.x + b.w + 1, b.y + b.h + 1);
+                DrawFrame(b.x, b.y, b.x + b.w - 1, b.y + b.h - 1, c.Data, Black);
+            }
+            break;
+        default:
+            break;
+    }
+    MouseShow();
+}
+
+void DrawDialog(std::string_view statusText, bool full) {
+    MouseHide();
+    if (full) {
+        AnimateExplode(DialogRect.x, DialogRect.y, DialogRect.width, DialogRect.height, true);
+        if (!statusText.empty()) ShowHint(statusText, true);
+        DrawFrameOfDialog();
+    }
+    for (int i = 1; i <= ControlCount; ++i) {
+        if (!(Controls[i].Dirty || full)) continue;
+        DrawControlBody(i, full);
+        SetTextJustify(LeftText, CenterText);
+        Controls[i].Dirty = 0;
+    }
+    DialogShown = true;
+    SetMouseCursor(ArrowCursor);
+    MouseShow();
+}
+
+int SelectedOfKind(std::uint8_t kind) {
+    int found = 0;
+    for (int i = 1; i <= ControlCount; ++i)
+        if (Controls[i].Kind == kind && Controls[i].State) found = i;
+    return found;
+}
+
+int FirstOfKind(std::uint8_t kind) {
+    for (int i = 1; i <= ControlCount; ++i)
+        if (Controls[i].Kind == kind) return i;
+    return 0;
+}
+
+void SelectExclusive(int index, std::uint8_t kind) {
+    for (int i = 1; i <= ControlCount; ++i) {
+        if (Controls[i].Kind != kind) continue;
+        const bool state = Controls[i].State != 0;
+        if ((i == index && !state) || (i != index && state)) DrawControl(i, !state);
+    }
+}
+
+int FindControl(std::uint8_t kind) {
+    int hit = 0;
+    if (kind == EvLeftPress || kind == EvRightPress || kind == EvCommand) {
+        const bool inside = EventX >= DialogRect.x && EventX < DialogRect.x + DialogRect.width &&
+                            EventY >= DialogRect.y && EventY < DialogRect.y + DialogRect.height;
+        if (inside) {
+            for (int i = 1; i <= ControlCount; ++i) {
+                const Box b = BoxOf(i);
+                if (b.x - 2 <= EventX && EventX <= b.x + b.w + 1 && b.y - 2 <= EventY && EventY <= b.y + b.h + 1)
+                    hit = i;
+            }
+        } else {
+            AttentionBeep();
+        }
+    }
+    if (kind == EvKey) {
+        if (KeyCode >= 'a' && KeyCode <= 'z') KeyCode = static_cast<std::uint8_t>(KeyCode - 'a' + 'A');
+        for (int i = 1; i <= ControlCount; ++i)
+            if (Controls[i].HotKey == KeyCode) hit = i;
+    }
+    if (hit > 0) {
+        const std::uint8_t k = Controls[hit].Kind;
+        if (k == CheckBox) {
+            DrawControl(hit, ShiftDown ? true : !Controls[hit].State);
+        } else if (k == PushButton) {
+            if (!Controls[hit].State) DrawControl(hit, true);
+        } else if (IsGroupKind(k)) {
+            if (kind == EvKey && (k == IconChoice || k == ColorChoiceA || k == ColorChoiceB)) {
+                hit = SelectedOfKind(k);
+                if (ShiftDown && (k == ColorChoiceA || k == ColorChoiceB))
+                    hit = FirstOfKind(k);
+                else if (hit + 1 <= ControlCount && Controls[hit + 1].Kind == k)
+                    hit = hit + 1;
+                else
+                    hit = FirstOfKind(k);
+            }
+            if (hit > 0 && Controls[hit].Data >= 0) SelectExclusive(hit, k);
+        } else if (k == EditField) {
+            KeyCode = KeyFocusClick;
+        }
+    }
+    return hit;
+}
+
+void HandleDialogEvent(std::uint8_t kind) {
+    if (kind == EvKey && KeyCode == KeyF1) {
+        ShowHelp(HelpTopic);
+        DrawDialog(DialogStatusText, true);
+        return;
+    }
+    if (kind == EvListBox) {
+        const bool viewer = ListFields.ActiveIsTextViewer && ListFields.ActiveIsTextViewer();
+        if (EventTarget == 6 && !viewer) {
+            DialogDone = true;
+            DialogResult = static_cast<std::uint8_t>(SelectedOfKind(ListField));
+        }
+        return;
+    }
+    const int hit = FindControl(kind);
+    DialogResult = static_cast<std::uint8_t>(hit);
+    if (hit > 0) DialogDone = Controls[hit].Kind == PushButton;
+}
+
+std::uint8_t RunDialog(std::string_view statusText, bool full) {
+    DialogDone = false;
+    DialogResult = 0;
+    DialogStatusText = statusText;
+    DrawDialog(statusText, full);
+    if (FocusField == 0) {
+        std::uint8_t target = 0;
+        while (!DialogDone) {
+            std::uint8_t kind = ReadInputEvent(false, target);
+            HandleDialogEvent(kind);
+        }
+    } else {
+        EditFormFields();
+    }
+    Delay(50);
+    return DialogResult;
+}
+
+void EndDialog() {
+    MouseHide();
+    if (RepaintRect.height > WorkArea.height) DrawScreenBars();
+    RepaintWorkArea(RepaintRect.x, RepaintRect.y, RepaintRect.width, RepaintRect.height);
+    AnimateImplode(DialogRect.x, DialogRect.y, DialogRect.width, DialogRect.height, true);
+    ClearHints();
+    DialogShown = false;
+    MouseShow();
+}
+
+// ---- message boxes ----
+
+void ShowPleaseWait(std::string_view text) {
+    const int n = static_cast<int>(text.size());
+    BeginDialog(0, n + 10, 8);
+    AddControl(SymbolPanel, 0, 0, 0, 2, 2, 4, 3, "+", 0, 0, 0);
+    AddControl(Label, 0, 0, 0, 8, 3, 0, 1, text, 0, 0, 0);
+    DrawDialog("* Please wait *", true);
+}
+
+void ShowMessage(std::string_view text) {
+    const int n = static_cast<int>(text.size());
+    BeginDialog(0, n + 10, 13);
+    AddControl(SymbolPanel, 0, 0, 0, 2, 2, 4, 3, "*", 0, 0, 0);
+    AddControl(Label, 0, 0, 0, 8, 3, 0, 1, text, 0, 0, 0);
+    AddControl(PushButton, 2, 15, 0, (n + 10) / 2 - 5, 8, 10, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    AttentionBeep();
+    RunDialog("Press ENTER after you have read the message", true);
+}
+
+bool AskYesNo(std::int16_t iconNumber, std::string_view question) {
+    const int n = static_cast<int>(question.size());
+    const int c = n + 11 > 28 ? n + 11 : 28;
+    BeginDialog(0, c, 13);
+    if (iconNumber >= 0)
+        AddControl(SymbolPanel, 1, iconNumber, 0, 2, 2, 4, 3, "?", 0, 0, 0);
+    else
+        AddControl(SymbolPanel, 0, 0, 0, 2, 2, 4, 3, "?", 0, 0, 0);
+    AddControl(Label, 0, 0, 0, 8, 3, 0, 1, question, 0, 0, 0);
+    AddControl(PushButton, 2, 15, 0, c / 2 - 12, 8, 11, 2, "ENTER=Yes", 0, KeyEnter, 0);
+    AddControl(PushButton, 1, 15, 0, c / 2 + 1, 8, 11, 2, "ESC=No", 0, KeyEsc, 0);
+    return RunDialog("Press ENTER for Yes, or ESC for No", true) == 3;
+}
+
+PString<80> FileErrorText(int code) {
+    switch (code) {
+        case 2: return "File NOT found.";
+        case 3: return "Path does NOT exist.";
+        case 5: return "File access denied.";
+        case 15: return "Drive does NOT exist.";
+        case 17: return "Cannot move/rename across drives.";
+        case 101: return "Disk is full.";
+        case 106: return "Invalid file format.";
+        case 150: return "Disk is write protected.";
+        case 152:
+        case 162: return "Cannot read from drive.";
+        case 160: return "Error writing to device.";
+        case 254: return "Filename was not specified.";
+        case -100: return "Not enough memory!";
+        default: return PString<80>("Unknown Error #" + std::to_string(code));
+    }
+}
+
+void ShowFileError(std::int16_t code, bool close) {
+    ShowMessage(FileErrorText(code));
+    if (close) EndDialog();
+}
+
+void ReportMacroError(int code) {
+    ShowMessage("A macro error has occurred...");
+    ShowFileError(static_cast<std::int16_t>(code), true);
+}

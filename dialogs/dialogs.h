@@ -1,0 +1,99 @@
+// The dialog framework and the message boxes. A dialog is a table of controls laid out on a
+// character grid and centred on the WorkArea; it is drawn on demand and run by a loop that feeds
+// input events to the controls until a push button or a list choice ends it. There is one control
+// table: starting a dialog discards the previous one. A dialog never saves the screen under it;
+// EndDialog repaints the covered part of the WorkArea from the menu data.
+#pragma once
+
+#include "menu/startup.h"
+#include "platform/common/pstring.h"
+
+#include <cstdint>
+#include <string_view>
+
+enum ControlKind : std::uint8_t {
+    PushButton = 0,
+    GroupButtonA = 1,
+    GroupButtonB = 2,
+    CheckBox = 3,
+    Label = 4,
+    EditField = 5,
+    Panel = 6,
+    SymbolPanel = 7,
+    IconChoice = 8,
+    TextBox = 9,
+    ColorChoiceA = 10,
+    ColorChoiceB = 11,
+    ListField = 12,
+    ListFieldWithNew = 13,
+    ListFieldMulti = 14,
+};
+
+struct DialogControl {
+    std::uint8_t Kind = 0;
+    std::int16_t Option = 0;
+    std::int16_t Style = 0;
+    std::int16_t Data = 0;
+    std::int16_t X = 0, Y = 0;           // pixels from the dialog origin
+    std::int16_t Width = 0, Height = 0;  // pixels
+    PString<80> Text;
+    std::uint8_t State = 0;  // pressed, checked or selected
+    std::uint8_t Dirty = 0;  // drawn by the next DrawDialog
+    std::uint8_t HotKey = 0;  // KeyCode that activates it; 0 none
+    char HotLetter = 0;       // letter of the label to underline; 0 none
+};
+
+constexpr int ControlCapacity = 50;
+
+extern DialogControl Controls[ControlCapacity + 1];  // used from 1 to ControlCount
+extern std::uint8_t ControlCount;
+extern std::uint8_t FocusField;  // the EditField with the focus; 0: no text entry
+extern ScreenRect DialogRect;    // the interior in screen pixels
+extern ScreenRect RepaintRect;   // what EndDialog repaints: every frame shown since the last one
+extern bool DialogShown;
+extern bool DialogHasList;
+// RunDialog's state, shared with the text entry loop.
+extern bool DialogDone;
+extern std::uint8_t DialogResult;
+extern PString<255> DialogStatusText;  // the status text of the running dialog
+
+// The key of the help topic that F1 inside a dialog shows.
+extern PString<255> HelpTopic;
+void SetHelpTopic(std::string_view key);
+
+// ---- list fields: the list box engine installs these ----
+struct ListFieldHooks {
+    // Opens the list box of a list field at (x, y, w, h); returns its slot (0: none free).
+    std::uint8_t (*Open)(const DialogControl& control, int x, int y, int w, int h) = nullptr;
+    // Draws an open list box, with its interior when asked.
+    void (*Draw)(int slot, bool interior) = nullptr;
+    // True when the active list box is a text viewer (choosing in it does not end a dialog).
+    bool (*ActiveIsTextViewer)() = nullptr;
+};
+extern ListFieldHooks ListFields;
+
+void BeginDialog(std::uint8_t focus, int cols, int rows);
+// Note the order: data before style. Position and size in character cells.
+std::uint8_t AddControl(std::uint8_t kind, std::int16_t option, std::int16_t data, std::int16_t style,
+                        int col, int row, int cols, int rows, std::string_view text,
+                        std::uint8_t state, std::uint8_t hotKey, char hotLetter);
+void DrawControl(int index, bool state);
+void DrawDialog(std::string_view statusText, bool full);
+std::uint8_t RunDialog(std::string_view statusText, bool full);
+void EndDialog();
+int FindControl(std::uint8_t kind);
+void HandleDialogEvent(std::uint8_t kind);
+int SelectedOfKind(std::uint8_t kind);
+int FirstOfKind(std::uint8_t kind);
+void SelectExclusive(int index, std::uint8_t kind);
+// The screen rectangle of a control: x, y of its top-left corner, its width and height.
+ScreenRect ControlRect(int index);
+
+// ---- message boxes ----
+void ShowPleaseWait(std::string_view text);
+void ShowMessage(std::string_view text);
+bool AskYesNo(std::int16_t iconNumber, std::string_view question);
+// The text ShowFileError shows for a DOS or program result code.
+PString<80> FileErrorText(int code);
+void ShowFileError(std::int16_t code, bool close);
+void ReportMacroError(int code);

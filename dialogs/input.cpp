@@ -1,0 +1,254 @@
+#include "dialogs/input.h"
+
+#include "dialogs/dialogs.h"
+#include "dialogs/macros.h"
+#include "dialogs/work_area.h"
+#include "menu/settings.h"
+#include "menu/startup.h"
+#include "platform/bios/bios.h"
+#include "platform/display/display.h"
+#include "screen/clock.h"
+#include "screen/layout.h"
+#include "screen/main_screen.h"
+#include "screen/paths.h"
+
+std::uint8_t InputEventKind = EvNone;
+std::uint8_t EventButtons = 0;
+std::int16_t EventX = 0, EventY = 0;
+std::uint8_t KeyCode = 0;
+bool ShiftDown = false;
+bool CtrlDown = false;
+std::uint8_t EventTarget = 0;
+
+double IdleDeadline = 100.0;
+bool QuietMode = false;
+
+MouseInfoRecord MouseInfo;
+ListBoxEventHooks ListBoxEvents;
+
+// ---- mouse ----
+
+void MouseReset() {
+    MouseResetResult r = MouseDriverReset();
+    MouseInfo.Present = r.Present;
+    MouseInfo.Buttons = r.Present ? r.Buttons : 0;
+}
+
+void MouseShow() {
+    if (MouseInfo.Present) MouseDriverShow();
+}
+
+void MouseHide() {
+    if (MouseInfo.Present) MouseDriverHide();
+}
+
+void MouseGetState(std::uint16_t& buttons, std::int16_t& x, std::int16_t& y) {
+    buttons = 0;
+    x = 0;
+    y = 0;
+    if (!MouseInfo.Present) return;
+    MouseState s = MouseDriverGetState();
+    buttons = s.Buttons;
+    x = s.X;
+    y = s.Y;
+}
+
+void MouseMoveTo(int x, int y) {
+    if (MouseInfo.Present) MouseDriverMoveTo(x, y);
+}
+
+void MouseButtonPresses(int button, std::uint16_t& status, std::uint16_t& count, std::int16_t& x,
+                        std::int16_t& y) {
+    status = count = 0;
+    x = y = 0;
+    if (!MouseInfo.Present) return;
+    MouseButtonInfo info = MouseDriverButtonPresses(button);
+    status = info.Buttons;
+    count = info.Count;
+    x = info.X;
+    y = info.Y;
+}
+
+void MouseLimitX(int a, int b) {
+    if (MouseInfo.Present) MouseDriverLimitX(a < b ? a : b, a < b ? b : a);
+}
+
+void MouseLimitY(int a, int b) {
+    if (MouseInfo.Present) MouseDriverLimitY(a < b ? a : b, a < b ? b : a);
+}
+
+void MouseSetShape(int hotX, int hotY, const std::uint16_t* words) {
+    if (MouseInfo.Present && words) MouseDriverSetShapeWords(hotX, hotY, words);
+}
+
+void MouseSetHandler(std::uint16_t mask, MouseHandler handler) {
+    if (MouseInfo.Present) MouseDriverSetHandler(mask, handler);
+}
+
+void MouseSetRatio(int horizontal, int vertical) {
+    if (MouseInfo.Present) MouseDriverSetRatio(horizontal, vertical);
+}
+
+int ActiveListBoxSlot() { return ListBoxEvents.ActiveSlot ? ListBoxEvents.ActiveSlot() : 0; }
+
+// ---- idle work ----
+
+namespace {
+
+// The minute.second arithmetic of the deadline covers delays below an hour; longer settings wait
+// the longest delay it can express.
+constexpr int LongestSaverMinutes = 59;
+
+int SaverMinutes() {
+    int m = Settings.ScreenSaverMinutes;
+    return m > LongestSaverMinutes ? LongestSaverMinutes : m;
+}
+
+// A close request of the window becomes the Exit command of the main bar, so that its
+// confirmation and password apply. Inside a dialog it waits until the dialog is answered; on
+// another command set, "Done" is pressed once to go back towards the main bar.
+bool CloseDoneSent = false;
+
+bool TakeCloseRequest(std::uint8_t& kind, std::uint8_t& target) {
+    if (!DisplayCloseRequested() || DialogShown) return false;
+    if (BarMode == BarMain) {
+        const int exitEntry = FindCommandEntry("Exit");
+        if (exitEntry == 0) return false;
+        DisplayClearCloseRequest();
+        CloseDoneSent = false;
+        kind = EvCommand;
+        target = static_cast<std::uint8_t>(exitEntry);
+        return true;
+    }
+    if (CloseDoneSent) return false;
+    const int done = FindCommandEntry("Done");
+    if (done == 0) return false;
+    CloseDoneSent = true;
+    kind = EvCommand;
+    target = static_cast<std::uint8_t>(done);
+    return true;
+}
+
+void ReadShiftState() {
+    const std::uint8_t s = BiosShiftState();
+    CtrlDown = (s & 0x04) != 0;
+    ShiftDown = (s & 0x03) != 0;
+}
+
+void CopyMailbox() {
+    EventX = MouseX;
+    EventY = MouseY;
+    EventButtons = static_cast<std::uint8_t>(MouseButtons & 0xFF);
+}
+
+void ListBoxStep(std::uint8_t& kind, std::uint8_t& target) {
+    if (ActiveListBoxSlot() == 0 || !ListBoxEvents.HandleEvent) return;
+    if (kind != EvLeftPress && kind != EvRightPress && kind != EvKey) return;
+    if (DialogShown && !DialogHasList) return;
+    const std::uint8_t t = ListBoxEvents.HandleEvent(kind, KeyCode);
+    if (t > 0) {
+        target = t;
+        kind = EvListBox;
+    }
+}
+
+std::uint8_t Finish(std::uint8_t kind, std::uint8_t target) {
+    InputEventKind = kind;
+    EventTarget = target;
+    return kind;
+}
+
+}  // namespace
+
+bool InputPending() { return MouseEventMask != 0 || BiosKeyPressed(); }
+
+void IdleTick() {
+    RefreshClock();
+    if (ClockStamp >= IdleDeadline && Settings.ScreenSaverMinutes > 0 && !QuietMode) {
+        ScreenSaver();
+        if (DialogShown) DrawDialog(StatusMessage, true);
+        MouseEventMask = EvScreenRestored;
+        return;
+    }
+    if (IdleDeadline >= 60.0 && IdleDeadline - 60.0 >= ClockStamp) IdleDeadline -= 60.0;
+}
+
+void RestartIdleTimer() {
+    IdleTick();
+    IdleDeadline = ClockStamp + SaverMinutes();
+}
+
+void GlideMouseTo(int x, int y) {
+    std::uint16_t buttons;
+    std::int16_t cx, cy;
+    MouseGetState(buttons, cx, cy);
+    int px = cx, py = cy;
+    const bool watched = !DisplayIsHeadless();
+    int steps = 0;
+    // Without a driver the position stays 0, 0: nothing to glide.
+    while (MouseInfo.Present && (px != x || py != y)) {
+        if (px != x) px += x > px ? 1 : -1;
+        if (py != y) py += y > py ? 1 : -1;
+        MouseMoveTo(px, py);
+        MouseGetState(buttons, cx, cy);
+        if (cx != px || cy != py) break;  // the range keeps the pointer from getting there
+        if (watched && ++steps % 4 == 0) Delay(1);
+    }
+    if (MacroSpeed > 0) Delay(MacroSpeed * 200);
+}
+
+std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
+    DisplayScreenshotFrame();
+    target = 0;
+    if (MacroMode == MacroPlaying && DisplayCloseRequested()) StopMacro();
+
+    if (MacroMode == MacroPlaying) {
+        RestartIdleTimer();
+        std::uint8_t kind = EvNone;
+        PlayNextEvent(kind, target, EventButtons, EventX, EventY, KeyCode, ShiftDown, CtrlDown);
+        if (kind == EvMouseMove)
+            MouseMoveTo(EventX, EventY);
+        else if (kind != EvNone)
+            GlideMouseTo(EventX, EventY);
+        ListBoxStep(kind, target);
+        return Finish(kind, target);
+    }
+
+    MouseEventMask = 0;
+    KeyCode = 0;
+    RestartIdleTimer();
+    std::uint8_t kind = EvNone;
+    for (;;) {
+        if (TakeCloseRequest(kind, target)) {
+            CopyMailbox();
+            ReadShiftState();
+            if (MacroMode == MacroRecording) RecordEvent(kind, target, EventButtons, EventX, EventY, 0, ShiftDown, CtrlDown);
+            return Finish(kind, target);
+        }
+        if (MouseEventMask != 0 || BiosKeyPressed()) break;
+        PumpEvents(InputPollMs);
+        if (MouseEventMask != 0 || BiosKeyPressed()) break;
+        IdleTick();
+    }
+
+    CopyMailbox();
+    ReadShiftState();
+    if (BiosKeyPressed()) {
+        KeyCode = ReadKeyCode();
+        kind = EvKey;
+    } else {
+        std::uint16_t mask = MouseEventMask & 0xFF;
+        if (mask == 3 || mask == 9) mask = EvLeftPress;
+        if (EventY < WorkArea.y && (mask == EvLeftPress || mask == EvRightPress) && !DialogShown &&
+            !BarMessageShown) {
+            target = static_cast<std::uint8_t>(HitTestCommandBar());
+            kind = EvCommand;
+        } else {
+            kind = static_cast<std::uint8_t>(mask);
+        }
+    }
+    if (MacroMode == MacroRecording && (kind != EvMouseMove || recordMoves))
+        RecordEvent(kind, target, EventButtons, EventX, EventY, KeyCode, ShiftDown, CtrlDown);
+    ListBoxStep(kind, target);
+    return Finish(kind, target);
+}

@@ -1,0 +1,98 @@
+// The event reader and the mouse. Every interactive loop of the menu gets its input from
+// ReadInputEvent, which merges the keyboard and the mouse mailbox into one stream of events, does
+// the idle work while nothing happens (clock, screen saver), turns presses on the command bar into
+// command events, hands presses and keys to an open list box, and records or plays back macros.
+// The mouse routines are the program's thin layer over the mouse driver; without a driver they do
+// nothing and return zeros.
+#pragma once
+
+#include "platform/mouse/mouse.h"
+
+#include <cstdint>
+
+enum EventKind : std::uint8_t {
+    EvNone = 0,
+    EvMouseMove = 1,
+    EvLeftPress = 2,
+    EvLeftRelease = 4,
+    EvRightPress = 8,
+    EvRightRelease = 16,
+    EvKey = 32,
+    EvListBox = 64,
+    EvCommand = 128,
+    EvScreenRestored = 200,
+};
+
+// Key codes the dialogs and other modules compare against (a character code, or 128 + scan code).
+enum KeyCodes : std::uint8_t {
+    KeyBackspace = 8, KeyTab = 9, KeyEnter = 13, KeyEsc = 27, KeySpace = 32,
+    KeyShiftTab = 143, KeyAltS = 159, KeyAltD = 160, KeyAltF = 161,
+    KeyF1 = 187, KeyF4 = 190, KeyF10 = 196,
+    KeyHome = 199, KeyUp = 200, KeyPgUp = 201, KeyLeft = 203, KeyRight = 205, KeyEnd = 207,
+    KeyDown = 208, KeyPgDn = 209, KeyIns = 210, KeyDel = 211, KeyCtrlEnd = 245,
+    KeyFocusClick = 255,  // inside dialogs: move the focus to the edit field that was clicked
+};
+
+// ---- the current input event, overwritten by every ReadInputEvent ----
+extern std::uint8_t InputEventKind;  // the kind of the last event (also ReadInputEvent's result)
+extern std::uint8_t EventButtons;    // button state at the last mouse event (bit 0 left, 1 right)
+extern std::int16_t EventX, EventY;  // position at the last mouse event, in screen pixels
+extern std::uint8_t KeyCode;         // key of a key event; 0 for every other event
+extern bool ShiftDown;               // a Shift key was down when the event was read
+extern bool CtrlDown;                // Ctrl was down when the event was read
+extern std::uint8_t EventTarget;     // the target byte of the last event (as ReadInputEvent's out)
+
+// ---- idle state ----
+// Minute of the hour plus seconds / 100, as ClockStamp; the screen saver starts when the clock
+// reaches it. 100.0: beyond every clock reading (set at start-up and after full redraws).
+extern double IdleDeadline;
+// True while an overlay service runs that must not be interrupted by the screen saver.
+extern bool QuietMode;
+
+// ---- mouse ----
+struct MouseInfoRecord {
+    bool Present = false;
+    std::uint16_t Buttons = 0;
+};
+extern MouseInfoRecord MouseInfo;
+
+void MouseReset();  // fills MouseInfo; also removes the event handler
+void MouseShow();
+void MouseHide();
+void MouseGetState(std::uint16_t& buttons, std::int16_t& x, std::int16_t& y);
+void MouseMoveTo(int x, int y);
+void MouseButtonPresses(int button, std::uint16_t& status, std::uint16_t& count, std::int16_t& x,
+                        std::int16_t& y);
+void MouseLimitX(int a, int b);
+void MouseLimitY(int a, int b);
+// 32 words: 16 of screen mask, then 16 of cursor mask, leftmost pixel in bit 15.
+void MouseSetShape(int hotX, int hotY, const std::uint16_t* words);
+void MouseSetHandler(std::uint16_t mask, MouseHandler handler);
+void MouseSetRatio(int horizontal, int vertical);
+
+// ---- the list box step ----
+// The list box engine installs these; until it does, no list box takes events. ActiveSlot gives
+// the active list box (0 none); HandleEvent applies a press or key to it and returns the list
+// part it reports (0: not consumed).
+struct ListBoxEventHooks {
+    int (*ActiveSlot)() = nullptr;
+    std::uint8_t (*HandleEvent)(std::uint8_t kind, std::uint8_t keyCode) = nullptr;
+};
+extern ListBoxEventHooks ListBoxEvents;
+int ActiveListBoxSlot();
+
+// ---- the reader ----
+// Waits for the next event and fills the event fields; returns its kind. target receives the
+// command-bar entry of an EvCommand or the list part of an EvListBox, else 0. recordMoves asks
+// the macro recorder to write mouse moves too.
+std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target);
+// A mouse event or a key is waiting.
+bool InputPending();
+// One pass of idle work: the clock, then the screen saver when its time has come.
+void IdleTick();
+// IdleTick, then IdleDeadline := ClockStamp + ScreenSaverMinutes.
+void RestartIdleTimer();
+// Moves the pointer visibly, one pixel at a time, to (x, y), then waits MacroSpeed * 200 ms.
+void GlideMouseTo(int x, int y);
+// Poll interval of the waiting loop, in milliseconds.
+constexpr int InputPollMs = 5;

@@ -1,0 +1,210 @@
+#include "dialogs/text_entry.h"
+
+#include "dialogs/dialogs.h"
+#include "dialogs/input.h"
+#include "menu/settings.h"
+#include "platform/graphics/graph.h"
+#include "screen/drawing.h"
+#include "screen/layout.h"
+#include "screen/paths.h"
+
+#include <string>
+
+namespace {
+
+int Caret = 0;       // characters before the caret in the focused field
+int MaxLength = 0;   // the focused field's limit
+
+constexpr std::string_view NameSymbols = "@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'";
+
+bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+DialogControl& Focused() { return Controls[FocusField]; }
+
+// The next (step +1) or previous (step -1) EditField from the focus, wrapping around the table.
+int NeighbourField(int step) {
+    int i = FocusField;
+    for (int n = 0; n < ControlCount; ++n) {
+        i += step;
+        if (i > ControlCount) i = 1;
+        if (i < 1) i = ControlCount;
+        if (Controls[i].Kind == EditField) return i;
+    }
+    return FocusField;
+}
+
+bool EndsInnerLoop(std::uint8_t code) {
+    return code == KeyTab || code == KeyEnter || code == KeyShiftTab || code == KeyUp || code == KeyDown ||
+           code == KeyFocusClick;
+}
+
+void HandleFieldKey() {
+    DialogControl& f = Focused();
+    std::string text = f.Text.Str();
+    const int length = static_cast<int>(text.size());
+    const std::uint8_t code = KeyCode;
+    switch (code) {
+        case KeyLeft: if (Caret > 0) --Caret; return;
+        case KeyRight: if (Caret < length) ++Caret; return;
+        case KeyHome: Caret = 0; return;
+        case KeyEnd: Caret = length; return;
+        case KeyDel:
+            if (Caret < length) {
+                text.erase(static_cast<std::size_t>(Caret), 1);
+                f.Text = text;
+                RedrawFieldText(Caret + 1);
+            }
+            return;
+        case KeyBackspace:
+            if (Caret > 0) {
+                --Caret;
+                text.erase(static_cast<std::size_t>(Caret), 1);
+                f.Text = text;
+                RedrawFieldText(Caret + 1);
+            }
+            return;
+        case KeyCtrlEnd:
+            f.Text.clear();
+            Caret = 0;
+            RedrawFieldText(1);
+            return;
+        case KeyFocusClick: KeyCode = 0; return;
+        case KeyTab: case KeyShiftTab: case KeyUp: case KeyDown: return;
+        default: break;
+    }
+    if (code == KeyF1 || code == KeyPgUp || code == KeyPgDn || code == KeyEnter || code == KeyEsc ||
+        (code >= 144 && code <= 196)) {
+        HandleDialogEvent(EvKey);
+        return;
+    }
+    if (length >= MaxLength || length >= static_cast<int>(PString<80>::Capacity)) return;
+    if (!FieldAccepts(f.Style, code)) {
+        AttentionBeep();
+        return;
+    }
+    text.insert(static_cast<std::size_t>(Caret), 1, static_cast<char>(code));
+    f.Text = text;
+    ++Caret;
+    RedrawFieldText(Caret);
+}
+
+}  // namespace
+
+bool FieldAccepts(std::int16_t fieldType, std::uint8_t code) {
+    switch (fieldType) {
+        case AnyText: return code >= 1 && code <= 254;
+        case NumberText: return (code >= '0' && code <= '9') || code == ',' || code == '-' || code == '.';
+        case LetterText:
+        case PasswordText: return code == ' ' || IsLetter(code);
+        case NameText: {
+            std::uint8_t up = (code >= 'a' && code <= 'z') ? static_cast<std::uint8_t>(code - 'a' + 'A') : code;
+            if ((up >= 'A' && up <= 'Z') || (up >= '0' && up <= '9')) return true;
+            return up != 0 && NameSymbols.find(static_cast<char>(up)) != std::string_view::npos;
+        }
+        default: return false;
+    }
+}
+
+void ToggleCaret() {
+    if (FocusField < 1 || FocusField > ControlCount) return;
+    const DialogControl& f = Focused();
+    const int px = DialogRect.x + f.X + CharWidth + Caret * CharWidth;
+    const int top = DialogRect.y + f.Y + 1, bottom = DialogRect.y + f.Y + 2 * CharHeight - 2;
+    MouseHide();
+    SetWriteMode(XORPut);
+    SetColor(White);
+    Line(px, top, px, bottom);
+    Line(px - 1, top, px - 1, bottom);
+    SetWriteMode(CopyPut);
+    SetColor(Black);
+    MouseShow();
+}
+
+void RedrawFieldText(int from) {
+    if (FocusField < 1 || FocusField > ControlCount) return;
+    const DialogControl& f = Focused();
+    const int x = DialogRect.x + f.X, y = DialogRect.y + f.Y, w = f.Width, h = f.Height;
+    MouseHide();
+    SetFillColor(SchemeColor(ClrDialogEditBox));
+    SetColor(SchemeColor(ClrDialogEditText));
+    if (from == 1 || f.Style == PasswordText) {
+        Bar(x + 2, y + 2, x + w - 3, y + h - 3);
+        if (f.Style == PasswordText) {
+            for (int i = 1; i <= static_cast<int>(f.Text.size()); ++i) OutTextXY(x + i * CharWidth, y + h / 2, "*");
+        } else {
+            OutTextView(x + CharWidth, y + CharHeight, f.Text);
+        }
+    } else {
+        Bar(x + from * CharWidth, y + CharHeight - CharHeight / 2, x + w - CharWidth, y + CharHeight + CharHeight / 2);
+        if (from >= 1 && from <= static_cast<int>(f.Text.size()))
+            OutTextView(x + from * CharWidth, y + CharHeight, f.Text.View().substr(static_cast<std::size_t>(from - 1)));
+    }
+    MouseShow();
+}
+
+void EditFormFields() {
+    DialogDone = false;
+    for (;;) {
+        if (FocusField < 1 || FocusField > ControlCount || Controls[FocusField].Kind != EditField) {
+            // No field to edit: run the dialog as a plain one.
+            std::uint8_t target = 0;
+            while (!DialogDone) HandleDialogEvent(ReadInputEvent(false, target));
+            return;
+        }
+        Caret = static_cast<int>(Focused().Text.size());
+        MaxLength = Focused().Width / CharWidth - 2;
+        do {
+            ToggleCaret();
+            std::uint8_t target = 0, kind;
+            do {
+                kind = ReadInputEvent(false, target);
+            } while (kind != EvLeftPress && kind != EvRightPress && kind != EvKey && kind != EvCommand &&
+                     kind != EvScreenRestored);
+            ToggleCaret();
+            if (kind == EvKey) {
+                HandleFieldKey();
+            } else if (kind == EvScreenRestored) {
+                ToggleCaret();
+            } else {
+                KeyCode = 0;
+                HandleDialogEvent(kind);
+            }
+        } while (!EndsInnerLoop(KeyCode) && !DialogDone);
+        if (KeyCode == KeyFocusClick) {
+            FocusField = DialogResult;
+            DialogDone = false;
+        } else if (KeyCode == KeyTab || KeyCode == KeyDown) {
+            FocusField = static_cast<std::uint8_t>(NeighbourField(+1));
+            DialogDone = false;
+        } else if (KeyCode == KeyShiftTab || KeyCode == KeyUp) {
+            FocusField = static_cast<std::uint8_t>(NeighbourField(-1));
+            DialogDone = false;
+        } else {
+            DialogDone = true;
+            return;
+        }
+    }
+}
+
+bool AskText(std::string_view prompt, PString<80>& text) {
+    std::string_view shown = prompt;
+    if (std::size_t caret = prompt.find('^'); caret != std::string_view::npos) {
+        text = prompt.substr(caret + 1);
+        shown = prompt.substr(0, caret);
+    }
+    const int n = static_cast<int>(shown.size());
+    int cols = n < 53 ? 56 : n + 4;
+    if (cols % 2 != 0) ++cols;
+    BeginDialog(2, cols, 13);
+    AddControl(Label, 0, 0, 1, 0, 2, 0, 1, shown, 0, 0, 0);
+    AddControl(EditField, 0, 0, AnyText, cols / 2 - 26, 5, 52, 2, text, 0, 0, 0);
+    AddControl(PushButton, 2, 15, 0, cols / 2 - 12, 9, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    AddControl(PushButton, 1, 15, 0, cols / 2 + 1, 9, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    if (RunDialog("Type required information and press ENTER to continue or ESC to cancel", true) == 3) {
+        PString<80> value = Controls[2].Text;
+        TrimSpaces(value);
+        text = value;
+        return true;
+    }
+    return false;
+}
