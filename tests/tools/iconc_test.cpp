@@ -468,3 +468,47 @@ TEST(DemoMenu, FollowsTheMenuFileFormat) {
             EXPECT_TRUE(apart) << "\"" << p.Title << "\" overlaps \"" << q.Title << "\"";
         }
 }
+
+TEST(DemoMenu, GuidedTourWalksThePagesAndComesHome) {
+    // The tour macro types speed keys; each must select a Page item of the page the previous key
+    // led to, and the tour ends back on page 1, where its own item is.
+    const std::vector<std::string> lines =
+        MenuLines(ReadAll(fs::path(ZK_SOURCE_DIR) / "data" / "menu" / "MENU.TXT"));
+    std::vector<long> v;
+    ASSERT_GE(lines.size(), 4u);
+    ASSERT_TRUE(Integers(lines[3], 1, v));
+    std::vector<DemoItem> items;
+    for (std::size_t i = 4 + v[0]; i + 4 < lines.size(); i += 5) {
+        ASSERT_TRUE(Integers(lines[i], 11, v));
+        items.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
+                         lines[i + 1], lines[i + 2], lines[i + 3], lines[i + 4]});
+    }
+    auto find = [&](long page, long key) -> const DemoItem* {
+        for (const DemoItem& it : items)
+            if (it.Page == page && it.Key == key) return &it;
+        return nullptr;
+    };
+    int tours = 0;
+    for (const DemoItem& tour : items) {
+        if (tour.Kind != 6) continue;
+        ++tours;
+        EXPECT_EQ(tour.Page, 1);
+        const std::vector<std::string> events =
+            MenuLines(ReadAll(fs::path(ZK_SOURCE_DIR) / "data" / "menu" / tour.Target));
+        ASSERT_FALSE(events.empty());
+        long page = tour.Page;
+        std::set<long> seen;
+        for (const std::string& e : events) {
+            ASSERT_TRUE(Integers(e, 9, v)) << e;
+            ASSERT_EQ(v[0], 32) << "the tour is made of key events: " << e;
+            const DemoItem* it = find(page, v[3]);
+            ASSERT_NE(it, nullptr) << "no item for key " << static_cast<char>(v[3]) << " on page " << page;
+            ASSERT_EQ(it->Kind, 5) << it->Title;
+            page = it->Option;
+            seen.insert(page);
+        }
+        EXPECT_EQ(page, 1) << "the tour ends on the first page";
+        EXPECT_GE(seen.size(), 3u) << "the tour shows the other pages";
+    }
+    EXPECT_EQ(tours, 1);
+}
