@@ -2,18 +2,26 @@
 //   zkzip l ARCHIVE            list the entries (name, method, sizes, CRC-32)
 //   zkzip t ARCHIVE            test every entry (decode and CRC-32), writing nothing
 //   zkzip x ARCHIVE [-d DIR]   extract every entry into DIR (default: the current directory)
+//   zkzip a [-m METHOD] ARCHIVE FILE...
+//                              write a new archive of the files (folders: their files, in name
+//                              order); METHOD 0 stored, 1 shrunk, 2-5 reduced (factor 1-4),
+//                              6 imploded (6:4k, 6:8k, 6:4k:2, 6:8k:3 ...); default: per file the
+//                              smallest of shrinking and imploding, stored when neither helps
 // The exit status is 0 only when everything went well; failures are reported on standard error
 // with the engine's status texts.
 #include "archive/archive_check.h"
 #include "archive/status.h"
 #include "archive/zip_reader.h"
+#include "archive/zip_writer.h"
 #include "platform/dos/dos.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,7 +31,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: zkzip l ARCHIVE\n"
                  "       zkzip t ARCHIVE\n"
-                 "       zkzip x ARCHIVE [-d DIR]\n");
+                 "       zkzip x ARCHIVE [-d DIR]\n"
+                 "       zkzip a [-m METHOD] ARCHIVE FILE...\n");
     return 2;
 }
 
@@ -132,11 +141,81 @@ int RunExtract(const std::string& archive, const std::string& outDir) {
     return ExtractFailed ? 1 : 0;
 }
 
+// The name of a file in the archive: the path as given, with "/" separators, without leading
+// "/" and "./" parts; a path that climbs out with ".." is refused.
+bool ArchiveNameOf(const std::string& path, std::string& name) {
+    std::string result;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return false;
+        if (!result.empty()) result += '/';
+        result += part;
+    }
+    name = result;
+    return !name.empty();
+}
+
+bool CollectFile(const fs::path& path, std::vector<ZipInputFile>& files) {
+    std::error_code ec;
+    fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) {
+        std::fprintf(stderr, "zkzip: %s: %s\n", path.c_str(), StatusText(DosFileNotFound).c_str());
+        return false;
+    }
+    if (fs::is_directory(st)) {
+        std::vector<fs::path> children;
+        for (const auto& e : fs::directory_iterator(path, ec)) children.push_back(e.path());
+        std::sort(children.begin(), children.end());
+        for (const fs::path& child : children)
+            if (!CollectFile(child, files)) return false;
+        return true;
+    }
+    ZipInputFile file;
+    if (!ArchiveNameOf(path.generic_string(), file.Name)) {
+        std::fprintf(stderr, "zkzip: %s: a name with \"..\" cannot go into an archive\n", path.c_str());
+        return false;
+    }
+    file.HostPath = path.string();
+    file.Mode = static_cast<std::uint32_t>(st.permissions()) & 07777u;
+    files.push_back(std::move(file));
+    return true;
+}
+
+int RunAdd(int argc, char** argv) {
+    ZipWriteOptions opts;
+    int at = 2;
+    if (at + 1 < argc && std::strcmp(argv[at], "-m") == 0) {
+        std::string error;
+        if (ParseZipMethod(argv[at + 1], opts.Choice, error) != 0) {
+            std::fprintf(stderr, "zkzip: %s\n", error.c_str());
+            return 2;
+        }
+        at += 2;
+    }
+    if (argc - at < 2) return Usage();
+    const std::string archive = argv[at++];
+    std::vector<ZipInputFile> files;
+    for (; at < argc; ++at)
+        if (!CollectFile(argv[at], files)) return 1;
+    std::string error;
+    if (WriteZipArchive(archive, files, opts, error) != 0) {
+        std::fprintf(stderr, "zkzip: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string command = argv[1];
+    if (command == "a") return RunAdd(argc, argv);
     const std::string archive = argv[2];
     if (command == "l" && argc == 3) return RunList(archive);
     if (command == "t" && argc == 3) return RunTest(archive);
