@@ -1,6 +1,8 @@
 #include "dialogs/macros.h"
 
-#include "menu/resident_calls.h"
+#include "dialogs/input.h"
+#include "screen/main_screen.h"
+#include "screen/paths.h"
 #include "menu/text_file.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/dos.h"

@@ -3,7 +3,11 @@
 // them as soon as they are part of the program. Like the real dialogs they take their answers
 // from the keyboard buffer (Enter confirms, Esc refuses, typed characters fill a text entry), so
 // the tests push the keys a user would press and stay valid with the real dialogs too.
-#include "menu/resident_calls.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/text_entry.h"
+#include "dialogs/work_area.h"
+#include "screen/main_screen.h"
+#include "screen/paths.h"
 #include "platform/bios/bios.h"
 #include "ui_log.h"
 
