@@ -63,7 +63,8 @@ void SplitParts(std::string_view path, PString<67>& dir, PString<8>& name, PStri
     std::string_view rest = path.substr(start);
     std::size_t dot = rest.find('.');
     name = rest.substr(0, dot);
-    ext = dot == std::string_view::npos ? std::string_view() : rest.substr(dot);
+    if (dot == std::string_view::npos) ext.clear();
+    else ext = rest.substr(dot);
 }
 
 // Changes back to a directory remembered with DosGetCurDir, which also selects its drive.

@@ -80,8 +80,6 @@ void BiosSetEquipmentWord(std::uint16_t word) {
 
 void BiosClearEquipmentWord() { Bios.EquipmentSet = false; }
 
-void BiosClearEquipmentWord() { Bios.EquipmentSet = false; }
-
 std::uint8_t BiosVideoModeByte() { return Bios.VideoMode; }
 void BiosSetVideoModeByte(std::uint8_t mode) { Bios.VideoMode = mode; }
 
