@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "archive/decode.h"
 #include "archive/zip_encode.h"
 #include "archive/zip_writer.h"
 #include "encode_test_data.h"
@@ -303,6 +304,25 @@ TEST(ZipEncodeRoundTrip, EveryMethodOnEveryKindAndSize) {
                 auto back = RefDecode(packed.Method, packed.Flags, packed.Data, data.size());
                 ASSERT_TRUE(back.has_value()) << v.name << " " << EncodeTestKindName(kind) << " " << size;
                 ASSERT_TRUE(*back == data) << v.name << " " << EncodeTestKindName(kind) << " " << size;
+            }
+        }
+    }
+}
+
+TEST(ZipEncodeRoundTrip, TheInstallersDecoderReadsEveryMethod) {
+    const std::size_t sizes[] = {0, 1, 2, 100, 4095, 4096, 4097, 8193, 65536, 300 * 1024};
+    for (const Variant& v : kVariants) {
+        for (EncodeTestKind kind : AllEncodeTestKinds()) {
+            for (std::size_t size : sizes) {
+                Bytes data = MakeEncodeTestData(kind, size, static_cast<std::uint32_t>(size) + 11);
+                ZipCompressed packed = Encode(v, data);
+                Bytes back;
+                std::uint32_t crc = 0;
+                int rc = DecodeMemory(packed.Method, packed.Flags, packed.Data.data(), packed.Data.size(),
+                                      static_cast<std::uint32_t>(data.size()), &back, crc);
+                ASSERT_EQ(rc, 0) << v.name << " " << EncodeTestKindName(kind) << " " << size;
+                ASSERT_TRUE(back == data) << v.name << " " << EncodeTestKindName(kind) << " " << size;
+                EXPECT_EQ(crc, ZipWriterCrc32(data.data(), data.size()));
             }
         }
     }
