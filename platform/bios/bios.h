@@ -44,3 +44,19 @@ DosDate GetDate();
 // (advance false: stands still). ClearClockOverride returns to the host clock.
 void SetClockOverride(const DosDate& date, const DosTime& time, bool advance);
 void ClearClockOverride();
+
+// ---- serial ports (INT 14h): port 0 is COM1 ... 3 is COM4 ----
+// Each port is the host device or file named by ZK_COM1..ZK_COM4 (for example a /dev/ttyUSB0
+// modem or a pseudo-terminal), opened when the port is initialised; a terminal gets the baud
+// rate, parity, stop bits and word length of the parameter byte. A port without a device reports
+// a time-out and never has data. Results: the line status in the high byte (bit 7 time-out,
+// bit 6 transmitter empty, bit 5 holding register empty, bit 0 data ready) and the modem status
+// (init, status) or the character (send, receive) in the low byte.
+enum SerialLineStatus : std::uint8_t {
+    SerialDataReady = 0x01, SerialHoldingEmpty = 0x20, SerialTransmitterEmpty = 0x40, SerialTimeOut = 0x80,
+};
+std::uint16_t BiosSerialInit(int port, std::uint8_t parameters);   // AH = 0
+std::uint16_t BiosSerialSend(int port, std::uint8_t character);    // AH = 1: waits for the port (time-out)
+std::uint16_t BiosSerialReceive(int port);                         // AH = 2: waits for a character (time-out)
+std::uint16_t BiosSerialStatus(int port);                          // AH = 3: never waits
+void BiosSerialClose(int port);                                    // lets the host device go (tests, shut-down)
