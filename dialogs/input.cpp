@@ -108,6 +108,7 @@ int SaverMinutes() {
 // confirmation and password apply. Inside a dialog it waits until the dialog is answered; on
 // another command set, "Done" is pressed once to go back towards the main bar.
 bool CloseDoneSent = false;
+bool Waiting = false;
 
 bool TakeCloseRequest(std::uint8_t& kind, std::uint8_t& target) {
     if (!DisplayCloseRequested() || DialogShown) return false;
@@ -159,6 +160,8 @@ std::uint8_t Finish(std::uint8_t kind, std::uint8_t target) {
 }
 
 }  // namespace
+
+bool WaitingForInput() { return Waiting; }
 
 bool InputPending() { return MouseEventMask != 0 || BiosKeyPressed(); }
 
@@ -218,8 +221,10 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
     KeyCode = 0;
     RestartIdleTimer();
     std::uint8_t kind = EvNone;
+    Waiting = true;
     for (;;) {
         if (TakeCloseRequest(kind, target)) {
+            Waiting = false;
             CopyMailbox();
             ReadShiftState();
             if (MacroMode == MacroRecording) RecordEvent(kind, target, EventButtons, EventX, EventY, 0, ShiftDown, CtrlDown);
@@ -230,6 +235,7 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
         if (MouseEventMask != 0 || BiosKeyPressed()) break;
         IdleTick();
     }
+    Waiting = false;
 
     CopyMailbox();
     ReadShiftState();

@@ -94,5 +94,7 @@ void IdleTick();
 void RestartIdleTimer();
 // Moves the pointer visibly, one pixel at a time, to (x, y), then waits MacroSpeed * 200 ms.
 void GlideMouseTo(int x, int y);
+// True while ReadInputEvent waits for the devices (the poll loop runs).
+bool WaitingForInput();
 // Poll interval of the waiting loop, in milliseconds.
 constexpr int InputPollMs = 5;

@@ -27,8 +27,10 @@ void OutTextCentered(int x, int y, int width, int height, std::string_view text)
 }
 
 void SetFillColor(int color) {
+    // The set bits of the checkerboard take the display's brightest colour: drawn in colour 0 the
+    // pattern would vanish into a black bar, which is not the light surface it stands for.
     if (!ColorDisplay && color == LightGray)
-        SetFillPattern(CheckerboardPattern, 0);
+        SetFillPattern(CheckerboardPattern, GetMaxColor());
     else
         SetFillStyle(SolidFill, color);
 }
