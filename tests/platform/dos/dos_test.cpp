@@ -281,6 +281,9 @@ TEST_F(DosTest, FilesReadWriteSeekTruncate) {
     EXPECT_EQ(DosRead(h, buf, sizeof buf, got), DosOk);
     EXPECT_EQ(std::string(buf, got), "ello") << "a read at the end gives fewer bytes";
     EXPECT_EQ(DosSetFileTime(h, (uint32_t(1994 - 1980) << 9 | 3 << 5 | 7) << 16 | (10 << 11 | 30 << 5 | 4)), DosOk);
+    std::uint32_t stamp = 0;
+    EXPECT_EQ(DosGetFileTime(h, stamp), DosOk);
+    EXPECT_EQ(stamp, (uint32_t(1994 - 1980) << 9 | 3 << 5 | 7) << 16 | (10 << 11 | 30 << 5 | 4));
     EXPECT_EQ(DosClose(h), DosOk);
     EXPECT_EQ(DosClose(h), DosInvalidHandle);
     EXPECT_EQ(DosRead(h, buf, 1, got), DosInvalidHandle);
@@ -294,6 +297,17 @@ TEST_F(DosTest, FilesReadWriteSeekTruncate) {
     DosClose(h);
     EXPECT_TRUE(DosFileExists("c:\\data.bin"));
     EXPECT_FALSE(DosFileExists("C:\\"));
+
+    std::int64_t free = 0;
+    EXPECT_EQ(DosDiskFree('C', free), DosOk);
+    EXPECT_GT(free, 0);
+    EXPECT_EQ(DosDiskFree('Q', free), DosInvalidDrive);
+    DosFaults faults;
+    faults.DiskFullAfterBytes = 100;
+    SetDosFaults(faults);
+    ASSERT_EQ(DosReplaceFile("C:\\FILL.BIN", std::string(60, 'f').data(), 60), DosOk);
+    EXPECT_EQ(DosDiskFree(0, free), DosOk);
+    EXPECT_EQ(free, 40) << "a disk that fills up reports what is left";
 }
 
 TEST_F(DosTest, ResultCodes) {
