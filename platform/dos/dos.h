@@ -146,8 +146,8 @@ void ClearDosFaults();
 // ---- host names, permissions and times of extracted files (platform/dos/dos_hostmode.cpp) ----
 // Creates (or truncates) a file in the current directory under a host name kept exactly as given
 // (case and length), or under the name of an existing host entry that differs only in case.
-// dosPath receives the DOS path that names the file from then on. An existing read-only file or
-// a directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
+// dosPath receives the DOS path that names the file from then on. An existing read-only file (no
+// owner write bit) or a directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
 int DosCreateHostName(std::string_view name, DosHandle& out, PathString& dosPath);
 // Sets a file's host permission bits (read, write, execute of owner, group and others).
 int DosSetHostMode(std::string_view path, unsigned mode);

@@ -61,10 +61,13 @@ int DosCreateHostName(std::string_view name, DosHandle& out, PathString& dosPath
     std::string full = hostDir + "/" + hostName;
     auto undo = [&] { if (created) unlink(full.c_str()); };
     if (!HostToDosPath(full, dosPath)) { undo(); return DosPathNotFound; }
+    // DOS refuses to replace a read-only file or a directory. A file without its owner's write
+    // bit counts as read-only even for a user whom the host would let write it.
     std::uint8_t attr = 0;
-    if (!created && DosGetAttr(dosPath.View(), attr) == DosOk && (attr & (AttrReadOnly | AttrDirectory))) {
-        return DosAccessDenied;  // DOS refuses to replace a read-only file or a directory
-    }
+    struct stat st{};
+    if (!created && ((DosGetAttr(dosPath.View(), attr) == DosOk && (attr & (AttrReadOnly | AttrDirectory))) ||
+                     (stat(full.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))))
+        return DosAccessDenied;
     rc = DosCreate(dosPath.View(), out);
     if (rc != DosOk) undo();
     return rc;

@@ -89,15 +89,17 @@ std::string FixtureDir(const std::string& name) {
 
 Bytes ZipBuilder::Build() const {
     Bytes out, central;
-    for (const TestEntry& e : Entries) {
+    for (const ZipItem& e : Entries) {
         std::uint32_t crc = e.Crc >= 0 ? static_cast<std::uint32_t>(e.Crc) : Crc32Of(e.Data.data(), e.Data.size());
         std::uint32_t usize = e.UncompressedSize >= 0 ? static_cast<std::uint32_t>(e.UncompressedSize)
                                                       : static_cast<std::uint32_t>(e.Data.size());
+        std::uint32_t csize = e.CompressedSize >= 0 ? static_cast<std::uint32_t>(e.CompressedSize)
+                                                    : static_cast<std::uint32_t>(e.Data.size());
         std::uint32_t offset = static_cast<std::uint32_t>(out.size());
         PutBytes(out, "PK\x03\x04", 4);
         Put16(out, e.VersionNeeded); Put16(out, e.Flags); Put16(out, e.Method);
         Put16(out, e.ModTime); Put16(out, e.ModDate); Put32(out, crc);
-        Put32(out, static_cast<std::uint32_t>(e.Data.size())); Put32(out, usize);
+        Put32(out, csize); Put32(out, usize);
         Put16(out, static_cast<std::uint32_t>(e.Name.size())); Put16(out, static_cast<std::uint32_t>(e.LocalExtra.size()));
         PutBytes(out, e.Name.data(), e.Name.size());
         PutBytes(out, e.LocalExtra.data(), e.LocalExtra.size());
@@ -106,7 +108,7 @@ Bytes ZipBuilder::Build() const {
         PutBytes(central, "PK\x01\x02", 4);
         Put16(central, e.VersionMadeBy); Put16(central, e.VersionNeeded); Put16(central, e.Flags);
         Put16(central, e.Method); Put16(central, e.ModTime); Put16(central, e.ModDate);
-        Put32(central, crc); Put32(central, static_cast<std::uint32_t>(e.Data.size())); Put32(central, usize);
+        Put32(central, crc); Put32(central, csize); Put32(central, usize);
         Put16(central, static_cast<std::uint32_t>(e.Name.size()));
         Put16(central, static_cast<std::uint32_t>(e.CentralExtra.size()));
         Put16(central, 0); Put16(central, 0); Put16(central, 0);

@@ -22,7 +22,7 @@ std::string FixtureDir(const std::string& name);
 
 // One entry of an archive built by ZipBuilder. Data is stored as given; Method, sizes and CRC
 // can be set to anything to make damaged or refused entries.
-struct TestEntry {
+struct ZipItem {
     std::string Name;
     Bytes Data;                 // the entry's data as it stands in the archive
     std::uint16_t Method = 0;
@@ -34,11 +34,12 @@ struct TestEntry {
     std::uint16_t ModDate = 0x5A2F;   // 2025-01-15
     std::int64_t Crc = -1;            // -1: the CRC of Data
     std::int64_t UncompressedSize = -1;  // -1: the size of Data
+    std::int64_t CompressedSize = -1;    // -1: the size of Data
     Bytes LocalExtra, CentralExtra;
 };
 
 struct ZipBuilder {
-    std::vector<TestEntry> Entries;
+    std::vector<ZipItem> Entries;
     Bytes Comment;                    // archive comment
     Bytes CentralInsert;              // bytes placed between the central headers and the end record
     Bytes Build() const;

@@ -1,0 +1,60 @@
+// A short, deterministic replay of the fuzzing step on mutated fixture archives: whole archives
+// through the reader and raw bytes through the decoders, with seeded random byte changes. It
+// asserts that nothing crashes or hangs (the sanitizer build turns any bad access into a failure)
+// and that the unchanged archives still test as sound.
+#include "archive_test_support.h"
+
+#include "fuzz/archive/fuzz_archive_body.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+void Mutate(Bytes& b, std::mt19937& rng) {
+    if (b.empty()) return;
+    std::uniform_int_distribution<int> count(1, 4), kind(0, 3), byte(0, 255);
+    std::uniform_int_distribution<std::size_t> at(0, b.size() - 1);
+    for (int n = count(rng); n > 0; --n) {
+        std::size_t i = at(rng);
+        switch (kind(rng)) {
+            case 0: b[i] ^= static_cast<std::uint8_t>(1u << (byte(rng) & 7)); break;  // one bit
+            case 1: b[i] = static_cast<std::uint8_t>(byte(rng)); break;                // any byte
+            case 2: b[i] = 0xFF; break;                                               // large values
+            default: b.resize(i); if (b.empty()) return; break;                        // cut short
+        }
+    }
+}
+
+TEST(fuzz_archive_smoke, MutatedFixturesDecodeSafely) {
+    struct Set { const char* Dir; std::vector<const char*> Files; int Rounds; };
+    const Set sets[] = {
+        {"zip-legacy", {"shrink.zip", "reduce.zip", "implode.zip"}, 20000},
+        {"zip-generated", {"shrink.zip", "reduce1.zip", "reduce2.zip", "reduce3.zip", "reduce4.zip",
+                           "implode-8k-3trees.zip", "implode-8k-2trees.zip", "implode-4k-3trees.zip",
+                           "implode-4k-2trees.zip"}, 100},
+    };
+    int archives = 0;
+    for (const Set& set : sets) {
+        std::string dir = FixtureDir(set.Dir);
+        if (dir.empty()) continue;
+        for (const char* file : set.Files) {
+            Bytes original;
+            ASSERT_TRUE(ReadHostFile(dir + "/" + file, original)) << file;
+            fuzz_archive::RunOnce(original.data(), original.size());
+            EXPECT_EQ(ArchiveStatus, 0) << file << ": the unchanged archive must test as sound";
+            std::mt19937 rng(12345u + static_cast<unsigned>(original.size()));
+            for (int round = 0; round < set.Rounds; ++round) {
+                Bytes b = original;
+                Mutate(b, rng);
+                fuzz_archive::RunOnce(b.data(), b.size());
+            }
+            ++archives;
+        }
+    }
+    if (archives == 0) GTEST_SKIP() << "no fixture archives beside the project to mutate";
+    EXPECT_FALSE(ArchiveIsOpen());
+}
+
+}  // namespace
