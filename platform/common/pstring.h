@@ -78,6 +78,7 @@ public:
     friend bool operator==(const PString& a, const PString& b) { return a.View() == b.View(); }
     friend bool operator==(const PString& a, std::string_view b) { return a.View() == b; }
     friend bool operator==(const PString& a, const char* b) { return a.View() == std::string_view(b); }
+    friend bool operator==(const PString& a, const std::string& b) { return a.View() == std::string_view(b); }
 
 private:
     std::uint8_t length_ = 0;
