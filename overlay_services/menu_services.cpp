@@ -1,0 +1,196 @@
+// The menu services of the overlay: free speed keys, page checks, settings defaults, the empty
+// menu, foreign menu files, and the page, info and find commands.
+#include "overlay_services/services.h"
+
+#include "dialogs/dialogs.h"
+#include "dialogs/text_entry.h"
+#include "menu/main_loop.h"
+#include "dialogs/input.h"
+#include "screen/drawing.h"
+#include "screen/layout.h"
+#include "menu/pages.h"
+#include "menu/settings.h"
+#include "platform/graphics/graph.h"
+#include "screen/paths.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace ovl {
+
+namespace {
+
+// The characters that can select an item, in the order free keys are handed out.
+constexpr std::string_view SpeedKeys =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'";
+
+bool KeyTaken(int page, char key) {
+    for (const MenuItem* item = PageItems[page]; item; item = item->Next) {
+        char k = item->SpeedKey;
+        if (std::toupper(static_cast<unsigned char>(k)) == static_cast<unsigned char>(key)) return true;
+    }
+    return false;
+}
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The two-colour scheme: everything black on white, with the bars and buttons inverted where
+// the colour scheme would give contrast by hue alone.
+constexpr std::uint8_t MonoScheme[ColorElementCount] = {
+    15, 0, 0, 15, 15, 0, 15, 0, 15, 15, 0, 0, 15, 0, 0, 15, 15, 0, 15,
+    15, 0, 15, 0, 15, 15, 0, 15, 15, 0, 0, 15, 15, 0, 15, 15, 0, 15,
+};
+// The colour scheme: icons on a cyan desk, a blue title bar, light grey bars and dialogs.
+constexpr std::uint8_t ColorSchemeDefault[ColorElementCount] = {
+    3,  0,  1, 15, 7, 0, 7, 0, 7, 7, 0, 0, 15, 0, 1, 15, 15, 0, 7,
+    15, 0,  7, 1, 15, 1, 15, 7, 1, 14, 15, 0, 7, 1, 15, 15, 0, 7,
+};
+
+// Marks a found item the way an activated item is marked: its label white on black.
+void HighlightItem(const MenuItem& item) {
+    MouseHide();
+    SetViewPort(WorkArea.x, WorkArea.y, WorkArea.x + WorkArea.width - 1, WorkArea.y + WorkArea.height - 1, ClipOn);
+    SetFillStyle(SolidFill, Black);
+    Bar(item.X - 2, item.Y + 33, item.X + item.Width + 2, item.Y + item.Height);
+    UseSmallFont();
+    SetColor(White);
+    SetTextJustify(CenterText, CenterText);
+    OutTextXY(item.X + item.Width / 2, item.Y + 37, ItemLabel(item).Str().c_str());
+    UseDefaultFont();
+    SetTextJustify(LeftText, CenterText);
+    SetViewPort(0, 0, MaxX, MaxY, ClipOn);
+    MouseShow();
+}
+
+}  // namespace
+
+char FreeSpeedKey(int page) {
+    if (page < 1 || page > PageCount) return 0;
+    for (char key : SpeedKeys)
+        if (!KeyTaken(page, key)) return key;
+    return 0;
+}
+
+int ResolvePage(int requestedPage, int referencePage) {
+    if (requestedPage < 1 || requestedPage > PageCount) return referencePage;
+    if (referencePage < 1 || referencePage > PageCount) return requestedPage;
+    if (PagePasswords[requestedPage] == PagePasswords[referencePage]) return requestedPage;
+    if (CheckAccess("Page is protected", 1, PagePasswords[requestedPage], 0, 0)) return requestedPage;
+    return referencePage;
+}
+
+void SaveMenuFile() {
+    int rc = WriteMenuFile(Settings.MenuFileName.View());
+    if (rc != 0) {
+        ShowFileError(static_cast<std::int16_t>(rc), true);
+        return;
+    }
+    MenuChanged = 0;
+}
+
+void DefaultSettings() {
+    SettingsRecord s{};
+    bool color = GetMaxColor() >= 15;
+    std::memcpy(s.ColorScheme, color ? ColorSchemeDefault : MonoScheme, ColorElementCount);
+    s.DefaultIcon = 0;
+    s.MouseSpeed = 1;
+    s.CurrentPage = 1;
+    s.ScreenSaverMinutes = 0;
+    s.MacroMode = 0;
+    s.MacroSpeed = 0;
+    s.SoundEnabled = 1;
+    s.ConfirmActions = 1;
+    s.ThreeDStyle = 1;
+    s.ShowSpeedKeys = 1;
+    s.ModifyPattern = 1;
+    s.SnapToGrid = 1;
+    s.TimeLog = 0;
+    s.MacroLine = 0;
+    s.MenuFileName = JoinPath(ProgramDirectory.View(), "MENU.TXT");
+    s.FirstTitleText = "Iconara";
+    s.SecondTitleText = "";
+    s.TwentyFourHourClock = 1;
+    Settings = s;
+}
+
+int ImportMenuFile(int& error) {
+    // No foreign menu format is read: the file is refused as not being a menu.
+    error = 106;
+    return error;
+}
+
+void EmptyMenuStart() {
+    ShowMessage("This menu is empty: press Alt+M to add items.");
+    EndDialog();
+}
+
+void ReportOverlayLoad(int result) {
+    if (result != 0) {
+        ShowFileError(static_cast<std::int16_t>(result), true);
+    }
+}
+
+void InfoCommand() {
+    SetHelpTopic("INFO");
+    int onPage = 0;
+    for (const MenuItem* item = PageItems[CurrentPage]; item; item = item->Next) ++onPage;
+    long kb = static_cast<long>(sysconf(_SC_AVPHYS_PAGES) * (sysconf(_SC_PAGESIZE) / 1024));
+    std::string text = "Iconara - page " + std::to_string(CurrentPage) + ": " + std::to_string(onPage) +
+                       " of " + std::to_string(ItemCount) + " items, " + std::to_string(kb) + " KB free";
+    ShowMessage(text);
+    EndDialog();
+}
+
+void PageCommand() {
+    SetHelpTopic("PAGE");
+    PString<80> answer;
+    bool ok = AskText("Go to which page (1 to 50)?", answer);
+    EndDialog();
+    if (!ok || answer.empty()) return;
+    char* end = nullptr;
+    std::string text = answer.Str();
+    long page = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || page < 1 || page > PageCount) {
+        ShowMessage("Please give a page number from 1 to 50.");
+        EndDialog();
+        return;
+    }
+    if (page != CurrentPage) GoToPage(static_cast<int>(page), false);
+}
+
+void F3Command() {
+    SetHelpTopic("FIND");
+    PString<80> answer;
+    bool ok = AskText("Find the item whose title contains:", answer);
+    EndDialog();
+    if (!ok || answer.empty()) return;
+    std::string wanted = Upper(answer.View());
+    // Search from the item after the current page's first, over every page, current page first.
+    for (int step = 0; step < PageCount; ++step) {
+        int page = (CurrentPage - 1 + step) % PageCount + 1;
+        for (MenuItem* item = PageItems[page]; item; item = item->Next) {
+            if (Upper(item->Title.View()).find(wanted) == std::string::npos) continue;
+            if (page != CurrentPage) GoToPage(page, false);
+            if (CurrentPage == page) HighlightItem(*item);
+            return;
+        }
+    }
+    ShowMessage("No item has that text in its title.");
+    EndDialog();
+}
+
+void NotBuiltYet(std::string_view feature) {
+    ShowMessage(std::string(feature) + " is not available in this version.");
+    EndDialog();
+}
+
+
+}  // namespace ovl

@@ -1,0 +1,70 @@
+// The overlay's own routines. They live in a namespace of their own: the resident program has
+// routines of the same names (the entry points through which it calls these), and the two must
+// never be confused by the dynamic linker.
+#pragma once
+
+#include "platform/common/pstring.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct MenuItem;
+
+namespace ovl {
+
+// ---- menu services ----
+char FreeSpeedKey(int page);
+void InfoCommand();
+bool ChooseItem(MenuItem*& item, std::string_view prompt, std::string_view hint);
+int ResolvePage(int requestedPage, int referencePage);
+void ProtectCommand();
+void TitleCommand();
+void SaveMenuFile();
+void DefaultSettings();
+int ImportMenuFile(int& error);
+void EmptyMenuStart();
+void ReportOverlayLoad(int result);
+// ---- setup ----
+void SetupDisplay();
+void SetupDateTime();
+void SetupMouse();
+void SetupPassword();
+void SetupTimeLog();
+void SetupDialer();
+// ---- time log ----
+void LogEvent(int kind, std::string_view text);
+void ShowTimeLog();
+// ---- access and editors ----
+bool CheckAccess(std::string_view message, std::uint8_t isProtected, const PString<12>& password,
+                 std::uint8_t flagA, std::uint8_t flagB);
+void PageCommand();
+bool EditDialerItem(MenuItem*& item, std::uint8_t isNew);
+bool EditSoftwareItem(MenuItem*& item, std::uint8_t isNew);
+bool EditMacroItem(MenuItem*& item, std::uint8_t isNew);
+bool EditPageItem(MenuItem*& item, std::uint8_t isNew);
+// ---- file manager, dialer, direct runs ----
+void DialItem(std::string_view title, std::string_view dialText);
+void F3Command();
+void RunDirect(std::string_view title, std::string_view command);
+bool AcceptFileVariable(std::string_view prompt, std::string_view buttonLabel, std::uint8_t hotKey,
+                        PathString& text);
+void FileManager();
+
+// ---- helpers shared by the services ----
+// The MenuFile text that SaveMenuFile writes for the menu in memory.
+std::string MenuFileText();
+// Writes the menu file: the previous file is kept beside it as .BAK and the new one replaces it
+// whole. Returns 0 or a DOS result code.
+int WriteMenuFile(std::string_view dosPath);
+// The time log file: TIMELOG.TXT in the menu directory.
+PathString TimeLogPath();
+// The line LogEvent appends for an event at the given moment ("2026-12-22 10:15 START title").
+std::string TimeLogLine(int kind, std::string_view text, int year, int month, int day, int hour, int minute);
+// The host command of a direct run: the command without its "@" markers, translated as the
+// start batch translates commands. False when the program is not found.
+bool DirectRunCommand(std::string_view command, std::string& hostCommand, std::string& hostDir);
+// A feature of the services that this version does not have yet.
+void NotBuiltYet(std::string_view feature);
+
+}  // namespace ovl

@@ -1,0 +1,271 @@
+#include "menu/icons.h"
+#include "menu/overlay.h"
+#include "overlay_services/services.h"
+#include "platform/dos/dos.h"
+#include "screen/paths.h"
+#include "screen/screen_fixture.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadHost(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A menu directory of its own on drive C, on a headless screen with scripted input.
+class ServicesTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        char pattern[] = "/tmp/zk_services_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        fs::create_directories(root / "ZK");
+        DosMapDrives("C=" + root.string());
+        ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
+        ClearDosFaults();
+        ResetPages();
+        ProgramDirectory = "C:\\ZK";
+        Settings.MenuFileName = "C:\\ZK\\MENU.TXT";
+        unsetenv("ZK");
+        MenuFileDamaged = 0;
+    }
+    void TearDown() override {
+        ClearDosFaults();
+        ResetPages();
+        fs::remove_all(root);
+        ScreenTest::TearDown();
+    }
+    fs::path root;
+};
+
+}  // namespace
+
+TEST_F(ServicesTest, SavedMenuReadsBackFieldForField) {
+    MenuPassword = EncodePassword("secret", true);
+    ProtectQuit = 1, ProtectDos = 0, ProtectModify = 1, ProtectTimeLog = 0, ProtectFileManager = 1;
+    PageTitles[1] = "Start";
+    PageTitles[3] = "Games";
+    PagePasswords[3] = EncodePassword("play", true);
+    PageTitles[50] = "Last";
+    CurrentPage = 1;
+    ASSERT_TRUE(CreateItem(KindSoftware, 'E', 1, 0, 2, 16, 24, 40, 46, 1, "Editor", "C:\\DOC",
+                           "EDIT [File=C:\\DOC\\*.TXT] !BYE", EncodePassword("ab", true).View(), 1));
+    ASSERT_TRUE(CreateItem(KindPage, '3', 0, 1, 5, 100, 24, 31, 46, 3, "Games page", "", "", "", 1));
+    CurrentPage = 3;
+    ASSERT_TRUE(CreateItem(KindMacro, 'm', 1, 0, 7, 200, 300, 50, 46, 2, "Tour", "C:\\ZK\\TOUR.MAC", "", "", 1));
+    CurrentPage = 50;
+    // A line end typed into a title must not break the file apart.
+    ASSERT_TRUE(CreateItem(KindDialer, '"', 1, 1, 9, -4, 7, 31, 46, 0, "Call\r\nhome", "555-0100", "x", "", 1));
+
+    ASSERT_EQ(ovl::WriteMenuFile(Settings.MenuFileName.View()), 0);
+    std::string text = ReadHost(root / "ZK" / "MENU.TXT");
+    EXPECT_EQ(text.substr(0, 9), "Iconara\r\n");
+
+    ResetPages();
+    IconCount = 100;
+    int error = -1;
+    ASSERT_TRUE(LoadMenuFile(error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(MenuPassword, EncodePassword("secret", true));
+    EXPECT_EQ(ProtectQuit, 1);
+    EXPECT_EQ(ProtectModify, 1);
+    EXPECT_EQ(ProtectFileManager, 1);
+    EXPECT_EQ(ProtectDos, 0);
+    EXPECT_EQ(PageTitles[1], "Start");
+    EXPECT_EQ(PageTitles[2], "Untitled");
+    EXPECT_EQ(PageTitles[3], "Games");
+    EXPECT_EQ(PagePasswords[3], EncodePassword("play", true));
+    EXPECT_TRUE(PagePasswords[1].empty());
+    EXPECT_EQ(PageTitles[50], "Last");
+    EXPECT_EQ(ItemCount, 4);
+
+    const MenuItem* a = PageItems[1];
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Kind, KindSoftware);
+    EXPECT_EQ(a->SpeedKey, 'E');
+    EXPECT_EQ(a->PasswordOnRun, 1);
+    EXPECT_EQ(a->EditProtected, 0);
+    EXPECT_EQ(a->IconNumber, 2);
+    EXPECT_EQ(a->X, 16);
+    EXPECT_EQ(a->Y, 24);
+    EXPECT_EQ(a->Width, 40);
+    EXPECT_EQ(a->Height, 46);
+    EXPECT_EQ(a->Option, 1);
+    EXPECT_EQ(a->Title, "Editor");
+    EXPECT_EQ(a->Target, "C:\\DOC");
+    EXPECT_EQ(a->Command, "EDIT [File=C:\\DOC\\*.TXT] !BYE");
+    EXPECT_EQ(a->Password, EncodePassword("ab", true));
+    ASSERT_NE(a->Next, nullptr);
+    EXPECT_EQ(a->Next->Kind, KindPage);
+    EXPECT_EQ(a->Next->Option, 3);
+    EXPECT_EQ(a->Next->EditProtected, 1);
+    const MenuItem* m = PageItems[3];
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->SpeedKey, 'm');
+    EXPECT_EQ(m->Target, "C:\\ZK\\TOUR.MAC");
+    const MenuItem* d = PageItems[50];
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->SpeedKey, '"');
+    EXPECT_EQ(d->X, -4);
+    EXPECT_EQ(d->Title, "Call  home");
+    EXPECT_EQ(d->Target, "555-0100");
+}
+
+TEST_F(ServicesTest, SaveKeepsThePreviousFileAsBakAndNeverLosesADamagedOriginal) {
+    fs::path menu = root / "ZK" / "MENU.TXT", bak = root / "ZK" / "MENU.BAK";
+    PageTitles[1] = "First";
+    ASSERT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), 0);
+    EXPECT_FALSE(fs::exists(bak));
+    std::string first = ReadHost(menu);
+    PageTitles[1] = "Second";
+    ASSERT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), 0);
+    EXPECT_EQ(ReadHost(bak), first);
+
+    // A menu that was started empty because its file was damaged: the damaged file becomes the
+    // .BAK and stays there through later saves.
+    std::ofstream(menu, std::ios::binary) << "not a menu\r\n\x01\x02";
+    std::string damaged = ReadHost(menu);
+    MenuFileDamaged = 1;
+    ASSERT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), 0);
+    EXPECT_EQ(ReadHost(bak), damaged);
+    PageTitles[1] = "Third";
+    ASSERT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), 0);
+    EXPECT_EQ(ReadHost(bak), damaged);
+    EXPECT_NE(ReadHost(menu).find("Third"), std::string::npos);
+}
+
+TEST_F(ServicesTest, AFullDiskLeavesTheOldMenuFileWhole) {
+    PageTitles[1] = "Kept";
+    ASSERT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), 0);
+    std::string before = ReadHost(root / "ZK" / "MENU.TXT");
+    CurrentPage = 1;
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(CreateItem(KindSoftware, static_cast<char>('A' + i % 26), 1, 0, 0, 0, 0, 31, 46, 0,
+                               "An item with a long enough title", "C:\\", "LS", "", 1));
+    DosFaults faults;
+    faults.DiskFullAfterBytes = 1500;
+    SetDosFaults(faults);
+    EXPECT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), DosWriteError);
+    ClearDosFaults();
+    EXPECT_EQ(ReadHost(root / "ZK" / "MENU.TXT"), before);
+}
+
+TEST_F(ServicesTest, FreeSpeedKeySkipsTakenKeysInEitherCaseAndReportsAFullPage) {
+    CurrentPage = 2;
+    ASSERT_TRUE(CreateItem(KindSoftware, 'A', 1, 0, 0, 0, 0, 31, 46, 0, "a", "", "X", "", 1));
+    ASSERT_TRUE(CreateItem(KindSoftware, 'b', 1, 0, 0, 0, 0, 31, 46, 0, "b", "", "X", "", 1));
+    EXPECT_EQ(ovl::FreeSpeedKey(2), 'C');
+    EXPECT_EQ(ovl::FreeSpeedKey(1), 'A');
+    const std::string all = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'";
+    ASSERT_EQ(all.size(), 68u);
+    CurrentPage = 4;
+    for (char k : all) ASSERT_TRUE(CreateItem(KindSoftware, k, 1, 0, 0, 0, 0, 31, 46, 0, "x", "", "X", "", 1));
+    EXPECT_EQ(ovl::FreeSpeedKey(4), 0);
+    EXPECT_EQ(ovl::FreeSpeedKey(0), 0);
+}
+
+TEST_F(ServicesTest, DefaultSettingsAreCompleteAndNameTheDemoMenu) {
+    std::memset(&Settings, 0xEE, sizeof Settings);
+    ovl::DefaultSettings();
+    EXPECT_EQ(Settings.MenuFileName, "C:\\ZK\\MENU.TXT");
+    for (std::uint8_t c : Settings.ColorScheme) EXPECT_LE(c, 15);
+    EXPECT_EQ(Settings.CurrentPage, 1);
+    EXPECT_EQ(Settings.SoundEnabled, 1);
+    EXPECT_EQ(Settings.ConfirmActions, 1);
+    EXPECT_EQ(Settings.MacroMode, 0);
+    EXPECT_LE(Settings.MouseSpeed, 2);
+    EXPECT_NE(Settings.ColorScheme[ClrMenuBackground], Settings.ColorScheme[ClrIconText]);
+    EXPECT_NE(Settings.ColorScheme[ClrTitleBar], Settings.ColorScheme[ClrTitleText]);
+    EXPECT_NE(Settings.ColorScheme[ClrDialogInterior], Settings.ColorScheme[ClrDialogText]);
+}
+
+TEST_F(ServicesTest, TimeLogAppendsOneLinePerEvent) {
+    SetClockOverride({2026, 12, 22, 2}, {9, 5, 0, 0}, false);
+    ovl::LogEvent(1, "Editor");
+    ovl::LogEvent(2, "");
+    EXPECT_EQ(ReadHost(root / "ZK" / "TIMELOG.TXT"),
+              "2026-12-22 09:05 START  Editor\r\n2026-12-22 09:05 RETURN\r\n");
+}
+
+TEST_F(ServicesTest, CheckAccessComparesTheCodedTypedTextAndNeverShowsIt) {
+    PString<12> coded = EncodePassword("Open", true);
+    EXPECT_TRUE(ovl::CheckAccess("Menu is protected", 0, coded, 0, 1));  // not guarded
+    EXPECT_TRUE(ovl::CheckAccess("Menu is protected", 1, PString<12>(), 0, 1));  // no password
+    EXPECT_TRUE(ScriptDone());
+
+    screen_test::Keys("open");  // letters in any case
+    screen_test::Key(13);
+    EXPECT_TRUE(ovl::CheckAccess("Menu is protected", 1, coded, 0, 1));
+    EXPECT_TRUE(ScriptDone());
+
+    screen_test::Keys("opex");
+    screen_test::Key(13);
+    screen_test::Key(13);  // reads the "Wrong password!" box
+    EXPECT_FALSE(ovl::CheckAccess("Menu is protected", 1, coded, 0, 1));
+    EXPECT_TRUE(ScriptDone());
+
+    // Esc cancels, whatever was typed.
+    screen_test::Keys("open");
+    screen_test::Key(27);
+    EXPECT_FALSE(ovl::CheckAccess("Menu is protected", 1, coded, 0, 1));
+}
+
+TEST_F(ServicesTest, ResolvePageAsksOnlyForADifferentPagePassword) {
+    PagePasswords[5] = EncodePassword("five", true);
+    EXPECT_EQ(ovl::ResolvePage(2, 1), 2);  // both without password
+    screen_test::Key(27);
+    EXPECT_EQ(ovl::ResolvePage(5, 4), 4);  // refused: stay on the reference page
+    screen_test::Keys("five");
+    screen_test::Key(13);
+    EXPECT_EQ(ovl::ResolvePage(5, 4), 5);
+    PagePasswords[6] = PagePasswords[5];
+    EXPECT_EQ(ovl::ResolvePage(6, 5), 6);  // same password: no question
+    EXPECT_EQ(ovl::ResolvePage(0, 5), 5);
+    EXPECT_EQ(ovl::ResolvePage(51, 5), 5);
+    EXPECT_TRUE(ScriptDone());
+}
+
+TEST_F(ServicesTest, DirectRunDropsTheMarkerAndTranslatesThePaths) {
+    fs::create_directories(root / "BIN");
+    fs::path tool = root / "BIN" / "viewer";
+    std::ofstream(tool) << "#!/bin/sh\n";
+    fs::permissions(tool, fs::perms::owner_all);
+    std::string host, dir;
+    ASSERT_TRUE(ovl::DirectRunCommand("@C:\\BIN\\VIEWER C:\\ZK", host, dir));
+    EXPECT_EQ(host, "'" + tool.string() + "' '" + (root / "ZK").string() + "'");
+    EXPECT_EQ(fs::path(dir), root / "ZK");
+    EXPECT_FALSE(ovl::DirectRunCommand("@NO_SUCH_PROGRAM_HERE", host, dir));
+}
+
+// The overlay file as the program loads it: every entry point the resident program calls is
+// found, and a call through the table reaches the service.
+TEST_F(ServicesTest, TheBuiltOverlayFileHasEveryEntryPoint) {
+    std::string ovr = std::string(ZK_STAGE_DIR) + "/ZK_PROG.OVR";
+    if (!fs::exists(ovr)) GTEST_SKIP() << "the overlay file is not built at " << ovr;
+    void* handle = dlopen(ovr.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    for (int n = 1; n <= 32; ++n) {
+        if (n == 26 || n == 27) continue;
+        std::string name = "ZkOverlayEntry" + std::to_string(n);
+        EXPECT_NE(dlsym(handle, name.c_str()), nullptr) << name;
+    }
+    ASSERT_EQ(OpenOverlayFromHandle(handle), 0);
+    CurrentPage = 7;
+    ASSERT_TRUE(CreateItem(KindSoftware, 'A', 1, 0, 0, 0, 0, 31, 46, 0, "a", "", "X", "", 1));
+    EXPECT_EQ(FreeSpeedKey(7), 'B');
+    CloseOverlayFile();
+    dlclose(handle);
+}
