@@ -175,6 +175,10 @@ bool CollectFile(const fs::path& path, std::vector<ZipInputFile>& files) {
             if (!CollectFile(child, files)) return false;
         return true;
     }
+    if (!fs::is_regular_file(st)) {
+        std::fprintf(stderr, "zkzip: %s: not a regular file\n", path.c_str());
+        return false;
+    }
     ZipInputFile file;
     if (!ArchiveNameOf(path.generic_string(), file.Name)) {
         std::fprintf(stderr, "zkzip: %s: a name with \"..\" cannot go into an archive\n", path.c_str());
