@@ -183,6 +183,7 @@ TEST_F(Reader, OutputNamesStayInTheCurrentDirectory) {
         {"C:\\DOS\\DRV.TXT", "DRV.TXT", 0},
         {"D:NAME.TXT", "NAME.TXT", 0},
         {"MixedCase.Txt", "MixedCase.Txt", 0},  // names keep their case
+        {"docs/A Long Name.markdown", "A Long Name.markdown", 0},  // and their length
         {"a/..", "", StatusCannotCreate},
         {"x/.", "", StatusCannotCreate},
         {"bad?name", "", StatusCannotCreate},
