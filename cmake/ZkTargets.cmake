@@ -32,18 +32,9 @@ function(zk_test_suite name)
   target_link_libraries(${name} PRIVATE ${ZT_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   # WHOLE: libraries linked whole and exported, so that code looked up with dlsym (the overlay's
   # entry points) is found in the test executable itself.
-  foreach(lib IN LISTS ZT_WHOLE)
-    if(TARGET ${lib})
-      get_target_property(kind ${lib} TYPE)
-      if(kind STREQUAL "STATIC_LIBRARY")
-        target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-      endif()
-    endif()
-  endforeach()
   if(ZT_WHOLE)
-    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+    zk_link_whole(${name} ${ZT_WHOLE})
   endif()
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     ZK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZK_BUILD_DIR="${CMAKE_BINARY_DIR}"
@@ -53,4 +44,19 @@ function(zk_test_suite name)
     ZK_SHARED_DIR="${ZK_SHARED_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ZK_VIDEO=headless")
+endfunction()
+
+# zk_link_whole(TARGET lib...): links every object of the static libraries into TARGET and
+# exports the target's symbols (for the overlay, which calls back into the program). The
+# libraries stay ordinary link items too, so that their own dependencies follow them.
+function(zk_link_whole target)
+  foreach(lib IN LISTS ARGN)
+    get_target_property(kind ${lib} TYPE)
+    if(kind STREQUAL "STATIC_LIBRARY")
+      target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive $<TARGET_FILE:${lib}> -Wl,--no-whole-archive")
+      add_dependencies(${target} ${lib})
+    endif()
+    target_link_libraries(${target} PRIVATE ${lib})
+  endforeach()
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
