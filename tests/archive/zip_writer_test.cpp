@@ -87,7 +87,9 @@ TEST_F(ZipWriterTest, UnzipAnd7zipAcceptStoredShrunkAndImplodedArchives) {
             ASSERT_EQ(RunQuiet("unzip -o -qq " + Quote(zip.string()) + " -d " + Quote(out.string())), 0);
             for (const ZipInputFile& f : files) EXPECT_TRUE(ReadFile(out / f.Name) == f.Data) << f.Name;
         }
-        if (have7z) EXPECT_EQ(RunQuiet("7zz t " + Quote(zip.string())), 0);
+        if (have7z) {
+            EXPECT_EQ(RunQuiet("7zz t " + Quote(zip.string())), 0);
+        }
     }
 }
 
