@@ -157,8 +157,9 @@ bool ArchiveIsOpen() { return Archive >= 0; }
 
 void OpenArchive(std::string_view path) {
     CloseArchive();
+    // Only read: an archive on read-only media or without write permission installs as well.
     DosHandle h = -1;
-    int rc = DosOpen(path, DosOpenMode::ReadWrite, h);
+    int rc = DosOpen(path, DosOpenMode::Read, h);
     if (rc != 0) {
         ArchiveStatus = static_cast<std::uint16_t>(rc);
         return;

@@ -160,6 +160,22 @@ TEST_F(Reader, ArchivesThatAreNotZipFiles) {
     EXPECT_EQ(ArchiveStatus, DosFileNotFound);
 }
 
+TEST_F(Reader, ReadOnlyArchiveOnReadOnlyMediaOpens) {
+    ASSERT_TRUE(WriteHostFile(Drive.Host("ARC.ZIP"), OneFile("A.TXT", Text("a")).Build()));
+    ASSERT_EQ(chmod(Drive.Host("ARC.ZIP").c_str(), 0444), 0);
+    DosFaults faults;
+    faults.ReadOnly = true;
+    SetDosFaults(faults);
+    OpenArchive("C:\\ARC.ZIP");
+    EXPECT_EQ(ArchiveStatus, 0);
+    EXPECT_TRUE(ArchiveIsOpen());
+    EntryList list;
+    BuildEntryList(list);
+    EXPECT_EQ(ArchiveStatus, 0);
+    EXPECT_EQ(list.Count, 1u);
+    FreeEntryList(list);
+}
+
 TEST_F(Reader, UnknownSignatureInTheCentralDirectory) {
     ZipBuilder z = OneFile("A.TXT", Text("hello"));
     z.CentralInsert = Text("PK\x05\x05");
