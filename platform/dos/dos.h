@@ -114,7 +114,10 @@ struct DosSearchRec {
 };
 // Finds the first entry matching an 8.3 wildcard pattern (e.g. C:\ZK\*.DEF) whose attributes fit
 // attrMask the DOS way (directories, hidden and system entries only when asked). Entries come in
-// a fixed order: "." and ".." first in a non-root directory, then by name. DosNoMoreFiles at end.
+// a fixed order: "." and ".." first in a non-root directory, then by name. Host entries other
+// than files and directories (devices, pipes, sockets, broken links) are not listed. Nothing
+// matching: DosNoMoreFiles; a missing directory: DosPathNotFound; an unreadable one:
+// DosAccessDenied. DosFindNext gives DosNoMoreFiles at the end.
 int DosFindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec);
 int DosFindNext(DosSearchRec& rec);
 void DosFindClose(DosSearchRec& rec);    // frees the search early (FindNext's end frees it too)
@@ -129,8 +132,9 @@ bool Match83(std::string_view pattern, std::string_view name);
 
 // ---- environment, as DOS values ----
 // ZK, COMSPEC, PATH and PROMPT as the program sees them: PATH with host directories translated to
-// DOS paths on mapped drives; COMSPEC "C:\COMMAND.COM" when the host sets none. Other names: the
-// host value. "" when unset.
+// DOS paths on mapped drives (entries on no mapped drive left out); COMSPEC "C:\COMMAND.COM"
+// when the host sets none; ZK and COMSPEC holding a host path ("/...") as its DOS path. Other
+// names: the host value. "" when unset.
 std::string DosGetEnv(std::string_view name);
 
 // ---- fault injection (tests) ----
