@@ -83,8 +83,9 @@ void StopMacro() {
 }
 
 void StartRecording(std::string_view fileName, bool fresh) {
+    PathString name = fileName;  // the caller may pass MacroFileName itself
     if (MacroFile.IsOpen()) MacroFile.Close();
-    MacroFileName = fileName;
+    MacroFileName = name;
     int rc = fresh ? MacroFile.Create(MacroFileName.View()) : MacroFile.OpenAppend(MacroFileName.View());
     MacroError = static_cast<std::int16_t>(rc);
     MacroOpen = MacroError == 0;
@@ -94,11 +95,12 @@ void StartRecording(std::string_view fileName, bool fresh) {
 }
 
 void StartPlayback(std::string_view fileName, std::int32_t skipLines, std::uint8_t speed) {
+    PathString name = fileName;  // the caller may pass MacroFileName itself, which the reset empties
     if (MacroOpen)
         StopMacro();
     else
         ResetMacroState();
-    MacroFileName = fileName;
+    MacroFileName = name;
     MacroSpeed = speed;
     MacroError = static_cast<std::int16_t>(MacroFile.OpenRead(MacroFileName.View()));
     MacroOpen = MacroError == 0;

@@ -55,3 +55,202 @@ void ConfirmQuit() {
     else
         EndDialog();
 }
+
+#include "dialogs/help.h"
+#include "menu/editing.h"
+#include "platform/bios/bios.h"
+
+namespace {
+
+constexpr std::uint8_t KeyF2 = 188, KeyF3 = 189;
+constexpr std::uint8_t KeyAltE = 146, KeyAltT = 148, KeyAltI = 151, KeyAltO = 152, KeyAltP = 153,
+                       KeyAltA = 158, KeyAltL = 166, KeyAltX = 173, KeyAltC = 174, KeyAltM = 178;
+
+bool InAlphabet(std::uint8_t k) {
+    return k != 0 && SpeedKeyAlphabet.find(static_cast<char>(k)) != std::string_view::npos;
+}
+
+// The command a key stands for in the current mode, 0 for none.
+int CommandOfKey(std::uint8_t k) {
+    if (BarMode == BarMain) {
+        switch (k) {
+            case KeyAltI: return 1;
+            case KeyAltM: return 2;
+            case KeyAltP: return 3;
+            case KeyPgUp: return 4;
+            case KeyPgDn: return 5;
+            case KeyAltO: return 6;
+            case KeyAltF: return 7;
+            case KeyAltL: return 8;
+            case KeyAltX: case KeyEsc: return 9;
+            default: return 0;
+        }
+    }
+    switch (k) {
+        case KeyAltA: return 1;
+        case KeyAltE: return 2;
+        case KeyAltC: return 3;
+        case KeyAltM: return 4;
+        case KeyAltL: return 5;
+        case KeyAltT: return 6;
+        case KeyAltP: return 7;
+        case KeyAltS: return 8;
+        case KeyAltD: case KeyEsc: return 9;
+        default: return 0;
+    }
+}
+
+// Picks an item up to move it, as a press on it in MODIFY mode does.
+void PickUpItem(MenuItem* item) {
+    if (item && CheckItemProtection(*item, 1) && PlaceOrMoveItem(item, false, false)) MenuChanged = 1;
+}
+
+}  // namespace
+
+void MainLoop() {
+    do {
+        std::uint8_t target = 0;
+        std::uint8_t kind = ReadInputEvent(false, target);
+        if (kind == EvLeftPress || kind == EvRightPress)
+            ClickWorkArea();
+        else if (kind == EvKey)
+            DispatchKey();
+        else if (kind == EvCommand)
+            RunCommand(target);
+    } while (!LeaveMenu);
+}
+
+void ClickWorkArea() {
+    if (!MouseInWorkArea()) return;
+    MenuItem* item = nullptr;
+    if (!ItemAtMouse(item)) return;
+    if (BarMode == BarMain)
+        ActivateItem(item);
+    else
+        PickUpItem(item);
+}
+
+void DispatchKey() {
+    std::uint8_t k = KeyCode;
+    if (k >= 'a' && k <= 'z') k = static_cast<std::uint8_t>(k - 'a' + 'A');
+    KeyCode = k;
+    switch (k) {
+        case KeyF1: RunCommand(CommandBar.Count); return;
+        case KeyF2: InfoCommand(); return;
+        case KeyF3: F3Command(); return;
+        case KeyF4: ScreenSaver(); return;
+        case KeyHome: if (CurrentPage > 1) GoToPage(1, true); return;
+        case KeyEnd: if (CurrentPage < PageCount) GoToPage(PageCount, true); return;
+        default: break;
+    }
+    if (BarMode != BarMain) {
+        if (k == KeyPgDn) {
+            GoToPage(CurrentPage + 1, true);
+        } else if (k == KeyPgUp) {
+            GoToPage(CurrentPage - 1, true);
+        } else if (int n = CommandOfKey(k)) {
+            RunCommand(n);
+        } else if (InAlphabet(k)) {
+            PickUpItem(FindItemBySpeedKey(static_cast<char>(k)));
+        }
+        return;
+    }
+    if (int n = CommandOfKey(k))
+        RunCommand(n);
+    else if (InAlphabet(k))
+        ActivateItem(FindItemBySpeedKey(static_cast<char>(k)));
+}
+
+void RunCommand(int n) {
+    if (n == 0) return;
+    DrawCommand(n, true);
+    Delay(50);
+    SetHelpTopic("MAIN");
+    if (BarMode == BarMain) {
+        switch (n) {
+            case 1: InfoCommand(); break;
+            case 2:
+                if (CheckAccess("Menu is protected", ProtectModify, MenuPassword, 1, 1)) SetBarMode(BarModify);
+                break;
+            case 3: PageCommand(); break;
+            case 4: GoToPage(CurrentPage - 1, true); break;
+            case 5: GoToPage(CurrentPage + 1, true); break;
+            case 6:
+                if (CheckAccess("Temporarily leave the menu and go to DOS?", ProtectDos, MenuPassword, 0, 1))
+                    ConfirmDosShell();
+                break;
+            case 7:
+                if (CheckAccess("File Manager is protected", ProtectFileManager, MenuPassword, 0, 1)) FileManager();
+                break;
+            case 8:
+                if (CheckAccess("Time Log is protected", ProtectTimeLog, MenuPassword, 0, 1)) ShowTimeLog();
+                break;
+            case 9:
+                if (CheckAccess("Do you really want to Quit?", ProtectQuit, MenuPassword, 0, 1)) ConfirmQuit();
+                break;
+            case 10: ShowHelp("MAIN"); break;
+            default: break;
+        }
+    } else if (BarMode == BarModify) {
+        switch (n) {
+            case 1: AddCommand(); break;
+            case 2: EditCommand(); break;
+            case 3: CopyCommand(); break;
+            case 4: MoveCommand(); break;
+            case 5: DeleteCommand(); break;
+            case 6: TitleCommand(); break;
+            case 7: ProtectCommand(); break;
+            case 8: SetupScreen(); break;
+            case 9:
+                if (MenuChanged) SaveMenuFile();
+                SetBarMode(BarMain);
+                break;
+            case 10: ShowHelp("MODIFY"); break;
+            default: break;
+        }
+    }
+    ClearHints();
+    if (CommandPressed) DrawCommand(n, false);
+    if (MacroMode == MacroArmed) {
+        // Recording starts once the command that asked for it is over, in browse mode, with the
+        // menu saved.
+        MacroMode = MacroRecording;
+        if (MenuChanged) SaveMenuFile();
+        SetBarMode(BarMain);
+    }
+}
+
+void SetupScreen() {
+    for (;;) {
+        SetHelpTopic("SETUP");
+        BeginDialog(0, 39, 18);
+        AddControl(Label, 1, 0, 1, 0, 2, 0, 1, "Setup", 0, 0, 0);
+        int screen = AddControl(PushButton, 0, 15, 0, 2, 5, 11, 3, "Screen", 0, KeyAltS, 'S');
+        int dateTime = AddControl(PushButton, 0, 15, 0, 14, 5, 11, 3, "Date/Time", 0, KeyAltT, 'T');
+        int mouse = AddControl(PushButton, 0, 15, 0, 26, 5, 11, 3, "Mouse", 0, KeyAltM, 'M');
+        int password = AddControl(PushButton, 0, 15, 0, 2, 9, 11, 3, "Password", 0, KeyAltP, 'P');
+        int timeLog = AddControl(PushButton, 0, 15, 0, 14, 9, 11, 3, "Time Log", 0, KeyAltL, 'L');
+        int dialer = AddControl(PushButton, 0, 15, 0, 26, 9, 11, 3, "Dialer", 0, KeyAltD, 'D');
+        int done = AddControl(PushButton, 2, 15, 0, 14, 14, 11, 2, "ENTER=Done", 0, KeyEnter, 0);
+        int chosen = RunDialog("Choose an option or press Enter to exit", true);
+        if (chosen == done) break;
+        if (chosen == screen) {
+            SetupDisplay();
+        } else if (chosen == dateTime) {
+            SetupDateTime();
+        } else if (chosen == mouse) {
+            if (MouseInfo.Present)
+                SetupMouse();
+            else
+                ShowMessage("You do NOT have a mouse driver installed.");
+        } else if (chosen == password) {
+            if (CheckAccess("Menu is protected", 1, MenuPassword, 0, 0)) SetupPassword();
+        } else if (chosen == timeLog) {
+            if (CheckAccess("Time Log is protected", ProtectTimeLog, MenuPassword, 0, 0)) SetupTimeLog();
+        } else if (chosen == dialer) {
+            SetupDialer();
+        }
+    }
+    SaveSettings();
+    EndDialog();
+}

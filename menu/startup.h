@@ -42,6 +42,18 @@ std::string_view Parameter(int index);  // 1-based
 // True when one was found.
 bool GetSwitch(char letter, PString<255>& text);
 
+// ---- the run ----
+// Finds the program's directory and makes it current (DOS and host alike).
+void FindProgramDirectory();
+// Start-up steps up to the graphics mode and the settings; false when the graphics mode could not
+// be set. userDriverFailed: /U named a driver that could not be installed.
+bool InitMenuProgram(bool& userDriverFailed);
+// Installs the /U driver; false when it cannot be installed.
+bool InstallUserGraphicsDriver(std::string_view name);
+void ShowGreeting();
+// The whole run of the menu program: start-up, the main loop, shut-down. Returns the exit code 0.
+int RunMenuProgram(int argc, const char* const* argv);
+
 // ---- mouse mailbox: written only by MouseEventHandler, polled by the event reader ----
 extern volatile std::uint16_t MouseEventMask, MouseButtons;
 extern volatile std::int16_t MouseX, MouseY;
