@@ -451,6 +451,7 @@ std::string ConsoleRowText(int y) {
 // when the character code is 0 (an extended key).
 namespace {
 int PendingScan = -1;
+bool ReadingKey = false;
 
 std::uint8_t NextKeyByte() {
     if (PendingScan >= 0) {
@@ -458,7 +459,9 @@ std::uint8_t NextKeyByte() {
         PendingScan = -1;
         return b;
     }
+    ReadingKey = true;
     std::uint16_t entry = BiosReadKey();
+    ReadingKey = false;
     auto ch = static_cast<std::uint8_t>(entry & 0xFF);
     if (ch == 0) PendingScan = entry >> 8;
     return ch;
@@ -466,6 +469,7 @@ std::uint8_t NextKeyByte() {
 }  // namespace
 
 bool ConsoleKeyPressed() { return PendingScan >= 0 || BiosKeyPressed(); }
+bool ConsoleReadingKey() { return ReadingKey; }
 
 std::uint8_t ConsoleReadKeyCode() {
     for (;;) {

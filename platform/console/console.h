@@ -90,6 +90,9 @@ bool ConsoleKeyPressed();
 // extended key (Left 203, Right 205, Home 199, End 207, Del 211, F1 187 ...).
 std::uint8_t ConsoleReadKeyCode();
 void ConsoleFlushKeys();                       // throws away every waiting key
+// True while ConsoleReadKeyCode waits for the keyboard (so a pump hook can tell a key read from
+// any other wait).
+bool ConsoleReadingKey();
 
 // ---- output to the terminal ----
 // Shows the model on the terminal now (the pump does it before every wait).
