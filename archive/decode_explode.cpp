@@ -104,9 +104,54 @@ void Explode(Decoder& d, void* area) {
         return;
     }
 
+    const std::uint32_t lowMask = (1u << lowBits) - 1;
     std::uint32_t flag, v;
     while (d.Remaining() > 0) {
         if (d.BitCount < 48) d.Refill();
+        if (d.BitCount >= 48) {
+            // Enough bits for the longest step (1 + 7 + 16 + 16 + 8): no end checks.
+            std::uint64_t b = d.BitBuf;
+            unsigned used;
+            if (b & 1) {
+                std::uint32_t c;
+                if (literalTree) {
+                    std::uint16_t e = t.Literal.Entry[(b >> 1) & ((1u << t.Literal.MaxLen) - 1)];
+                    if ((e >> 8) == 0) { d.Fail(); return; }
+                    c = e & 0xFF;
+                    used = 1 + (e >> 8);
+                } else {
+                    c = static_cast<std::uint32_t>(b >> 1) & 0xFF;
+                    used = 9;
+                }
+                d.BitBuf = b >> used;
+                d.BitCount -= used;
+                if (!d.PutByte(static_cast<std::uint8_t>(c))) return;
+                continue;
+            }
+            std::uint32_t low = static_cast<std::uint32_t>(b >> 1) & lowMask;
+            b >>= 1 + lowBits;
+            used = 1 + lowBits;
+            std::uint16_t e = t.Distance.Entry[b & ((1u << t.Distance.MaxLen) - 1)];
+            if ((e >> 8) == 0) { d.Fail(); return; }
+            std::uint32_t dist = (static_cast<std::uint32_t>(e & 0xFF) << lowBits | low) + 1;
+            b >>= e >> 8;
+            used += e >> 8;
+            e = t.Length.Entry[b & ((1u << t.Length.MaxLen) - 1)];
+            if ((e >> 8) == 0) { d.Fail(); return; }
+            std::uint32_t length = e & 0xFF;
+            b >>= e >> 8;
+            used += e >> 8;
+            if (length == 63) {
+                length += static_cast<std::uint32_t>(b & 0xFF);
+                b >>= 8;
+                used += 8;
+            }
+            d.BitBuf = b;
+            d.BitCount -= used;
+            if (!d.CopyMatch(dist, std::min(length + minMatch, d.Remaining()))) return;
+            continue;
+        }
+        // Near the end of the input: every step checked.
         if (!d.Bits(1, flag)) break;
         if (flag) {
             int c;

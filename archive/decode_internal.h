@@ -99,6 +99,24 @@ struct Decoder {
     // Copies len bytes from dist (1..8192) bytes back; bytes before the start of the data are zero
     // because the window starts zeroed and is not yet wrapped while fewer than 8193 bytes exist.
     bool CopyMatch(std::uint32_t dist, std::uint32_t len) {
+        // The common case: source and destination both clear of the window's end.
+        if (WinPos >= dist && WinPos + len < OutputWindowSize) {
+            std::uint8_t* dst = Window + WinPos;
+            const std::uint8_t* s = dst - dist;
+            if (dist >= 8 && len <= 64) {
+                // Eight bytes at a time (each chunk's source ends before its destination), the
+                // rest byte by byte.
+                std::uint32_t i = 0;
+                for (; i + 8 <= len; i += 8) std::memcpy(dst + i, s + i, 8);
+                for (; i < len; ++i) dst[i] = s[i];
+            } else if (dist >= len) {
+                std::memcpy(dst, s, len);
+            } else {
+                for (std::uint32_t i = 0; i < len; ++i) dst[i] = s[i];
+            }
+            WinPos += len;
+            return true;
+        }
         while (len > 0) {
             std::uint32_t src = WinPos >= dist ? WinPos - dist : WinPos + OutputWindowSize - dist;
             std::uint32_t n = std::min<std::uint32_t>(
