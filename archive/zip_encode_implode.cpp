@@ -107,52 +107,76 @@ int ImplodeEncode(const std::uint8_t* data, std::size_t size, bool dictionary8K,
     const std::size_t minMatch = literalTree ? 3 : 2;
     const std::size_t maxMatch = minMatch + 63 + 255;
 
-    // A three-byte copy from far back costs about as much as three coded literals.
-    auto reject = [&](std::size_t length, std::size_t distance) {
+    // First parse: a three-byte copy from far back costs about as much as three coded literals.
+    auto roughReject = [&](std::size_t, std::size_t length, std::size_t distance) {
         return length == 3 && distance > (literalTree ? 2048u : 4096u);
     };
-    std::vector<EncodeToken> tokens = EncodeParse(data, size, window, maxMatch, 3, reject);
+    std::vector<EncodeToken> tokens = EncodeParse(data, size, window, maxMatch, 3, roughReject);
 
-    std::vector<std::uint64_t> litCount(256, 0), lenCount(64, 0), distCount(64, 0);
-    for (const EncodeToken& t : tokens) {
-        if (t.length == 0) {
-            ++litCount[t.value];
-        } else {
-            ++lenCount[std::min<std::size_t>(t.length - minMatch, 63)];
-            ++distCount[(t.value - 1u) >> lowBits];
+    // The trees from the counts of a parse, then the stream.
+    std::vector<unsigned> litLen, lenLen, distLen;
+    auto emit = [&](const std::vector<EncodeToken>& parse, std::vector<std::uint8_t>& stream) {
+        std::vector<std::uint64_t> litCount(256, 0), lenCount(64, 0), distCount(64, 0);
+        for (const EncodeToken& t : parse) {
+            if (t.length == 0) {
+                ++litCount[t.value];
+            } else {
+                ++lenCount[std::min<std::size_t>(t.length - minMatch, 63)];
+                ++distCount[(t.value - 1u) >> lowBits];
+            }
         }
-    }
-    std::vector<unsigned> litLen, lenLen = CodeLengths(lenCount), distLen = CodeLengths(distCount);
-    std::vector<std::uint32_t> litCode;
-    if (literalTree) {
-        litLen = CodeLengths(litCount);
-        litCode = WireCodes(litLen);
-        PutTree(out, litLen);
-    }
-    PutTree(out, lenLen);
-    PutTree(out, distLen);
-    std::vector<std::uint32_t> lenCode = WireCodes(lenLen), distCode = WireCodes(distLen);
+        stream.clear();
+        std::vector<std::uint32_t> litCode;
+        if (literalTree) {
+            litLen = CodeLengths(litCount);
+            litCode = WireCodes(litLen);
+            PutTree(stream, litLen);
+        }
+        lenLen = CodeLengths(lenCount);
+        distLen = CodeLengths(distCount);
+        PutTree(stream, lenLen);
+        PutTree(stream, distLen);
+        std::vector<std::uint32_t> lenCode = WireCodes(lenLen), distCode = WireCodes(distLen);
 
-    EncodeBitWriter bits(out);
-    for (const EncodeToken& t : tokens) {
-        if (t.length == 0) {
-            bits.Put(1, 1);
-            if (literalTree)
-                bits.Put(litCode[t.value], litLen[t.value]);
-            else
-                bits.Put(t.value, 8);
-            continue;
+        EncodeBitWriter bits(stream);
+        for (const EncodeToken& t : parse) {
+            if (t.length == 0) {
+                bits.Put(1, 1);
+                if (literalTree)
+                    bits.Put(litCode[t.value], litLen[t.value]);
+                else
+                    bits.Put(t.value, 8);
+                continue;
+            }
+            std::uint32_t d = t.value - 1u;
+            bits.Put(0, 1);
+            bits.Put(d & ((1u << lowBits) - 1), lowBits);
+            std::uint32_t high = d >> lowBits;
+            bits.Put(distCode[high], distLen[high]);
+            std::size_t l = t.length - minMatch;
+            std::size_t sym = std::min<std::size_t>(l, 63);
+            bits.Put(lenCode[sym], lenLen[sym]);
+            if (sym == 63) bits.Put(static_cast<std::uint32_t>(l - 63), 8);
         }
-        std::uint32_t d = t.value - 1u;
-        bits.Put(0, 1);
-        bits.Put(d & ((1u << lowBits) - 1), lowBits);
-        std::uint32_t high = d >> lowBits;
-        bits.Put(distCode[high], distLen[high]);
-        std::size_t l = t.length - minMatch;
-        std::size_t sym = std::min<std::size_t>(l, 63);
-        bits.Put(lenCode[sym], lenLen[sym]);
-        if (sym == 63) bits.Put(static_cast<std::uint32_t>(l - 63), 8);
-    }
-    bits.Flush();
+        bits.Flush();
+    };
+    emit(tokens, out);
+
+    // Second parse with the bit costs of the first one's codes: a copy is refused when its
+    // bytes would cost no more as literals. Whichever parse comes out smaller is kept (new
+    // codes shift the costs again, so the second one is not always better).
+    auto literalCost = [&](std::uint8_t b) { return 1u + (literalTree ? litLen[b] : 8u); };
+    auto costReject = [&](std::size_t pos, std::size_t length, std::size_t distance) {
+        std::size_t l = length - minMatch;
+        unsigned copy = 1 + lowBits + distLen[(distance - 1) >> lowBits] + lenLen[std::min<std::size_t>(l, 63)] +
+                        (l >= 63 ? 8 : 0);
+        unsigned literals = 0;
+        for (std::size_t k = 0; k < length && literals <= copy; ++k) literals += literalCost(data[pos + k]);
+        return literals <= copy;
+    };
+    tokens = EncodeParse(data, size, window, maxMatch, 3, costReject);
+    std::vector<std::uint8_t> second;
+    emit(tokens, second);
+    if (second.size() < out.size()) out.swap(second);
     return 0;
 }

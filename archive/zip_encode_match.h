@@ -79,7 +79,7 @@ struct EncodeToken {
 };
 
 // Lazy greedy parse: a match is taken unless the next position starts a longer one.
-// minLength: shortest match worth sending; reject(length, distance) may refuse a match.
+// minLength: shortest match worth sending; reject(position, length, distance) may refuse a match.
 template <typename Reject>
 std::vector<EncodeToken> EncodeParse(const std::uint8_t* data, std::size_t size, std::size_t window,
                                      std::size_t maxLength, std::size_t minLength, Reject reject) {
@@ -93,7 +93,7 @@ std::vector<EncodeToken> EncodeParse(const std::uint8_t* data, std::size_t size,
         if (!haveMatch) {
             finder.Insert(pos);
             finder.Find(pos, len, dist);
-            if (len < minLength || reject(len, dist)) len = 0;
+            if (len < minLength || reject(pos, len, dist)) len = 0;
         }
         haveMatch = false;
         if (len == 0) {
@@ -105,7 +105,7 @@ std::vector<EncodeToken> EncodeParse(const std::uint8_t* data, std::size_t size,
             std::size_t len2, dist2;
             finder.Insert(pos + 1);
             finder.Find(pos + 1, len2, dist2);
-            if (len2 < minLength || reject(len2, dist2)) len2 = 0;
+            if (len2 < minLength || reject(pos + 1, len2, dist2)) len2 = 0;
             if (len2 > len) {
                 tokens.push_back({0, data[pos]});
                 ++pos;

@@ -42,7 +42,7 @@ int ReduceEncode(const std::uint8_t* data, std::size_t size, int factor, std::ve
 
     // Stage 1.
     std::vector<EncodeToken> tokens =
-        EncodeParse(data, size, window, maxMatch, 4, [](std::size_t, std::size_t) { return false; });
+        EncodeParse(data, size, window, maxMatch, 4, [](std::size_t, std::size_t, std::size_t) { return false; });
     std::vector<std::uint8_t> stage;
     stage.reserve(size + size / 64 + 16);
     for (const EncodeToken& t : tokens) {
