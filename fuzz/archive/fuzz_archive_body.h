@@ -17,6 +17,7 @@
 
 namespace fuzz_archive {
 
+// A scratch drive C: on tmpfs where possible, removed when the process ends.
 struct Scratch {
     std::string HostFile;
     Scratch() {
@@ -27,8 +28,21 @@ struct Scratch {
         if (!dir) std::abort();
         DosMapDrives(std::string("C=") + dir);
         DosChDir("C:\\");
-        HostFile = std::string(dir) + "/F.ZIP";
+        Dir = dir;
+        HostFile = Dir + "/F.ZIP";
     }
+    ~Scratch() {
+        std::remove(HostFile.c_str());
+        std::remove(Dir.c_str());
+    }
+    // Maps C: again when something else has mapped the drives since.
+    void Use() {
+        if (DosDriveRoot('C') != Dir) {
+            DosMapDrives("C=" + Dir);
+            DosChDir("C:\\");
+        }
+    }
+    std::string Dir;
 };
 
 inline Scratch& TheScratch() {
@@ -49,6 +63,7 @@ inline void CheckName(void*, const EntryNode& entry, std::uint16_t) {
 
 inline void RunOnce(const std::uint8_t* data, std::size_t size) {
     Scratch& s = TheScratch();
+    s.Use();
     if (FILE* f = std::fopen(s.HostFile.c_str(), "wb")) {
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);
