@@ -60,7 +60,7 @@ protected:
         ResetPages();
         BiosFlushKeys();
         std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        if (!std::getenv("ZK_KEEP_TEST_DIRS")) std::filesystem::remove_all(root_, ec);
     }
 
     std::string HostPath(const std::string& name) const { return root_ + "/" + name; }
