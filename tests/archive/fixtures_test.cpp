@@ -97,3 +97,45 @@ TEST(LegacyFixtures, EachMethodGivesFirstTxtUnderTheEntrysOwnCase) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> ProgressSeen;
+bool RecordProgress(std::uint32_t done, std::uint32_t size) {
+    ProgressSeen.emplace_back(done, size);
+    return true;
+}
+
+TEST(CompressedEntries, ProgressFollowsTheOutputWindowAndAFullDiskDeletesThePart) {
+    std::string dir = FixtureDir("zip-generated");
+    if (dir.empty()) GTEST_SKIP() << "fixtures/zip-generated is absent beside the project";
+    ScratchDrive drive;
+    std::string archive = PlaceArchive(drive, dir + "/implode-8k-3trees.zip", "P.ZIP");
+
+    // TEXT.TXT (60028 bytes) is written in windows of 8193 bytes; then BIN.DAT meets a full disk.
+    DosFaults faults;
+    faults.DiskFullAfterBytes = 70000;
+    SetDosFaults(faults);
+    ProgressSeen.clear();
+    OpenArchive(archive);
+    ASSERT_EQ(ArchiveStatus, 0);
+    SetProgressHook(RecordProgress);
+    ExtractFiles();
+    EXPECT_EQ(ArchiveStatus, StatusDiskFull);
+    CloseArchive();
+    ClearArchiveHooks();
+    ClearDosFaults();
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> want;
+    for (std::uint32_t done = 8193; done < 60028; done += 8193) want.emplace_back(done, 60028);
+    want.emplace_back(60028, 60028);
+    want.emplace_back(8193, 40000);  // BIN.DAT's first window fits, its second does not
+    EXPECT_EQ(ProgressSeen, want);
+    Bytes text;
+    EXPECT_TRUE(ReadHostFile(drive.Host("TEXT.TXT"), text));
+    EXPECT_EQ(Sha256Hex(text), "852b9e60be2f0edcb2c7be6a1c2c428df64b4221f361658ea2538015e53850ca");
+    EXPECT_FALSE(std::filesystem::exists(drive.Host("BIN.DAT")));
+    EXPECT_FALSE(std::filesystem::exists(drive.Host("RAND.BIN")));  // extraction stopped there
+}
+
+}  // namespace
