@@ -43,10 +43,16 @@ inline int DryPolls = 0;
 
 inline void RecordTone(int hz) { Tones.push_back(hz); }
 
-// The pump of the test: while the reader waits, hands over the next scripted step. A script that
+// The pump of the test: while the reader waits and holds no event, hands over the next step. A script that
 // runs dry while the program still waits is a test fault: it stops the run instead of hanging.
 inline void ScriptPump(int) {
-    if (!WaitingForInput()) return;
+    static bool inside = false;
+    if (!WaitingForInput() || inside) return;
+    // One step at a time: the next comes once the reader has taken the last one.
+    inside = true;
+    const bool pending = MouseEventMask != 0 || BiosKeyPressed();
+    inside = false;
+    if (pending) return;
     if (Script.empty()) {
         if (++DryPolls > 400) {
             std::fprintf(stderr, "test script ran dry while the program waits for input\n");

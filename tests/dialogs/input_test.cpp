@@ -1,0 +1,337 @@
+#include "dialogs/input.h"
+
+#include "dialogs/work_area.h"
+#include "platform/dos/dos.h"
+#include "screen/screen_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace screen_test;
+
+class InputTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ResetPages();
+        BuildCommandBar(BarMain, "");
+        DrawScreenBars();
+        DialogShown = false;
+        ListBoxEvents = {};
+    }
+    void TearDown() override {
+        ListBoxEvents = {};
+        if (MacroOpen) StopMacro();
+        MacroMode = MacroOff;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+        ResetPages();
+        ScreenTest::TearDown();
+    }
+    std::uint8_t Read(bool moves = false) {
+        std::uint8_t target = 0xEE;
+        std::uint8_t kind = ReadInputEvent(moves, target);
+        target_ = target;
+        return kind;
+    }
+    // Drive C: on a fresh host directory, for macro files.
+    void MapDrive() {
+        char pattern[] = "/tmp/zk_input_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        DosMapDrives("C=" + dir_);
+        DosChDir("C:\\");
+    }
+    std::string ReadHost(const std::string& name) {
+        std::ifstream in(dir_ + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::uint8_t target_ = 0;
+    std::string dir_;
+};
+
+TEST_F(InputTest, KeysAndTheirCodes) {
+    struct Case { std::uint16_t entry; std::uint8_t code; };
+    for (Case c : {Case{13, 13}, Case{27, 27}, Case{'a', 'a'}, Case{59 << 8, 187}, Case{72 << 8, 200},
+                   Case{45 << 8, 173}, Case{81 << 8, 209}}) {
+        Script.push_back({true, c.entry, 0, 0, 0, 0, 0});
+        EXPECT_EQ(Read(), EvKey);
+        EXPECT_EQ(KeyCode, c.code) << c.entry;
+        EXPECT_EQ(target_, 0);
+        EXPECT_EQ(InputEventKind, EvKey);
+    }
+}
+
+TEST_F(InputTest, ShiftAndCtrlAreReadWhenTheEventIsRead) {
+    BiosPushKey('x');  // typed with no shift key down
+    BiosSetShiftState(0x02 | 0x04);
+    EXPECT_EQ(Read(), EvKey);
+    EXPECT_TRUE(ShiftDown);
+    EXPECT_TRUE(CtrlDown);
+    Key('y', 0x01);
+    Read();
+    EXPECT_TRUE(ShiftDown);
+    EXPECT_FALSE(CtrlDown);
+    Key('z', 0);
+    Read();
+    EXPECT_FALSE(ShiftDown);
+}
+
+namespace {
+// One driver call with a move and a key typed in the same moment.
+void KeyAndMouseTogether(int) {
+    if (!WaitingForInput()) return;
+    BiosPushKey('k');
+    MouseDriverEvent(MouseMoved, 0, 300, 300);
+}
+}  // namespace
+
+TEST_F(InputTest, AKeyWinsOverAMouseEventOfTheSameMoment) {
+    SetPumpHook(KeyAndMouseTogether);
+    EXPECT_EQ(Read(), EvKey);
+    EXPECT_EQ(KeyCode, 'k');
+    EXPECT_EQ(EventX, 300);  // the position is taken from the mailbox all the same
+    EXPECT_EQ(EventY, 300);
+}
+
+TEST_F(InputTest, MouseEventsAndTheCommandBar) {
+    struct Case { std::uint16_t mask; int x, y; bool dialog, message; std::uint8_t kind, target; };
+    const Case cases[] = {
+        {MouseMoved, 300, 200, false, false, EvMouseMove, 0},
+        {MouseLeftPressed, 300, 200, false, false, EvLeftPress, 0},
+        {MouseMoved | MouseLeftPressed, 300, 200, false, false, EvLeftPress, 0},
+        {MouseMoved | MouseRightPressed, 300, 200, false, false, EvLeftPress, 0},  // mask 9
+        {MouseRightPressed, 300, 200, false, false, EvRightPress, 0},
+        {MouseLeftReleased, 300, 200, false, false, EvLeftRelease, 0},
+        {MouseMoved | MouseLeftReleased, 300, 200, false, false, 5, 0},            // passed through
+        {MouseLeftPressed, 20, 30, false, false, EvCommand, 1},                     // "Info"
+        {MouseRightPressed, 380, 30, false, false, EvCommand, 9},                   // "Exit"
+        {MouseLeftPressed, 450, 30, false, false, EvCommand, 0},                    // bar, no button
+        {MouseLeftPressed, 100, 5, false, false, EvCommand, 0},                     // title bar
+        {MouseLeftPressed, 20, 30, true, false, EvLeftPress, 0},                    // a dialog is shown
+        {MouseLeftPressed, 20, 30, false, true, EvLeftPress, 0},                    // a hint on the bar
+        {MouseMoved, 20, 30, false, false, EvMouseMove, 0},
+    };
+    for (const Case& c : cases) {
+        DialogShown = c.dialog;
+        BarMessageShown = c.message;
+        Mouse(c.mask, c.mask & MouseLeftPressed ? 1 : 0, c.x, c.y);
+        EXPECT_EQ(Read(), c.kind) << c.mask << " at " << c.x << "," << c.y;
+        EXPECT_EQ(target_, c.target) << c.mask << " at " << c.x << "," << c.y;
+        EXPECT_EQ(EventX, c.x);
+        EXPECT_EQ(EventY, c.y);
+        EXPECT_EQ(KeyCode, 0);
+    }
+    DialogShown = false;
+    BarMessageShown = false;
+}
+
+TEST_F(InputTest, AnEventBeforeTheCallIsDropped) {
+    MouseDriverEvent(MouseLeftPressed, 1, 100, 100);  // arrives before the wait
+    Key('q');
+    EXPECT_EQ(Read(), EvKey);
+}
+
+TEST_F(InputTest, IdleDeadlineWrapsAcrossTheHour) {
+    Settings.ScreenSaverMinutes = 5;
+    SetClockOverride({1993, 1, 4, 1}, {10, 58, 30, 0}, false);
+    RestartIdleTimer();
+    EXPECT_DOUBLE_EQ(IdleDeadline, 63.30);
+    SetClockOverride({1993, 1, 4, 1}, {10, 59, 59, 0}, false);
+    IdleTick();
+    EXPECT_DOUBLE_EQ(IdleDeadline, 63.30);
+    SetClockOverride({1993, 1, 4, 1}, {11, 0, 10, 0}, false);
+    IdleTick();
+    EXPECT_NEAR(IdleDeadline, 3.30, 1e-9);
+    SetClockOverride({1993, 1, 4, 1}, {11, 3, 29, 0}, false);
+    IdleTick();
+    EXPECT_EQ(MouseEventMask, 0) << "not yet";
+    // No saver with 0 minutes, whatever the deadline says.
+    Settings.ScreenSaverMinutes = 0;
+    IdleDeadline = 1.0;
+    IdleTick();
+    EXPECT_EQ(MouseEventMask, 0);
+    // A saver of an hour or more waits the longest delay the arithmetic expresses.
+    Settings.ScreenSaverMinutes = 90;
+    IdleDeadline = 100.0;
+    SetClockOverride({1993, 1, 4, 1}, {11, 30, 0, 0}, false);
+    RestartIdleTimer();
+    EXPECT_DOUBLE_EQ(IdleDeadline, 89.0);
+}
+
+namespace {
+int SaverPumps = 0;
+// The clock reaches the deadline while the reader waits; a key arrives once the saver runs.
+void SaverPump(int) {
+    if (!WaitingForInput()) return;
+    ++SaverPumps;
+    if (SaverPumps == 3) SetClockOverride({1993, 1, 4, 1}, {10, 38, 26, 0}, false);
+    if (SaverPumps == 30) BiosPushKey('w');
+}
+}  // namespace
+
+TEST_F(InputTest, TheScreenSaverEndsTheWaitWithScreenRestored) {
+    Settings.ScreenSaverMinutes = 1;
+    SaverPumps = 0;
+    SetPumpHook(SaverPump);
+    RepaintScreen();
+    const auto before = Snapshot();
+    EXPECT_EQ(Read(), EvScreenRestored);
+    EXPECT_EQ(KeyCode, 0);
+    EXPECT_GE(SaverPumps, 30);
+    EXPECT_FALSE(BiosKeyPressed()) << "the waking key is not delivered";
+    EXPECT_EQ(Snapshot(), before) << "the main screen is drawn again";
+    EXPECT_EQ(IdleDeadline, 100.0);
+}
+
+TEST_F(InputTest, QuietModeKeepsTheSaverAway) {
+    Settings.ScreenSaverMinutes = 1;
+    QuietMode = true;
+    IdleDeadline = 0.0;
+    IdleTick();
+    EXPECT_EQ(MouseEventMask, 0);
+    QuietMode = false;
+}
+
+namespace {
+int ListCalls = 0;
+int ActiveOne() { return 1; }
+std::uint8_t TakeEverything(std::uint8_t kind, std::uint8_t key) {
+    ++ListCalls;
+    return key == 'n' ? 0 : 6;
+}
+}  // namespace
+
+TEST_F(InputTest, TheActiveListBoxTakesPressesAndKeys) {
+    // Without an engine nothing changes.
+    Key('a');
+    EXPECT_EQ(Read(), EvKey);
+    ListBoxEvents.ActiveSlot = ActiveOne;
+    ListBoxEvents.HandleEvent = TakeEverything;
+    ListCalls = 0;
+    Key('a');
+    EXPECT_EQ(Read(), EvListBox);
+    EXPECT_EQ(target_, 6);
+    Key('n');  // the list box does not want it
+    EXPECT_EQ(Read(), EvKey);
+    Press(300, 200);
+    EXPECT_EQ(Read(), EvListBox);
+    Mouse(MouseMoved, 0, 310, 200);
+    EXPECT_EQ(Read(), EvMouseMove);
+    EXPECT_EQ(ListCalls, 3);
+    DialogShown = true;
+    DialogHasList = false;
+    Key('a');
+    EXPECT_EQ(Read(), EvKey) << "a dialog without a list field keeps its keys";
+    DialogHasList = true;
+    Key('a');
+    EXPECT_EQ(Read(), EvListBox);
+    DialogShown = false;
+}
+
+TEST_F(InputTest, RecordingWritesEventsButNotMovesUnlessAsked) {
+    MapDrive();
+    std::ofstream(dir_ + "/REC.MAC").close();  // appending goes on with an existing recording
+    StartRecording("C:\\REC.MAC", false);
+    ASSERT_EQ(MacroMode, MacroRecording);
+    Key('a');
+    Mouse(MouseMoved, 0, 100, 100);
+    Press(20, 30);
+    Mouse(MouseMoved, 0, 120, 100);
+    Read();
+    Read();
+    Read();
+    Read(true);
+    Extended(68);  // F10 stops the recording and is not written
+    EXPECT_EQ(Read(), EvKey);
+    EXPECT_EQ(KeyCode, 196);
+    EXPECT_EQ(MacroMode, MacroOff);
+    std::string text = ReadHost("REC.MAC");
+    std::vector<MacroEvent> events;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        MacroEvent e;
+        ASSERT_EQ(ParseMacroLine(text.substr(start, end - start), e), 0);
+        events.push_back(e);
+        start = end + 2;
+    }
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].Kind, EvKey);
+    EXPECT_EQ(events[0].Key, 'a');
+    EXPECT_EQ(events[1].Kind, EvCommand);
+    EXPECT_EQ(events[1].Target, 1);
+    EXPECT_EQ(events[1].X, 20);
+    EXPECT_EQ(events[2].Kind, EvMouseMove);
+    EXPECT_EQ(events[2].X, 120);
+}
+
+TEST_F(InputTest, PlaybackDeliversRecordedEventsAndGlidesThePointer) {
+    MapDrive();
+    {
+        std::ofstream out(dir_ + "/PLAY.MAC", std::ios::binary);
+        out << "32 0 0 65 10 10 1 0 0\r\n"     // a key with Shift
+            << "128 9 1 0 380 30 0 0 0\r\n"    // the recorded command, target as recorded
+            << "1 0 0 0 200 150 0 0 0\r\n"     // a move: the pointer jumps
+            << "2 0 1 0 250 100 0 0 0\r\n";    // a press: the pointer glides
+    }
+    MouseMoveTo(0, 0);
+    StartPlayback("C:\\PLAY.MAC", 0, 0);
+    ASSERT_EQ(MacroMode, MacroPlaying);
+    EXPECT_EQ(Read(), EvKey);
+    EXPECT_EQ(KeyCode, 65);
+    EXPECT_TRUE(ShiftDown);
+    DialogShown = true;  // the recorded kind is used as it is, without a new bar test
+    EXPECT_EQ(Read(), EvCommand);
+    EXPECT_EQ(target_, 9);
+    DialogShown = false;
+    EXPECT_EQ(Read(), EvMouseMove);
+    std::uint16_t b;
+    std::int16_t x, y;
+    MouseGetState(b, x, y);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 150);
+    EXPECT_EQ(Read(), EvLeftPress);
+    MouseGetState(b, x, y);
+    EXPECT_EQ(x, 250);
+    EXPECT_EQ(y, 100);
+    EXPECT_EQ(MacroMode, MacroOff) << "the last line ends the macro";
+}
+
+TEST_F(InputTest, F10StopsPlaybackAndTheCallReturnsNothing) {
+    MapDrive();
+    {
+        std::ofstream out(dir_ + "/PLAY.MAC", std::ios::binary);
+        out << "32 0 0 65 10 10 0 0 0\r\n32 0 0 66 10 10 0 0 0\r\n32 0 0 67 10 10 0 0 0\r\n";
+    }
+    StartPlayback("C:\\PLAY.MAC", 0, 0);
+    EXPECT_EQ(Read(), EvKey);
+    BiosPushKey(68 << 8);
+    EXPECT_EQ(Read(), EvNone);
+    EXPECT_EQ(MacroMode, MacroOff);
+    Key('x');
+    EXPECT_EQ(Read(), EvKey) << "live input again";
+    EXPECT_EQ(KeyCode, 'x');
+}
+
+TEST_F(InputTest, MouseRoutinesWithoutADriverDoNothing) {
+    MouseInfo.Present = false;
+    std::uint16_t b = 7;
+    std::int16_t x = 7, y = 7;
+    MouseMoveTo(100, 100);
+    MouseGetState(b, x, y);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    const int counter = MouseDriverShowCounter();
+    MouseShow();
+    EXPECT_EQ(MouseDriverShowCounter(), counter);
+    MouseReset();
+    EXPECT_TRUE(MouseInfo.Present);
+    EXPECT_EQ(MouseInfo.Buttons, 2);
+    MouseLimitX(300, 100);
+    MouseRange r = MouseDriverRanges();
+    EXPECT_EQ(r.MinX, 100);
+    EXPECT_EQ(r.MaxX, 300);
+}
