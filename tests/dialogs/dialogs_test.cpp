@@ -1,0 +1,301 @@
+#include "dialogs/dialogs.h"
+
+#include "dialogs/help.h"
+#include "dialogs/work_area.h"
+#include "screen/drawing.h"
+#include "screen/screen_fixture.h"
+
+#include <algorithm>
+
+using namespace screen_test;
+
+class DialogTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ResetPages();
+        BuildCommandBar(BarMain, "");
+        RepaintScreen();
+        DialogShown = false;
+        HelpLists = {};
+    }
+    void TearDown() override {
+        HelpLists = {};
+        DialogShown = false;
+        ResetPages();
+        ScreenTest::TearDown();
+    }
+    // The centre of a control on the screen.
+    static void Click(int index) {
+        ScreenRect r = ControlRect(index);
+        Press(r.x + r.width / 2, r.y + r.height / 2);
+    }
+    static bool Beeped() { return std::find(Tones.begin(), Tones.end(), 840) != Tones.end(); }
+};
+
+TEST_F(DialogTest, AskYesNoAnswersYesOnlyThroughTheYesButton) {
+    struct Case { const char* name; int how; bool yes; };
+    for (Case c : {Case{"Enter", 0, true}, Case{"Esc", 1, false}, Case{"click Yes", 2, true}, Case{"click No", 3, false},
+                   Case{"other keys", 4, false}}) {
+        switch (c.how) {
+            case 0: Key(13); break;
+            case 1: Key(27); break;
+            case 2: Press(320 - 12 * 8 + 40, 249 - 52 + 8 * 8 + 8); break;  // inside "ENTER=Yes"
+            case 3: Press(320 + 8 + 40, 249 - 52 + 8 * 8 + 8); break;       // inside "ESC=No"
+            case 4: Keys("yn "); Key(27); break;
+        }
+        const bool answer = AskYesNo(-1, "Do you really want to Quit?");
+        EXPECT_EQ(answer, c.yes) << c.name;
+        EXPECT_TRUE(ScriptDone()) << c.name;
+        EXPECT_TRUE(DialogShown);
+        EndDialog();
+        EXPECT_FALSE(DialogShown);
+    }
+}
+
+TEST_F(DialogTest, BoxWidthsFollowTheText) {
+    struct Case { int length; int message, question; };
+    for (Case c : {Case{18, 28, 29}, Case{16, 26, 28}, Case{5, 15, 28}, Case{40, 50, 51}}) {
+        const std::string text(static_cast<std::size_t>(c.length), 'x');
+        Key(13);
+        ShowMessage(text);
+        EXPECT_EQ(DialogRect.width, c.message * 8) << c.length;
+        EXPECT_EQ(DialogRect.height, 13 * 8);
+        EXPECT_EQ(ControlCount, 3);
+        EXPECT_EQ(Controls[3].Text.View(), "ENTER=Ok");
+        Key(27);
+        AskYesNo(-1, text);
+        EXPECT_EQ(DialogRect.width, c.question * 8) << c.length;
+        EXPECT_EQ(Controls[4].Text.View(), "ESC=No");
+        EndDialog();
+    }
+    ShowPleaseWait("Reading");
+    EXPECT_EQ(DialogRect.width, 17 * 8);
+    EXPECT_EQ(DialogRect.height, 8 * 8);
+    EXPECT_TRUE(DialogShown);
+    EXPECT_EQ(StatusMessage.View(), "* Please wait *");
+    EndDialog();
+}
+
+TEST_F(DialogTest, GeometryCentresAndMovesTallDialogsUp) {
+    BeginDialog(0, 28, 13);
+    // WorkArea (0, 42, 639, 415): centre 319, 249.
+    EXPECT_EQ(DialogRect.x, 319 - 112);
+    EXPECT_EQ(DialogRect.y, 249 - 52);
+    EXPECT_EQ(RepaintRect.x, DialogRect.x - 8);
+    EXPECT_EQ(RepaintRect.width, 28 * 8 + 15);
+    BeginDialog(0, 10, 58);
+    EXPECT_EQ(DialogRect.y, 3);
+    // While a dialog is shown a new one grows the repaint rectangle.
+    BeginDialog(0, 10, 4);
+    DialogShown = true;
+    const ScreenRect first = RepaintRect;
+    BeginDialog(0, 60, 2);
+    EXPECT_EQ(RepaintRect.x, std::min(first.x, DialogRect.x - 8));
+    EXPECT_EQ(RepaintRect.x + RepaintRect.width, std::max(first.x + first.width, DialogRect.x - 8 + DialogRect.width + 15));
+    EXPECT_EQ(RepaintRect.y, first.y);
+    DialogShown = false;
+    // Controls in cells; colour cells are 4 pixels taller.
+    BeginDialog(0, 20, 10);
+    EXPECT_EQ(AddControl(CheckBox, 0, 0, 0, 2, 3, 10, 2, "Sound", 0, 'S', 'S'), 1);
+    EXPECT_EQ(AddControl(ColorChoiceA, 0, 4, 0, 2, 6, 2, 1, "", 0, 0, 0), 2);
+    EXPECT_EQ(Controls[1].X, 16);
+    EXPECT_EQ(Controls[1].Y, 24);
+    EXPECT_EQ(Controls[1].Width, 80);
+    EXPECT_EQ(Controls[2].Height, 12);
+    EXPECT_EQ(Controls[2].Data, 4);
+    EXPECT_TRUE(Controls[1].Dirty);
+    for (int i = 3; i <= ControlCapacity; ++i) AddControl(Label, 0, 0, 0, 0, 0, 1, 1, "x", 0, 0, 0);
+    EXPECT_EQ(AddControl(Label, 0, 0, 0, 0, 0, 1, 1, "one too many", 0, 0, 0), 0);
+    EXPECT_EQ(ControlCount, ControlCapacity);
+}
+
+TEST_F(DialogTest, HotKeysAreMatchedInUpperCaseAndTheLaterControlWins) {
+    BeginDialog(0, 30, 10);
+    AddControl(PushButton, 0, 15, 0, 1, 1, 8, 2, "One", 0, 'A', 0);
+    AddControl(PushButton, 0, 15, 0, 11, 1, 8, 2, "Two", 0, 'A', 0);
+    AddControl(PushButton, 0, 15, 0, 21, 1, 8, 2, "Three", 0, 'B', 0);
+    DrawDialog("", true);
+    KeyCode = 'a';
+    EXPECT_EQ(FindControl(EvKey), 2);
+    EXPECT_EQ(KeyCode, 'A');
+    EXPECT_TRUE(Controls[2].State) << "shown pressed";
+    KeyCode = 'z';
+    EXPECT_EQ(FindControl(EvKey), 0);
+    // A click: the box grown by 2 pixels left and top, 1 right and bottom.
+    ScreenRect r = ControlRect(3);
+    EventX = static_cast<std::int16_t>(r.x - 2);
+    EventY = static_cast<std::int16_t>(r.y);
+    EXPECT_EQ(FindControl(EvLeftPress), 3);
+    EventX = static_cast<std::int16_t>(r.x + r.width + 2);
+    EXPECT_EQ(FindControl(EvLeftPress), 0);
+    EXPECT_FALSE(Beeped());
+    EventX = 5;  // outside the dialog
+    EXPECT_EQ(FindControl(EvLeftPress), 0);
+    EXPECT_TRUE(Beeped());
+    EndDialog();
+}
+
+TEST_F(DialogTest, ColourCellsCycleWithTheirKeyAndIconCellsSkipNothing) {
+    BeginDialog(0, 40, 10);
+    const int a = AddControl(ColorChoiceA, 0, 1, 0, 2, 2, 2, 1, "", 1, 'C', 0);
+    AddControl(ColorChoiceA, 0, 2, 0, 5, 2, 2, 1, "", 0, 'C', 0);
+    const int c = AddControl(ColorChoiceA, 0, 3, 0, 8, 2, 2, 1, "", 0, 'C', 0);
+    const int other = AddControl(ColorChoiceB, 0, 4, 0, 11, 2, 2, 1, "", 1, 'D', 0);
+    DrawDialog("", true);
+    std::vector<int> order;
+    for (int i = 0; i < 4; ++i) {
+        KeyCode = 'c';
+        ShiftDown = false;
+        FindControl(EvKey);
+        order.push_back(SelectedOfKind(ColorChoiceA));
+    }
+    EXPECT_EQ(order, (std::vector<int>{a + 1, c, a, a + 1}));
+    KeyCode = 'C';
+    ShiftDown = true;
+    FindControl(EvKey);
+    EXPECT_EQ(SelectedOfKind(ColorChoiceA), a) << "Shift jumps to the first cell";
+    ShiftDown = false;
+    EXPECT_EQ(SelectedOfKind(ColorChoiceB), other) << "another kind is another group";
+    // The selected colour cell is two pixels larger on every side.
+    ScreenRect r = ControlRect(a);
+    EXPECT_EQ(Pixel(r.x - 2, r.y - 2), Black);
+    ScreenRect r2 = ControlRect(a + 1);
+    EXPECT_EQ(Pixel(r2.x - 2, r2.y - 2), SchemeColor(ClrDialogInterior));
+    EXPECT_EQ(Pixel(r2.x, r2.y), Black);
+    EndDialog();
+
+    BeginDialog(0, 40, 12);
+    const int i1 = AddControl(IconChoice, 0, 0, 0, 2, 2, 5, 5, "", 1, 'I', 0);
+    const int blank = AddControl(IconChoice, 0, -1, 0, 8, 2, 5, 5, "", 0, 'I', 0);
+    AddControl(IconChoice, 0, 1, 0, 14, 2, 5, 5, "", 0, 'I', 0);
+    DrawDialog("", true);
+    KeyCode = 'i';
+    FindControl(EvKey);
+    EXPECT_EQ(SelectedOfKind(IconChoice), i1) << "the key cannot move onto an empty cell";
+    ScreenRect rb = ControlRect(blank);
+    EventX = static_cast<std::int16_t>(rb.x + rb.width / 2);
+    EventY = static_cast<std::int16_t>(rb.y + rb.height / 2);
+    FindControl(EvLeftPress);
+    EXPECT_EQ(SelectedOfKind(IconChoice), i1) << "nor a click";
+    EventX = static_cast<std::int16_t>(ControlRect(3).x + 10);
+    FindControl(EvLeftPress);
+    EXPECT_EQ(SelectedOfKind(IconChoice), 3);
+    EndDialog();
+}
+
+TEST_F(DialogTest, CheckBoxesToggleAndShiftAlwaysChecks) {
+    BeginDialog(0, 30, 8);
+    const int box = AddControl(CheckBox, 0, 0, 0, 2, 2, 12, 2, "Sound", 0, 'S', 'S');
+    DrawDialog("", true);
+    struct Step { bool shift; bool checked; };
+    for (Step s : {Step{false, true}, Step{false, false}, Step{true, true}, Step{true, true}, Step{false, false}}) {
+        KeyCode = 's';
+        ShiftDown = s.shift;
+        EXPECT_EQ(FindControl(EvKey), box);
+        EXPECT_EQ(Controls[box].State != 0, s.checked);
+    }
+    ShiftDown = false;
+    for (int threeD : {1, 0}) {
+        Settings.ThreeDStyle = static_cast<std::uint8_t>(threeD);
+        DrawControl(box, false);
+        auto off = Snapshot();
+        DrawControl(box, true);
+        EXPECT_NE(Snapshot(), off) << "checked looks different, 3-D " << threeD;
+        DrawControl(box, false);
+        EXPECT_EQ(Snapshot(), off);
+    }
+    EndDialog();
+}
+
+TEST_F(DialogTest, EndDialogRestoresTheScreenUnderTheBoxes) {
+    const auto before = Snapshot();
+    Key(13);
+    ShowMessage("First box");
+    Key(13);
+    ShowMessage("A second box, wider than the first");
+    EXPECT_NE(Snapshot(), before);
+    EndDialog();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(DialogShown);
+    EXPECT_TRUE(StatusMessage.empty());
+}
+
+TEST_F(DialogTest, APressOnTheCommandBarDuringADialogBeeps) {
+    Press(20, 30);  // "Info" on the command bar
+    Key(13);
+    ShowMessage("Hello");
+    EXPECT_TRUE(Beeped());
+    Tones.clear();
+    EndDialog();
+}
+
+namespace {
+std::string OpenedTopic;
+std::uint8_t OpenHelp(std::string_view file, std::string_view topic, int, int, int, int) {
+    OpenedTopic = std::string(topic);
+    return 1;
+}
+void CloseHelp(std::uint8_t) {}
+}  // namespace
+
+TEST_F(DialogTest, F1ShowsTheTopicAndRedrawsTheDialog) {
+    HelpLists.Open = OpenHelp;
+    HelpLists.Close = CloseHelp;
+    OpenedTopic.clear();
+    SetHelpTopic("MADD");
+    Key(13);
+    ShowMessage("Before help");
+    const auto box = Snapshot();
+    EndDialog();
+    Extended(59);  // F1
+    Key(27);       // closes the help window
+    Key(13);
+    ShowMessage("Before help");
+    EXPECT_EQ(OpenedTopic, "MADD");
+    EXPECT_EQ(Snapshot(), box) << "the dialog is drawn again completely";
+    EXPECT_EQ(BarMode, BarMain) << "the bar of the screen is back";
+    EndDialog();
+}
+
+TEST_F(DialogTest, FileErrorTexts) {
+    struct Case { int code; const char* text; };
+    for (Case c : {Case{2, "File NOT found."}, Case{3, "Path does NOT exist."}, Case{5, "File access denied."},
+                   Case{15, "Drive does NOT exist."}, Case{17, "Cannot move/rename across drives."},
+                   Case{101, "Disk is full."}, Case{106, "Invalid file format."},
+                   Case{150, "Disk is write protected."}, Case{152, "Cannot read from drive."},
+                   Case{162, "Cannot read from drive."}, Case{160, "Error writing to device."},
+                   Case{254, "Filename was not specified."}, Case{-100, "Not enough memory!"},
+                   Case{999, "Unknown Error #999"}, Case{-5, "Unknown Error #-5"}, Case{0, "Unknown Error #0"}}) {
+        EXPECT_EQ(FileErrorText(c.code).View(), c.text) << c.code;
+    }
+    Key(13);
+    ShowFileError(2, true);
+    EXPECT_FALSE(DialogShown) << "closed";
+    Key(13);
+    ShowFileError(101, false);
+    EXPECT_TRUE(DialogShown);
+    EXPECT_EQ(Controls[2].Text.View(), "Disk is full.");
+    EndDialog();
+    Key(13);
+    Key(13);
+    ReportMacroError(2);
+    EXPECT_FALSE(DialogShown);
+    EXPECT_TRUE(ScriptDone());
+}
+
+TEST_F(DialogTest, MessageBoxPicture) {
+    Key(13);
+    ShowMessage("The menu file was not found.");
+    Shot("dialog_message");
+    ScreenRect ok = ControlRect(3);
+    EXPECT_EQ(Controls[3].State, 1) << "the button that ended the dialog stays pressed";
+    EXPECT_EQ(Pixel(ok.x - 3, ok.y - 3), Black);
+    EndDialog();
+    Settings.ThreeDStyle = 0;
+    Key(27);
+    AskYesNo(-1, "Delete this item?");
+    Shot("dialog_question_flat");
+    EXPECT_EQ(Pixel(DialogRect.x - 3, DialogRect.y - 3), SchemeColor(ClrDialogBorder));
+    EndDialog();
+}
