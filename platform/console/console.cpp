@@ -257,6 +257,7 @@ int ConsoleOpen() {
     Con.Screen = newterm(nullptr, stdout, stdin);
     if (Con.Screen == nullptr) return ConsoleNoTerminal;
     set_term(Con.Screen);
+    set_escdelay(25);
     if (COLS < ConsoleColumns || LINES < ConsoleRows) {
         Con.TermColumns = COLS;
         Con.TermRows = LINES;
