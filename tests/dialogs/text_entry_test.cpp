@@ -1,0 +1,232 @@
+#include "dialogs/text_entry.h"
+
+#include "dialogs/work_area.h"
+#include "screen/screen_fixture.h"
+
+#include <algorithm>
+
+using namespace screen_test;
+
+class TextEntryTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ResetPages();
+        BuildCommandBar(BarMain, "");
+        RepaintScreen();
+    }
+    void TearDown() override {
+        DialogShown = false;
+        ResetPages();
+        ScreenTest::TearDown();
+    }
+    static bool Beeped() { return std::find(Tones.begin(), Tones.end(), 840) != Tones.end(); }
+    // A form of edit fields of the given types, 30 cells wide, with an "ENTER=Ok" button.
+    static void Form(std::initializer_list<std::int16_t> types) {
+        BeginDialog(1, 40, 4 + 3 * static_cast<int>(types.size()));
+        int row = 1;
+        for (std::int16_t t : types) {
+            AddControl(EditField, 0, 0, t, 2, row, 30, 2, "", 0, 0, 0);
+            row += 3;
+        }
+        AddControl(PushButton, 2, 15, 0, 2, row, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    }
+};
+
+TEST_F(TextEntryTest, AskTextConfirmsTrimsAndCancels) {
+    PString<80> text = " old";
+    Keys(" hello world  ");
+    Key(13);
+    EXPECT_TRUE(AskText("Name of the program:", text));
+    EXPECT_EQ(text.View(), "old hello world") << "typing goes on after the starting text; blanks trimmed";
+    EndDialog();
+
+    text = "keep";
+    Keys("xyz");
+    Key(27);
+    EXPECT_FALSE(AskText("Name:", text));
+    EXPECT_EQ(text.View(), "keep");
+    EndDialog();
+
+    text = "caller";
+    Key(13);
+    EXPECT_TRUE(AskText("Which drive?^C:\\GAMES", text));
+    EXPECT_EQ(text.View(), "C:\\GAMES");
+    EXPECT_EQ(Controls[1].Text.View(), "Which drive?");
+    EndDialog();
+    text = "caller";
+    Key(27);
+    EXPECT_FALSE(AskText("Which drive?^D:\\", text));
+    EXPECT_EQ(text.View(), "D:\\") << "the default replaced the caller's text";
+    EndDialog();
+}
+
+TEST_F(TextEntryTest, AskTextHoldsFiftyCharactersSilently) {
+    PString<80> text;
+    Keys(std::string(55, 'a'));
+    Key(13);
+    EXPECT_TRUE(AskText("Long:", text));
+    EXPECT_EQ(text.size(), 50u);
+    EXPECT_FALSE(Beeped());
+    EXPECT_EQ(DialogRect.width, 56 * 8);
+    EndDialog();
+    // A prompt of 53 characters or more widens the box to its length + 4, even.
+    text.clear();
+    Key(27);
+    AskText(std::string(55, 'p'), text);
+    EXPECT_EQ(DialogRect.width, 60 * 8);
+    EndDialog();
+}
+
+TEST_F(TextEntryTest, CaretEditing) {
+    struct Case { const char* name; std::vector<std::pair<bool, int>> keys; const char* result; };
+    // (extended, code): extended keys by scan code.
+    const Case cases[] = {
+        {"insert", {{false, 'a'}, {false, 'b'}, {false, 'c'}, {true, 75}, {true, 75}, {false, 'X'}}, "aXbc"},
+        {"backspace", {{false, 'a'}, {false, 'b'}, {false, 'c'}, {true, 75}, {false, 8}}, "ac"},
+        {"delete", {{false, 'a'}, {false, 'b'}, {false, 'c'}, {true, 71}, {true, 83}}, "bc"},
+        {"home end", {{false, 'b'}, {true, 71}, {false, 'a'}, {true, 79}, {false, 'c'}}, "abc"},
+        {"ends", {{false, 8}, {true, 83}, {true, 75}, {false, 'q'}, {true, 77}, {true, 77}, {false, 8}}, ""},
+        {"ctrl end", {{false, 'a'}, {false, 'b'}, {true, 71}, {true, 117}, {false, 'z'}}, "z"},
+    };
+    for (const Case& c : cases) {
+        Form({AnyText});
+        for (auto [extended, code] : c.keys) {
+            if (extended)
+                Extended(static_cast<std::uint8_t>(code));
+            else
+                Key(static_cast<std::uint8_t>(code));
+        }
+        Key(13);
+        EXPECT_EQ(RunDialog("", true), 2) << c.name;
+        EXPECT_EQ(Controls[1].Text.View(), c.result) << c.name;
+        EndDialog();
+    }
+}
+
+TEST_F(TextEntryTest, FieldTypesAcceptTheirCharacters) {
+    struct Case { std::int16_t type; const char* accepted; const char* refused; };
+    for (Case c : {Case{NumberText, "0123456789,-.", "aZ +/"},
+                   Case{LetterText, "azAZ ", "09.-_"},
+                   Case{PasswordText, "azAZ ", "09."},
+                   Case{NameText, "azAZ09@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'", " \x01\x7f"},
+                   Case{AnyText, " a~\x01\xfe", ""},
+                   Case{9, "", "a0 "}}) {
+        for (const char* p = c.accepted; *p; ++p)
+            EXPECT_TRUE(FieldAccepts(c.type, static_cast<std::uint8_t>(*p))) << c.type << " " << *p;
+        for (const char* p = c.refused; *p; ++p)
+            EXPECT_FALSE(FieldAccepts(c.type, static_cast<std::uint8_t>(*p))) << c.type << " " << int(*p);
+    }
+    EXPECT_TRUE(FieldAccepts(AnyText, 210)) << "extended codes such as Ins are characters here";
+    EXPECT_FALSE(FieldAccepts(AnyText, 255));
+}
+
+TEST_F(TextEntryTest, NameFieldKeepsCaseAndBeepsAtABlank) {
+    Form({NameText});
+    Keys("ab");
+    Key(' ');
+    Keys("C.1");
+    Key(13);
+    RunDialog("", true);
+    EXPECT_EQ(Controls[1].Text.View(), "abC.1");
+    EXPECT_TRUE(Beeped());
+    EndDialog();
+    Tones.clear();
+    Form({NumberText});
+    Keys("-1,5.");
+    Key('x');
+    Key(13);
+    RunDialog("", true);
+    EXPECT_EQ(Controls[1].Text.View(), "-1,5.");
+    EXPECT_TRUE(Beeped());
+    EndDialog();
+}
+
+TEST_F(TextEntryTest, PasswordFieldsShowOnlyStars) {
+    Form({PasswordText});
+    Keys("abc");
+    Extended(75);
+    Key(8);  // removes the "b"
+    Key(13);
+    RunDialog("", true);
+    EXPECT_EQ(Controls[1].Text.View(), "ac");
+    ScreenRect field = ControlRect(1);
+    std::vector<int> shown;
+    for (int y = field.y; y < field.y + field.height; ++y)
+        for (int x = field.x; x < field.x + field.width; ++x) shown.push_back(Pixel(x, y));
+    EndDialog();
+    // The same field with two stars typed as text looks the same.
+    Form({AnyText});
+    Keys("**");
+    Key(13);
+    RunDialog("", true);
+    std::vector<int> stars;
+    for (int y = field.y; y < field.y + field.height; ++y)
+        for (int x = field.x; x < field.x + field.width; ++x) stars.push_back(Pixel(x, y));
+    EXPECT_EQ(shown, stars);
+    EndDialog();
+}
+
+TEST_F(TextEntryTest, FocusMovesBetweenFieldsAndWraps) {
+    Form({AnyText, AnyText, AnyText});
+    Key('a');
+    Key(9);    // Tab to the second
+    Key('b');
+    Extended(80);  // Down to the third
+    Key('c');
+    Key(9);    // Tab on the last wraps to the first
+    Key('d');
+    Extended(15, 0x01);  // Shift+Tab on the first goes to the last
+    Key('e');
+    Extended(72);  // Up to the second
+    Key('f');
+    Key(13);
+    EXPECT_EQ(RunDialog("", true), 4);
+    EXPECT_EQ(Controls[1].Text.View(), "ad");
+    EXPECT_EQ(Controls[2].Text.View(), "bf");
+    EXPECT_EQ(Controls[3].Text.View(), "ce");
+    EndDialog();
+    // A click on another field moves the focus there; one field keeps the focus on Tab.
+    Form({AnyText, AnyText});
+    Key('x');
+    ScreenRect second = ControlRect(2);
+    Press(second.x + 20, second.y + 5);
+    Key('y');
+    Key(13);
+    RunDialog("", true);
+    EXPECT_EQ(Controls[1].Text.View(), "x");
+    EXPECT_EQ(Controls[2].Text.View(), "y");
+    EndDialog();
+    Form({AnyText});
+    Key('p');
+    Key(9);
+    Key('q');
+    Key(13);
+    RunDialog("", true);
+    EXPECT_EQ(Controls[1].Text.View(), "pq");
+    EndDialog();
+}
+
+TEST_F(TextEntryTest, EnterEndsTheFormWithoutAnOkButton) {
+    BeginDialog(1, 40, 6);
+    AddControl(EditField, 0, 0, AnyText, 2, 1, 30, 2, "", 0, 0, 0);
+    Keys("abc");
+    Key(13);
+    EXPECT_EQ(RunDialog("", true), 0);
+    EXPECT_EQ(Controls[1].Text.View(), "abc");
+    EndDialog();
+}
+
+TEST_F(TextEntryTest, TheCaretIsGoneOnceTheDialogEnds) {
+    Form({AnyText});
+    Keys("abc");
+    Key(13);
+    RunDialog("", true);
+    auto withText = Snapshot();
+    ToggleCaret();
+    EXPECT_NE(Snapshot(), withText) << "the caret is drawn";
+    ToggleCaret();
+    EXPECT_EQ(Snapshot(), withText) << "and erased by a second call";
+    Shot("dialog_form");
+    EndDialog();
+}
