@@ -35,6 +35,7 @@ function(zk_test_suite name)
   if(ZT_WHOLE)
     zk_link_whole(${name} ${ZT_WHOLE})
   endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     ZK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZK_BUILD_DIR="${CMAKE_BINARY_DIR}"

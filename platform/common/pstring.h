@@ -33,13 +33,13 @@ public:
 
     void Assign(std::string_view text) {
         length_ = static_cast<std::uint8_t>(std::min(text.size(), N));
-        std::memcpy(data_, text.data(), length_);
+        if (length_ != 0) std::memcpy(data_, text.data(), length_);
     }
 
     // Appends as much of the text as fits.
     PString& operator+=(std::string_view text) {
         std::size_t n = std::min(text.size(), N - length_);
-        std::memcpy(data_ + length_, text.data(), n);
+        if (n != 0) std::memcpy(data_ + length_, text.data(), n);
         length_ = static_cast<std::uint8_t>(length_ + n);
         return *this;
     }
