@@ -311,6 +311,8 @@ TEST_F(E2E, RejectedAnswersAreExplainedAndAskedAgain) {
     InstallRun run(SmallArchive());
     ASSERT_TRUE(run.Start());
     WAIT_FOR(run.Term, "SOURCE:");
+    // Ctrl+C is an ordinary key here: it stops nothing (the installation below goes on to its end).
+    run.Term.Keys("C-c");
     // "1" is no drive letter; a key other than Esc leaves the error box waiting.
     run.Term.Keys("BSpace BSpace BSpace");
     run.Term.Type("1");
