@@ -15,7 +15,9 @@ constexpr unsigned StackSize = 8193;        // longest string: every code chaine
 
 struct ShrinkTables {
     std::uint16_t Prefix[MaxCodes];
+    std::uint16_t Length[MaxCodes];  // length of each code's string
     std::uint8_t Suffix[MaxCodes];
+    std::uint8_t First[MaxCodes];    // first byte of each code's string
     std::uint8_t HasChild[MaxCodes];
     std::uint8_t Stack[StackSize];
 };
@@ -31,31 +33,41 @@ unsigned NextFree(const ShrinkTables& t, unsigned from) {
 }
 
 void PartialClear(ShrinkTables& t) {
+    // Marks every code that is some code's prefix (literal and free prefixes mark slot 0, which
+    // is never looked at), then frees the others. Written without branches: with data that does
+    // not compress, clears come often.
     std::memset(t.HasChild, 0, sizeof t.HasChild);
+    for (unsigned c = 257; c < MaxCodes; ++c) {
+        unsigned p = t.Prefix[c];
+        t.HasChild[(p > 256 && p < MaxCodes) ? p : 0] = 1;
+    }
     for (unsigned c = 257; c < MaxCodes; ++c)
-        if (t.Prefix[c] != FreeCode && t.Prefix[c] > 256) t.HasChild[t.Prefix[c]] = 1;
-    for (unsigned c = 257; c < MaxCodes; ++c)
-        if (!t.HasChild[c]) t.Prefix[c] = FreeCode;
+        t.Prefix[c] = t.HasChild[c] ? t.Prefix[c] : FreeCode;
 }
 
-// Spells code's string into the end of the stack; returns its first index, or -1 for a broken
-// chain (a freed prefix or a loop longer than the stack).
-int Spell(ShrinkTables& t, unsigned code) {
-    unsigned sp = StackSize;
-    while (code > 255) {
-        if (sp == 1 || code == 256 || t.Prefix[code] == FreeCode) return -1;
-        t.Stack[--sp] = t.Suffix[code];
+// Spells code's string (of t.Length[code] bytes) backwards ending just before end. False for a
+// broken chain: a freed code on the way or one that does not end in a literal where it should.
+bool Spell(const ShrinkTables& t, unsigned code, std::uint8_t* end) {
+    for (unsigned n = t.Length[code]; n > 1; --n) {
+        if (code < 257 || t.Prefix[code] == FreeCode) return false;
+        *--end = t.Suffix[code];
         code = t.Prefix[code];
     }
-    t.Stack[--sp] = static_cast<std::uint8_t>(code);
-    return static_cast<int>(sp);
+    if (code > 255) return false;
+    *--end = static_cast<std::uint8_t>(code);
+    return true;
 }
 
 }  // namespace
 
 void Unshrink(Decoder& d, void* area) {
     auto& t = *static_cast<ShrinkTables*>(area);
-    for (unsigned c = 0; c < 256; ++c) { t.Prefix[c] = 0; t.Suffix[c] = static_cast<std::uint8_t>(c); }
+    for (unsigned c = 0; c < 256; ++c) {
+        t.Prefix[c] = 0;
+        t.Suffix[c] = static_cast<std::uint8_t>(c);
+        t.Length[c] = 1;
+        t.First[c] = static_cast<std::uint8_t>(c);
+    }
     for (unsigned c = 256; c < MaxCodes; ++c) t.Prefix[c] = FreeCode;
 
     unsigned codeSize = 9;
@@ -86,30 +98,30 @@ void Unshrink(Decoder& d, void* area) {
             prevFirst = static_cast<std::uint8_t>(code);
             continue;
         }
-        int start;
-        if (code < 256 || t.Prefix[code] != FreeCode) {
-            start = Spell(t, code);
-            if (start < 0) { d.Fail(); return; }
-            if (freeCode < MaxCodes) {
-                t.Prefix[freeCode] = static_cast<std::uint16_t>(prev);
-                t.Suffix[freeCode] = t.Stack[start];
-                freeCode = NextFree(t, freeCode + 1);
-            }
-        } else if (code == freeCode) {
-            // The code being defined right now: prev's string followed by its own first byte.
+        const bool known = code < 256 || t.Prefix[code] != FreeCode;
+        if (!known && code != freeCode) { d.Fail(); return; }
+        // The new code: prev's string followed by the first byte of this code's string, which
+        // for the code being defined right now is prev's own first byte.
+        const std::uint8_t first = known ? t.First[code] : prevFirst;
+        if (freeCode < MaxCodes) {
+            if (t.Length[prev] >= StackSize - 1) { d.Fail(); return; }
             t.Prefix[freeCode] = static_cast<std::uint16_t>(prev);
-            t.Suffix[freeCode] = prevFirst;
+            t.Suffix[freeCode] = first;
+            t.Length[freeCode] = static_cast<std::uint16_t>(t.Length[prev] + 1);
+            t.First[freeCode] = prevFirst;
             freeCode = NextFree(t, freeCode + 1);
-            start = Spell(t, code);
-            if (start < 0) { d.Fail(); return; }
-        } else {
-            d.Fail();
-            return;
         }
-        std::uint32_t len = std::min<std::uint32_t>(StackSize - start, d.Remaining());
-        if (!d.PutBytes(t.Stack + start, len)) return;
+        // Spelled straight into the window when it fits there, else through the stack.
+        std::uint32_t len = t.Length[code];
+        if (d.WinPos + len < OutputWindowSize && len <= d.Remaining()) {
+            if (!Spell(t, code, d.Window + d.WinPos + len)) { d.Fail(); return; }
+            d.WinPos += len;
+        } else {
+            if (!Spell(t, code, t.Stack + StackSize)) { d.Fail(); return; }
+            if (!d.PutBytes(t.Stack + StackSize - len, std::min(len, d.Remaining()))) return;
+        }
         prev = static_cast<int>(code);
-        prevFirst = t.Stack[start];
+        prevFirst = first;
     }
 }
 
