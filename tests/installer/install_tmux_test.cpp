@@ -286,6 +286,45 @@ TEST_F(E2EWithArchive, InstallsTheDistributionAndAutoexecStartsTheMenu) {
     }
 }
 
+// ---- archives of an independent encoder ----
+
+// Every first-generation method, as written by another program: the installer extracts each
+// archive of the generated fixtures to the contents their manifest gives.
+TEST_F(E2E, InstallsArchivesOfEveryMethodFromAnotherEncoder) {
+    const std::string dir = std::string(ZK_SHARED_DIR) + "/fixtures/zip-generated";
+    if (!fs::exists(dir + "/manifest.txt")) GTEST_SKIP() << dir << " is absent";
+    if (!HaveTool("sha256sum")) GTEST_SKIP() << "sha256sum is not installed";
+    std::vector<std::pair<std::string, std::string>> manifest;   // name, sha256
+    std::istringstream in(ReadHostFile(dir + "/manifest.txt"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string name, size, sha;
+        fields >> name >> size >> sha;
+        manifest.emplace_back(name, sha);
+    }
+    ASSERT_FALSE(manifest.empty());
+    for (const char* archive : {"shrink.zip", "reduce1.zip", "reduce2.zip", "reduce3.zip", "reduce4.zip",
+                                "implode-4k-2trees.zip", "implode-4k-3trees.zip", "implode-8k-2trees.zip",
+                                "implode-8k-3trees.zip"}) {
+        SCOPED_TRACE(archive);
+        if (!fs::exists(dir + "/" + archive)) {
+            ADD_FAILURE() << "missing fixture " << archive;
+            continue;
+        }
+        InstallRun run(ReadHostFile(dir + "/" + archive));
+        ASSERT_TRUE(run.Start());
+        run.DefaultsToQuestion();
+        run.Term.Keys("n");
+        WAIT_FOR(run.Term, "EXIT=0");
+        ExpectFinalScreen(run.Term, Success, 7);
+        for (const auto& [name, sha] : manifest) {
+            std::string out = RunShell("sha256sum " + Quote(run.C("ZK/" + name)));
+            EXPECT_EQ(out.substr(0, 64), sha) << name;
+        }
+    }
+}
+
 // ---- reinstalling ----
 
 TEST_F(E2E, ReinstallReplacesFilesButKeepsTheUsersIconFiles) {
@@ -492,6 +531,14 @@ TEST_F(E2E, AutoexecVariants) {
 }
 
 // ---- the terminal ----
+
+TEST(Terminal, WithoutATerminalInstallSaysSoAndEndsWithZero) {
+    if (!fs::exists(DistInstaller())) GTEST_SKIP() << DistInstaller() << " has not been built";
+    int status = -1;
+    std::string out = RunShell(Quote(DistInstaller()) + " </dev/null", &status);   // output to a pipe
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("INSTALL needs a terminal"), std::string::npos) << out;
+}
 
 TEST_F(E2E, TooSmallATerminalIsExplained) {
     InstallRun run(SmallArchive());
