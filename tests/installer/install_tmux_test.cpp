@@ -88,6 +88,12 @@ public:
     // Text typed as it stands.
     void Type(const std::string& text) { RunShell("tmux -L " + socket_ + " send-keys -l " + Quote(text)); }
     const std::string& Last() const { return last_; }
+    // A format of tmux about the window (e.g. #{window_bell_flag}).
+    std::string Format(const std::string& format) const {
+        std::string out = RunShell("tmux -L " + socket_ + " display-message -p " + Quote(format));
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
 
 private:
     std::string socket_;
@@ -350,6 +356,7 @@ TEST_F(E2E, RejectedAnswersAreExplainedAndAskedAgain) {
     InstallRun run(SmallArchive());
     ASSERT_TRUE(run.Start());
     WAIT_FOR(run.Term, "SOURCE:");
+    EXPECT_EQ(run.Term.Format("#{window_bell_flag}"), "0");
     // Ctrl+C is an ordinary key here: it stops nothing (the installation below goes on to its end).
     run.Term.Keys("C-c");
     // "1" is no drive letter; a key other than Esc leaves the error box waiting.
@@ -357,6 +364,7 @@ TEST_F(E2E, RejectedAnswersAreExplainedAndAskedAgain) {
     run.Term.Type("1");
     run.Term.Keys("Enter");
     WAIT_FOR(run.Term, "ERROR: Please enter a drive letter.");
+    EXPECT_EQ(run.Term.Format("#{window_bell_flag}"), "1");   // the error box beeps: the terminal's bell
     run.Term.Keys("x Enter");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));   // nothing may happen
     EXPECT_NE(run.Term.Capture().find("Press ESC to continue..."), std::string::npos);
