@@ -299,3 +299,68 @@ TEST_F(DialogTest, MessageBoxPicture) {
     EXPECT_EQ(Pixel(DialogRect.x - 3, DialogRect.y - 3), SchemeColor(ClrDialogBorder));
     EndDialog();
 }
+
+TEST_F(DialogTest, HelpOverModifyRestoresItsBarAndTitle) {
+    HelpLists.Open = OpenHelp;
+    HelpLists.Close = CloseHelp;
+    PageTitles[1] = "Games";
+    BuildCommandBar(BarModify, "");
+    RepaintScreen();
+    ShowHint("Choose the item to edit", false);
+    const auto before = Snapshot();
+    struct Case { const char* name; int how; };
+    for (Case c : {Case{"Esc", 0}, Case{"Alt+D", 1}, Case{"Done", 2}}) {
+        Key('x');  // other keys stay with the help list box
+        if (c.how == 0) Key(27);
+        if (c.how == 1) Extended(32);
+        if (c.how == 2) Press(CommandBar.Entries[1].X + 4, 30);
+        OpenedTopic.clear();
+        ShowHelp("MODIFY");
+        EXPECT_EQ(OpenedTopic, "MODIFY") << c.name;
+        EXPECT_TRUE(ScriptDone()) << c.name;
+        EXPECT_EQ(BarMode, BarModify);
+        EXPECT_EQ(BarMessage.View(), "Choose the item to edit");
+        EXPECT_EQ(Snapshot(), before) << c.name;
+    }
+}
+
+TEST_F(DialogTest, HelpWithoutTheListEngineSaysSoAndCloses) {
+    Key(27);
+    ShowHelp("MAIN");
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(BarMode, BarMain);
+    Shot("dialog_help_unavailable");
+}
+
+namespace {
+int SaverPhase = 0;
+// The clock passes the deadline; once the saver has blacked the screen a key wakes it; once the
+// screen is back, Enter answers the box.
+void ClockJumpsThenKey(int) {
+    if (!WaitingForInput()) return;
+    const std::uint8_t corner = ActiveFrameBuffer().Pixels[0];
+    if (SaverPhase == 0) {
+        SetClockOverride({1993, 1, 4, 1}, {10, 39, 0, 0}, false);
+        SaverPhase = 1;
+    } else if (SaverPhase == 1 && corner == Black) {
+        BiosPushKey('w');
+        SaverPhase = 2;
+    } else if (SaverPhase == 2 && corner == SchemeColor(ClrTitleBar) && DialogShown) {
+        BiosPushKey(13);
+        SaverPhase = 3;
+    }
+}
+}  // namespace
+
+TEST_F(DialogTest, TheScreenSaverRedrawsAnOpenDialog) {
+    Settings.ScreenSaverMinutes = 1;
+    SaverPhase = 0;
+    Key(13);
+    ShowMessage("Saver test");
+    const auto box = Snapshot();
+    SetPumpHook(ClockJumpsThenKey);
+    ShowMessage("Saver test");  // the saver starts during the wait and the box comes back
+    EXPECT_EQ(SaverPhase, 3);
+    EXPECT_EQ(Snapshot(), box);
+    EndDialog();
+}
