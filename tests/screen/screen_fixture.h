@@ -107,10 +107,18 @@ protected:
         BiosSetShiftState(0);
         MacroMode = MacroOff;
         CloseGraph();
+        setenv("ZK_VIDEO", "headless", 1);
     }
 
-    void Open(int driver, int mode) {
-        setenv("ZK_VIDEO", "headless", 1);
+    // windowed: a real display on SDL's dummy video driver, for what only a window does.
+    void Open(int driver, int mode, bool windowed = false) {
+        if (windowed) {
+            unsetenv("ZK_VIDEO");
+            setenv("DISPLAY", ":zk-test", 0);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+        } else {
+            setenv("ZK_VIDEO", "headless", 1);
+        }
         int d = driver, m = mode;
         InitGraph(d, m, "");
         ASSERT_EQ(GraphResult(), grOk);
