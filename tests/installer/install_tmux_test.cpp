@@ -198,6 +198,14 @@ TEST_F(E2EWithArchive, InstallsTheDistributionAndAutoexecStartsTheMenu) {
     const std::string block =
         "\r\nREM Set search path to include the menu\r\nPATH %PATH%;C:\\ZK\r\n"
         "REM Change to the the menu directory and run ZK\r\nC:\r\nCD C:\\ZK\r\nZK\r\n";
+    // The distribution's archive is sound for Debian's unzip and 7-Zip as well.
+    int status = -1;
+    std::string tested = RunShell("unzip -tq " + Quote(DistArchive()), &status);
+    EXPECT_EQ(status, 0) << tested;
+    if (HaveTool("7zz")) {
+        tested = RunShell("7zz t " + Quote(DistArchive()), &status);
+        EXPECT_EQ(status, 0) << tested;
+    }
     const Case cases[] = {
         {"no AUTOEXEC.BAT", false, "",
          "PATH C:\\;C:\\ZK\\\r\nPROMPT $P $G\r\n\r\nREM Change to the the menu directory and run ZK\r\nC:\r\nCD C:\\ZK\\\r\nZK\r\n"},
