@@ -4,6 +4,7 @@
 #include "platform/dos/dos.h"
 #include "screen/screen_fixture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -334,4 +335,26 @@ TEST_F(InputTest, MouseRoutinesWithoutADriverDoNothing) {
     MouseRange r = MouseDriverRanges();
     EXPECT_EQ(r.MinX, 100);
     EXPECT_EQ(r.MaxX, 300);
+}
+
+TEST_F(InputTest, GlideEndsWhereThePointerCanGo) {
+    MouseMoveTo(10, 10);
+    GlideMouseTo(200, 50);  // diagonal first, then straight along x
+    std::uint16_t b;
+    std::int16_t x, y;
+    MouseGetState(b, x, y);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 50);
+    // A target outside the pointer's range: the glide stops at the edge instead of running on.
+    MouseLimitX(0, 100);
+    GlideMouseTo(300, 60);
+    MouseGetState(b, x, y);
+    EXPECT_EQ(x, 100);
+    MouseLimitX(0, MaxX);
+    // The pause after a glide follows the playback speed: 200 ms per step.
+    MacroSpeed = 1;
+    auto start = std::chrono::steady_clock::now();
+    GlideMouseTo(x, y);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    MacroSpeed = 0;
 }
