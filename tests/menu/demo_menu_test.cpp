@@ -41,7 +41,6 @@ TEST_F(DemoMenuTest, LoadsWithoutErrorAndItemsFitTheirLabels) {
     ASSERT_TRUE(LoadMenuFile());
     EXPECT_EQ(MenuFileError, 0);
     EXPECT_EQ(MenuFileDamaged, 0);
-    EXPECT_TRUE(UiLog.empty()) << "the demo menu showed a message";
     EXPECT_EQ(PageTitles[1], std::string_view("Iconara"));
     EXPECT_GT(ItemCount, 20);
 

@@ -18,7 +18,6 @@
 #include "platform/bios/bios.h"
 #include "platform/dos/dos.h"
 #include "screen/paths.h"
-#include "ui_log.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +49,6 @@ protected:
         LeaveMenu = 0;
         IconCount = 1000;
         BiosFlushKeys();
-        UiLog.clear();
     }
     void TearDown() override {
         ClearDosFaults();

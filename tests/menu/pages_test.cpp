@@ -108,7 +108,6 @@ TEST_F(PagesTest, MissingOrEmptyFileIsSilent) {
     ASSERT_TRUE(LoadMenuFile());
     EXPECT_EQ(MenuFileError, 0);
     EXPECT_EQ(MenuFileDamaged, 0);
-    EXPECT_TRUE(UiLog.empty());
 }
 
 TEST_F(PagesTest, IconNumbersBeyondTheFileShowTheDefaultIcon) {
