@@ -90,7 +90,7 @@ void StartRecording(std::string_view fileName, bool fresh) {
     MacroError = static_cast<std::int16_t>(rc);
     MacroOpen = MacroError == 0;
     MacroMode = !MacroOpen ? MacroOff : fresh ? MacroArmed : MacroRecording;
-    if (MacroError != 0 && MacroErrorHandler) MacroErrorHandler(MacroError);
+    Report(MacroError);
     DrawStatusLine();
 }
 
@@ -104,7 +104,7 @@ void StartPlayback(std::string_view fileName, std::int32_t skipLines, std::uint8
     MacroSpeed = speed;
     MacroError = static_cast<std::int16_t>(MacroFile.OpenRead(MacroFileName.View()));
     MacroOpen = MacroError == 0;
-    if (MacroError != 0 && MacroErrorHandler) MacroErrorHandler(MacroError);
+    Report(MacroError);
     if (MacroOpen && skipLines > 0) {
         while (!MacroFile.Eof() && skipLines > 0 && MacroError == 0) {
             MacroFile.SkipLine();
