@@ -116,6 +116,26 @@ TEST_F(ProgramTest, TheScreenShowsThePageWithItsIcon) {
     EXPECT_GT(label, 5);
 }
 
+TEST_F(ProgramTest, TheStartBatchRunsTheProgramAndTheMenuComesBack) {
+    if (!fs::exists(stage_ + "/zk")) GTEST_SKIP() << "the start batch zk is not built in " << stage_;
+    WriteSettings();
+    WriteHost("MENU/MENU.TXT",
+              "Iconara\r\n\r\n0 0 0 0 0\r\n0\r\n"
+              "1 4 65 0 100 100 60 45 0 1 0\r\nMark\r\nC:\\GAMES\r\ntouch launched.txt\r\n\r\n");
+    // 'a' launches; after the return Esc leaves (no confirmation).
+    WriteHost("MENU/RUN.MAC", KeyLine('a') + KeyLine(27));
+    std::string cmd = "cd '" + stage_ + "' && env -u COMSPEC -u DISPLAY -u WAYLAND_DISPLAY ZK_VIDEO=headless "
+                      "ZK_DRIVES='C=" + root_ + ";E=" + stage_ + "' ZK='C:\\MENU' timeout 60 ./zk "
+                      "'/CC:\\MENU\\RUN.MAC' < /dev/null > '" + HostPath("stdout.txt") + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 0) << ReadHost("stdout.txt");
+    EXPECT_TRUE(HostExists("GAMES/launched.txt"));
+    EXPECT_EQ(ReadHost("MENU/ZK_APP.BAT"), "CD \\\r\n");
+    SettingsRecord r = ReadSettings();
+    EXPECT_EQ(r.MacroMode, MacroOff);
+}
+
 TEST_F(ProgramTest, SwitchesAndStartUpFailures) {
     // /M names the menu for this run and is kept in ZK.INF; /P shows page 1; a short ZK.INF is
     // replaced by a whole record.
