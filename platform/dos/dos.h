@@ -147,7 +147,7 @@ struct DosFaults {
 void SetDosFaults(const DosFaults& faults);
 void ClearDosFaults();
 
-// ---- host names, permissions and times of extracted files (platform/dos/dos_hostmode.cpp) ----
+// ---- host names and permissions of extracted files (platform/dos/dos_hostmode.cpp) ----
 // Creates (or truncates) a file in the current directory under a host name kept exactly as given
 // (case and length), or under the name of an existing host entry that differs only in case.
 // dosPath receives the DOS path that names the file from then on. An existing read-only file (no
@@ -155,5 +155,3 @@ void ClearDosFaults();
 int DosCreateHostName(std::string_view name, DosHandle& out, PathString& dosPath);
 // Sets a file's host permission bits (read, write, execute of owner, group and others).
 int DosSetHostMode(std::string_view path, unsigned mode);
-// Gives an open file a packed DOS date (high word) and time (low word) as its modification time.
-int DosSetFileTime(DosHandle h, std::uint32_t packed);
