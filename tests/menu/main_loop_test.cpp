@@ -241,3 +241,42 @@ TEST_F(MainLoopTest, ClampAndSnap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole MODIFY session from a macro through the main loop: enter MODIFY mode, drag an item
+// with the mouse to a new place in one press-move-release gesture, leave MODIFY mode (the menu is
+// saved) and leave the menu.
+TEST_F(MainLoopTest, DragAndDropFromAMacro) {
+    Settings.ConfirmActions = 0;
+    MenuItem* item = Add('A', 100, 100);
+    MenuChanged = 0;
+    const int pressX = WorkArea.x + 100 + 20, pressY = WorkArea.y + 100 + 10;  // on the icon
+    std::string lines =
+        "32 0 0 178 0 0 0 0 0\r\n"                                                   // Alt+M
+        "2 0 1 0 " + std::to_string(pressX) + " " + std::to_string(pressY) + " 0 0 0\r\n"  // press
+        "0 0 1 0 " + std::to_string(pressX) + " " + std::to_string(pressY) + " 0 0 0\r\n"  // buttons at start
+        "1 0 1 0 250 150 0 0 0\r\n"                                                   // carried
+        "1 0 1 0 300 200 0 0 0\r\n"
+        "4 0 0 0 300 200 0 0 0\r\n"                                                   // released
+        "32 0 0 27 0 0 0 0 0\r\n"                                                     // Done
+        "32 0 0 27 0 0 0 0 0\r\n";                                                    // Exit
+    WriteHost("DRAG.MAC", lines);
+    StartPlayback("C:\\DRAG.MAC", 0, 0);
+    ASSERT_EQ(MacroMode, MacroPlaying);
+    MainLoop();
+    EXPECT_EQ(LeaveMenu, 1);
+    EXPECT_EQ(BarMode, BarMain);
+    EXPECT_EQ(item->X, 300 - WorkArea.x - item->Width / 2);
+    EXPECT_EQ(item->Y, 200 - WorkArea.y - 15);
+    EXPECT_EQ(item->Visible, 1);
+    // Saved on leaving MODIFY mode: the file holds the new place.
+    ResetPages();
+    ASSERT_TRUE(LoadMenuFile());
+    ASSERT_NE(PageItems[1], nullptr);
+    EXPECT_EQ(PageItems[1]->X, 300 - WorkArea.x - 20);
+    EXPECT_EQ(PageItems[1]->Y, 200 - WorkArea.y - 15);
+    EXPECT_EQ(ReadHost("ZK_APP.BAT"), "CD \\\r\n");
+}
+
+}  // namespace
