@@ -186,7 +186,7 @@ void GlideMouseTo(int x, int y) {
     std::int16_t cx, cy;
     MouseGetState(buttons, cx, cy);
     int px = cx, py = cy;
-    const bool watched = !DisplayIsHeadless();
+    const bool watched = DisplayIsOpen() && !DisplayIsHeadless();
     int steps = 0;
     // Without a driver the position stays 0, 0: nothing to glide.
     while (MouseInfo.Present && (px != x || py != y)) {

@@ -153,10 +153,13 @@ bool RectsOverlap(int x1, int y1, int width1, int height1, int x2, int y2, int w
 
 namespace {
 
+// Pauses that only make things visible are taken only where a window shows them.
+bool Watched() { return DisplayIsOpen() && !DisplayIsHeadless(); }
+
 // Sweeps reprogram the speaker once per hertz; a machine of the program's era took a noticeable
 // moment for the thousand steps, so a short pause every few steps keeps the sweep audible.
 void SweepPause(int step) {
-    if (step % 25 == 0 && !DisplayIsHeadless()) Delay(1);
+    if (step % 25 == 0 && Watched()) Delay(1);
 }
 
 }  // namespace
@@ -200,7 +203,7 @@ constexpr std::uint16_t AnimationLinePattern = 0x3333;
 constexpr int AnimationFrameMs = 5;
 
 void AnimationPause() {
-    if (!DisplayIsHeadless()) Delay(AnimationFrameMs);
+    if (Watched()) Delay(AnimationFrameMs);
 }
 
 void BeginAnimation() {
