@@ -172,7 +172,7 @@ void RunThroughShell(const std::string& command, BatchContext& ctx) {
                                            "CLS", "REM"};
     bool isInternal = std::any_of(std::begin(internal), std::end(internal),
                                   [&](const char* n) { return EqualNoCase(word, n); }) ||
-                      (word.size() == 2 && word[1] == ':');
+                      (word.size() == 2 && word[1] == ':') || IsComspecWord(word);
     if (isInternal || (!batch.empty() && ResolveHostProgram(word).empty())) {
         bool handedOver = false;
         BatchContext inner = ctx;

@@ -1,0 +1,105 @@
+// The run cycle for real: the start batch starts the menu, a macro picks an icon, the menu writes
+// ZK_APP.BAT and ends, the batch runs the program, and the menu comes back on the same page.
+#include "e2e_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+
+namespace {
+
+constexpr int AltO = 128 + 24;
+
+// A menu of three pages. The program of the items is a script that records where it ran and
+// what it was given.
+std::string TestMenu() {
+    return "Iconara\r\n"
+           "\r\n"
+           "0 0 0 0 0\r\n"
+           "3\r\n"
+           "Home\r\n"
+           "Work\r\n"
+           "Third\r\n"
+           "2 4 82 1 100 100 40 46 1 1 0\r\n"
+           "Report\r\n"
+           "C:\\DOC\r\n"
+           "C:\\BIN\\REPORT C:\\DOC\\LETTER.TXT \"two words\"\r\n"
+           "\r\n"
+           "1 4 66 2 200 100 40 46 0 1 0\r\n"
+           "Bye\r\n"
+           "C:\\\r\n"
+           "!bye C:\\BIN\\REPORT bye\r\n"
+           "\r\n";
+}
+
+class RunCycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
+        WriteFile(menu.Dir() / "MENU.TXT", TestMenu());
+        WriteFile(menu.Root() / "DOC" / "letter.txt", "Dear reader\r\n");
+        fs::path report = menu.Root() / "BIN" / "report";
+        WriteFile(report, "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } >> '" +
+                              (menu.Root() / "report.log").string() + "'\n");
+        fs::permissions(report, fs::perms::owner_all);
+    }
+    std::string Log() const { return ReadFile(menu.Root() / "report.log"); }
+    int SavedPage() const {
+        std::string inf = menu.Settings();
+        return inf.size() == 479 ? static_cast<unsigned char>(inf[40]) : -1;
+    }
+    MenuInstall menu;
+};
+
+}  // namespace
+
+TEST_F(RunCycle, ALaunchedProgramRunsAndTheMenuComesBackOnItsPage) {
+    Macro macro;
+    macro.PgDn().Key('R').Enter()   // page 2, the Report icon, "Activate this Item?" yes
+        .AltX().Enter();            // after the return: Exit, "Do you really want to Quit?" yes
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    fs::create_directories(menu.Root() / "frames");
+    RunResult r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC", "/H"},
+                           {"ZK_SCREENSHOT_DIR=" + (menu.Root() / "frames").string()}, "\n");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+
+    // The program ran in the item's directory with its DOS paths handed over as host paths.
+    EXPECT_EQ(Log(), (menu.Root() / "DOC").string() + "\n[" + (menu.Root() / "DOC" / "letter.txt").string() +
+                         "]\n[two words]\n");
+    EXPECT_NE(r.Output.find("Press any key to continue"), std::string::npos);  // the pause after it
+    // The menu came back on page 2 and was left from there; the last batch only leaves the menu.
+    EXPECT_EQ(SavedPage(), 2);
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n");
+    // The screens the reader waited on were written as numbered frames, from both runs.
+    int frames = 0;
+    for (const auto& f : fs::directory_iterator(menu.Root() / "frames")) {
+        EXPECT_EQ(ReadFile(f.path()).substr(1, 3), "PNG");
+        ++frames;
+    }
+    EXPECT_GE(frames, 4);
+}
+
+TEST_F(RunCycle, AByeCommandEndsTheCycleAfterTheProgram) {
+    Macro macro;
+    macro.Key('B').Enter().AltX().Enter();
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    RunResult r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(Log(), (menu.Root()).string() + "\n[bye]\n");
+    std::string batch = ReadFile(menu.Dir() / "ZK_APP.BAT");
+    EXPECT_EQ(batch.find("ZK "), std::string::npos) << batch;  // no restart line
+    EXPECT_NE(batch.find("C:\\BIN\\REPORT bye"), std::string::npos) << batch;
+}
+
+TEST_F(RunCycle, TheDosShellIsAHostShellThatReturnsToTheMenuOnExit) {
+    Macro macro;
+    macro.Key(AltO).Enter().AltX().Enter();
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    fs::path mark = menu.Root() / "shell.txt";
+    RunResult r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"}, {}, "pwd > '" + mark.string() + "'\nexit\n");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    // The shell started in the root of the program's drive, and the menu came back after it.
+    EXPECT_EQ(ReadFile(mark), menu.Root().string() + "\n");
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n");
+    EXPECT_NE(r.Output.find("Type EXIT to return to the menu..."), std::string::npos) << r.Output;
+}
