@@ -201,12 +201,12 @@ void GlideMouseTo(int x, int y) {
 }
 
 std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
-    DisplayScreenshotFrame();
     target = 0;
     if (MacroMode == MacroPlaying && DisplayCloseRequested()) StopMacro();
 
     if (MacroMode == MacroPlaying) {
         RestartIdleTimer();
+        DisplayScreenshotFrame();
         std::uint8_t kind = EvNone;
         PlayNextEvent(kind, target, EventButtons, EventX, EventY, KeyCode, ShiftDown, CtrlDown);
         if (kind == EvMouseMove)
@@ -220,6 +220,8 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
     MouseEventMask = 0;
     KeyCode = 0;
     RestartIdleTimer();
+    // The screen as it waits, with the clock the first idle pass has drawn.
+    DisplayScreenshotFrame();
     std::uint8_t kind = EvNone;
     Waiting = true;
     for (;;) {
