@@ -233,7 +233,11 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
         if (modTime < 0) modTime = opts.DefaultTime;
 
         ZipCompressed packed;
-        CompressZipEntry(data.data(), data.size(), opts.Choice, packed);
+        const ZipMethodChoice& choice =
+            file.ChoiceIndex >= 0 && static_cast<std::size_t>(file.ChoiceIndex) < opts.FileChoices.size()
+                ? opts.FileChoices[static_cast<std::size_t>(file.ChoiceIndex)]
+                : opts.Choice;
+        CompressZipEntry(data.data(), data.size(), choice, packed);
         if (packed.Data.size() > 0xFFFFFFFFull) return fail(file.Name + ": compressed data too large");
         std::uint32_t crc = ZipWriterCrc32(data.data(), data.size());
         std::uint32_t stamp = ZipDosDateTime(modTime);

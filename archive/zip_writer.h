@@ -15,6 +15,7 @@ struct ZipInputFile {
     std::vector<std::uint8_t> Data;   // the content when HasData is set
     std::uint32_t Mode = 0644;        // Unix permission bits (rwx of user, group, others)
     std::int64_t ModTime = -1;        // Unix time; -1: the host file's, or the options' default
+    int ChoiceIndex = -1;             // index into ZipWriteOptions::FileChoices; -1: the Choice
 };
 
 // Which method to use: Method -1 picks per file the smallest of shrinking and imploding (8 KB,
@@ -29,6 +30,7 @@ struct ZipMethodChoice {
 
 struct ZipWriteOptions {
     ZipMethodChoice Choice;
+    std::vector<ZipMethodChoice> FileChoices;  // methods that single files ask for (ChoiceIndex)
     std::int64_t DefaultTime = 315532800;  // 1980-01-01 00:00 UTC, for data given in memory
 };
 

@@ -68,6 +68,16 @@ TEST(ZkzipRoundTrip, AddTestExtractWithEveryMethod) {
         WriteBytes(dir / "bad.zip", zip);
         EXPECT_NE(Sh(z + " t " + (dir / "bad.zip").string()), 0);
     }
+    // A method among the files applies to the files after it.
+    {
+        const fs::path zip = dir / "mixed.zip";
+        ASSERT_EQ(Sh("cd " + dir.string() + "/src && " + z + " a " + zip.string() +
+                     " -m 1 ReadMe.TXT -m 6:4k:2 sub/DATA.BIN"), 0);
+        EXPECT_EQ(Sh(z + " t " + zip.string()), 0);
+        EXPECT_EQ(Sh(z + " l " + zip.string() + " | grep -q '^Shrunk .*ReadMe.TXT$'"), 0);
+        EXPECT_EQ(Sh(z + " l " + zip.string() + " | grep -q '^Imploded4K2 .*sub/DATA.BIN$'"), 0);
+        EXPECT_NE(Sh(z + " a " + zip.string() + " one.txt -m"), 0);
+    }
     // Bad arguments.
     EXPECT_NE(Sh(z + " a -m 7 " + (dir / "x.zip").string() + " " + (dir / "src").string()), 0);
     EXPECT_NE(Sh(z + " a " + (dir / "x.zip").string() + " " + (dir / "missing").string()), 0);

@@ -77,7 +77,26 @@ foreach(f IN LISTS files)
   list(APPEND names ${name})
 endforeach()
 
-execute_process(COMMAND ${ZKZIP} a ${ARCHIVE} ${names}
+# Text goes in shrunk, programs and data imploded, so that the installer's archive holds both of
+# the methods it is made for.
+set(shrunk)
+set(imploded)
+foreach(name IN LISTS names)
+  string(TOUPPER "${name}" upper)
+  if(upper MATCHES "\\.(TXT|HLP|MAC|BAT)$")
+    list(APPEND shrunk ${name})
+  else()
+    list(APPEND imploded ${name})
+  endif()
+endforeach()
+set(groups)
+if(shrunk)
+  list(APPEND groups -m 1 ${shrunk})
+endif()
+if(imploded)
+  list(APPEND groups -m 6 ${imploded})
+endif()
+execute_process(COMMAND ${ZKZIP} a ${ARCHIVE} ${groups}
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

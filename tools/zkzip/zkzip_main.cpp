@@ -2,7 +2,7 @@
 //   zkzip l ARCHIVE            list the entries (name, method, sizes, CRC-32)
 //   zkzip t ARCHIVE            test every entry (decode and CRC-32), writing nothing
 //   zkzip x ARCHIVE [-d DIR]   extract every entry into DIR (default: the current directory)
-//   zkzip a [-m METHOD] ARCHIVE FILE...
+//   zkzip a [-m METHOD] ARCHIVE [-m METHOD] FILE...   (a -m among the files applies to those after it)
 //                              write a new archive of the files (folders: their files, in name
 //                              order); METHOD 0 stored, 1 shrunk, 2-5 reduced (factor 1-4),
 //                              6 imploded (6:4k, 6:8k, 6:4k:2, 6:8k:3 ...); default: per file the
@@ -32,7 +32,7 @@ int Usage() {
                  "usage: zkzip l ARCHIVE\n"
                  "       zkzip t ARCHIVE\n"
                  "       zkzip x ARCHIVE [-d DIR]\n"
-                 "       zkzip a [-m METHOD] ARCHIVE FILE...\n");
+                 "       zkzip a [-m METHOD] ARCHIVE [-m METHOD] FILE...\n");
     return 2;
 }
 
@@ -191,10 +191,12 @@ bool CollectFile(const fs::path& path, std::vector<ZipInputFile>& files) {
 }
 
 int RunAdd(int argc, char** argv) {
+    // zkzip a [-m METHOD] ARCHIVE [-m METHOD] FILE... : a -m before the archive is the default
+    // method; one among the files applies to the files that follow it.
     ZipWriteOptions opts;
     int at = 2;
+    std::string error;
     if (at + 1 < argc && std::strcmp(argv[at], "-m") == 0) {
-        std::string error;
         if (ParseZipMethod(argv[at + 1], opts.Choice, error) != 0) {
             std::fprintf(stderr, "zkzip: %s\n", error.c_str());
             return 2;
@@ -204,9 +206,24 @@ int RunAdd(int argc, char** argv) {
     if (argc - at < 2) return Usage();
     const std::string archive = argv[at++];
     std::vector<ZipInputFile> files;
-    for (; at < argc; ++at)
+    int choice = -1;
+    for (; at < argc; ++at) {
+        if (std::strcmp(argv[at], "-m") == 0) {
+            if (at + 1 >= argc) return Usage();
+            ZipMethodChoice c;
+            if (ParseZipMethod(argv[++at], c, error) != 0) {
+                std::fprintf(stderr, "zkzip: %s\n", error.c_str());
+                return 2;
+            }
+            opts.FileChoices.push_back(c);
+            choice = static_cast<int>(opts.FileChoices.size()) - 1;
+            continue;
+        }
+        std::size_t before = files.size();
         if (!CollectFile(argv[at], files)) return 1;
-    std::string error;
+        for (std::size_t i = before; i < files.size(); ++i) files[i].ChoiceIndex = choice;
+    }
+    if (files.empty()) return Usage();
     if (WriteZipArchive(archive, files, opts, error) != 0) {
         std::fprintf(stderr, "zkzip: %s\n", error.c_str());
         return 1;
