@@ -58,3 +58,30 @@ TEST(fuzz_archive_smoke, MutatedFixturesDecodeSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(fuzz_archive_smoke, RandomBytesThroughEveryDecoder) {
+    struct Combo { int Method; std::uint16_t Flags; };
+    const Combo combos[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {6, 2}, {6, 4}, {6, 6}};
+    std::mt19937 rng(4242);
+    std::uniform_int_distribution<int> len(0, 600), byte(0, 255);
+    for (const Combo& c : combos) {
+        int errors = 0;
+        for (int round = 0; round < 10000; ++round) {
+            Bytes in(static_cast<std::size_t>(len(rng)));
+            // Mostly small values early on, so that trees and follower sets often parse.
+            for (std::size_t i = 0; i < in.size(); ++i)
+                in[i] = static_cast<std::uint8_t>(i < 40 && round % 2 ? byte(rng) & 0x1F : byte(rng));
+            std::vector<std::uint8_t> out;
+            std::uint32_t crc = 0;
+            int status = DecodeMemory(c.Method, c.Flags, in.data(), in.size(), 1u << 16, &out, crc);
+            ASSERT_LE(out.size(), 1u << 16);
+            if (status != 0) ++errors;
+        }
+        // Random bytes almost never give exactly the declared size.
+        EXPECT_GT(errors, 9500) << "method " << c.Method << " flags " << c.Flags;
+    }
+}
+
+}  // namespace
