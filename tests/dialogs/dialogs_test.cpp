@@ -364,3 +364,63 @@ TEST_F(DialogTest, TheScreenSaverRedrawsAnOpenDialog) {
     EXPECT_EQ(Snapshot(), box);
     EndDialog();
 }
+
+TEST_F(DialogTest, EveryResidentControlKindDraws) {
+    BeginDialog(0, 60, 24);
+    const int big = AddControl(Label, 1, 0, 1, 0, 1, 0, 1, "Setup", 0, 0, 0);
+    const int flat = AddControl(Panel, SolidFill, Red, 0, 2, 4, 10, 3, "", 0, 0, 0);
+    const int sunken = AddControl(Panel, 0, 0, 0, 14, 4, 10, 3, "", 0, 0, 0);
+    const int text = AddControl(TextBox, 0, 0, 0, 26, 4, 20, 2, "C:\\GAMES", 0, 0, 0);
+    const int groupA = AddControl(GroupButtonA, 0, 0, 0, 2, 10, 8, 2, "One", 1, 'O', 'O');
+    const int groupB = AddControl(GroupButtonA, 0, 0, 0, 12, 10, 8, 2, "Two", 0, 'T', 'T');
+    const int symbol = AddControl(SymbolPanel, 0, 0, 0, 24, 9, 4, 3, "!", 0, 0, 0);
+    const int label = AddControl(Label, 0, 0, 0, 2, 15, 0, 1, "Hot letter", 0, 'l', 'l');
+    const int right = AddControl(Label, 0, 0, 2, 58, 17, 0, 1, "Right", 0, 0, 0);
+    const int invisible = AddControl(20, 0, 0, 0, 40, 15, 5, 2, "never", 0, 'N', 0);
+    DrawDialog("Choose an option", true);
+    Shot("dialog_controls");
+    EXPECT_EQ(StatusMessage.View(), "Choose an option");
+    const int ink = SchemeColor(ClrDialogText);
+    // The double-size title: 5 cells of 16 pixels centred on the dialog's middle.
+    ScreenRect b = ControlRect(big);
+    const int mid = DialogRect.x + DialogRect.width / 2;
+    EXPECT_GT(CountColor(mid - 40, b.y - 8, mid + 39, b.y + 8, ink), 0);
+    EXPECT_EQ(CountColor(mid - 60, b.y - 8, mid - 41, b.y + 8, ink), 0);
+    ScreenRect f = ControlRect(flat);
+    EXPECT_EQ(Pixel(f.x - 2, f.y - 2), Black);
+    EXPECT_EQ(CountColor(f.x - 1, f.y - 1, f.x + f.width, f.y + f.height, Red), (f.width + 2) * (f.height + 2));
+    ScreenRect s = ControlRect(sunken);
+    EXPECT_EQ(Pixel(s.x - 2, s.y), DarkGray);
+    EXPECT_EQ(Pixel(s.x + s.width, s.y + 3), White);
+    ScreenRect t = ControlRect(text);
+    EXPECT_GT(CountColor(t.x, t.y, t.x + t.width, t.y + t.height, SchemeColor(ClrDialogEditText)), 0);
+    EXPECT_EQ(Pixel(ControlRect(groupA).x - 2, ControlRect(groupA).y - 2), DarkGray) << "selected: pressed";
+    EXPECT_EQ(Pixel(ControlRect(groupB).x - 2, ControlRect(groupB).y - 2), White);
+    ScreenRect sym = ControlRect(symbol);
+    EXPECT_GT(CountColor(sym.x, sym.y, sym.x + sym.width, sym.y + sym.height, White), 0);
+    // "_" under the "l" of "Hot letter" (fifth character).
+    ScreenRect l = ControlRect(label);
+    // The underline glyph's stroke lies on the bottom row of a cell centred 2 pixels lower.
+    const int row = l.y + l.height / 2 + 2 + 3;
+    EXPECT_EQ(CountColor(l.x + 4 * 8 - 1, row, l.x + 5 * 8 - 2, row, ink), 8);
+    EXPECT_EQ(CountColor(l.x, row, l.x + 4 * 8 - 2, row, ink), 0);
+    // A right-justified label ends at its X.
+    ScreenRect r = ControlRect(right);
+    EXPECT_GT(CountColor(r.x - 40, r.y, r.x, r.y + 8, ink), 0);
+    EXPECT_EQ(CountColor(r.x + 1, r.y, r.x + 10, r.y + 8, ink), 0);
+    // Kinds beyond the list draw nothing and their hot key does nothing.
+    ScreenRect n = ControlRect(invisible);
+    EXPECT_EQ(CountColor(n.x, n.y, n.x + n.width, n.y + n.height, SchemeColor(ClrDialogInterior)),
+              (n.width + 1) * (n.height + 1));
+    KeyCode = 'n';
+    EXPECT_EQ(FindControl(EvKey), invisible);
+    DialogDone = false;
+    HandleDialogEvent(EvKey);
+    EXPECT_FALSE(DialogDone);
+    // Group buttons select exclusively with their hot keys.
+    KeyCode = 't';
+    FindControl(EvKey);
+    EXPECT_EQ(SelectedOfKind(GroupButtonA), groupB);
+    EXPECT_FALSE(Controls[groupA].State);
+    EndDialog();
+}
