@@ -202,12 +202,10 @@ void ShowItemAt(MenuItem& item, int x, int y) {
     item.Y = static_cast<std::int16_t>(y);
     SetViewPort(WorkArea.x, WorkArea.y, WorkArea.x + WorkArea.width - 1,
                 WorkArea.y + WorkArea.height - 1, ClipOn);
-    int centre = item.X + item.Width / 2;
-    DrawIcon(item.IconNumber, centre - 15, item.Y, SchemeColor(ClrMenuBackground) != White);
     UseSmallFont();
     SetColor(SchemeColor(ClrIconText));
     SetTextJustify(CenterText, CenterText);
-    OutTextXY(centre, item.Y + 37, ItemLabel(item).Str().c_str());
+    DrawItem(item, item.X, item.Y);
     UseDefaultFont();
     SetTextJustify(LeftText, CenterText);
     SetViewPort(0, 0, MaxX, MaxY, ClipOn);
