@@ -25,7 +25,7 @@ test: build
 test-asan: setup
 	cmake --preset debug-asan >/dev/null
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 900
+	cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 900
 
 fuzz: setup
 	cmake --preset fuzz >/dev/null

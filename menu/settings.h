@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Screen elements of the colour scheme, in record order (element number - 1).
 enum ColorElement : std::uint8_t {
@@ -25,6 +26,23 @@ static_assert(ColorElementCount == 37);
 
 // The names of the 37 elements as the colour setup shows them.
 extern const PString<19> ColorElementNames[ColorElementCount];
+
+// A 32-bit little-endian number inside the packed record. It is read and written through a copy,
+// so that no reference or pointer to a misaligned int ever exists.
+struct PackedInt32 {
+    std::uint8_t Bytes[4];
+    operator std::int32_t() const {
+        std::int32_t v;
+        std::memcpy(&v, Bytes, 4);
+        return v;
+    }
+    PackedInt32& operator=(std::int32_t v) {
+        std::memcpy(Bytes, &v, 4);
+        return *this;
+    }
+    PackedInt32& operator++() { return *this = static_cast<std::int32_t>(*this) + 1; }
+};
+static_assert(sizeof(PackedInt32) == 4 && alignof(PackedInt32) == 1);
 
 #pragma pack(push, 1)
 struct SettingsRecord {
@@ -51,7 +69,7 @@ struct SettingsRecord {
     std::uint8_t SnapToGrid;                       //  57
     std::uint8_t TimeLog;                          //  58: launches and returns are logged
     std::uint8_t Services59[12];                   //  59
-    std::int32_t MacroLine;                        //  71: macro lines already consumed
+    PackedInt32 MacroLine;                         //  71: macro lines already consumed
     PString<79> MenuFileName;                      //  75
     std::uint8_t Services155[80];                  // 155
     PString<79> MacroFileName;                     // 235
