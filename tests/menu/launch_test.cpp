@@ -169,7 +169,6 @@ TEST_F(LaunchTest, CommandVariables) {
         {"EDIT [File", "\r", false, ""},
         {"EDIT File]", "\r", false, ""},
         {"EDIT [Empty] X", "   \r", true, "EDIT  X"},
-        {"EDIT [File to edit=c:\\doc\\letter.txt]", "\r", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

@@ -40,6 +40,8 @@ protected:
         SetHeapLimit(NoHeapLimit);
         CloseIconFile();
         ResetPages();
+        MenuPassword.clear();
+        ProtectQuit = ProtectDos = ProtectModify = ProtectTimeLog = ProtectFileManager = 0;
         Settings = SettingsRecord{};
         CurrentPage = 1;
         ProgramDirectory = "C:\\";
