@@ -2,7 +2,9 @@
 
 #include "dialogs/input.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -204,6 +206,62 @@ TEST_F(MacrosTest, SlowSpeedPausesBeforeEveryKeyButTheFirst) {
     using ms = std::chrono::milliseconds;
     EXPECT_LT(std::chrono::duration_cast<ms>(afterFirst - start).count(), 300);
     EXPECT_GE(std::chrono::duration_cast<ms>(end - afterFirst).count(), 700);
+}
+
+}  // namespace
+
+namespace {
+
+std::uint16_t KeyToType = 0;
+int PumpCalls = 0;
+// Types a key the first time the program sleeps (a look at the keyboard pumps without sleeping).
+void TypeWhileWaiting(int waitMs) {
+    if (waitMs > 0 && ++PumpCalls == 1 && KeyToType) BiosPushKey(KeyToType);
+    if (waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(waitMs, 5)));
+}
+
+class RealTimeMacroTest : public MacrosTest {
+protected:
+    void TearDown() override {
+        SetPumpHook(nullptr);
+        MacrosTest::TearDown();
+    }
+};
+
+// Real-time pacing waits the recorded gap; a key typed meanwhile ends the wait and is thrown away
+// by the next event, while F10 stops the macro.
+TEST_F(RealTimeMacroTest, AKeyEndsTheRecordedPause) {
+    DosDate d{2026, 12, 22, 2};
+    DosTime t{10, 30, 20, 0};
+    SetClockOverride(d, t, true);
+    const std::int32_t first = PackedNow();
+    const std::int32_t later = first + 10;  // 20 seconds later in packed form
+    auto line = [](int key, std::int32_t time) { return "32 0 0 " + std::to_string(key) + " 0 0 0 0 " + std::to_string(time) + "\r\n"; };
+    for (std::uint16_t typed : {std::uint16_t('x'), std::uint16_t(68 << 8)}) {
+        SCOPED_TRACE(typed);
+        WriteHost("RT.MAC", line('A', first) + line('B', later) + line('C', later));
+        StartPlayback("C:\\RT.MAC", 0, 1);
+        EXPECT_EQ(Next().key, 'A');
+        KeyToType = typed;
+        PumpCalls = 0;
+        SetPumpHook(TypeWhileWaiting);
+        IdleDeadline = 5.0;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Next().key, 'B');  // delivered after a pause the typed key cut short
+        auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(waited).count(), 5);
+        EXPECT_GE(PumpCalls, 1);
+        EXPECT_EQ(IdleDeadline, 100.0);
+        SetPumpHook(nullptr);
+        Played p = Next();
+        if (typed == 'x') {
+            EXPECT_EQ(p.key, 'C');  // the typed key was discarded
+        } else {
+            EXPECT_EQ(p.kind, 0);  // F10 stopped the macro
+            EXPECT_EQ(MacroMode, MacroOff);
+        }
+        if (MacroOpen) StopMacro();
+    }
 }
 
 }  // namespace
