@@ -360,6 +360,7 @@ struct Bench {
     // One launch round trip with ./zk; returns the moments of its steps, relative to the key.
     struct Trip {
         double Round = 0, RoundLessPng = 0, ToBatch = 0, ToSettings = 0, ToRestart = 0, Png = 0;
+        double ToBox = -1, EnterToBatch = -1, RestartToBack = 0;
     };
     std::optional<Trip> TripOnce(bool confirm) {
         SetSettings(confirm);
@@ -370,6 +371,7 @@ struct Bench {
         if (r.TimedOut) Fail("zk did not end");
         std::optional<double> key, batch, settings, removed, back;
         double png = 0, partAt = -1;
+        std::optional<double> boxShown, boxRead;
         for (const auto& e : r.Events) {
             if (!key) {
                 if (IsFrameDone(e) && e.Name == "0001.png") key = e.T;  // the key is read next
@@ -377,8 +379,15 @@ struct Bench {
             }
             if (!batch) {
                 // Frames between the key and the batch (the confirmation box): their PNG time.
-                if (IsFramePart(e)) partAt = e.T;
-                if (IsFrameDone(e) && partAt >= 0) png += e.T - partAt, partAt = -1;
+                if (IsFramePart(e)) {
+                    partAt = e.T;
+                    if (!boxShown) boxShown = e.T;
+                }
+                if (IsFrameDone(e) && partAt >= 0) {
+                    png += e.T - partAt;
+                    partAt = -1;
+                    boxRead = e.T;  // the next key (Enter) is read now
+                }
                 if (e.Dir == "stage" && e.Name == "ZK_APP.BAT" && (e.Mask & IN_CLOSE_WRITE)) batch = e.T;
                 continue;
             }
@@ -394,6 +403,9 @@ struct Bench {
         t.ToBatch = *batch - *key;
         t.ToSettings = settings ? *settings - *key : -1;
         t.ToRestart = *removed - *key;
+        t.RestartToBack = *back - *removed;
+        if (boxShown) t.ToBox = *boxShown - *key;
+        if (boxRead) t.EnterToBatch = *batch - *boxRead;
         return t;
     }
 
@@ -401,7 +413,7 @@ struct Bench {
         TripOnce(true);
         TripOnce(false);
         for (bool confirm : {false, true}) {
-            std::vector<double> round, less, toBatch, toSettings, toRestart, png;
+            std::vector<double> round, less, toBatch, toSettings, toRestart, png, toBox, enterToBatch, restartToBack;
             for (int i = 0; i < Opt.Reps; ++i) {
                 auto t = TripOnce(confirm);
                 if (!t) Fail("a launch round trip was not seen whole (confirm " + std::to_string(confirm) + ")");
@@ -411,6 +423,9 @@ struct Bench {
                 if (t->ToSettings >= 0) toSettings.push_back(t->ToSettings);
                 toRestart.push_back(t->ToRestart);
                 png.push_back(t->Png);
+                if (t->ToBox >= 0) toBox.push_back(t->ToBox);
+                if (t->EnterToBatch >= 0) enterToBatch.push_back(t->EnterToBatch);
+                restartToBack.push_back(t->RestartToBack);
             }
             PrintHeader(confirm ? "Launch round trip with the confirmation box (ConfirmActions 1), key then Enter"
                                 : "Launch round trip without confirmation (ConfirmActions 0)",
@@ -419,10 +434,13 @@ struct Bench {
             if (confirm) {
                 PrintRow("  the same less the PNG of the box frame", less, "< 100 ms");
                 PrintRow("  PNG write of the box frame", png);
+                PrintRow("  key -> confirmation box on screen", toBox);
+                PrintRow("  Enter read -> ZK_APP.BAT written", enterToBatch);
             }
             PrintRow("  key -> ZK_APP.BAT written", toBatch);
             PrintRow("  key -> ZK.INF saved (shut-down)", toSettings);
             PrintRow("  key -> zk removes ZK_APP.BAT, starts zk_prog", toRestart);
+            PrintRow("  zk starts zk_prog -> its first screen", restartToBack);
         }
     }
 
