@@ -1,5 +1,8 @@
 // The display: an SDL2 window showing the framebuffer (or nothing at all when headless), the host
 // keyboard and mouse turned into BIOS keys and mouse-driver events, and the screenshots.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include "platform/display/display.h"
 
 #include "platform/bios/bios.h"
@@ -43,6 +46,9 @@ struct Display {
     std::vector<std::uint8_t> ShownPixels;
     int ShownW = 0, ShownH = 0, ShownColors = 0;
     std::uint64_t ShownPointerGeneration = 0;
+    // The framebuffer's change count when its pixels were last known to equal ShownPixels: while
+    // nothing is drawn, no frame needs to be compared at all.
+    std::uint64_t ComparedGeneration = ~std::uint64_t{0};
     Uint32 LastPresentTicks = 0;
     std::uint64_t SeenMoveGeneration = 0;
     std::uint16_t Buttons = 0;
@@ -130,11 +136,14 @@ void ScreenToWindow(const Display& d, int x, int y, int& wx, int& wy) {
     wy = static_cast<int>(oy / ry);
 }
 
-bool FrameChanged(const Display& d) {
+bool FrameChanged(Display& d) {
     const FrameBuffer& fb = *d.Fb;
     if (!d.Shown || d.ShownW != fb.Width || d.ShownH != fb.Height || d.ShownColors != fb.Colors) return true;
     if (d.ShownPointerGeneration != MouseDriverPointerGeneration()) return true;
-    return d.ShownPixels != fb.Pixels;
+    if (fb.Generation == d.ComparedGeneration) return false;
+    if (d.ShownPixels != fb.Pixels) return true;
+    d.ComparedGeneration = fb.Generation;  // drawn over, but back to what is shown
+    return false;
 }
 
 bool EnsureTexture(Display& d) {
@@ -161,6 +170,7 @@ void PresentNow(Display& d) {
     SDL_RenderPresent(d.Renderer);
     d.Shown = true;
     d.ShownPixels = fb.Pixels;
+    d.ComparedGeneration = fb.Generation;
     d.ShownW = fb.Width;
     d.ShownH = fb.Height;
     d.ShownColors = fb.Colors;
@@ -260,7 +270,20 @@ void CloseWindow(Display& d) {
     d.TextureW = d.TextureH = 0;
 }
 
+// The system's window libraries that SDL loads keep some memory to the end of the process and are
+// unloaded before a leak check could name them; the leak checker of a sanitizer build is told to
+// ignore what is allocated while the window opens.
+#if defined(__SANITIZE_ADDRESS__)
+struct IgnoreSystemLeaks {
+    IgnoreSystemLeaks() { __lsan_disable(); }
+    ~IgnoreSystemLeaks() { __lsan_enable(); }
+};
+#else
+struct IgnoreSystemLeaks {};
+#endif
+
 bool OpenWindow(Display& d, const FrameBuffer& fb) {
+    IgnoreSystemLeaks ignore;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal still ends the program
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;

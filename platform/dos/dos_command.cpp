@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace {
 
@@ -122,17 +123,30 @@ std::string FindHostNameNoCase(const std::string& dir, const std::string& name) 
     if (name.empty() || name.find('/') != std::string::npos) return "";
     std::string exact = dir + "/" + name;
     if (access(exact.c_str(), F_OK) == 0) return exact;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return "";
-    std::string up = Upper(name);
-    std::vector<std::string> hits;
-    while (dirent* e = readdir(d)) {
-        if (Upper(e->d_name) == up) hits.emplace_back(e->d_name);
+    // The names of a directory, by their upper-case form, kept while the directory is unchanged:
+    // looking a command up along PATH then lists each directory once, not once per command.
+    struct Listing {
+        struct timespec Changed{};
+        std::unordered_map<std::string, std::string> ByUpper;  // the first spelling in byte order
+    };
+    static std::unordered_map<std::string, Listing> listings;
+    struct stat st{};
+    if (stat(dir.c_str(), &st) != 0) return "";
+    Listing& l = listings[dir];
+    if (l.Changed.tv_sec != st.st_mtim.tv_sec || l.Changed.tv_nsec != st.st_mtim.tv_nsec || l.ByUpper.empty()) {
+        l.ByUpper.clear();
+        l.Changed = st.st_mtim;
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d)) {
+                std::string n = e->d_name;
+                auto [it, fresh] = l.ByUpper.emplace(Upper(n), n);
+                if (!fresh && n < it->second) it->second = n;
+            }
+            closedir(d);
+        }
     }
-    closedir(d);
-    if (hits.empty()) return "";
-    std::sort(hits.begin(), hits.end());
-    return dir + "/" + hits.front();
+    auto it = l.ByUpper.find(Upper(name));
+    return it == l.ByUpper.end() ? "" : dir + "/" + it->second;
 }
 
 std::vector<std::string> HostPathDirectories() {
