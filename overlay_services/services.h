@@ -51,6 +51,39 @@ bool AcceptFileVariable(std::string_view prompt, std::string_view buttonLabel, s
                         PathString& text);
 void FileManager();
 
+// ---- item editors, choosing an item, page titles and protection ----
+// What an item editor shows and the user changes, as the dialog holds it.
+struct ItemForm {
+    PString<80> Title, Target, Command;
+    PString<80> SpeedKey;    // one character
+    PString<80> Password;    // what the password field holds: typed letters, or the placeholder
+    PString<80> TargetPage;  // a Page item's target, as typed
+    bool PasswordOnRun = false, EditProtected = false, Pause = false;
+    int MacroSpeed = 0;  // 0 fast, 1 real time, 2 slow
+    int Icon = 0;
+};
+// A password field starts with one of these per character of the stored password: it shows as
+// stars like any text, cannot be typed, and so tells an untouched password from a new one.
+constexpr char PasswordPlaceholder = '*';
+constexpr int ItemEditorCols = 76;
+constexpr int IconCellsPerRow = 10;
+int ItemEditorRows(std::uint8_t kind);
+ItemForm FormOfItem(const MenuItem& item);
+// The coded password that a password field leaves: the old one when the field is untouched, the
+// typed text coded, or none when emptied. False when the field mixes the placeholder with typing.
+bool PasswordFromField(std::string_view field, const PString<12>& old, PString<12>& coded);
+// The page number 1..50 of a typed target page, 0 when it is not one.
+int TargetPageOfField(std::string_view text);
+// Why the editor cannot accept the form for an item of that kind on that page (self: the item
+// edited, whose own speed key does not count as taken); empty when it can.
+std::string ItemFormProblem(std::uint8_t kind, const ItemForm& form, const MenuItem* self, int page);
+// Puts an accepted form into the item (UpdateItem; a new item stays invisible until placed).
+void ApplyItemForm(MenuItem& item, const ItemForm& form, bool isNew);
+// The Protect dialog's result applied to the menu: the two password fields (as PasswordFromField
+// reads them) and the five flags. Old passwords are asked by the caller. True when anything changed.
+bool ApplyProtection(const PString<12>& menuPassword, const PString<12>& pagePassword, const std::uint8_t flags[5],
+                     int page);
+
 // ---- helpers shared by the services ----
 // The MenuFile text that SaveMenuFile writes for the menu in memory.
 std::string MenuFileText();

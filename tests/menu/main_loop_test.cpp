@@ -208,8 +208,8 @@ TEST_F(MainLoopTest, PlacingOnAnotherPageKeepsSpeedKeysUnique) {
 TEST_F(MainLoopTest, ACancelledAddChangesNothing) {
     Key(178);
     MenuChanged = 0;
-    // Add: Enter takes the Software kind; the editor refuses (it says so: one more Enter).
-    PushKeys("\r\r");
+    // Add: Enter takes the Software kind; Esc cancels its editor.
+    PushKeys("\r\x1b");
     Key(158);
     EXPECT_EQ(ItemCount, 0);
     EXPECT_EQ(MenuChanged, 0);

@@ -1,0 +1,295 @@
+// The item editors: one dialog per kind of item with every field that kind uses, a row of icons
+// from the icon file to choose from (scrolled with PGUP and PGDN), and the checks that keep a
+// refused edit from changing anything. The accepted result goes into the item through UpdateItem.
+#include "overlay_services/services.h"
+
+#include "dialogs/dialogs.h"
+#include "dialogs/input.h"
+#include "dialogs/text_entry.h"
+#include "menu/icons.h"
+#include "menu/main_loop.h"
+#include "menu/pages.h"
+#include "screen/drawing.h"
+#include "screen/paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+namespace ovl {
+
+namespace {
+
+constexpr std::uint8_t KeyAltE = 146, KeyAltR = 147, KeyAltT = 148, KeyAltI = 151, KeyAltP = 153;
+
+// Where a form went wrong, so that the dialog can put the focus there.
+enum FormField { FieldNone, FieldTitle, FieldTarget, FieldCommand, FieldSpeedKey, FieldPassword, FieldPage };
+
+std::string_view KindName(std::uint8_t kind) {
+    switch (kind) {
+        case KindSoftware: return "Software Icon";
+        case KindPage: return "Page Icon";
+        case KindMacro: return "Macro Icon";
+        case KindDialer: return "Dialer Icon";
+        default: return "Icon";
+    }
+}
+
+char UpperKey(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+std::string Trimmed(std::string_view text) {
+    std::string s(text);
+    TrimSpaces(s);
+    return s;
+}
+
+// The first icon of the row of cells that shows icon k.
+int RowStart(int k) { return k >= 0 ? k / IconCellsPerRow * IconCellsPerRow : 0; }
+
+// The control numbers of the editor dialog as it was built last.
+struct EditorControls {
+    int title = 0, target = 0, command = 0, speedKey = 0, password = 0, page = 0;
+    int runPassword = 0, editProtected = 0, pause = 0;
+    int fast = 0, realTime = 0, slow = 0;
+    int previous = 0, next = 0, ok = 0, cancel = 0;
+};
+
+// One text row: its label, and its field under it.
+int AddTextRow(int& row, std::string_view label, const PString<80>& text) {
+    // A label of no height stands on the top edge of its row, clear of the field's frame below.
+    AddControl(Label, 0, 0, 0, 2, row, 0, 0, label, 0, 0, 0);
+    int field = AddControl(EditField, 0, 0, AnyText, 2, row + 1, 72, 2, text, 0, 0, 0);
+    row += 4;
+    return field;
+}
+
+// Builds the editor for a kind of item from the form; the icon cells start at firstIcon.
+EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIcon, std::uint8_t focus) {
+    EditorControls c;
+    BeginDialog(focus, ItemEditorCols, ItemEditorRows(kind));
+    AddControl(Label, 1, 0, 1, 0, 1, 0, 2, KindName(kind), 0, 0, 0);
+    int row = 4;
+    c.title = AddTextRow(row, "Title:", form.Title);
+    if (kind == KindSoftware) {
+        c.command = AddTextRow(row, "Command:", form.Command);
+        c.target = AddTextRow(row, "Working directory:", form.Target);
+    } else if (kind == KindMacro) {
+        c.target = AddTextRow(row, "Macro file:", form.Target);
+    } else if (kind == KindDialer) {
+        c.target = AddTextRow(row, "Number or text to dial:", form.Target);
+    }
+    AddControl(Label, 0, 0, 0, 2, row, 0, 0, "Speed key:", 0, 0, 0);
+    c.speedKey = AddControl(EditField, 0, 0, NameText, 2, row + 1, 3, 2, form.SpeedKey, 0, 0, 0);
+    AddControl(Label, 0, 0, 0, 14, row, 0, 0, "Password:", 0, 0, 0);
+    c.password = AddControl(EditField, 0, 0, PasswordText, 14, row + 1, 14, 2, form.Password, 0, 0, 0);
+    if (kind == KindPage) {
+        AddControl(Label, 0, 0, 0, 32, row, 0, 0, "Go to page (1 to 50):", 0, 0, 0);
+        c.page = AddControl(EditField, 0, 0, NumberText, 32, row + 1, 6, 2, form.TargetPage, 0, 0, 0);
+    } else if (kind == KindMacro) {
+        AddControl(Label, 0, 0, 0, 32, row, 0, 0, "Playback:", 0, 0, 0);
+        c.fast = AddControl(GroupButtonA, 0, 0, 0, 32, row + 1, 11, 2, "Fast", form.MacroSpeed == 0, KeyAltF, 'F');
+        c.realTime = AddControl(GroupButtonA, 0, 0, 0, 44, row + 1, 11, 2, "Real time", form.MacroSpeed == 1,
+                                KeyAltT, 't');
+        c.slow = AddControl(GroupButtonA, 0, 0, 0, 56, row + 1, 11, 2, "Slow", form.MacroSpeed == 2, KeyAltS, 'S');
+    }
+    row += 4;
+    if (kind != KindPage)
+        c.runPassword = AddControl(CheckBox, 0, 0, 0, 2, row, 24, 2, "Ask password to Run", form.PasswordOnRun,
+                                   KeyAltR, 'R');
+    c.editProtected = AddControl(CheckBox, 0, 0, 0, 26, row, 24, 2, "Protect from Editing", form.EditProtected,
+                                 KeyAltE, 'E');
+    if (kind == KindSoftware)
+        c.pause = AddControl(CheckBox, 0, 0, 0, 50, row, 24, 2, "Pause after program", form.Pause, KeyAltP, 'P');
+    row += 3;
+    int last = static_cast<int>(IconCount) - 1;
+    std::string shown = IconCount > 0 ? "Icon (ALT+I):  icons " + std::to_string(firstIcon) + " to " +
+                                            std::to_string(std::min(firstIcon + IconCellsPerRow - 1, last)) +
+                                            " of 0 to " + std::to_string(last)
+                                      : std::string("Icon: the icon file is not open");
+    AddControl(Label, 0, 0, 0, 2, row, 0, 1, shown, 0, 0, 'I');
+    c.previous = AddControl(PushButton, 0, 15, 0, 2, row + 2, 6, 2, "PGUP", 0, KeyPgUp, 0);
+    for (int i = 0; i < IconCellsPerRow; ++i) {
+        int k = firstIcon + i;
+        bool exists = k >= 0 && k < IconCount;
+        AddControl(IconChoice, 0, static_cast<std::int16_t>(exists ? k : -1), 0, 9 + 6 * i, row + 1, 6, 5, "",
+                   exists && k == form.Icon, KeyAltI, 0);
+    }
+    c.next = AddControl(PushButton, 0, 15, 0, 70, row + 2, 6, 2, "PGDN", 0, KeyPgDn, 0);
+    row += 7;
+    c.ok = AddControl(PushButton, 2, 15, 0, ItemEditorCols / 2 - 12, row, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    c.cancel = AddControl(PushButton, 1, 15, 0, ItemEditorCols / 2 + 1, row, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    return c;
+}
+
+// Takes back what the user has typed and chosen into the form.
+void ReadEditor(const EditorControls& c, ItemForm& form) {
+    form.Title = Controls[c.title].Text;
+    if (c.target) form.Target = Controls[c.target].Text;
+    if (c.command) form.Command = Controls[c.command].Text;
+    form.SpeedKey = Controls[c.speedKey].Text;
+    form.Password = Controls[c.password].Text;
+    if (c.page) form.TargetPage = Controls[c.page].Text;
+    if (c.fast) {
+        int chosen = SelectedOfKind(GroupButtonA);
+        form.MacroSpeed = chosen == c.slow ? 2 : chosen == c.realTime ? 1 : 0;
+    }
+    if (c.runPassword) form.PasswordOnRun = Controls[c.runPassword].State != 0;
+    form.EditProtected = Controls[c.editProtected].State != 0;
+    if (c.pause) form.Pause = Controls[c.pause].State != 0;
+    if (int cell = SelectedOfKind(IconChoice); cell > 0) form.Icon = Controls[cell].Data;
+}
+
+int FieldControl(const EditorControls& c, FormField field) {
+    switch (field) {
+        case FieldTitle: return c.title;
+        case FieldTarget: return c.target;
+        case FieldCommand: return c.command;
+        case FieldSpeedKey: return c.speedKey;
+        case FieldPassword: return c.password;
+        case FieldPage: return c.page;
+        default: return c.title;
+    }
+}
+
+FormField LastProblemField = FieldNone;
+
+// The editor dialog of all four kinds.
+bool RunItemEditor(MenuItem*& item, std::uint8_t isNew) {
+    if (!item) return false;
+    const std::uint8_t kind = item->Kind;
+    if (kind != KindSoftware && kind != KindPage && kind != KindMacro && kind != KindDialer) return false;
+    ItemForm form = FormOfItem(*item);
+    int firstIcon = RowStart(form.Icon < IconCount ? form.Icon : 0);
+    std::uint8_t focus = 3;  // the title field: heading, label, field
+    bool full = true;
+    bool accepted = false;
+    for (;;) {
+        EditorControls c = BuildEditor(kind, form, firstIcon, focus);
+        int result = RunDialog("TAB=Next field  PGUP PGDN=More icons  ENTER=Ok  ESC=Cancel",
+                               full);
+        full = false;
+        focus = FocusField ? FocusField : focus;
+        ReadEditor(c, form);
+        if (result == c.previous || result == c.next) {
+            int start = firstIcon + (result == c.next ? IconCellsPerRow : -IconCellsPerRow);
+            if (start >= 0 && start < IconCount)
+                firstIcon = start;
+            else
+                AttentionBeep();
+            continue;
+        }
+        if (result != c.ok) break;  // ESC=Cancel
+        std::string problem = ItemFormProblem(kind, form, item, CurrentPage);
+        if (problem.empty()) {
+            accepted = true;
+            break;
+        }
+        ShowMessage(problem);
+        focus = static_cast<std::uint8_t>(FieldControl(c, LastProblemField));
+        full = true;
+    }
+    if (accepted) ApplyItemForm(*item, form, isNew != 0);
+    EndDialog();
+    return accepted;
+}
+
+}  // namespace
+
+int ItemEditorRows(std::uint8_t kind) {
+    int textRows = kind == KindSoftware ? 3 : kind == KindPage ? 1 : 2;
+    return 21 + 4 * textRows;
+}
+
+ItemForm FormOfItem(const MenuItem& item) {
+    ItemForm form;
+    form.Title = item.Title;
+    form.Target = item.Target;
+    form.Command = item.Command;
+    if (item.SpeedKey != 0) form.SpeedKey = std::string(1, item.SpeedKey);
+    form.Password = std::string(item.Password.size(), PasswordPlaceholder);
+    form.PasswordOnRun = item.PasswordOnRun != 0;
+    form.EditProtected = item.EditProtected != 0;
+    form.Pause = item.Kind == KindSoftware && item.Option == 1;
+    form.MacroSpeed = item.Kind == KindMacro && item.Option >= 0 && item.Option <= 2 ? item.Option : 0;
+    form.TargetPage = item.Kind == KindPage && item.Option != 0 ? std::to_string(item.Option) : std::string();
+    form.Icon = item.IconNumber;
+    return form;
+}
+
+bool PasswordFromField(std::string_view field, const PString<12>& old, PString<12>& coded) {
+    if (field == std::string(old.size(), PasswordPlaceholder)) {
+        coded = old;  // untouched: the password stays as it was
+        return true;
+    }
+    if (field.find(PasswordPlaceholder) != std::string_view::npos) return false;
+    coded = EncodePassword(field, true);
+    return true;
+}
+
+int TargetPageOfField(std::string_view text) {
+    std::string s = Trimmed(text);
+    if (s.empty() || s.size() > 2) return 0;
+    for (char c : s)
+        if (c < '0' || c > '9') return 0;
+    int page = std::atoi(s.c_str());
+    return page >= 1 && page <= PageCount ? page : 0;
+}
+
+std::string ItemFormProblem(std::uint8_t kind, const ItemForm& form, const MenuItem* self, int page) {
+    LastProblemField = FieldNone;
+    auto problem = [](FormField field, std::string_view text) {
+        LastProblemField = field;
+        return std::string(text);
+    };
+    if (Trimmed(form.Title.View()).empty()) return problem(FieldTitle, "Please give the item a title.");
+    std::string key = Trimmed(form.SpeedKey.View());
+    if (key.empty()) return problem(FieldSpeedKey, "Please give the item a speed key.");
+    char k = UpperKey(key[0]);
+    if (key.size() != 1 || SpeedKeyAlphabet.find(k) == std::string_view::npos)
+        return problem(FieldSpeedKey, "A speed key is a letter, a digit or a symbol.");
+    if (page >= 1 && page <= PageCount)
+        for (const MenuItem* other = PageItems[page]; other; other = other->Next)
+            if (other != self && UpperKey(other->SpeedKey) == k)
+                return problem(FieldSpeedKey, "An item with that SPEED KEY already exists on this page!");
+    PString<12> coded;
+    if (!PasswordFromField(form.Password.View(), self ? self->Password : PString<12>(), coded))
+        return problem(FieldPassword, "To change the password, clear it with CTRL+END first.");
+    if (kind == KindPage && TargetPageOfField(form.TargetPage.View()) == 0)
+        return problem(FieldPage, "The target page must be a number from 1 to 50.");
+    if (IconCount > 0 && (form.Icon < 0 || form.Icon >= IconCount))
+        return problem(FieldNone, "Please choose one of the icons shown.");
+    return {};
+}
+
+void ApplyItemForm(MenuItem& item, const ItemForm& form, bool isNew) {
+    PString<12> coded = item.Password;
+    PasswordFromField(form.Password.View(), item.Password, coded);
+    std::string key = Trimmed(form.SpeedKey.View());
+    // Typed keys reach items as upper-case letters, so the key is kept in that form.
+    char speedKey = key.empty() ? item.SpeedKey : UpperKey(key[0]);
+    std::uint8_t option = 0;
+    std::string command(item.Command.View());
+    switch (item.Kind) {
+        case KindSoftware:
+            option = form.Pause ? 1 : 0;
+            command = Trimmed(form.Command.View());
+            break;
+        case KindPage: option = static_cast<std::uint8_t>(TargetPageOfField(form.TargetPage.View())); break;
+        case KindMacro: option = static_cast<std::uint8_t>(form.MacroSpeed); break;
+        default: break;
+    }
+    std::string target = item.Kind == KindPage ? std::string(item.Target.View()) : Trimmed(form.Target.View());
+    item.IconNumber = static_cast<std::int16_t>(form.Icon);
+    item.Password = coded;
+    if (item.Kind != KindPage) item.PasswordOnRun = form.PasswordOnRun ? 1 : 0;
+    item.EditProtected = form.EditProtected ? 1 : 0;
+    UpdateItem(item, option, speedKey, Trimmed(form.Title.View()), target, command, isNew ? 0 : item.Visible);
+}
+
+bool EditSoftwareItem(MenuItem*& item, std::uint8_t isNew) { return RunItemEditor(item, isNew); }
+bool EditPageItem(MenuItem*& item, std::uint8_t isNew) { return RunItemEditor(item, isNew); }
+bool EditMacroItem(MenuItem*& item, std::uint8_t isNew) { return RunItemEditor(item, isNew); }
+bool EditDialerItem(MenuItem*& item, std::uint8_t isNew) { return RunItemEditor(item, isNew); }
+
+}  // namespace ovl
