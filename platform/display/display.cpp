@@ -271,22 +271,27 @@ void CloseWindow(Display& d) {
 }
 
 // The system's window libraries that SDL loads keep some memory to the end of the process and are
-// unloaded before a leak check could name them; the leak checker of a sanitizer build is told to
-// ignore what is allocated while the window opens.
+// unloaded before a leak check could name them. In a sanitizer build the leak checker ignores what
+// is allocated while a window is open (headless runs, which all but one test use, stay checked).
+void IgnoreLeaksWhileWindowed(bool windowed) {
 #if defined(__SANITIZE_ADDRESS__)
-struct IgnoreSystemLeaks {
-    IgnoreSystemLeaks() { __lsan_disable(); }
-    ~IgnoreSystemLeaks() { __lsan_enable(); }
-};
+    if (windowed)
+        __lsan_disable();
+    else
+        __lsan_enable();
 #else
-struct IgnoreSystemLeaks {};
+    (void)windowed;
 #endif
+}
 
 bool OpenWindow(Display& d, const FrameBuffer& fb) {
-    IgnoreSystemLeaks ignore;
+    IgnoreLeaksWhileWindowed(true);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal still ends the program
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        IgnoreLeaksWhileWindowed(false);
+        return false;
+    }
 
     int availW = 1280, availH = 1024;
     SDL_Rect usable;
@@ -306,6 +311,7 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
     if (!d.Window || !d.Renderer) {
         CloseWindow(d);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        IgnoreLeaksWhileWindowed(false);
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);  // our own pointer is drawn instead over the window
@@ -372,6 +378,7 @@ void DisplayClose() {
     if (!d.Headless) {
         CloseWindow(d);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        IgnoreLeaksWhileWindowed(false);
     }
     d.Open = false;
     d.Fb = nullptr;
