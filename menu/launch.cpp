@@ -1,6 +1,7 @@
 #include "menu/launch.h"
 
 #include "dialogs/dialogs.h"
+#include "dialogs/file_chooser.h"
 #include "dialogs/input.h"
 #include "dialogs/macros.h"
 #include "dialogs/text_entry.h"
@@ -97,9 +98,14 @@ void ExpandVariable(Expansion& ex, PString<255>& out) {
             ex.error = ErrCancelled;
         return;
     }
-    // The file chooser is not part of this program yet: say so and launch nothing.
-    ShowMessage("Choosing a file for a command is not available yet.");
-    ex.error = ErrCancelled;
+    // "=" and "==": the file chooser, starting in the directory with the name as its mask; "=="
+    // searches the whole drive, and a command that takes a file offers "< NEW >" (which adds
+    // nothing to the command).
+    PathString mask = name, chosen;
+    if (ChooseFile(prompt, mask, dir, chosen, op == "==", ex.fileFlag))
+        AppendTrimmed(out, JoinPath(dir, chosen).View());
+    else
+        ex.error = ErrCancelled;
 }
 
 }  // namespace
