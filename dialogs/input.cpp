@@ -163,6 +163,8 @@ std::uint8_t Finish(std::uint8_t kind, std::uint8_t target) {
 
 bool WaitingForInput() { return Waiting; }
 
+InputEndedHandlerFn InputEndedHandler = nullptr;
+
 bool InputPending() { return MouseEventMask != 0 || BiosKeyPressed(); }
 
 void IdleTick() {
@@ -222,6 +224,7 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
     RestartIdleTimer();
     // The screen as it waits, with the clock the first idle pass has drawn.
     DisplayScreenshotFrame();
+    if (InputEndedHandler && DisplayIsHeadless() && !BiosKeyPressed()) InputEndedHandler();
     std::uint8_t kind = EvNone;
     Waiting = true;
     for (;;) {

@@ -96,5 +96,11 @@ void RestartIdleTimer();
 void GlideMouseTo(int x, int y);
 // True while ReadInputEvent waits for the devices (the poll loop runs).
 bool WaitingForInput();
+
+// Without a window the only input is a macro. When the program must wait for input that can
+// never come (headless, no macro playing), the event reader calls this handler instead of
+// waiting forever; the menu program installs one that ends the run. Null: wait as usual.
+using InputEndedHandlerFn = void (*)();
+extern InputEndedHandlerFn InputEndedHandler;
 // Poll interval of the waiting loop, in milliseconds.
 constexpr int InputPollMs = 5;
