@@ -22,6 +22,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -170,6 +171,19 @@ void ShowGreeting() {
 
 namespace {
 
+// Headless, with no macro left to play and no key waiting, no input can ever come: the run ends
+// as a shut-down does (ZK.INF saved), without a launch batch, so the start batch ends too.
+[[noreturn]] void EndRunWithoutInput() {
+    std::fputs("zk_prog: no input left (headless without a macro to play); the menu ends.\n", stderr);
+    SaveSettings();
+    if (MacroMode > 0) StopMacro();
+    FreeAllItems();
+    CloseIconFile();
+    MouseReset();
+    CloseGraph();
+    std::exit(0);
+}
+
 // Shut-down from its third step: the mouse and the graphics mode.
 int EndRun() {
     MouseReset();
@@ -189,6 +203,7 @@ int RunMenuProgram(int argc, const char* const* argv) {
         std::fflush(stdout);
         return 0;
     }
+    InputEndedHandler = EndRunWithoutInput;
     PString<255> sw;
     GreetingAsked = GetSwitch('H', sw);
     EmsAsked = GetSwitch('E', sw);

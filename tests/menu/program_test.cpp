@@ -136,6 +136,24 @@ TEST_F(ProgramTest, TheStartBatchRunsTheProgramAndTheMenuComesBack) {
     EXPECT_EQ(r.MacroMode, MacroOff);
 }
 
+// Headless, the only input is the macro: when none is left the run ends instead of waiting
+// forever, here at the error box of a damaged menu file, which stays as it was.
+TEST_F(ProgramTest, WithoutInputLeftTheRunEnds) {
+    WriteSettings(true);
+    const std::string damaged = "Iconara\r\n\r\n0 0 0 0 0\r\n0\r\n1 4 x 0 0 0 31 44 0 1 0\r\nT\r\n\r\n\r\n\r\n";
+    WriteHost("MENU/MENU.TXT", damaged);
+    ASSERT_EQ(Run(""), 0);
+    EXPECT_FALSE(HostExists("MENU/ZK_APP.BAT"));
+    EXPECT_EQ(ReadHost("MENU/MENU.TXT"), damaged);
+    EXPECT_NE(ReadHost("stdout.txt").find("no input left"), std::string::npos);
+    // A macro that ends without leaving the menu: the run ends after its last event.
+    WriteHost("MENU/MENU.TXT", Menu);
+    WriteHost("MENU/RUN.MAC", KeyLine(209));  // PgDn
+    ASSERT_EQ(Run("'/CC:\\MENU\\RUN.MAC'"), 0);
+    EXPECT_FALSE(HostExists("MENU/ZK_APP.BAT"));
+    EXPECT_EQ(ReadSettings().CurrentPage, 2);
+}
+
 TEST_F(ProgramTest, SwitchesAndStartUpFailures) {
     // /M names the menu for this run and is kept in ZK.INF; /P shows page 1; a short ZK.INF is
     // replaced by a whole record.
