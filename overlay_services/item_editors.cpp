@@ -180,7 +180,7 @@ bool RunItemEditor(MenuItem*& item, std::uint8_t isNew) {
             continue;
         }
         if (result != c.ok) break;  // ESC=Cancel
-        std::string problem = ItemFormProblem(kind, form, item, CurrentPage);
+        std::string problem = ItemFormProblem(kind, form, item, CurrentPage, isNew != 0);
         if (problem.empty()) {
             accepted = true;
             break;
@@ -236,7 +236,8 @@ int TargetPageOfField(std::string_view text) {
     return page >= 1 && page <= PageCount ? page : 0;
 }
 
-std::string ItemFormProblem(std::uint8_t kind, const ItemForm& form, const MenuItem* self, int page) {
+std::string ItemFormProblem(std::uint8_t kind, const ItemForm& form, const MenuItem* self, int page,
+                            bool isNew) {
     LastProblemField = FieldNone;
     auto problem = [](FormField field, std::string_view text) {
         LastProblemField = field;
@@ -248,7 +249,7 @@ std::string ItemFormProblem(std::uint8_t kind, const ItemForm& form, const MenuI
     char k = UpperKey(key[0]);
     if (key.size() != 1 || SpeedKeyAlphabet.find(k) == std::string_view::npos)
         return problem(FieldSpeedKey, "A speed key is a letter, a digit or a symbol.");
-    if (page >= 1 && page <= PageCount)
+    if (page >= 1 && page <= PageCount && !(isNew && FreeSpeedKey(page) == 0))
         for (const MenuItem* other = PageItems[page]; other; other = other->Next)
             if (other != self && UpperKey(other->SpeedKey) == k)
                 return problem(FieldSpeedKey, "An item with that SPEED KEY already exists on this page!");

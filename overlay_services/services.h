@@ -75,8 +75,10 @@ bool PasswordFromField(std::string_view field, const PString<12>& old, PString<1
 // The page number 1..50 of a typed target page, 0 when it is not one.
 int TargetPageOfField(std::string_view text);
 // Why the editor cannot accept the form for an item of that kind on that page (self: the item
-// edited, whose own speed key does not count as taken); empty when it can.
-std::string ItemFormProblem(std::uint8_t kind, const ItemForm& form, const MenuItem* self, int page);
+// edited, whose own speed key does not count as taken); empty when it can. A new item may keep a
+// taken key on a page with no free one: placing then asks for it to be taken to another page.
+std::string ItemFormProblem(std::uint8_t kind, const ItemForm& form, const MenuItem* self, int page,
+                            bool isNew = false);
 // Puts an accepted form into the item (UpdateItem; a new item stays invisible until placed).
 void ApplyItemForm(MenuItem& item, const ItemForm& form, bool isNew);
 // The Protect dialog's result applied to the menu: the two password fields (as PasswordFromField

@@ -2,6 +2,7 @@
 // with the keys and clicks a user would give.
 #include "dialogs/text_entry.h"
 #include "menu/icons.h"
+#include "menu/main_loop.h"
 #include "overlay_services/services.h"
 #include "platform/dos/dos.h"
 #include "screen/drawing.h"
@@ -138,6 +139,21 @@ TEST_F(EditorsTest, FormProblemsNameTheFaultAndAGoodFormHasNone) {
     // A target page is asked of Page items only.
     EXPECT_EQ(ovl::ItemFormProblem(KindSoftware, with([](ovl::ItemForm& f) { f.TargetPage = ""; }), self, 1), "");
     (void)other;
+}
+
+TEST_F(EditorsTest, ANewItemOnAFullPageKeepsATakenKeyForPlacingToSortOut) {
+    for (char k : SpeedKeyAlphabet) Existing(k, 0, 0);
+    ASSERT_EQ(ovl::FreeSpeedKey(1), 0);
+    MenuItem* self = NewItemOfKind(KindSoftware, 0);
+    ovl::ItemForm form = ovl::FormOfItem(*self);
+    EXPECT_EQ(form.SpeedKey.Str(), "");
+    form.Title = "One too many";
+    EXPECT_EQ(ovl::ItemFormProblem(KindSoftware, form, self, 1, true), "Please give the item a speed key.");
+    form.SpeedKey = "Q";
+    EXPECT_EQ(ovl::ItemFormProblem(KindSoftware, form, self, 1, true), "");
+    // An item being edited stays on its page, so there the key must be free.
+    EXPECT_EQ(ovl::ItemFormProblem(KindSoftware, form, self, 1, false),
+              "An item with that SPEED KEY already exists on this page!");
 }
 
 TEST_F(EditorsTest, NewSoftwareItemTakesEveryFieldTyped) {
