@@ -145,7 +145,8 @@ void DragThumb() {
             std::uint8_t kind = 0, target = 0, key = 0;
             bool shift = false, ctrl = false;
             PlayNextEvent(kind, target, EventButtons, EventX, EventY, key, shift, ctrl);
-            if (kind == EvNone) EventButtons = 0;  // the macro ended: so does the drag
+            // A macro that ends (or stops) before its release ends the drag: no release will come.
+            if (kind == EvNone || MacroMode != MacroPlaying) EventButtons = 0;
             MouseMoveTo(EventX, EventY);
         } else {
             MouseShow();

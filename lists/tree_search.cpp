@@ -10,13 +10,13 @@ FoundCallback SearchCallback = nullptr;
 std::uint8_t SearchAttributes = 0;
 std::uint8_t SearchError = 0;
 
-// The DOS way of splitting a specification: the directory up to its last "\" or ":" (at most 67
+// The DOS way of splitting a file pattern: the directory up to its last "\" or ":" (at most 67
 // characters), the name up to its extension (at most 8), the extension with its dot (at most 4).
 // A longer directory is not cut (that would name a directory higher up): false, it names nothing.
-bool SplitSpecification(std::string_view spec, std::string& directory, std::string& pattern) {
-    std::size_t cut = spec.find_last_of("\\:");
-    std::string_view dir = cut == std::string_view::npos ? std::string_view() : spec.substr(0, cut + 1);
-    std::string_view rest = cut == std::string_view::npos ? spec : spec.substr(cut + 1);
+bool SplitFilePattern(std::string_view filePattern, std::string& directory, std::string& pattern) {
+    std::size_t cut = filePattern.find_last_of("\\:");
+    std::string_view dir = cut == std::string_view::npos ? std::string_view() : filePattern.substr(0, cut + 1);
+    std::string_view rest = cut == std::string_view::npos ? filePattern : filePattern.substr(cut + 1);
     std::size_t dot = rest.find('.');
     std::string_view name = dot == std::string_view::npos ? rest : rest.substr(0, dot);
     std::string_view ext = dot == std::string_view::npos ? std::string_view() : rest.substr(dot);
@@ -28,11 +28,11 @@ bool SplitSpecification(std::string_view spec, std::string& directory, std::stri
 
 }  // namespace
 
-void FindFiles(std::string_view specification, std::uint8_t attributes, FoundCallback callback,
+void FindFiles(std::string_view filePattern, std::uint8_t attributes, FoundCallback callback,
                std::uint8_t& error) {
     // A longer path would be cut into a different one; it names nothing.
     std::string directory, pattern;
-    if (specification.size() > 79 || !SplitSpecification(specification, directory, pattern)) {
+    if (filePattern.size() > 79 || !SplitFilePattern(filePattern, directory, pattern)) {
         error = DosPathNotFound;
         return;
     }

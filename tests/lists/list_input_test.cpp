@@ -1,6 +1,7 @@
 #include "list_fixture.h"
 
 #include "dialogs/input.h"
+#include "dialogs/macros.h"
 #include "platform/mouse/mouse.h"
 
 #include <deque>
@@ -262,4 +263,57 @@ TEST_F(ListInputTest, TheEventReaderHandsPressesAndKeysToTheActiveList) {
     CloseListBox(slot);
     screen_test::Press(150, RowY(slot, 2));
     EXPECT_EQ(ReadInputEvent(false, target), EvLeftPress);
+}
+
+TEST_F(ListInputTest, DraggingFromAMacroAndRecordingADrag) {
+    std::uint8_t slot = Plain(100, 10);
+    int x, y;
+    Centre(slot, ScrollThumb, x, y);
+    // Played back: the moves and the release come from the macro file, wherever they point.
+    MacroEvent move{EvMouseMove, 0, 1, 0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y + 400), false,
+                    false, 0};
+    MacroEvent release{EvLeftRelease, 0, 0, 0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y + 400),
+                       false, false, 0};
+    File("DRAG.MAC", FormatMacroLine(move).Str() + "\r\n" + FormatMacroLine(release).Str() + "\r\n");
+    InitMacros(nullptr);
+    StartPlayback("C:\\DRAG.MAC", 0, 0);
+    ASSERT_EQ(MacroMode, MacroPlaying);
+    EXPECT_EQ(Click(x, y), ScrollThumb);
+    EXPECT_EQ(ListBoxes[slot].top, 90);
+    EXPECT_EQ(MacroMode, MacroOff);  // played to its end
+
+    // A macro that ends in the middle of a drag (its last line has the button down) ends the
+    // drag: the release it never recorded is not waited for.
+    File("SHORT.MAC", FormatMacroLine(move).Str() + "\r\n");
+    KeyPress(KeyHome);
+    StartPlayback("C:\\SHORT.MAC", 0, 0);
+    Centre(slot, ScrollThumb, x, y);
+    EXPECT_EQ(Click(x, y), ScrollThumb);
+    EXPECT_EQ(MacroMode, MacroOff);
+    EXPECT_EQ(ListBoxes[slot].top, 0);  // the drag ended where the last position was applied
+
+    // Recorded: every mouse event of the drag is a line of the macro.
+    File("REC.MAC", "");
+    StartRecording("C:\\REC.MAC", false);
+    ASSERT_EQ(MacroMode, MacroRecording);
+    Centre(slot, ScrollThumb, x, y);
+    MouseSteps.push_back({MouseMoved, MouseLeftButton, x, y + 30});
+    MouseSteps.push_back({MouseLeftReleased, 0, x, y + 30});
+    EXPECT_EQ(Pressed(x, y), ScrollThumb);
+    StopMacro();
+    std::ifstream in(root_ + "/REC.MAC");
+    std::vector<MacroEvent> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        MacroEvent e;
+        ASSERT_EQ(ParseMacroLine(l, e), 0) << l;
+        lines.push_back(e);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].Buttons, 1);
+    EXPECT_EQ(lines[0].Y, y + 30);
+    EXPECT_EQ(lines[1].Kind, EvLeftRelease);
+    EXPECT_EQ(lines[1].Buttons, 0);
+    EXPECT_GT(ListBoxes[slot].top, 0);
+    EXPECT_LT(ListBoxes[slot].top, 90);
 }

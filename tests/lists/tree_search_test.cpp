@@ -86,7 +86,7 @@ TEST_F(TreeSearchTest, FindFilesErrorsAndTheDirectoryPart) {
     EXPECT_EQ(error, DosPathNotFound);
     EXPECT_TRUE(Calls.empty());
 
-    // Without a directory in the specification the callback gets none; names longer than 8.3
+    // Without a directory in the pattern the callback gets none; names longer than 8.3
     // are cut the DOS way (DOCUMENTS.TEXT searches DOCUMENT.TEX).
     DosChDir("C:\\DOC");
     FindFiles("ONE.TXT", AttrAnyFile, Record, error);
