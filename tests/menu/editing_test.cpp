@@ -1,5 +1,6 @@
 // The MODIFY commands around the item editors and the placing loop, on a headless VGA screen with
 // the real dialogs and overlay services, driven by scripted keys and mouse events.
+#include "dialogs/macros.h"
 #include "menu/editing.h"
 #include "menu/icons.h"
 #include "menu/main_loop.h"
@@ -287,6 +288,44 @@ TEST_F(EditingTest, EditingGoesThroughTheEditorAndEscLeavesTheItemAsItWas) {
     EXPECT_EQ(MenuChanged, 0);
     Key(27);  // nothing chosen
     EditCommand();
+    EXPECT_TRUE(ScriptDone());
+}
+
+TEST_F(EditingTest, APlacingRecordedAsAMacroPlaysBackToTheSamePlace) {
+    MenuItem* item = Item('A', 100, 100);
+    std::ofstream(root / "MOVE.MAC").close();
+    StartRecording("C:\\MOVE.MAC", false);
+    ASSERT_EQ(MacroMode, MacroRecording);
+    Keys("a");
+    Extended(ScanRight);
+    Extended(ScanRight);
+    Extended(ScanDown, 2);  // with Shift: one pixel
+    Key(13);
+    MoveCommand();
+    StopMacro();
+    ASSERT_EQ(item->X, 116);
+    ASSERT_EQ(item->Y, 101);
+    std::ifstream in(root / "MOVE.MAC");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.rfind(' ')));
+    // The key that chose the item, the buttons when placing began, the keys of the placing loop.
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0].substr(0, 9), "32 0 0 97");
+    EXPECT_EQ(lines[1].substr(0, 6), "0 0 0 ");
+    EXPECT_EQ(lines[2].substr(0, 10), "32 0 0 205");
+    EXPECT_EQ(lines[4].substr(0, 10), "32 0 0 208");
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 4), " 1 0");  // Shift held
+    EXPECT_EQ(lines[5].substr(0, 9), "32 0 0 13");
+
+    // Played back from its old place: the same moves.
+    item->X = 100;
+    item->Y = 100;
+    StartPlayback("C:\\MOVE.MAC", 0, 0);
+    ASSERT_EQ(MacroMode, MacroPlaying);
+    MoveCommand();
+    EXPECT_EQ(item->X, 116);
+    EXPECT_EQ(item->Y, 101);
+    EXPECT_EQ(MacroMode, MacroOff);  // the file has been played to its end
     EXPECT_TRUE(ScriptDone());
 }
 
