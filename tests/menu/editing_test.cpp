@@ -329,4 +329,32 @@ TEST_F(EditingTest, APlacingRecordedAsAMacroPlaysBackToTheSamePlace) {
     EXPECT_TRUE(ScriptDone());
 }
 
+TEST_F(EditingTest, ASaveThatFailsSaysWhyAndLosesNothing) {
+    const std::string before = "Iconara\r\n\r\n0 0 0 0 0\r\n0\r\n";
+    struct Case { bool readOnly; std::int64_t fullAfter; std::string message; };
+    const Case cases[] = {{true, -1, "File access denied."}, {false, 10, "Disk is full."}};
+    for (const Case& c : cases) {
+        std::ofstream(root / "MENU.TXT", std::ios::binary) << before;
+        ResetPages();
+        MenuItem* item = Item('A', 100, 100, "Kept in memory");
+        BuildCommandBar(BarModify, "");
+        BarMode = BarModify;
+        MenuChanged = 1;
+        DosFaults faults;
+        faults.ReadOnly = c.readOnly;
+        faults.DiskFullAfterBytes = c.fullAfter;
+        SetDosFaults(faults);
+        Key(13);  // the message
+        RunCommand(9);  // Done
+        ClearDosFaults();
+        EXPECT_TRUE(ScriptDone());
+        EXPECT_EQ(Controls[2].Text.Str(), c.message);
+        EXPECT_EQ(MenuChanged, 1);  // still to be saved
+        EXPECT_EQ(PageItems[1], item);
+        EXPECT_EQ(item->Title.Str(), "Kept in memory");
+        std::ifstream in(root / "MENU.TXT", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before) << c.message;
+    }
+}
+
 }  // namespace
