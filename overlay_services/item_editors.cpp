@@ -289,7 +289,12 @@ void ApplyItemForm(MenuItem& item, const ItemForm& form, bool isNew) {
 }
 
 bool EditSoftwareItem(MenuItem*& item, std::uint8_t isNew) { return RunItemEditor(item, isNew); }
-bool EditPageItem(MenuItem*& item, std::uint8_t isNew) { return RunItemEditor(item, isNew); }
+bool EditPageItem(MenuItem*& item, std::uint8_t isNew) {
+    // The resident program asks no protection before editing a Page item; without this check an
+    // edit-protected Page item could have its protection switched off and then be moved or deleted.
+    if (item && !isNew && !CheckAccess("Item is protected", item->EditProtected, item->Password, 0, 1)) return false;
+    return RunItemEditor(item, isNew);
+}
 bool EditMacroItem(MenuItem*& item, std::uint8_t isNew) { return RunItemEditor(item, isNew); }
 bool EditDialerItem(MenuItem*& item, std::uint8_t isNew) { return RunItemEditor(item, isNew); }
 

@@ -497,4 +497,24 @@ TEST_F(EditorsTest, WhatTheEditorsSetIsSavedAndReadBack) {
     EXPECT_EQ(ProtectDos, 1);
 }
 
+TEST_F(EditorsTest, AnEditProtectedPageItemAsksItsPasswordBeforeTheEditor) {
+    ASSERT_TRUE(CreateItem(KindPage, 'P', 1, 1, 0, 10, 10, 40, 46, 2, "Games", "", "",
+                           EncodePassword("door", true).View(), 1));
+    MenuItem* item = LastItem(PageItems[1]);
+    Keys("wall");
+    Key(13);
+    Key(13);  // "Wrong password!": no editor
+    MenuItem* edited = item;
+    EXPECT_FALSE(ovl::EditPageItem(edited, 0));
+    EXPECT_TRUE(ScriptDone());
+    Keys("door");
+    Key(13);
+    Alt(ScanAltE);  // protection off
+    Key(13);
+    ASSERT_TRUE(ovl::EditPageItem(edited, 0));
+    EXPECT_EQ(item->EditProtected, 0);
+    EXPECT_EQ(item->Option, 2);
+    EXPECT_TRUE(ScriptDone());
+}
+
 }  // namespace
