@@ -265,3 +265,40 @@ TEST_F(RealTimeMacroTest, AKeyEndsTheRecordedPause) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random text is either nine numbers or refused; it never reads past its line.
+TEST(MacroLineTest, RandomLinesAreParsedOrRefused) {
+    std::uint32_t seed = 99;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const char* junk[] = {"x", "-", "+", "1x", "--1", "99999999999", ""};
+    int parsed = 0;
+    for (int i = 0; i < 20000; ++i) {
+        // Up to eleven fields, mostly numbers of any size and sign, now and then something else.
+        std::string line;
+        std::size_t n = next() % 12;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k) line += (next() % 4 == 0) ? "\t " : " ";
+            if (next() % 16 == 0)
+                line += junk[next() % 7];
+            else
+                line += std::to_string(static_cast<std::int32_t>(next()) >> (next() % 31));
+        }
+        MacroEvent e;
+        int rc = ParseMacroLine(line, e);
+        EXPECT_TRUE(rc == 0 || rc == DosInvalidFormat);
+        if (rc == 0) {
+            ++parsed;
+            MacroEvent back;
+            ASSERT_EQ(ParseMacroLine(FormatMacroLine(e).View(), back), 0) << line;
+            EXPECT_EQ(back.Kind, e.Kind);
+            EXPECT_EQ(back.X, e.X);
+            EXPECT_EQ(back.Y, e.Y);
+            EXPECT_EQ(back.Time, e.Time);
+        }
+    }
+    EXPECT_GT(parsed, 0);
+}
+
+}  // namespace

@@ -329,3 +329,49 @@ TEST_F(ItemGeometryTest, UpdateItemRefitsAndMarksTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged copies of a good menu (cut short, bytes changed): every one loads without harm — either
+// whole or reported and empty — with consistent lists, and the file is never touched.
+TEST_F(PagesTest, MutatedFilesNeverHarm) {
+    std::string good = Header(3) + "A\xFFpw\r\nB\r\nC\r\n";
+    for (int i = 0; i < 6; ++i)
+        good += Item(std::to_string(1 + i % 3) + " 4 " + std::to_string(65 + i) + " 2 " + std::to_string(10 * i) +
+                         " 20 40 45 1 1 0",
+                     "Item" + std::to_string(i));
+    IconCount = 3;
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 30; ++round) {
+        std::string file = good;
+        if (round % 3 == 0) {
+            file.resize(next() % file.size());
+        } else {
+            for (int k = 0; k < 3; ++k) file[next() % file.size()] = static_cast<char>(next() & 0xFF);
+        }
+        SCOPED_TRACE(round);
+        ResetPages();
+        WriteHost("MENU.TXT", file);
+        PushKeys("\r");  // for an error box, if one comes
+        ASSERT_TRUE(LoadMenuFile());
+        BiosFlushKeys();
+        EXPECT_EQ(ReadHost("MENU.TXT"), file);
+        EXPECT_EQ(MenuFileDamaged, MenuFileError != 0 ? 1 : 0);
+        std::int32_t counted = 0;
+        for (int p = 1; p <= PageCount; ++p) {
+            MenuItem* prev = nullptr;
+            for (MenuItem* it = PageItems[p]; it; it = it->Next) {
+                EXPECT_EQ(it->Prev, prev);
+                EXPECT_TRUE(it->IconNumber < IconCount);
+                EXPECT_EQ(it->Visible, 1);
+                prev = it;
+                ++counted;
+            }
+        }
+        EXPECT_EQ(counted, ItemCount);
+        if (MenuFileError != 0) EXPECT_EQ(ItemCount, 0);
+    }
+}
+
+}  // namespace
