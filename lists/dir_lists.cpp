@@ -139,6 +139,10 @@ void AddFoundEntry(const DosSearchRec& found, std::string_view directory) {
     if (!AcceptEntry(found)) return;
     ListBox& b = Filling();
     ListEntry* e = NewListEntry();
+    if (!e) {
+        ListOutOfMemory = true;
+        return;
+    }
     std::uint8_t attr = found.Attr;
     if (attr & AttrDirectory)
         attr = EntryDirectory;

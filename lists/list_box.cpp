@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 
 ListBox ListBoxes[ListBoxSlots + 1];
@@ -95,7 +96,8 @@ void OutListText(int x, int y, std::string_view text) {
 bool ListBoxOpen(int slot) { return slot >= 1 && slot <= ListBoxSlots && ListBoxes[slot].inUse; }
 
 ListEntry* NewListEntry() {
-    ListEntry* e = new ListEntry;
+    ListEntry* e = new (std::nothrow) ListEntry;
+    if (!e) return nullptr;
     HeapTake(sizeof(ListEntry));
     ++ListEntryTotal;
     return e;

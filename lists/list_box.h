@@ -117,7 +117,8 @@ void GetListSelection(int slot, PathString& path, PathString& item, bool& isNew)
 void OutListText(int x, int y, std::string_view text);
 // True for a slot number 1..4 that is open.
 bool ListBoxOpen(int slot);
-// Allocation of entries, booked in ListEntryTotal and on the program's heap.
+// Allocation of entries, booked in ListEntryTotal and on the program's heap; nullptr when the
+// host has no memory left.
 ListEntry* NewListEntry();
 void DisposeListEntry(ListEntry* entry);
 // Marks every slot's position index stale (the chains were relinked from outside).
