@@ -1,6 +1,6 @@
 // The MODIFY commands Title and Protect: the current page's title; the menu password, the five
-// commands it protects, and the current page's password. A password is changed only after the
-// old one was given.
+// commands it protects, and the current page's password. A password, or what the menu password
+// protects, is changed only after the old password was given.
 #include "overlay_services/services.h"
 
 #include "dialogs/dialogs.h"
@@ -109,9 +109,12 @@ void ProtectCommand() {
         focus = static_cast<std::uint8_t>(menuOk ? pageIndex : menuIndex);
         full = true;
     }
-    // Changing a password takes the old one.
+    // Changing a password takes the old one. The flags say what the menu password guards, so
+    // changing them takes the menu password too (asked once for both).
+    bool flagsChanged = false;
+    for (int i = 0; i < 5; ++i) flagsChanged = flagsChanged || (flags[i] != 0) != (*ProtectionFlags[i] != 0);
     bool granted = true;
-    if (newMenu != MenuPassword && !MenuPassword.empty())
+    if ((newMenu != MenuPassword || flagsChanged) && !MenuPassword.empty())
         granted = CheckAccess("Menu is protected", 1, MenuPassword, 0, 0);
     if (granted && newPage != PagePasswords[page] && !PagePasswords[page].empty())
         granted = CheckAccess("Page is protected", 1, PagePasswords[page], 0, 0);

@@ -436,13 +436,22 @@ TEST_F(EditorsTest, ProtectAsksTheOldPasswordBeforeChangingIt) {
     EXPECT_EQ(PagePasswords[1], EncodePassword("GAMES", true));
     EXPECT_EQ(MenuChanged, 1);
     EXPECT_TRUE(ScriptDone());
-    // Flags alone change without a question.
+    // What the password protects is changed only with the password too: refused, then given.
     MenuChanged = 0;
     Alt(ScanAltM);
+    Key(13);
+    Key(27);  // no password given
+    ovl::ProtectCommand();
+    EXPECT_EQ(ProtectModify, 1);
+    EXPECT_EQ(MenuChanged, 0);
+    Alt(ScanAltM);
+    Key(13);
+    Keys("chief");
     Key(13);
     ovl::ProtectCommand();
     EXPECT_EQ(ProtectModify, 0);
     EXPECT_EQ(MenuChanged, 1);
+    EXPECT_TRUE(ScriptDone());
 }
 
 TEST_F(EditorsTest, WhatTheEditorsSetIsSavedAndReadBack) {
