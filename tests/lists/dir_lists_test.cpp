@@ -203,3 +203,17 @@ TEST_F(DirListTest, PlainListEntriesAndTheSortRule) {
     EXPECT_EQ(order[1]->prev, made[3]);
     for (ListEntry* e : order) delete e;
 }
+
+TEST_F(DirListTest, ADirectoryThatCannotBeReadShowsOnlyTheWaysOut) {
+    File("GONE/SUB/X.TXT");
+    std::uint8_t slot = Open(FileList, "C:\\GONE\\SUB", "*.*", true);
+    EXPECT_EQ(Rows(slot), (Strings{"< NEW >", "[A:]", "[C:]", "[\\]", "[..]", "X.TXT"}));
+    DosChDir("C:\\");
+    std::filesystem::remove_all(root_ + "/GONE");
+    FillListBox(slot);
+    EXPECT_EQ(Rows(slot), (Strings{"< NEW >", "[A:]", "[C:]", "[\\]", "[..]"}));
+    // ".." then finds no parent: the list falls back to the root of the program's drive.
+    SelectListItem(slot, 4);
+    EXPECT_EQ(KeyPress(KeyEnter), 0);
+    EXPECT_EQ(ListBoxes[slot].path, "C:\\");
+}
