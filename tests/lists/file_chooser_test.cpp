@@ -212,4 +212,9 @@ TEST_F(FileChooserTest, HelpOverTheChooserAndPictures) {
     ShootAt = 2;
     ShotName = "lists_chooser_help";
     EXPECT_FALSE(Choose(false, true));
+    Downs(3);
+    Key(KeyEsc);
+    ShootAt = 1;
+    ShotName = "lists_chooser_search";
+    EXPECT_FALSE(Choose(true, false, "Letter to print"));
 }
