@@ -177,24 +177,28 @@ bool PrepareCommand(const MenuItem& item, std::string_view directory, std::strin
     return true;
 }
 
-void ActivateItem(MenuItem* item) {
-    if (!item) {
-        AttentionBeep();
-        return;
-    }
+void HighlightItem(const MenuItem& item) {
     MouseHide();
     SetViewPort(WorkArea.x, WorkArea.y, WorkArea.x + WorkArea.width - 1, WorkArea.y + WorkArea.height - 1, ClipOn);
     SetFillStyle(SolidFill, Black);
-    Bar(item->X - 2, item->Y + 33, item->X + item->Width + 2, item->Y + item->Height);
+    Bar(item.X - 2, item.Y + 33, item.X + item.Width + 2, item.Y + item.Height);
     UseSmallFont();
     SetColor(White);
     SetTextJustify(CenterText, CenterText);
-    OutTextXY(item->X + item->Width / 2, item->Y + 37, ItemLabel(*item).Str().c_str());
+    OutTextXY(item.X + item.Width / 2, item.Y + 37, ItemLabel(item).Str().c_str());
     UseDefaultFont();
     SetTextJustify(LeftText, CenterText);
     SetViewPort(0, 0, MaxX, MaxY, ClipOn);
     SetHelpTopic("MAIN");
     MouseShow();
+}
+
+void ActivateItem(MenuItem* item) {
+    if (!item) {
+        AttentionBeep();
+        return;
+    }
+    HighlightItem(*item);
 
     int pageBefore = CurrentPage;
     bool hasPassword = item->PasswordOnRun == 1 && !item->Password.empty();

@@ -26,6 +26,8 @@ extern std::uint8_t LaunchMode;
 extern int LaunchError;
 
 void ActivateItem(MenuItem* item);
+// Marks an item as chosen: its label white on a black bar (the help topic becomes MAIN).
+void HighlightItem(const MenuItem& item);
 // Plays the launch animation from the item's label, strips the markers, asks for confirmation or
 // the password, and expands the command variables into expanded. True when the command may run.
 bool PrepareCommand(const MenuItem& item, std::string_view directory, std::string_view command, bool ask,

@@ -4,6 +4,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/text_entry.h"
+#include "menu/launch.h"
 #include "menu/main_loop.h"
 #include "dialogs/input.h"
 #include "screen/drawing.h"
@@ -53,22 +54,6 @@ constexpr std::uint8_t ColorSchemeDefault[ColorElementCount] = {
     3,  0,  1, 15, 7, 0, 7, 0, 7, 7, 0, 0, 15, 0, 1, 15, 15, 0, 7,
     15, 0,  7, 1, 15, 1, 15, 7, 1, 14, 15, 0, 7, 1, 15, 15, 0, 7,
 };
-
-// Marks a found item the way an activated item is marked: its label white on black.
-void HighlightItem(const MenuItem& item) {
-    MouseHide();
-    SetViewPort(WorkArea.x, WorkArea.y, WorkArea.x + WorkArea.width - 1, WorkArea.y + WorkArea.height - 1, ClipOn);
-    SetFillStyle(SolidFill, Black);
-    Bar(item.X - 2, item.Y + 33, item.X + item.Width + 2, item.Y + item.Height);
-    UseSmallFont();
-    SetColor(White);
-    SetTextJustify(CenterText, CenterText);
-    OutTextXY(item.X + item.Width / 2, item.Y + 37, ItemLabel(item).Str().c_str());
-    UseDefaultFont();
-    SetTextJustify(LeftText, CenterText);
-    SetViewPort(0, 0, MaxX, MaxY, ClipOn);
-    MouseShow();
-}
 
 }  // namespace
 
