@@ -84,6 +84,21 @@ TEST_F(HelpFileTest, LimitsOfTopicsAndLinks) {
     EXPECT_EQ(ListBoxes[slot].count, 60);
     EXPECT_EQ(TextPage[60], "  line 60");
     CloseListBox(slot);
+    // Paging a long topic stops at its last page; the link keys do nothing without links.
+    slot = OpenHelp("LONG", 250);
+    ASSERT_EQ(ListBoxes[slot].rows, 25);
+    KeyPress(KeyPgDn);
+    EXPECT_EQ(ListBoxes[slot].top, 25);
+    KeyPress(KeyPgDn);
+    EXPECT_EQ(ListBoxes[slot].top, 35);
+    KeyPress(KeyPgDn);
+    EXPECT_EQ(ListBoxes[slot].top, 35);
+    KeyPress(KeyEnd);
+    KeyPress(KeyTab);
+    EXPECT_EQ(ListBoxes[slot].top, 35);
+    KeyPress(KeyPgUp);
+    EXPECT_EQ(ListBoxes[slot].top, 10);
+    CloseListBox(slot);
 
     slot = OpenHelp("MANY");
     ASSERT_EQ(HelpLinkCount, 15);
