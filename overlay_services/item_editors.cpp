@@ -64,13 +64,21 @@ int AddTextRow(int& row, std::string_view label, const PString<80>& text) {
     return field;
 }
 
-// Builds the editor for a kind of item from the form; the icon cells start at firstIcon.
-EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIcon, std::uint8_t focus) {
+// Builds the editor for a kind of item from the form; the icon cells start at firstIcon. The
+// focus goes to the control numbered focus, or to the title field for 0. A compact editor (for
+// screens of 200 lines) has no heading, shorter check-box texts beside the speed key, and no line
+// above the icons.
+EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIcon, std::uint8_t focus,
+                           bool compact) {
     EditorControls c;
-    BeginDialog(focus, ItemEditorCols, ItemEditorRows(kind));
-    AddControl(Label, 1, 0, 1, 0, 1, 0, 2, KindName(kind), 0, 0, 0);
-    int row = 4;
-    c.title = AddTextRow(row, "Title:", form.Title);
+    BeginDialog(focus, ItemEditorCols, ItemEditorRows(kind, compact));
+    int row = 1;
+    if (!compact) {
+        AddControl(Label, 1, 0, 1, 0, 1, 0, 2, KindName(kind), 0, 0, 0);
+        row = 4;
+    }
+    const std::string titleLabel = compact ? std::string(KindName(kind)) + " - Title:" : std::string("Title:");
+    c.title = AddTextRow(row, titleLabel, form.Title);
     if (kind == KindSoftware) {
         c.command = AddTextRow(row, "Command:", form.Command);
         c.target = AddTextRow(row, "Working directory:", form.Target);
@@ -93,32 +101,45 @@ EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIco
                                 KeyAltT, 't');
         c.slow = AddControl(GroupButtonA, 0, 0, 0, 56, row + 1, 11, 2, "Slow", form.MacroSpeed == 2, KeyAltS, 'S');
     }
-    row += 4;
-    if (kind != KindPage)
-        c.runPassword = AddControl(CheckBox, 0, 0, 0, 2, row, 24, 2, "Ask password to Run", form.PasswordOnRun,
-                                   KeyAltR, 'R');
-    c.editProtected = AddControl(CheckBox, 0, 0, 0, 26, row, 24, 2, "Protect from Editing", form.EditProtected,
-                                 KeyAltE, 'E');
+    // The check boxes: a row of their own, or in a compact editor beside the speed key where
+    // that row has room.
+    const bool beside = compact && kind != KindMacro;
+    int boxRow = beside ? row + 1 : row + 4;
+    int col = beside ? (kind == KindPage ? 42 : 30) : 2;
+    const int step = beside ? 14 : 24;
+    if (kind != KindPage) {
+        c.runPassword = AddControl(CheckBox, 0, 0, 0, col, boxRow, step, 2,
+                                   compact ? "Ask to Run" : "Ask password to Run", form.PasswordOnRun, KeyAltR, 'R');
+        col += step;
+    }
+    c.editProtected = AddControl(CheckBox, 0, 0, 0, col, boxRow, step, 2,
+                                 compact ? "No Editing" : "Protect from Editing", form.EditProtected, KeyAltE, 'E');
+    col += step;
     if (kind == KindSoftware)
-        c.pause = AddControl(CheckBox, 0, 0, 0, 50, row, 24, 2, "Pause after program", form.Pause, KeyAltP, 'P');
-    row += 3;
-    int last = static_cast<int>(IconCount) - 1;
-    std::string shown = IconCount > 0 ? "Icon (ALT+I):  icons " + std::to_string(firstIcon) + " to " +
-                                            std::to_string(std::min(firstIcon + IconCellsPerRow - 1, last)) +
-                                            " of 0 to " + std::to_string(last)
-                                      : std::string("Icon: the icon file is not open");
-    AddControl(Label, 0, 0, 0, 2, row, 0, 1, shown, 0, 0, 'I');
-    c.previous = AddControl(PushButton, 0, 15, 0, 2, row + 2, 6, 2, "PGUP", 0, KeyPgUp, 0);
+        c.pause = AddControl(CheckBox, 0, 0, 0, col, boxRow, step, 2, compact ? "Pause" : "Pause after program",
+                             form.Pause, KeyAltP, 'P');
+    row = beside ? row + 4 : row + 7;
+    if (!compact) {
+        int last = static_cast<int>(IconCount) - 1;
+        std::string shown = IconCount > 0 ? "Icon (ALT+I):  icons " + std::to_string(firstIcon) + " to " +
+                                                std::to_string(std::min(firstIcon + IconCellsPerRow - 1, last)) +
+                                                " of 0 to " + std::to_string(last)
+                                          : std::string("Icon: the icon file is not open");
+        AddControl(Label, 0, 0, 0, 2, row, 0, 1, shown, 0, 0, 'I');
+        row += 1;
+    }
+    c.previous = AddControl(PushButton, 0, 15, 0, 2, row + 1, 6, 2, "PGUP", 0, KeyPgUp, 0);
     for (int i = 0; i < IconCellsPerRow; ++i) {
         int k = firstIcon + i;
         bool exists = k >= 0 && k < IconCount;
-        AddControl(IconChoice, 0, static_cast<std::int16_t>(exists ? k : -1), 0, 9 + 6 * i, row + 1, 6, 5, "",
+        AddControl(IconChoice, 0, static_cast<std::int16_t>(exists ? k : -1), 0, 9 + 6 * i, row, 6, 5, "",
                    exists && k == form.Icon, KeyAltI, 0);
     }
-    c.next = AddControl(PushButton, 0, 15, 0, 70, row + 2, 6, 2, "PGDN", 0, KeyPgDn, 0);
-    row += 7;
+    c.next = AddControl(PushButton, 0, 15, 0, 70, row + 1, 6, 2, "PGDN", 0, KeyPgDn, 0);
+    row += compact ? 5 : 6;
     c.ok = AddControl(PushButton, 2, 15, 0, ItemEditorCols / 2 - 12, row, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
     c.cancel = AddControl(PushButton, 1, 15, 0, ItemEditorCols / 2 + 1, row, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    if (focus == 0) FocusField = static_cast<std::uint8_t>(c.title);
     return c;
 }
 
@@ -161,11 +182,12 @@ bool RunItemEditor(MenuItem*& item, std::uint8_t isNew) {
     if (kind != KindSoftware && kind != KindPage && kind != KindMacro && kind != KindDialer) return false;
     ItemForm form = FormOfItem(*item);
     int firstIcon = RowStart(form.Icon < IconCount ? form.Icon : 0);
-    std::uint8_t focus = 3;  // the title field: heading, label, field
+    std::uint8_t focus = 0;  // the title field
+    const bool compact = ItemEditorRows(kind, false) * CharHeight + 16 > MaxY + 1;
     bool full = true;
     bool accepted = false;
     for (;;) {
-        EditorControls c = BuildEditor(kind, form, firstIcon, focus);
+        EditorControls c = BuildEditor(kind, form, firstIcon, focus, compact);
         int result = RunDialog("TAB=Next field  PGUP PGDN=More icons  ENTER=Ok  ESC=Cancel",
                                full);
         full = false;
@@ -196,9 +218,12 @@ bool RunItemEditor(MenuItem*& item, std::uint8_t isNew) {
 
 }  // namespace
 
-int ItemEditorRows(std::uint8_t kind) {
+int ItemEditorRows(std::uint8_t kind, bool compact) {
     int textRows = kind == KindSoftware ? 3 : kind == KindPage ? 1 : 2;
-    return 21 + 4 * textRows;
+    // Texts from row 4 (1 compact), the speed key's row, the check boxes (beside the key when
+    // compact), the icons with their line above (none compact), the buttons.
+    if (!compact) return 4 + 4 * textRows + 4 + 3 + 1 + 6 + 2 + 1;
+    return 1 + 4 * textRows + (kind == KindMacro ? 7 : 4) + 5 + 2;
 }
 
 ItemForm FormOfItem(const MenuItem& item) {

@@ -67,7 +67,8 @@ struct ItemForm {
 constexpr char PasswordPlaceholder = '*';
 constexpr int ItemEditorCols = 76;
 constexpr int IconCellsPerRow = 10;
-int ItemEditorRows(std::uint8_t kind);
+// The height of an item editor in character rows; compact on screens too short for the full one.
+int ItemEditorRows(std::uint8_t kind, bool compact);
 ItemForm FormOfItem(const MenuItem& item);
 // The coded password that a password field leaves: the old one when the field is untouched, the
 // typed text coded, or none when emptied. False when the field mixes the placeholder with typing.

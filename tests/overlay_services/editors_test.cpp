@@ -526,4 +526,43 @@ TEST_F(EditorsTest, AnEditProtectedPageItemAsksItsPasswordBeforeTheEditor) {
     EXPECT_TRUE(ScriptDone());
 }
 
+TEST_F(EditorsTest, EveryEditorFitsTheScreenWithoutOverlapsOnShortScreensToo) {
+    struct Mode { int mode; int lines; };
+    const Mode modes[] = {{VGALo, 200}, {VGAMed, 350}, {VGAHi, 480}};
+    const std::uint8_t kinds[] = {KindSoftware, KindPage, KindMacro, KindDialer};
+    for (const Mode& m : modes) {
+        CloseGraph();
+        Open(VGA, m.mode);
+        ASSERT_EQ(MaxY + 1, m.lines);
+        for (std::uint8_t kind : kinds) {
+            ResetPages();
+            MenuItem* item = NewItemOfKind(kind, 'A');
+            Keys("Fits");
+            Key(27);
+            MenuItem* edited = item;
+            EXPECT_FALSE(ovl::EditSoftwareItem(edited, 1));
+            ASSERT_TRUE(ScriptDone());
+            std::vector<ScreenRect> boxes;
+            int fields = 0;
+            for (int i = 1; i <= ControlCount; ++i) {
+                ScreenRect r = ControlRect(i);
+                EXPECT_GE(r.y, 0) << m.lines << " lines, kind " << int(kind) << ", control " << i;
+                EXPECT_LE(r.y + r.height, MaxY) << m.lines << " lines, kind " << int(kind) << ", control " << i;
+                EXPECT_LE(r.x + r.width, MaxX) << m.lines << " lines, kind " << int(kind) << ", control " << i;
+                if (Controls[i].Kind == Label) continue;
+                if (Controls[i].Kind == EditField) {
+                    ++fields;
+                    r = {r.x - 1, r.y - 2, r.width + 2, r.height + 4};  // its frame is drawn outside
+                }
+                for (const ScreenRect& b : boxes)
+                    EXPECT_FALSE(r.x < b.x + b.width && b.x < r.x + r.width && r.y < b.y + b.height &&
+                                 b.y < r.y + r.height)
+                        << m.lines << " lines, kind " << int(kind) << ", control " << i << " overlaps";
+                boxes.push_back(r);
+            }
+            EXPECT_EQ(fields, kind == KindSoftware ? 5 : kind == KindPage ? 4 : 4);
+        }
+    }
+}
+
 }  // namespace
