@@ -33,13 +33,13 @@ public:
 
     void Assign(std::string_view text) {
         length_ = static_cast<std::uint8_t>(std::min(text.size(), N));
-        if (length_ != 0) std::memcpy(data_, text.data(), length_);
+        if (length_ != 0) std::memmove(data_, text.data(), length_);  // the text may be a part of this one
     }
 
     // Appends as much of the text as fits.
     PString& operator+=(std::string_view text) {
         std::size_t n = std::min(text.size(), N - length_);
-        if (n != 0) std::memcpy(data_ + length_, text.data(), n);
+        if (n != 0) std::memmove(data_ + length_, text.data(), n);
         length_ = static_cast<std::uint8_t>(length_ + n);
         return *this;
     }

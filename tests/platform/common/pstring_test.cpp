@@ -33,3 +33,11 @@ TEST(PString, NulIsAnOrdinaryCharacter) {
     EXPECT_EQ(s.size(), 3u);
     EXPECT_EQ(s[1], '\0');
 }
+
+TEST(PString, AssigningAPartOfItselfKeepsTheText) {
+    PString<16> s = "abcdefgh";
+    s = s.View().substr(2);
+    EXPECT_EQ(s.View(), "cdefgh");
+    s += s.View();
+    EXPECT_EQ(s.View(), "cdefghcdefgh");
+}
