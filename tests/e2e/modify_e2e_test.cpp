@@ -1,7 +1,7 @@
 // A whole MODIFY session of the real menu program, headless, from a macro: the page title, one
 // item of each kind added through its editor and placed by keys, the Page item moved to page 3 by
 // keys, an item dragged with the mouse, a copy on the same page (which gets a new speed key), a
-// delete, the menu password, and leaving MODIFY mode (the menu is saved). Then the saved menu file
+// delete, an edit, the menu password, and leaving MODIFY mode (the menu is saved). Then the saved menu file
 // is read field by field and the last screen is looked at.
 #include "e2e_support.h"
 
@@ -231,6 +231,7 @@ TEST_F(ModifySession, EveryEditIsSavedFieldForField) {
     s.Key(AltC).Type("B").PlacingStarts(0, 320, 240).Keys({Down, Down, Down, Down, Down, Down, Enter});
     s.Key(Enter);  // "An item with that SPEED KEY already exists on this page!"
     s.Key(AltL).Type("Z").Key(Enter);  // delete Old: "Do you really want to delete this item?" yes
+    s.Key(AltE).Type("e").Type(" line").Key(Enter);  // edit the Office title
     s.Key(AltP).Type("boss").Key(Enter);  // the menu password
     s.Key(Esc);                           // Done: the menu is saved
     s.Key(Esc).Key(Enter);                // Exit, "Do you really want to Quit?" yes
@@ -293,14 +294,16 @@ TEST_F(ModifySession, EveryEditIsSavedFieldForField) {
 
     const SavedItem& office = m.Items[3];
     EXPECT_EQ(office.Kind, 7);
-    EXPECT_EQ(office.Title, "Office");
+    EXPECT_EQ(office.Title, "Office line");
     EXPECT_EQ(office.Target, "555-0100");
     EXPECT_EQ(office.Option, 0);
     EXPECT_EQ(office.RunPassword, 0);
     EXPECT_EQ(office.Protected, 1);
+    // Edited after it was placed: refitted to its longer label around the centre it was put on.
     auto [ox, oy] = NewItemPlace(office.Width, office.Height, {Up, Up, Up});
     EXPECT_EQ(office.X, ox);
     EXPECT_EQ(office.Y, oy);
+    EXPECT_GT(office.Width, editor.Width);
 
     // The copy: every field of the Editor but its key and place.
     const SavedItem& copy = m.Items[4];
