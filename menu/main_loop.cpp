@@ -203,6 +203,12 @@ void RunCommand(int n) {
             case 8: SetupScreen(); break;
             case 9:
                 if (MenuChanged) SaveMenuFile();
+                // A save that failed has said why; leaving now would leave the changes unsaved, so
+                // the user decides (they stay in memory either way).
+                if (MenuChanged && !AskYesNo(-1, "The menu was not saved. Leave MODIFY mode anyway?")) {
+                    EndDialog();
+                    break;
+                }
                 SetBarMode(BarMain);
                 break;
             case 10: ShowHelp("MODIFY"); break;

@@ -25,10 +25,6 @@ namespace ovl {
 
 namespace {
 
-// The characters that can select an item, in the order free keys are handed out.
-constexpr std::string_view SpeedKeys =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'";
-
 bool KeyTaken(int page, char key) {
     for (const MenuItem* item = PageItems[page]; item; item = item->Next) {
         char k = item->SpeedKey;
@@ -59,7 +55,7 @@ constexpr std::uint8_t ColorSchemeDefault[ColorElementCount] = {
 
 char FreeSpeedKey(int page) {
     if (page < 1 || page > PageCount) return 0;
-    for (char key : SpeedKeys)
+    for (char key : SpeedKeyAlphabet)
         if (!KeyTaken(page, key)) return key;
     return 0;
 }

@@ -333,6 +333,7 @@ TEST_F(EditingTest, ASaveThatFailsSaysWhyAndLosesNothing) {
     const std::string before = "Iconara\r\n\r\n0 0 0 0 0\r\n0\r\n";
     struct Case { bool readOnly; std::int64_t fullAfter; std::string message; };
     const Case cases[] = {{true, -1, "File access denied."}, {false, 10, "Disk is full."}};
+    for (const Case& c : cases) EXPECT_EQ(FileErrorText(c.readOnly ? DosAccessDenied : DosWriteError).Str(), c.message);
     for (const Case& c : cases) {
         std::ofstream(root / "MENU.TXT", std::ios::binary) << before;
         ResetPages();
@@ -345,10 +346,17 @@ TEST_F(EditingTest, ASaveThatFailsSaysWhyAndLosesNothing) {
         faults.DiskFullAfterBytes = c.fullAfter;
         SetDosFaults(faults);
         Key(13);  // the message
+        Key(27);  // "Leave MODIFY mode anyway?" No: the user stays to try again
         RunCommand(9);  // Done
+        EXPECT_TRUE(ScriptDone());
+        EXPECT_EQ(Controls[2].Text.Str(), "The menu was not saved. Leave MODIFY mode anyway?");
+        EXPECT_EQ(BarMode, BarModify);
+        Key(13);
+        Key(13);  // Yes: leave, the changes only in memory
+        RunCommand(9);
         ClearDosFaults();
         EXPECT_TRUE(ScriptDone());
-        EXPECT_EQ(Controls[2].Text.Str(), c.message);
+        EXPECT_EQ(BarMode, BarMain);
         EXPECT_EQ(MenuChanged, 1);  // still to be saved
         EXPECT_EQ(PageItems[1], item);
         EXPECT_EQ(item->Title.Str(), "Kept in memory");
