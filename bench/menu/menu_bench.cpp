@@ -4,7 +4,7 @@
 //     50 pages x 40 items (and, for comparison, the demo menu and a bare exec of /bin/true);
 //  2. launch round trip: ./zk, the speed key of an item whose command is `true`, the batch
 //     written and run, and the menu back on screen; with the confirmation box and without;
-//  3. idle CPU: the menu waiting for input for S seconds, headless and in a window under Xvfb.
+//  3. idle CPU: the menu waiting for input for S seconds in a window under Xvfb.
 //
 // How the moments are seen without touching the program: with ZK_SCREENSHOT_DIR set, the event
 // reader writes a numbered frame each time it starts waiting for input on a changed screen. The
@@ -528,15 +528,9 @@ struct Bench {
         std::printf("| %-40s | %12s | %12s | %-12s |\n", "run", "CPU of core", "wake-ups/s", "goal");
         std::printf("|%s|%s|%s|%s|\n", std::string(42, '-').c_str(), std::string(14, '-').c_str(),
                     std::string(14, '-').c_str(), std::string(14, '-').c_str());
-        // Headless and with no macro, the event reader waits for good: the idle wait itself.
-        {
-            const pid_t pid = Spawn(Prog("MENU.TXT", ""), Env(true, false), Stage, true);
-            IdleResult r = MeasureIdle(pid, 0);
-            Stop(pid);
-            if (r.CpuPercent < 0) Fail("the headless menu ended while it should wait");
-            std::printf("| %-40s | %11.3f%% | %12.0f | %-12s |\n", "zk_prog, headless", r.CpuPercent,
-                        r.WakeupsPerSecond, "< 2 %");
-        }
+        // Headless, the only input is a macro: when it has ended the menu ends instead of waiting,
+        // so there is no headless idle state to measure.
+        std::printf("| %-40s | %12s | %12s | %-12s |\n", "zk_prog, headless (ends with its input)", "-", "-", "");
         if (!Opt.Xvfb) return;
         auto x = StartXvfb();
         if (!x) {
