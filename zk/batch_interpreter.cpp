@@ -61,18 +61,7 @@ void SplitCommand(const std::string& line, std::string& word, std::string& rest)
 std::string ResolveBatch(const std::string& word) {
     std::string name = word;
     if (Upper(name).size() < 4 || Upper(name).substr(Upper(name).size() - 4) != ".BAT") name += ".BAT";
-    if (LooksLikeDosPath(name)) {
-        std::string host;
-        if (DosToHostPath(name, host) == DosOk && HostIsRegularFile(host)) return host;
-        return "";
-    }
-    std::string here = FindHostNameNoCase(DosCurrentHostDirectory(), name);
-    if (!here.empty() && HostIsRegularFile(here)) return here;
-    for (const std::string& dir : HostPathDirectories()) {
-        std::string hit = FindHostNameNoCase(dir, name);
-        if (!hit.empty() && HostIsRegularFile(hit)) return hit;
-    }
-    return "";
+    return ResolveHostFile(name, HostIsRegularFile);
 }
 
 std::string ComspecBase() {

@@ -182,20 +182,22 @@ bool LooksLikeDosPath(const std::string& word) {
     return word.find('\\') != std::string::npos;
 }
 
-std::string ResolveHostProgram(const std::string& word) {
+std::string ResolveHostFile(const std::string& word, bool (*accept)(const std::string& host)) {
     if (LooksLikeDosPath(word)) {
         std::string host;
-        if (DosToHostPath(word, host) == DosOk && HostIsExecutableFile(host)) return host;
+        if (DosToHostPath(word, host) == DosOk && accept(host)) return host;
         return "";
     }
     std::string here = FindHostNameNoCase(DosCurrentHostDirectory(), word);
-    if (!here.empty() && HostIsExecutableFile(here)) return here;
+    if (!here.empty() && accept(here)) return here;
     for (const std::string& dir : HostPathDirectories()) {
         std::string hit = FindHostNameNoCase(dir, word);
-        if (!hit.empty() && HostIsExecutableFile(hit)) return hit;
+        if (!hit.empty() && accept(hit)) return hit;
     }
     return "";
 }
+
+std::string ResolveHostProgram(const std::string& word) { return ResolveHostFile(word, HostIsExecutableFile); }
 
 std::string DosCurrentHostDirectory() {
     PathString cwd;

@@ -25,6 +25,9 @@ void DosSetPath(const std::string& dosValue);
 
 // True for a word that names a DOS path: a drive letter and colon, or a backslash.
 bool LooksLikeDosPath(const std::string& word);
+// The host file for a word: a DOS path, or a name found case-insensitively in the current DOS
+// directory, then along PATH, that `accept` takes. "" when there is none.
+std::string ResolveHostFile(const std::string& word, bool (*accept)(const std::string& host));
 // The host program for a command word: a DOS path, or a name found case-insensitively in the
 // current DOS directory, then along PATH. "" when there is none.
 std::string ResolveHostProgram(const std::string& word);

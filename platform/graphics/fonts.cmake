@@ -5,6 +5,7 @@ set(ZK_CONSOLE_FONT /usr/share/consolefonts/Uni2-VGA8.psf.gz CACHE FILEPATH
     "8x8 PSF console font with a Unicode table, source of the default graphics font")
 add_executable(zk_fontgen ${CMAKE_CURRENT_LIST_DIR}/fontgen/fontgen.cpp)
 target_link_libraries(zk_fontgen PRIVATE ZLIB::ZLIB)
+target_include_directories(zk_fontgen PRIVATE ${CMAKE_SOURCE_DIR})
 set(ZK_DEFAULT_FONT_CPP ${CMAKE_BINARY_DIR}/generated/default_font.cpp)
 add_custom_command(
   OUTPUT ${ZK_DEFAULT_FONT_CPP}
