@@ -7,7 +7,7 @@
 #include "platform/dos/dos.h"
 #include "screen/drawing.h"
 #include "screen/paths.h"
-#include "screen/screen_fixture.h"
+#include "services_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +22,10 @@ namespace {
 constexpr std::uint8_t ScanPgUp = 73, ScanPgDn = 81, ScanCtrlEnd = 117, ScanAltI = 23, ScanAltS = 31, ScanAltE = 18,
                        ScanAltR = 19, ScanAltP = 25, ScanAltX = 45, ScanAltM = 50, ScanAltO = 24;
 
-class EditorsTest : public ScreenTest {
+class EditorsTest : public MenuDirScreenTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
-        char pattern[] = "/tmp/zk_editors_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        fs::create_directories(root / "ZK");
-        DosMapDrives("C=" + root.string());
-        ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
-        ClearDosFaults();
-        ResetPages();
-        ProgramDirectory = "C:\\ZK";
-        Settings.MenuFileName = "C:\\ZK\\MENU.TXT";
-        MenuFileDamaged = 0;
-        MenuPassword.clear();
-        ProtectQuit = ProtectDos = ProtectModify = ProtectTimeLog = ProtectFileManager = 0;
+        MenuDirScreenTest::SetUp();
         // An icon file of 25 records.
         std::string records;
         for (int i = 0; i < 25; ++i) {
@@ -55,10 +42,7 @@ protected:
     }
     void TearDown() override {
         CloseIconFile();
-        ClearDosFaults();
-        ResetPages();
-        fs::remove_all(root);
-        ScreenTest::TearDown();
+        MenuDirScreenTest::TearDown();
     }
     // A new item as Add makes it: in the page list, not yet visible.
     MenuItem* NewItemOfKind(std::uint8_t kind, char key = 'A') {
@@ -73,7 +57,6 @@ protected:
     static void Tab() { Key(9); }
     static void Backspace() { Key(8); }
     static void Alt(std::uint8_t scan) { Extended(scan); }
-    fs::path root;
 };
 
 TEST_F(EditorsTest, PasswordFieldsAndTargetPages) {

@@ -3,7 +3,7 @@
 #include "overlay_services/services.h"
 #include "platform/dos/dos.h"
 #include "screen/paths.h"
-#include "screen/screen_fixture.h"
+#include "services_fixture.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -24,32 +24,7 @@ std::string ReadHost(const fs::path& p) {
     return ss.str();
 }
 
-// A menu directory of its own on drive C, on a headless screen with scripted input.
-class ServicesTest : public ScreenTest {
-protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        char pattern[] = "/tmp/zk_services_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        fs::create_directories(root / "ZK");
-        DosMapDrives("C=" + root.string());
-        ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
-        ClearDosFaults();
-        ResetPages();
-        ProgramDirectory = "C:\\ZK";
-        Settings.MenuFileName = "C:\\ZK\\MENU.TXT";
-        unsetenv("ZK");
-        MenuFileDamaged = 0;
-    }
-    void TearDown() override {
-        ClearDosFaults();
-        ResetPages();
-        fs::remove_all(root);
-        ScreenTest::TearDown();
-    }
-    fs::path root;
-};
+using ServicesTest = MenuDirScreenTest;
 
 }  // namespace
 

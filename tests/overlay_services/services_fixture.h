@@ -1,0 +1,41 @@
+// A menu directory of its own on drive C (C:\ZK is the program directory and holds the menu
+// file), on a headless screen with scripted input, with an empty menu and no protection.
+#pragma once
+
+#include "menu/pages.h"
+#include "platform/dos/dos.h"
+#include "screen/paths.h"
+#include "screen/screen_fixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+class MenuDirScreenTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        char pattern[] = "/tmp/zk_services_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        std::filesystem::create_directories(root / "ZK");
+        DosMapDrives("C=" + root.string());
+        ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
+        ClearDosFaults();
+        ResetPages();
+        ProgramDirectory = "C:\\ZK";
+        Settings.MenuFileName = "C:\\ZK\\MENU.TXT";
+        unsetenv("ZK");
+        MenuFileDamaged = 0;
+        MenuPassword.clear();
+        ProtectQuit = ProtectDos = ProtectModify = ProtectTimeLog = ProtectFileManager = 0;
+    }
+    void TearDown() override {
+        ClearDosFaults();
+        ResetPages();
+        std::filesystem::remove_all(root);
+        ScreenTest::TearDown();
+    }
+    std::filesystem::path root;
+};
