@@ -244,3 +244,61 @@ TEST_F(ServicesTest, TheBuiltOverlayFileHasEveryEntryPoint) {
     CloseOverlayFile();
     dlclose(handle);
 }
+
+TEST_F(ServicesTest, PageCommandGoesToTheTypedPageAndRefusesOthers) {
+    CurrentPage = 1;
+    screen_test::Keys("7");
+    screen_test::Key(13);
+    ovl::PageCommand();
+    EXPECT_EQ(CurrentPage, 7);
+    for (const char* bad : {"51", "0", "x2"}) {
+        screen_test::Keys(bad);
+        screen_test::Key(13);
+        screen_test::Key(13);  // reads "Please give a page number from 1 to 50."
+        ovl::PageCommand();
+        EXPECT_EQ(CurrentPage, 7) << bad;
+    }
+    screen_test::Keys("3");
+    screen_test::Key(27);  // cancelled
+    ovl::PageCommand();
+    EXPECT_EQ(CurrentPage, 7);
+    EXPECT_TRUE(ScriptDone());
+}
+
+TEST_F(ServicesTest, FindShowsThePageOfTheFirstMatchingTitleAndMarksTheItem) {
+    CurrentPage = 5;
+    ASSERT_TRUE(CreateItem(KindSoftware, 'C', 1, 0, 0, 200, 100, 60, 46, 0, "Chess game", "C:\\", "CHESS", "", 1));
+    MenuItem* chess = LastItem(PageItems[5]);
+    CurrentPage = 9;
+    ASSERT_TRUE(CreateItem(KindSoftware, 'D', 1, 0, 0, 50, 50, 40, 46, 0, "Draughts", "C:\\", "DR", "", 1));
+    CurrentPage = 2;
+    screen_test::Keys("CHESS");  // any case
+    screen_test::Key(13);
+    ovl::F3Command();
+    EXPECT_EQ(CurrentPage, 5);
+    // The label of the found item stands white on a black bar.
+    int bx = WorkArea.x + chess->X - 2, by = WorkArea.y + chess->Y + 33;
+    EXPECT_EQ(Pixel(bx, by), Black);
+    EXPECT_GT(CountColor(bx, by, bx + chess->Width + 4, WorkArea.y + chess->Y + chess->Height, White), 10);
+    screen_test::Keys("tennis");
+    screen_test::Key(13);
+    screen_test::Key(13);  // reads "No item has that text in its title."
+    ovl::F3Command();
+    EXPECT_EQ(CurrentPage, 5);
+    EXPECT_TRUE(ScriptDone());
+}
+
+TEST_F(ServicesTest, InfoCommandTellsThePageAndTheItemCounts) {
+    CurrentPage = 4;
+    ASSERT_TRUE(CreateItem(KindSoftware, 'A', 1, 0, 0, 0, 0, 31, 46, 0, "a", "", "X", "", 1));
+    ASSERT_TRUE(CreateItem(KindSoftware, 'B', 1, 0, 0, 0, 0, 31, 46, 0, "b", "", "X", "", 1));
+    CurrentPage = 6;
+    ASSERT_TRUE(CreateItem(KindSoftware, 'A', 1, 0, 0, 0, 0, 31, 46, 0, "c", "", "X", "", 1));
+    CurrentPage = 4;
+    screen_test::Key(13);
+    ovl::InfoCommand();
+    EXPECT_TRUE(ScriptDone());
+    std::string shown = Controls[2].Text.Str();
+    EXPECT_EQ(shown.rfind("Iconara - page 4: 2 of 3 items, ", 0), 0u) << shown;
+    EXPECT_NE(shown.find(" KB free"), std::string::npos) << shown;
+}
