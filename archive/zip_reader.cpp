@@ -75,16 +75,40 @@ void ParseCentral(const std::uint8_t* p, CentralHeader& h) {
 }
 
 // ---- writing one entry ----
+// The decoders hand over small blocks (4096 bytes stored, 8193 from the window); the file gets
+// them in larger writes, and the archive is read ahead in larger reads, so that a big entry costs
+// few system calls. The progress hook still sees every block as the decoder finishes it.
+constexpr std::size_t TransferSize = 64 * 1024;
+std::uint8_t PendingOutput[TransferSize];
+std::uint8_t ReadAhead[TransferSize];
+
 struct OutputTarget {
     DosHandle File = -1;
     std::uint32_t Size = 0;
+    std::size_t Pending = 0;  // bytes of PendingOutput not written yet
 };
+
+int FlushOutput(OutputTarget& out) {
+    if (out.Pending == 0) return 0;
+    int rc = DosWrite(out.File, PendingOutput, out.Pending);
+    out.Pending = 0;
+    return rc;
+}
 
 int WriteToFile(void* context, const std::uint8_t* data, std::size_t count, std::uint32_t total) {
     auto* out = static_cast<OutputTarget*>(context);
     if (count > 0) {
-        int rc = DosWrite(out->File, data, count);
-        if (rc != 0) return rc;
+        if (out->Pending + count > TransferSize) {
+            int rc = FlushOutput(*out);
+            if (rc != 0) return rc;
+        }
+        if (count > TransferSize) {
+            int rc = DosWrite(out->File, data, count);
+            if (rc != 0) return rc;
+        } else {
+            std::memcpy(PendingOutput + out->Pending, data, count);
+            out->Pending += count;
+        }
     }
     if (ProgressHook && !ProgressHook(total, out->Size)) return StatusUserAborted;
     return 0;
@@ -92,8 +116,29 @@ int WriteToFile(void* context, const std::uint8_t* data, std::size_t count, std:
 
 int WriteNowhere(void*, const std::uint8_t*, std::size_t, std::uint32_t) { return 0; }
 
-int ReadFromArchive(void*, std::uint8_t* buffer, std::size_t max, std::size_t& got) {
-    return DosRead(Archive, buffer, max, got);
+// The entry's compressed data, read ahead from the archive: never more than the entry holds.
+struct ArchiveInput {
+    std::uint32_t Left = 0;  // compressed bytes not yet read from the archive
+    std::size_t Pos = 0, Len = 0;
+};
+
+int ReadFromArchive(void* context, std::uint8_t* buffer, std::size_t max, std::size_t& got) {
+    auto* in = static_cast<ArchiveInput*>(context);
+    got = 0;
+    if (in->Pos == in->Len) {
+        std::size_t want = std::min<std::size_t>(TransferSize, in->Left);
+        if (want < max) want = max;  // asked for more than the entry declares: read as asked
+        std::size_t n = 0;
+        int rc = DosRead(Archive, ReadAhead, want, n);
+        if (rc != 0) return rc;
+        in->Left -= static_cast<std::uint32_t>(std::min<std::size_t>(n, in->Left));
+        in->Pos = 0;
+        in->Len = n;
+    }
+    got = std::min(max, in->Len - in->Pos);
+    std::memcpy(buffer, ReadAhead + in->Pos, got);
+    in->Pos += got;
+    return 0;
 }
 
 // Refuses what this engine cannot decode; 0 when the entry can be tried.
@@ -122,7 +167,10 @@ int DecodeFromArchive(const CentralHeader& h, DecodeWriteProc write, void* conte
     job.Flags = h.Flags;
     job.CompressedSize = h.CompressedSize;
     job.UncompressedSize = h.UncompressedSize;
+    ArchiveInput input;
+    input.Left = h.CompressedSize;
     job.Read = ReadFromArchive;
+    job.ReadContext = &input;
     job.Write = write;
     job.WriteContext = context;
     int status = DecodeEntryData(job);
@@ -331,6 +379,7 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
 
     std::uint32_t crc = 0;
     int status = DecodeFromArchive(h, WriteToFile, &out, crc);
+    if (status == 0) status = FlushOutput(out);
     if (status == 0) DosSetFileTime(out.File, std::uint32_t{h.ModDate} << 16 | h.ModTime);
     rc = DosClose(out.File);
     if (status == 0) status = rc;
