@@ -1,5 +1,6 @@
 #include "archive/zip_reader.h"
 
+#include "archive/crc32.h"
 #include "archive/decode.h"
 #include "platform/dos/dos.h"
 
@@ -160,8 +161,39 @@ int SeekToData(const CentralHeader& h) {
                                 Le16(local + 28));
 }
 
+// A stored entry straight from the archive into the file: read, checked and written in large
+// pieces with no copy between them, the progress hook told of every 4096-byte block as before.
+int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& crc) {
+    constexpr std::size_t Block = 4096;
+    std::uint32_t reg = 0xFFFFFFFFu, left = h.CompressedSize, done = 0;
+    do {
+        std::size_t got = 0;
+        if (left > 0) {
+            int rc = DosRead(Archive, PendingOutput, std::min<std::size_t>(TransferSize, left), got);
+            if (rc != 0) return rc;
+            if (got == 0) return StatusReadPastEnd;
+            left -= static_cast<std::uint32_t>(got);
+        }
+        std::size_t off = 0;
+        do {
+            std::size_t n = std::min(Block, got - off);
+            reg = Crc32Update(reg, PendingOutput + off, n);
+            done += static_cast<std::uint32_t>(n);
+            off += n;
+            if (ProgressHook && !ProgressHook(done, out.Size)) return StatusUserAborted;
+        } while (off < got);
+        if (got > 0) {
+            int rc = DosWrite(out.File, PendingOutput, got);
+            if (rc != 0) return rc;
+        }
+    } while (left > 0);
+    crc = ~reg;
+    return done == h.UncompressedSize ? 0 : StatusBadData;
+}
+
 // Decodes the entry at the archive's current position into the writer.
 int DecodeFromArchive(const CentralHeader& h, DecodeWriteProc write, void* context, std::uint32_t& crc) {
+    if (h.Method == 0 && write == WriteToFile) return CopyStoredToFile(h, *static_cast<OutputTarget*>(context), crc);
     DecodeJob job;
     job.Method = h.Method;
     job.Flags = h.Flags;

@@ -49,6 +49,17 @@ TEST(Crc32, KnownValuesAndPieceByPiece) {
     EXPECT_EQ(~c, whole);
 }
 
+TEST(Crc32, TheFastPathAgreesWithTheTableOnEveryLengthAndOffset) {
+    Bytes data(9000);
+    std::uint32_t seed = 12345;
+    for (auto& b : data) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    for (std::size_t offset = 0; offset < 16; ++offset)
+        for (std::size_t n : {0u, 1u, 15u, 16u, 63u, 64u, 65u, 79u, 127u, 128u, 129u, 200u, 1000u, 4096u, 8191u})
+            for (std::uint32_t start : {0xFFFFFFFFu, 0u, 0x12345678u})
+                ASSERT_EQ(Crc32Update(start, data.data() + offset, n), Crc32UpdateTable(start, data.data() + offset, n))
+                    << "offset " << offset << " length " << n;
+}
+
 TEST(StatusText, EveryTextAndTheUnknownCodes) {
     const std::pair<std::uint16_t, const char*> table[] = {
         {0, "Ok"}, {2, "File not found"}, {3, "Path not found"}, {4, "Too many open files"},
