@@ -153,7 +153,7 @@ TEST_F(ServicesTest, FreeSpeedKeySkipsTakenKeysInEitherCaseAndReportsAFullPage) 
 }
 
 TEST_F(ServicesTest, DefaultSettingsAreCompleteAndNameTheDemoMenu) {
-    std::memset(&Settings, 0xEE, sizeof Settings);
+    std::memset(static_cast<void*>(&Settings), 0xEE, sizeof Settings);
     ovl::DefaultSettings();
     EXPECT_EQ(Settings.MenuFileName, "C:\\ZK\\MENU.TXT");
     for (std::uint8_t c : Settings.ColorScheme) EXPECT_LE(c, 15);
