@@ -76,40 +76,23 @@ void ParseCentral(const std::uint8_t* p, CentralHeader& h) {
 }
 
 // ---- writing one entry ----
-// The decoders hand over small blocks (4096 bytes stored, 8193 from the window); the file gets
-// them in larger writes, and the archive is read ahead in larger reads, so that a big entry costs
-// few system calls. The progress hook still sees every block as the decoder finishes it.
+// The decoders hand over small blocks (4096 bytes read, 8193 from the window); the archive is read
+// ahead in larger pieces and stored entries are copied in larger pieces, so that a big entry costs
+// few system calls. The progress hook is still told of every block once it is written.
 constexpr std::size_t TransferSize = 64 * 1024;
-std::uint8_t PendingOutput[TransferSize];
+std::uint8_t CopyBuffer[TransferSize];
 std::uint8_t ReadAhead[TransferSize];
 
 struct OutputTarget {
     DosHandle File = -1;
     std::uint32_t Size = 0;
-    std::size_t Pending = 0;  // bytes of PendingOutput not written yet
 };
-
-int FlushOutput(OutputTarget& out) {
-    if (out.Pending == 0) return 0;
-    int rc = DosWrite(out.File, PendingOutput, out.Pending);
-    out.Pending = 0;
-    return rc;
-}
 
 int WriteToFile(void* context, const std::uint8_t* data, std::size_t count, std::uint32_t total) {
     auto* out = static_cast<OutputTarget*>(context);
     if (count > 0) {
-        if (out->Pending + count > TransferSize) {
-            int rc = FlushOutput(*out);
-            if (rc != 0) return rc;
-        }
-        if (count > TransferSize) {
-            int rc = DosWrite(out->File, data, count);
-            if (rc != 0) return rc;
-        } else {
-            std::memcpy(PendingOutput + out->Pending, data, count);
-            out->Pending += count;
-        }
+        int rc = DosWrite(out->File, data, count);
+        if (rc != 0) return rc;
     }
     if (ProgressHook && !ProgressHook(total, out->Size)) return StatusUserAborted;
     return 0;
@@ -162,30 +145,28 @@ int SeekToData(const CentralHeader& h) {
 }
 
 // A stored entry straight from the archive into the file: read, checked and written in large
-// pieces with no copy between them, the progress hook told of every 4096-byte block as before.
+// pieces with no copy between them; then the progress hook is told of each 4096-byte block of
+// the piece, as the block-by-block copy would have told it.
 int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& crc) {
     constexpr std::size_t Block = 4096;
     std::uint32_t reg = 0xFFFFFFFFu, left = h.CompressedSize, done = 0;
     do {
         std::size_t got = 0;
         if (left > 0) {
-            int rc = DosRead(Archive, PendingOutput, std::min<std::size_t>(TransferSize, left), got);
+            int rc = DosRead(Archive, CopyBuffer, std::min<std::size_t>(TransferSize, left), got);
             if (rc != 0) return rc;
             if (got == 0) return StatusReadPastEnd;
             left -= static_cast<std::uint32_t>(got);
+            reg = Crc32Update(reg, CopyBuffer, got);
+            if ((rc = DosWrite(out.File, CopyBuffer, got)) != 0) return rc;
         }
         std::size_t off = 0;
         do {
             std::size_t n = std::min(Block, got - off);
-            reg = Crc32Update(reg, PendingOutput + off, n);
             done += static_cast<std::uint32_t>(n);
             off += n;
             if (ProgressHook && !ProgressHook(done, out.Size)) return StatusUserAborted;
         } while (off < got);
-        if (got > 0) {
-            int rc = DosWrite(out.File, PendingOutput, got);
-            if (rc != 0) return rc;
-        }
     } while (left > 0);
     crc = ~reg;
     return done == h.UncompressedSize ? 0 : StatusBadData;
@@ -411,7 +392,6 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
 
     std::uint32_t crc = 0;
     int status = DecodeFromArchive(h, WriteToFile, &out, crc);
-    if (status == 0) status = FlushOutput(out);
     if (status == 0) DosSetFileTime(out.File, std::uint32_t{h.ModDate} << 16 | h.ModTime);
     rc = DosClose(out.File);
     if (status == 0) status = rc;
