@@ -149,16 +149,32 @@ int SeekToData(const CentralHeader& h) {
 // the piece, as the block-by-block copy would have told it.
 int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& crc) {
     constexpr std::size_t Block = 4096;
+    constexpr std::size_t MapSize = 1024 * 1024;
     std::uint32_t reg = 0xFFFFFFFFu, left = h.CompressedSize, done = 0;
+    std::int64_t position = 0;
+    int rc = DosTell(Archive, position);
+    if (rc != 0) return rc;
     do {
         std::size_t got = 0;
+        const std::uint8_t* data = CopyBuffer;
+        const std::uint8_t* mapped = nullptr;
         if (left > 0) {
-            int rc = DosRead(Archive, CopyBuffer, std::min<std::size_t>(TransferSize, left), got);
-            if (rc != 0) return rc;
+            // The archive's bytes are used where they lie; where it cannot be mapped they are read.
+            if (DosMapView(Archive, position, std::min<std::size_t>(MapSize, left), mapped, got) == 0 && got > 0) {
+                data = mapped;
+            } else {
+                mapped = nullptr;
+                if ((rc = DosSeek(Archive, position)) != 0) return rc;
+                rc = DosRead(Archive, CopyBuffer, std::min<std::size_t>(TransferSize, left), got);
+                if (rc != 0) return rc;
+            }
             if (got == 0) return StatusReadPastEnd;
             left -= static_cast<std::uint32_t>(got);
-            reg = Crc32Update(reg, CopyBuffer, got);
-            if ((rc = DosWrite(out.File, CopyBuffer, got)) != 0) return rc;
+            position += static_cast<std::int64_t>(got);
+            reg = Crc32Update(reg, data, got);
+            rc = DosWrite(out.File, data, got);
+            if (mapped) DosUnmapView(mapped, got);
+            if (rc != 0) return rc;
         }
         std::size_t off = 0;
         do {

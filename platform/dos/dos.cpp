@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -620,6 +621,37 @@ int DosRead(DosHandle h, void* buffer, std::size_t count, std::size_t& got) {
         got += static_cast<std::size_t>(n);
     }
     return DosOk;
+}
+
+int DosMapView(DosHandle h, std::int64_t position, std::size_t count, const std::uint8_t*& view,
+               std::size_t& got) {
+    view = nullptr;
+    got = 0;
+    OpenFile* f = FileOf(h);
+    if (!f) return DosInvalidHandle;
+    if (!f->CanRead || State.Faults.Unreadable) return DosAccessDenied;
+    struct stat st{};
+    if (fstat(f->Fd, &st) != 0 || position < 0 || !S_ISREG(st.st_mode)) return DosReadError;
+    if (position >= st.st_size || count == 0) return DosOk;
+    std::size_t avail = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(count), st.st_size - position));
+    const std::int64_t page = sysconf(_SC_PAGESIZE);
+    const std::int64_t start = position / page * page;
+    const std::size_t lead = static_cast<std::size_t>(position - start);
+    // Populated at once: one fault per page would cost more than copying the bytes.
+    void* m = mmap(nullptr, avail + lead, PROT_READ, MAP_PRIVATE | MAP_POPULATE, f->Fd, start);
+    if (m == MAP_FAILED) return DosReadError;
+    view = static_cast<const std::uint8_t*>(m) + lead;
+    got = avail;
+    return DosOk;
+}
+
+void DosUnmapView(const std::uint8_t* view, std::size_t got) {
+    if (!view) return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto addr = reinterpret_cast<std::uintptr_t>(view);
+    const std::uintptr_t start = addr / page * page;
+    munmap(reinterpret_cast<void*>(start), got + (addr - start));
 }
 
 int DosWrite(DosHandle h, const void* buffer, std::size_t count) {

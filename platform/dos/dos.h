@@ -78,6 +78,13 @@ int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out);
 int DosCreate(std::string_view path, DosHandle& out);  // creates or truncates, read/write
 int DosRead(DosHandle h, void* buffer, std::size_t count, std::size_t& got);  // got < count at end
 int DosWrite(DosHandle h, const void* buffer, std::size_t count);  // short write: DosWriteError
+// Maps up to count bytes of an open file from a position, for reading them where they lie;
+// got is less than count where the file ends (0 at or past its end). The view stays valid until
+// DosUnmapView, whatever happens to the handle. Files that cannot be mapped give an error, and
+// the caller reads them instead.
+int DosMapView(DosHandle h, std::int64_t position, std::size_t count, const std::uint8_t*& view,
+               std::size_t& got);
+void DosUnmapView(const std::uint8_t* view, std::size_t got);
 int DosSeek(DosHandle h, std::int64_t position);
 int DosTell(DosHandle h, std::int64_t& position);
 int DosFileSize(DosHandle h, std::int64_t& size);
