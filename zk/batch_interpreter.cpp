@@ -3,9 +3,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
 
-#include <dirent.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
