@@ -368,14 +368,21 @@ int DosGetCurDir(char drive, PathString& out) {
     return DosOk;
 }
 
-int DosMkDir(std::string_view path) {
+// Parses a DOS path that names an entry (not a drive's root) and finds its host path and
+// whether it exists.
+static int ResolveEntry(std::string_view path, std::string& host, bool& exists) {
     DosPath p;
     int rc = ParseDosPath(path, p);
     if (rc != DosOk) return rc;
     if (p.Parts.empty()) return DosAccessDenied;
+    exists = false;
+    return ResolveHost(p, host, exists);
+}
+
+int DosMkDir(std::string_view path) {
     std::string host;
     bool exists = false;
-    rc = ResolveHost(p, host, exists);
+    int rc = ResolveEntry(path, host, exists);
     if (rc != DosOk) return rc;
     if (exists) return DosAccessDenied;
     if (State.Faults.ReadOnly) return DosAccessDenied;
@@ -589,13 +596,9 @@ int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out) {
 
 int DosCreate(std::string_view path, DosHandle& out) {
     out = -1;
-    DosPath p;
-    int rc = ParseDosPath(path, p);
-    if (rc != DosOk) return rc;
-    if (p.Parts.empty()) return DosAccessDenied;
     std::string host;
     bool exists = false;
-    rc = ResolveHost(p, host, exists);
+    int rc = ResolveEntry(path, host, exists);
     if (rc != DosOk) return rc;
     if (State.Faults.ReadOnly) return DosAccessDenied;
     if (exists && IsHostDir(host)) return DosAccessDenied;
@@ -775,13 +778,9 @@ bool DosFileExists(std::string_view path) {
 }
 
 int DosReplaceFile(std::string_view path, const void* data, std::size_t size) {
-    DosPath p;
-    int rc = ParseDosPath(path, p);
-    if (rc != DosOk) return rc;
-    if (p.Parts.empty()) return DosAccessDenied;
     std::string host;
     bool exists = false;
-    rc = ResolveHost(p, host, exists);
+    int rc = ResolveEntry(path, host, exists);
     if (rc != DosOk) return rc;
     if (State.Faults.ReadOnly) return DosAccessDenied;
     mode_t mode = 0666;
