@@ -13,20 +13,8 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 int TextFile::OpenRead(std::string_view path) {
     if (open_) Close();
-    DosHandle h = -1;
-    int rc = DosOpen(path, DosOpenMode::Read, h);
-    if (rc != DosOk) return rc;
-    std::int64_t size = 0;
-    rc = DosFileSize(h, size);
     std::string data;
-    if (rc == DosOk && size > 0) {
-        data.resize(static_cast<std::size_t>(size));
-        std::size_t got = 0;
-        rc = DosRead(h, data.data(), data.size(), got);
-        data.resize(got);
-    }
-    int closeRc = DosClose(h);
-    if (rc == DosOk) rc = closeRc;
+    int rc = DosReadWholeFile(path, data, std::numeric_limits<std::size_t>::max());
     if (rc != DosOk) return rc;
     data_ = std::move(data);
     std::size_t z = data_.find(CtrlZ);
@@ -43,6 +31,10 @@ int TextFile::Create(std::string_view path) {
     DosHandle h = -1;
     int rc = DosCreate(path, h);
     if (rc != DosOk) return rc;
+    return StartWriting(h);
+}
+
+int TextFile::StartWriting(DosHandle h) {
     handle_ = h;
     data_.clear();
     open_ = true;
@@ -63,12 +55,7 @@ int TextFile::OpenAppend(std::string_view path) {
         DosClose(h);
         return rc;
     }
-    handle_ = h;
-    data_.clear();
-    open_ = true;
-    writing_ = true;
-    pendingError_ = 0;
-    return DosOk;
+    return StartWriting(h);
 }
 
 bool TextFile::Eof() const { return !open_ || writing_ || pos_ >= end_; }

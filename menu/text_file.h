@@ -42,6 +42,8 @@ public:
     int Close();
 
 private:
+    // Takes an open handle for writing from its start or its end.
+    int StartWriting(DosHandle h);
     bool open_ = false;
     bool writing_ = false;
     DosHandle handle_ = -1;

@@ -839,7 +839,8 @@ int DosReadWholeFile(std::string_view path, std::string& data, std::size_t maxSi
         rc = DosRead(h, data.data(), data.size(), got);
         data.resize(got);
     }
-    DosClose(h);
+    int closed = DosClose(h);
+    if (rc == DosOk) rc = closed;
     if (rc != DosOk) data.clear();
     return rc;
 }
