@@ -144,46 +144,59 @@ int SeekToData(const CentralHeader& h) {
                                 Le16(local + 28));
 }
 
-// A stored entry straight from the archive into the file: read, checked and written in large
-// pieces with no copy between them; then the progress hook is told of each 4096-byte block of
-// the piece, as the block-by-block copy would have told it.
+// A stored entry straight from the archive into the file: the archive's bytes are used where
+// they lie (a mapping of up to 8 MB at a time; where the archive cannot be mapped, reads of
+// 64 KB), checked and written in pieces of up to 1 MB with no copy between; after each piece the
+// progress hook is told of its 4096-byte blocks, as a block-by-block copy would have told it.
 int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& crc) {
     constexpr std::size_t Block = 4096;
-    constexpr std::size_t MapSize = 1024 * 1024;
+    constexpr std::size_t MapSize = 8 * 1024 * 1024;
+    constexpr std::size_t PieceSize = 1024 * 1024;
     std::uint32_t reg = 0xFFFFFFFFu, left = h.CompressedSize, done = 0;
     std::int64_t position = 0;
     int rc = DosTell(Archive, position);
     if (rc != 0) return rc;
-    do {
-        std::size_t got = 0;
-        const std::uint8_t* data = CopyBuffer;
-        const std::uint8_t* mapped = nullptr;
-        if (left > 0) {
-            // The archive's bytes are used where they lie; where it cannot be mapped they are read.
-            if (DosMapView(Archive, position, std::min<std::size_t>(MapSize, left), mapped, got) == 0 && got > 0) {
-                data = mapped;
-            } else {
-                mapped = nullptr;
-                if ((rc = DosSeek(Archive, position)) != 0) return rc;
-                rc = DosRead(Archive, CopyBuffer, std::min<std::size_t>(TransferSize, left), got);
-                if (rc != 0) return rc;
-            }
-            if (got == 0) return StatusReadPastEnd;
-            left -= static_cast<std::uint32_t>(got);
-            position += static_cast<std::int64_t>(got);
-            reg = Crc32Update(reg, data, got);
-            rc = DosWrite(out.File, data, got);
-            if (mapped) DosUnmapView(mapped, got);
-            if (rc != 0) return rc;
-        }
+    // Tells the hook of the blocks of a piece just written; false when the user stops.
+    auto report = [&](std::size_t count) {
         std::size_t off = 0;
         do {
-            std::size_t n = std::min(Block, got - off);
+            std::size_t n = std::min(Block, count - off);
             done += static_cast<std::uint32_t>(n);
             off += n;
-            if (ProgressHook && !ProgressHook(done, out.Size)) return StatusUserAborted;
-        } while (off < got);
-    } while (left > 0);
+            if (ProgressHook && !ProgressHook(done, out.Size)) return false;
+        } while (off < count);
+        return true;
+    };
+    if (left == 0) {  // an empty entry: the hook hears of it once
+        if (!report(0)) return StatusUserAborted;
+        crc = 0;
+        return h.UncompressedSize == 0 ? 0 : StatusBadData;
+    }
+    while (left > 0) {
+        std::size_t got = 0;
+        const std::uint8_t* mapped = nullptr;
+        const std::uint8_t* data = CopyBuffer;
+        if (DosMapView(Archive, position, std::min<std::size_t>(MapSize, left), mapped, got) == 0 && got > 0) {
+            data = mapped;
+        } else {
+            mapped = nullptr;
+            if ((rc = DosSeek(Archive, position)) != 0) return rc;
+            if ((rc = DosRead(Archive, CopyBuffer, std::min<std::size_t>(TransferSize, left), got)) != 0) return rc;
+            if (got == 0) return StatusReadPastEnd;
+        }
+        left -= static_cast<std::uint32_t>(got);
+        position += static_cast<std::int64_t>(got);
+        int status = 0;
+        for (std::size_t off = 0; off < got && status == 0;) {
+            std::size_t n = std::min(PieceSize, got - off);
+            reg = Crc32Update(reg, data + off, n);
+            if ((rc = DosWrite(out.File, data + off, n)) != 0) status = rc;
+            else if (!report(n)) status = StatusUserAborted;
+            off += n;
+        }
+        if (mapped) DosUnmapView(mapped, got);
+        if (status != 0) return status;
+    }
     crc = ~reg;
     return done == h.UncompressedSize ? 0 : StatusBadData;
 }
@@ -389,13 +402,13 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
     }
 
     // Only a plain name lands in the current directory; anything else creates nothing.
-    PathString checked, dosPath;
+    PathString checked;
     OutputTarget out;
     out.Size = h.UncompressedSize;
     if (!MakeOutputName(outputName.View(), checked) || !(checked == outputName)) {
         rc = StatusCannotCreate;
     } else {
-        rc = DosCreateHostName(outputName.View(), out.File, dosPath);
+        rc = DosCreateHostName(outputName.View(), out.File);
         if (rc != 0 && rc != DosPathNotFound && rc != DosInvalidDrive && rc != DosWriteError &&
             rc != DosDriveNotReady)
             rc = StatusCannotCreate;
@@ -408,13 +421,12 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
 
     std::uint32_t crc = 0;
     int status = DecodeFromArchive(h, WriteToFile, &out, crc);
-    if (status == 0) DosSetFileTime(out.File, std::uint32_t{h.ModDate} << 16 | h.ModTime);
-    rc = DosClose(out.File);
-    if (status == 0) status = rc;
     if (status == 0) {
-        DosSetHostMode(dosPath.View(), HostModeOf(h));
+        DosSetFileTime(out.File, std::uint32_t{h.ModDate} << 16 | h.ModTime);
+        DosSetHostMode(out.File, HostModeOf(h));
+        status = DosCloseOrDiscard(out.File);
     } else {
-        DosDelete(dosPath.View());
+        DosDiscard(out.File);
     }
     rc = DosSeek(Archive, resume);
     if (status == 0) status = rc;

@@ -509,6 +509,7 @@ struct OpenFile {
     int Fd = -1;
     bool CanRead = false;
     bool CanWrite = false;
+    std::string HostPath;  // the host file the handle was opened on
 };
 
 constexpr int FirstHandle = 5;      // 0..4 are DOS's standard devices
@@ -521,10 +522,10 @@ OpenFile* FileOf(DosHandle h) {
     return &Files[i];
 }
 
-int AddHandle(int fd, bool canRead, bool canWrite, DosHandle& out) {
+int AddHandle(int fd, bool canRead, bool canWrite, std::string hostPath, DosHandle& out) {
     for (std::size_t i = 0; i < Files.size(); ++i) {
         if (Files[i].Fd < 0) {
-            Files[i] = OpenFile{fd, canRead, canWrite};
+            Files[i] = OpenFile{fd, canRead, canWrite, std::move(hostPath)};
             out = static_cast<DosHandle>(i) + FirstHandle;
             return DosOk;
         }
@@ -533,7 +534,7 @@ int AddHandle(int fd, bool canRead, bool canWrite, DosHandle& out) {
         close(fd);
         return DosTooManyFiles;
     }
-    Files.push_back(OpenFile{fd, canRead, canWrite});
+    Files.push_back(OpenFile{fd, canRead, canWrite, std::move(hostPath)});
     out = static_cast<DosHandle>(Files.size() - 1) + FirstHandle;
     return DosOk;
 }
@@ -579,6 +580,18 @@ int OpenRegular(const std::string& host, int flags, int& fd) {
 
 }  // namespace
 
+namespace dosimpl {
+
+bool CreatesRefused() { return State.Faults.ReadOnly; }
+
+int OpenRegularHost(const std::string& host, int flags, int& fd) { return OpenRegular(host, flags, fd); }
+
+int AdoptHostFile(int fd, std::string hostPath, DosHandle& out) {
+    return AddHandle(fd, true, true, std::move(hostPath), out);
+}
+
+}  // namespace dosimpl
+
 int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out) {
     out = -1;
     std::string host;
@@ -591,7 +604,7 @@ int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out) {
     int fd = -1;
     rc = OpenRegular(host, flags, fd);
     if (rc != DosOk) return rc;
-    return AddHandle(fd, mode != DosOpenMode::Write, mode != DosOpenMode::Read, out);
+    return AddHandle(fd, mode != DosOpenMode::Write, mode != DosOpenMode::Read, std::move(host), out);
 }
 
 int DosCreate(std::string_view path, DosHandle& out) {
@@ -605,7 +618,7 @@ int DosCreate(std::string_view path, DosHandle& out) {
     int fd = -1;
     rc = OpenRegular(host, O_RDWR | O_CREAT | O_TRUNC, fd);
     if (rc != DosOk) return rc == DosFileNotFound ? DosPathNotFound : rc;
-    return AddHandle(fd, true, true, out);
+    return AddHandle(fd, true, true, std::move(host), out);
 }
 
 int DosRead(DosHandle h, void* buffer, std::size_t count, std::size_t& got) {
@@ -707,6 +720,34 @@ int DosClose(DosHandle h) {
     int rc = close(f->Fd) == 0 ? DosOk : (errno == ENOSPC || errno == EDQUOT || errno == EIO ? DosWriteError : DosOk);
     f->Fd = -1;
     return rc;
+}
+
+int DosDiscard(DosHandle h) {
+    OpenFile* f = FileOf(h);
+    if (!f) return DosInvalidHandle;
+    int rc = !f->CanWrite || State.Faults.ReadOnly ? DosAccessDenied
+             : unlink(f->HostPath.c_str()) == 0  ? DosOk
+                                                 : ErrnoResult(errno);
+    close(f->Fd);
+    f->Fd = -1;
+    return rc;
+}
+
+int DosCloseOrDiscard(DosHandle h) {
+    OpenFile* f = FileOf(h);
+    if (!f) return DosInvalidHandle;
+    std::string host = f->HostPath;
+    int rc = DosClose(h);
+    if (rc != DosOk && !State.Faults.ReadOnly) unlink(host.c_str());
+    return rc;
+}
+
+int DosSetHostMode(DosHandle h, unsigned mode) {
+    OpenFile* f = FileOf(h);
+    if (!f) return DosInvalidHandle;
+    if (!f->CanWrite || State.Faults.ReadOnly) return DosAccessDenied;
+    if (fchmod(f->Fd, static_cast<mode_t>(mode & 0777)) != 0) return ErrnoResult(errno);
+    return DosOk;
 }
 
 int DosSetFileTime(DosHandle h, std::uint32_t packed) {

@@ -154,11 +154,18 @@ struct DosFaults {
 void SetDosFaults(const DosFaults& faults);
 void ClearDosFaults();
 
-// ---- host names and permissions of extracted files (platform/dos/dos_hostmode.cpp) ----
+// ---- host names and permissions of extracted files ----
 // Creates (or truncates) a file in the current directory under a host name kept exactly as given
-// (case and length), or under the name of an existing host entry that differs only in case.
-// dosPath receives the DOS path that names the file from then on. An existing read-only file (no
-// owner write bit) or a directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
-int DosCreateHostName(std::string_view name, DosHandle& out, PathString& dosPath);
-// Sets a file's host permission bits (read, write, execute of owner, group and others).
-int DosSetHostMode(std::string_view path, unsigned mode);
+// (case and length), or under the name of an existing host entry that differs only in case, and
+// opens it for reading and writing. An existing read-only file (no owner write bit) or a
+// directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
+int DosCreateHostName(std::string_view name, DosHandle& out);
+// Sets the host permission bits (read, write, execute of owner, group and others) of a file
+// open for writing.
+int DosSetHostMode(DosHandle h, unsigned mode);
+// Deletes the file a handle open for writing was opened on, and closes the handle (closed even
+// when the file cannot be deleted): what is left of a file that could not be finished.
+int DosDiscard(DosHandle h);
+// Closes a file open for writing; when the close reports that its data did not all reach the
+// disk, the file is deleted as by DosDiscard and the result is that of the close.
+int DosCloseOrDiscard(DosHandle h);

@@ -1,6 +1,7 @@
 // Host names and permission bits of files made by the archive reader: an extracted file keeps its
 // entry's name as the archive spells it, and its Unix permission bits when it has any.
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_internal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,7 +30,7 @@ bool FindHostName(const std::string& dir, std::string_view name, std::string& fo
 
 }  // namespace
 
-int DosCreateHostName(std::string_view name, DosHandle& out, PathString& dosPath) {
+int DosCreateHostName(std::string_view name, DosHandle& out) {
     out = -1;
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
         name.find('\\') != std::string_view::npos || name.find(':') != std::string_view::npos ||
@@ -40,44 +41,32 @@ int DosCreateHostName(std::string_view name, DosHandle& out, PathString& dosPath
     if (rc != DosOk) return rc;
     std::string hostDir;
     if ((rc = DosToHostPath(cur.View(), hostDir)) != DosOk) return rc;
+    if (dosimpl::CreatesRefused()) return DosAccessDenied;
 
     std::string hostName;
-    bool created = false;
-    if (!FindHostName(hostDir, name, hostName)) {
-        // A fresh name; the DOS layer's own create would give it an upper-case 8.3 form, so the
-        // host file is made here and then opened through the DOS layer like any other.
-        hostName = std::string(name);
+    if (FindHostName(hostDir, name, hostName)) {
+        // DOS refuses to replace a read-only file or a directory. A file without its owner's
+        // write bit counts as read-only even for a user whom the host would let write it.
         std::string full = hostDir + "/" + hostName;
-        int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == ENOSPC || errno == EDQUOT) return DosWriteError;
-            if (errno == EROFS) return DosWriteProtected;
-            if (errno == ENAMETOOLONG || errno == ENOENT || errno == ENOTDIR) return DosPathNotFound;
+        struct stat st{};
+        if (stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) ||
+            faccessat(AT_FDCWD, full.c_str(), W_OK, AT_EACCESS) != 0)
             return DosAccessDenied;
-        }
-        close(fd);
-        created = true;
+        int fd = -1;
+        rc = dosimpl::OpenRegularHost(full, O_RDWR | O_TRUNC, fd);
+        if (rc != DosOk) return rc == DosFileNotFound ? DosPathNotFound : rc;
+        return dosimpl::AdoptHostFile(fd, std::move(full), out);
     }
-    std::string full = hostDir + "/" + hostName;
-    auto undo = [&] { if (created) unlink(full.c_str()); };
-    if (!HostToDosPath(full, dosPath)) { undo(); return DosPathNotFound; }
-    // DOS refuses to replace a read-only file or a directory. A file without its owner's write
-    // bit counts as read-only even for a user whom the host would let write it.
-    std::uint8_t attr = 0;
-    struct stat st{};
-    if (!created && ((DosGetAttr(dosPath.View(), attr) == DosOk && (attr & (AttrReadOnly | AttrDirectory))) ||
-                     (stat(full.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))))
+    // A fresh name: made here, as the DOS layer's own create would give it an upper-case 8.3 form.
+    std::string full = hostDir + "/" + std::string(name);
+    int fd = open(full.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == ENOSPC || errno == EDQUOT) return DosWriteError;
+        if (errno == EROFS) return DosWriteProtected;
+        if (errno == ENAMETOOLONG || errno == ENOENT || errno == ENOTDIR) return DosPathNotFound;
         return DosAccessDenied;
-    rc = DosCreate(dosPath.View(), out);
-    if (rc != DosOk) undo();
+    }
+    rc = dosimpl::AdoptHostFile(fd, full, out);
+    if (rc != DosOk) unlink(full.c_str());
     return rc;
-}
-
-int DosSetHostMode(std::string_view path, unsigned mode) {
-    std::string host;
-    int rc = DosToHostPath(path, host);
-    if (rc != DosOk) return rc;
-    if (chmod(host.c_str(), static_cast<mode_t>(mode & 0777)) != 0)
-        return errno == ENOENT ? DosFileNotFound : DosAccessDenied;
-    return DosOk;
 }

@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/dos/dos.h"
+
 namespace dosimpl {
 
 // A character that may stand in an 8.3 name part (upper-case letters, digits and the DOS
@@ -55,5 +57,14 @@ bool FillDetails(const std::string& hostPath, DirEntry& entry);
 // The DOS attributes and packed time of a host entry.
 std::uint8_t AttributesOf(const std::string& hostPath, std::string_view hostName, const struct stat& st);
 std::uint32_t PackDosTime(std::int64_t unixTime);
+
+// ---- the handle table (platform/dos/dos.cpp) ----
+// True while the read-only fault refuses every create and write.
+bool CreatesRefused();
+// Opens a host file that must be a regular file (open's flags); a DOS result.
+int OpenRegularHost(const std::string& host, int flags, int& fd);
+// Gives an open host file a read/write DOS handle; with no handle free the file is closed and
+// the result is DosTooManyFiles.
+int AdoptHostFile(int fd, std::string hostPath, DosHandle& out);
 
 }  // namespace dosimpl

@@ -297,6 +297,19 @@ TEST_F(Reader, StoredDataIsWrittenInInputBlocksWithProgress) {
                                 {4096, 10000}, {8192, 10000}, {10000, 10000}}));
 }
 
+// Larger than one mapping of the archive (8 MB): the CRC runs on across the mappings, and the
+// hook still hears of every block, in order, up to the last odd one.
+TEST_F(Reader, StoredEntryLargerThanOneMappingKeepsItsCrcAndEveryBlock) {
+    const std::size_t size = 8 * 1024 * 1024 + 3 * 4096 + 100;
+    Bytes data = Pattern(size);
+    EXPECT_EQ(Extract(OneFile("HUGE.BIN", data).Build()), 0);
+    EXPECT_EQ(HostRead("HUGE.BIN"), data);
+    ASSERT_EQ(Log.Progress.size(), size / 4096 + 1);
+    for (std::size_t i = 0; i < Log.Progress.size(); ++i)
+        ASSERT_EQ(Log.Progress[i].first, std::min<std::size_t>((i + 1) * 4096, size)) << i;
+    EXPECT_EQ(Log.Results, (std::vector<std::pair<std::string, std::uint16_t>>{{"HUGE.BIN", 0}}));
+}
+
 TEST_F(Reader, ProgressHookSayingNoAbortsTheEntryAndDeletesIt) {
     Log.ProgressAnswer = false;
     ZipBuilder z = OneFile("BIG.BIN", Pattern(10000));
@@ -370,6 +383,11 @@ TEST_F(Reader, ExistingFiles) {
     EXPECT_EQ(Extract(OneFile("README.TXT", Text("new")).Build(), false), 0);
     EXPECT_EQ(HostRead("readme.txt"), Text("new"));
     EXPECT_FALSE(fs::exists(Drive.Host("README.TXT")) && !fs::equivalent(Drive.Host("README.TXT"), Drive.Host("readme.txt")));
+
+    // A directory of that name (in any case) is left as it is.
+    ASSERT_TRUE(fs::create_directory(Drive.Host("Docs")));
+    EXPECT_EQ(Extract(OneFile("DOCS", Text("new")).Build(), false), StatusCannotCreate);
+    EXPECT_TRUE(fs::is_directory(Drive.Host("Docs")));
 }
 
 TEST_F(Reader, FullDiskGives101AndDeletesThePart) {
