@@ -5,7 +5,7 @@ PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libncurses-d
             libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
             xvfb xauth tmux unzip 7zip console-setup-linux
 
-.PHONY: all setup build run test test-asan fuzz clean
+.PHONY: all setup build run test test-asan fuzz fuzz-smoke clean
 
 all: build
 
@@ -30,6 +30,13 @@ test-asan: setup
 fuzz: setup
 	cmake --preset fuzz >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
+
+# The archive fuzzer for a short while (FUZZ_SECONDS), from the shared ZIP fixtures where they
+# are; what it finds new goes to a scratch corpus that is thrown away.
+FUZZ_SECONDS ?= 60
+FIXTURES ?= $(CURDIR)/../shared/fixtures
+fuzz-smoke: fuzz
+	@./tools/fuzz-smoke.sh build-fuzz/fuzz/archive/fuzz_archive $(FUZZ_SECONDS) $(FIXTURES)
 
 clean:
 	rm -rf build build-asan build-fuzz
