@@ -2,6 +2,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
+#include "platform/common/text.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,19 +21,7 @@
 
 namespace {
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return "";
-    std::size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+bool EqualNoCase(const std::string& a, const std::string& b) { return UpperText(a) == UpperText(b); }
 
 // Splits off the first word of a line (up to a blank, or to a switch or path character that
 // DOS lets stand directly behind an internal command, as in "CD\" or "ECHO.").
@@ -40,14 +29,14 @@ void SplitCommand(const std::string& line, std::string& word, std::string& rest)
     std::size_t i = 0;
     while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
     word = line.substr(0, i);
-    rest = i < line.size() ? Trim(line.substr(i + 1)) : "";
+    rest = i < line.size() ? TrimLine(line.substr(i + 1)) : "";
     static const char* const internal[] = {"CD", "CHDIR", "ECHO"};
-    std::string up = Upper(word);
+    std::string up = UpperText(word);
     for (const char* name : internal) {
         std::size_t n = std::strlen(name);
         if (up.size() > n && up.compare(0, n, name) == 0 &&
             (up[n] == '\\' || up[n] == '.' || up[n] == '/')) {
-            rest = Trim(word.substr(n) + (rest.empty() ? "" : " " + rest));
+            rest = TrimLine(word.substr(n) + (rest.empty() ? "" : " " + rest));
             word = word.substr(0, n);
             return;
         }
@@ -58,7 +47,7 @@ void SplitCommand(const std::string& line, std::string& word, std::string& rest)
 // directory, then along PATH. Returns its host path or "".
 std::string ResolveBatch(const std::string& word) {
     std::string name = word;
-    if (Upper(name).size() < 4 || Upper(name).substr(Upper(name).size() - 4) != ".BAT") name += ".BAT";
+    if (UpperText(name).size() < 4 || UpperText(name).substr(UpperText(name).size() - 4) != ".BAT") name += ".BAT";
     return ResolveHostFile(name, HostIsRegularFile);
 }
 
@@ -178,9 +167,9 @@ void RunThroughShell(const std::string& command, BatchContext& ctx) {
 
 BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handedOver) {
     handedOver = false;
-    std::string line = Trim(rawLine);
+    std::string line = TrimLine(rawLine);
     bool quiet = false;
-    if (!line.empty() && line[0] == '@') { quiet = true; line = Trim(line.substr(1)); }
+    if (!line.empty() && line[0] == '@') { quiet = true; line = TrimLine(line.substr(1)); }
     if (line.empty() || line[0] == ':') return BatchOutcome::Finished;
     line = ExpandBatchVariables(line);
     if (ctx.Echo && !quiet) {
@@ -190,7 +179,7 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
     }
     std::string word, rest;
     SplitCommand(line, word, rest);
-    std::string up = Upper(word);
+    std::string up = UpperText(word);
 
     if (up.size() == 2 && std::isalpha(static_cast<unsigned char>(up[0])) && up[1] == ':' && rest.empty()) {
         if (DosSetDrive(up[0]) != DosOk) Print(ctx, "Invalid drive specification");
@@ -198,7 +187,7 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
     }
     if (up == "REM") return BatchOutcome::Finished;
     if (up == "ECHO") {
-        std::string r = Upper(rest);
+        std::string r = UpperText(rest);
         if (r == "OFF") ctx.Echo = false;
         else if (r == "ON") ctx.Echo = true;
         else if (rest.empty()) Print(ctx, ctx.Echo ? "ECHO is on" : "ECHO is off");
@@ -231,7 +220,7 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
     }
     if (up == "PATH") {
         std::string r = rest;
-        if (!r.empty() && r[0] == '=') r = Trim(r.substr(1));
+        if (!r.empty() && r[0] == '=') r = TrimLine(r.substr(1));
         if (r.empty()) Print(ctx, "PATH=" + DosGetEnv("PATH"));
         else if (r == ";") DosSetPath("");
         else DosSetPath(r);
@@ -246,7 +235,7 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
             }
             return BatchOutcome::Finished;
         }
-        std::string name = Upper(Trim(rest.substr(0, eq)));
+        std::string name = UpperText(TrimLine(rest.substr(0, eq)));
         std::string value = rest.substr(eq + 1);
         if (name == "PATH") DosSetPath(value);
         else if (value.empty()) unsetenv(name.c_str());
@@ -267,9 +256,9 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
         return BatchOutcome::Restart;
     }
     if (IsComspecWord(word)) {
-        std::string r = Upper(rest);
+        std::string r = UpperText(rest);
         if (r.size() >= 2 && r.compare(0, 2, "/C") == 0) {
-            RunThroughShell(Trim(rest.substr(2)), ctx);
+            RunThroughShell(TrimLine(rest.substr(2)), ctx);
         } else {
             std::string prompt = DosGetEnv("PROMPT");
             if (prompt.empty()) prompt = "$P$G";
@@ -323,7 +312,7 @@ std::string ExpandBatchVariables(const std::string& line) {
         if (end == std::string::npos) { out += line.substr(i); break; }
         std::string name = line.substr(i + 1, end - i - 1);
         if (name.empty() || name.find(' ') != std::string::npos) { out += '%'; continue; }
-        out += DosGetEnv(Upper(name));
+        out += DosGetEnv(UpperText(name));
         i = end;
     }
     return out;

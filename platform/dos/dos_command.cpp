@@ -1,5 +1,6 @@
 #include "platform/dos/dos_command.h"
 
+#include "platform/common/text.h"
 #include "platform/dos/dos.h"
 
 #include <dirent.h>
@@ -12,18 +13,6 @@
 #include <unordered_map>
 
 namespace {
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return "";
-    std::size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 // Tokens of a command line: blanks separate words, double quotes group them (and are removed);
 // redirections and pipes are tokens of their own, marked as operators.
@@ -139,13 +128,13 @@ std::string FindHostNameNoCase(const std::string& dir, const std::string& name) 
         if (DIR* d = opendir(dir.c_str())) {
             while (dirent* e = readdir(d)) {
                 std::string n = e->d_name;
-                auto [it, fresh] = l.ByUpper.emplace(Upper(n), n);
+                auto [it, fresh] = l.ByUpper.emplace(UpperText(n), n);
                 if (!fresh && n < it->second) it->second = n;
             }
             closedir(d);
         }
     }
-    auto it = l.ByUpper.find(Upper(name));
+    auto it = l.ByUpper.find(UpperText(name));
     return it == l.ByUpper.end() ? "" : dir + "/" + it->second;
 }
 
@@ -158,7 +147,7 @@ void DosSetPath(const std::string& dosValue) {
     std::vector<std::string> dirs;
     for (const std::string& entry : SplitList(dosValue, ';')) {
         std::string host;
-        if (DosToHostPath(Trim(entry), host) == DosOk) dirs.push_back(host);
+        if (DosToHostPath(TrimLine(entry), host) == DosOk) dirs.push_back(host);
     }
     for (const std::string& hostDir : SplitList(OriginalHostPath(), ':')) {
         if (std::find(dirs.begin(), dirs.end(), hostDir) == dirs.end()) dirs.push_back(hostDir);

@@ -65,9 +65,9 @@ TEST_F(ListFieldTest, TheKindFollowsStyleDataAndText) {
         EXPECT_EQ(b.multiSelect, c.multi);
         EXPECT_EQ(b.interiorColour, SchemeColor(ClrListBoxInterior));
         EXPECT_EQ(b.titleBarColour, SchemeColor(ClrListBoxTitleBar));
-        if (c.listKind == PlainList) EXPECT_EQ(b.count, 7);
-        if (c.listKind == TextViewer) EXPECT_EQ(b.count, 2);
-        if (c.listKind == SearchList) EXPECT_EQ(Rows(slot_).back(), "UTIL\\SUB\\DEEP.TXT");
+        if (c.listKind == PlainList) { EXPECT_EQ(b.count, 7); }
+        if (c.listKind == TextViewer) { EXPECT_EQ(b.count, 2); }
+        if (c.listKind == SearchList) { EXPECT_EQ(Rows(slot_).back(), "UTIL\\SUB\\DEEP.TXT"); }
         Close();
     }
 }

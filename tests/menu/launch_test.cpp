@@ -176,7 +176,7 @@ TEST_F(LaunchTest, CommandVariables) {
         PushKeys(c.keys);
         PString<255> text;
         EXPECT_EQ(ExpandCommandVariables("C:\\GAMES", c.command, text, true), c.ok);
-        if (c.ok) EXPECT_EQ(text, c.expanded);
+        if (c.ok) { EXPECT_EQ(text, c.expanded); }
         EXPECT_FALSE(BiosKeyPressed());  // every dialog was answered, none asked twice
     }
 }

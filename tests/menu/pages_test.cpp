@@ -370,7 +370,7 @@ TEST_F(PagesTest, MutatedFilesNeverHarm) {
             }
         }
         EXPECT_EQ(counted, ItemCount);
-        if (MenuFileError != 0) EXPECT_EQ(ItemCount, 0);
+        if (MenuFileError != 0) { EXPECT_EQ(ItemCount, 0); }
     }
 }
 

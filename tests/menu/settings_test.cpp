@@ -74,7 +74,7 @@ TEST_F(SettingsTest, FileLengths) {
         ASSERT_EQ(SaveSettings(), 0);
         std::string saved = ReadHost("ZK.INF");
         ASSERT_EQ(saved.size(), 479u);
-        if (c.read) EXPECT_EQ(saved, bytes.substr(0, 479));
+        if (c.read) { EXPECT_EQ(saved, bytes.substr(0, 479)); }
     }
     std::filesystem::remove(HostPath("ZK.INF"));
     EXPECT_FALSE(LoadSettings());

@@ -73,7 +73,7 @@ TEST_F(EditorsTest, PasswordFieldsAndTargetPages) {
         PString<12> coded = "unchanged";
         bool ok = ovl::PasswordFromField(c.field, old, coded);
         EXPECT_EQ(ok, c.ok) << c.field;
-        if (c.ok) EXPECT_EQ(coded.Str(), c.coded) << c.field;
+        if (c.ok) { EXPECT_EQ(coded.Str(), c.coded) << c.field; }
     }
     // Stars cannot be typed in the field, so they always come from the placeholder.
     EXPECT_FALSE(FieldAccepts(PasswordText, '*'));

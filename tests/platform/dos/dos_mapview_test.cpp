@@ -27,7 +27,7 @@ TEST(DosMapView, MapsAnyRangeWhereTheBytesLieAndStopsAtTheEnd) {
         std::size_t got = 99;
         ASSERT_EQ(DosMapView(h, c.position, c.count, view, got), DosOk) << c.position;
         EXPECT_EQ(got, c.expected) << c.position;
-        if (got > 0) EXPECT_EQ(std::memcmp(view, data.data() + c.position, got), 0) << c.position;
+        if (got > 0) { EXPECT_EQ(std::memcmp(view, data.data() + c.position, got), 0) << c.position; }
         DosUnmapView(view, got);
     }
     // An unreadable file (fault injected) is not mapped either.
