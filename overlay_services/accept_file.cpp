@@ -21,12 +21,6 @@ namespace {
 // The list field style that lists drives and directories only.
 constexpr std::int16_t DirectoryStyle = 3;
 
-std::string Trimmed(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
 // The letter a hot key stands for when it is Alt with a letter (128 + the letter's scan code),
 // so that the button can underline it; 0 for any other key.
 char LetterOfAltKey(std::uint8_t key) {
@@ -52,9 +46,9 @@ bool Listable(std::string_view dir, PathString& full) {
 // Where the list starts: the given directory; when that does not exist or cannot be read, the
 // root of its drive; failing that, the menu's own directory.
 PathString StartDirectory(std::string_view given) {
-    const std::string dir = Trimmed(given);
-    PathString full;
-    if (Listable(dir, full)) return full;
+    PathString dir(given), full;
+    TrimSpaces(dir);
+    if (Listable(dir.View(), full)) return full;
     if (dir.size() >= 2 && dir[1] == ':' && Listable(std::string(1, dir[0]) + ":\\", full)) return full;
     return ProgramDirectory;
 }
