@@ -10,10 +10,6 @@ void SetupPassword() { NotBuiltYet("The password setup"); }
 void SetupTimeLog() { NotBuiltYet("The time log setup"); }
 void SetupDialer() { NotBuiltYet("The dialer setup"); }
 void DialItem(std::string_view, std::string_view) { NotBuiltYet("The dialer"); }
-bool AcceptFileVariable(std::string_view, std::string_view, std::uint8_t, PathString&) {
-    NotBuiltYet("Choosing a file");
-    return false;
-}
 void FileManager() { NotBuiltYet("The file manager"); }
 
 }  // namespace ovl
