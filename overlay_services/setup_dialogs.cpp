@@ -143,10 +143,10 @@ ScreenControls BuildScreenDialog(const ScreenForm& f) {
     c.pattern = AddControl(CheckBox, 0, 0, 0, 2, 13, 27, 2, "Dotted MODIFY background", f.Pattern, KeyAltD, 'D');
     c.snap = AddControl(CheckBox, 0, 0, 0, 31, 13, 25, 2, "Snap to grid", f.Snap, KeyAltG, 'g');
     AddControl(Label, 0, 0, 0, 2, 16, 0, 1, "Buttons on the command bar:", 0, 0, 0);
-    c.exit = AddControl(CheckBox, 0, 0, 0, 2, 18, 11, 2, "Exit", f.ShowExit, KeyAltX, 'x');
-    c.dos = AddControl(CheckBox, 0, 0, 0, 13, 18, 11, 2, "DOS", f.ShowDos, KeyAltO, 'O');
-    c.modify = AddControl(CheckBox, 0, 0, 0, 24, 18, 11, 2, "Modify", f.ShowModify, KeyAltM, 'M');
-    c.log = AddControl(CheckBox, 0, 0, 0, 35, 18, 11, 2, "Log", f.ShowLog, KeyAltL, 'L');
+    c.exit = AddControl(CheckBox, 0, 0, 0, 2, 18, 10, 2, "Exit", f.ShowExit, KeyAltX, 'x');
+    c.dos = AddControl(CheckBox, 0, 0, 0, 13, 18, 10, 2, "DOS", f.ShowDos, KeyAltO, 'O');
+    c.modify = AddControl(CheckBox, 0, 0, 0, 24, 18, 10, 2, "Modify", f.ShowModify, KeyAltM, 'M');
+    c.log = AddControl(CheckBox, 0, 0, 0, 35, 18, 10, 2, "Log", f.ShowLog, KeyAltL, 'L');
     c.files = AddControl(CheckBox, 0, 0, 0, 46, 18, 10, 2, "Files", f.ShowFiles, KeyAltF, 'F');
     c.colors = AddControl(PushButton, 0, 15, 0, ScreenCols / 2 - 18, 21, 11, 2, "Colors", 0, KeyAltC, 'C');
     c.ok = AddControl(PushButton, 2, 15, 0, ScreenCols / 2 - 5, 21, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
@@ -456,7 +456,8 @@ void SetupPassword() {
             EndDialog();
             return;
         }
-        if (first == second) break;
+        // Passwords are kept coded, which ignores case: the two are the same when their codes are.
+        if (EncodePassword(first.View(), true) == EncodePassword(second.View(), true)) break;
         ShowMessage("The two passwords differ: the password is not changed.");
         full = true;
     }
