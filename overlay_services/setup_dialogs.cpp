@@ -202,7 +202,7 @@ struct ColorControls {
     int previous = 0, name = 0, next = 0, sample = 0, firstCell = 0, defaults = 0, ok = 0, cancel = 0;
 };
 
-constexpr int ColorsCols = 58, ColorsRows = 22, CellsCol = (ColorsCols - 3 * ColorCount) / 2 + 1, CellsRow = 14;
+constexpr int ColorsCols = 58, ColorsRows = 23, CellsCol = (ColorsCols - 3 * ColorCount) / 2 + 1, CellsRow = 14;
 
 ColorControls BuildColorsDialog(int element, const std::uint8_t scheme[ColorElementCount]) {
     ColorControls c;
@@ -217,10 +217,10 @@ ColorControls BuildColorsDialog(int element, const std::uint8_t scheme[ColorElem
                               2, "", scheme[element] == color, KeyAltC, 0);
         if (color == 0) c.firstCell = cell;
     }
-    AddControl(Label, 0, 0, 1, 0, 18, 0, 1, "Color: click, ALT+C, LEFT RIGHT, or type 0 to 15", 0, 0, 0);
-    c.defaults = AddControl(PushButton, 0, 15, 0, ColorsCols / 2 - 18, 20, 11, 2, "Defaults", 0, KeyAltD, 'D');
-    c.ok = AddControl(PushButton, 2, 15, 0, ColorsCols / 2 - 5, 20, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    c.cancel = AddControl(PushButton, 1, 15, 0, ColorsCols / 2 + 8, 20, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    AddControl(Label, 0, 0, 1, 0, 19, 0, 1, "Color: click, ALT+C, LEFT RIGHT, or type 0 to 15", 0, 0, 0);
+    c.defaults = AddControl(PushButton, 0, 15, 0, ColorsCols / 2 - 18, 21, 11, 2, "Defaults", 0, KeyAltD, 'D');
+    c.ok = AddControl(PushButton, 2, 15, 0, ColorsCols / 2 - 5, 21, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    c.cancel = AddControl(PushButton, 1, 15, 0, ColorsCols / 2 + 8, 21, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
     return c;
 }
 
@@ -361,7 +361,7 @@ void SetupDisplay() {
 
 void SetupDateTime() {
     SetHelpTopic("DATETIME");
-    constexpr int cols = 44;
+    constexpr int cols = 54;
     const std::uint8_t old = Settings.TwentyFourHourClock;
     // The time as the clock would show it with the choice made in the dialog.
     auto timeText = [](bool twentyFour) {
@@ -372,17 +372,16 @@ void SetupDateTime() {
         Settings.TwentyFourHourClock = kept;
         return text;
     };
-    BeginDialog(0, cols, 19);
+    BeginDialog(0, cols, 18);
     AddControl(Label, 1, 0, 1, 0, 1, 0, 2, "Date and Time", 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 3, 4, 0, 2, "Date:", 0, 0, 0);
-    int date = AddControl(TextBox, 0, 0, 0, 10, 4, 31, 2, FormatLongDate().View(), 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 3, 7, 0, 2, "Time:", 0, 0, 0);
-    int time = AddControl(TextBox, 0, 0, 0, 10, 7, 12, 2, timeText(old != 0).View(), 0, 0, 0);
-    int twentyFour = AddControl(CheckBox, 0, 0, 0, 10, 10, 24, 2, "24-hour clock", old != 0, KeyAltH, 'h');
-    AddControl(Label, 0, 0, 1, 0, 13, 0, 1, "The computer's own clock sets the date", 0, 0, 0);
-    AddControl(Label, 0, 0, 1, 0, 14, 0, 1, "and the time; the menu shows them.", 0, 0, 0);
-    int ok = AddControl(PushButton, 2, 15, 0, cols / 2 - 12, 16, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    AddControl(PushButton, 1, 15, 0, cols / 2 + 1, 16, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    AddControl(Label, 0, 0, 0, 8, 4, 0, 2, "Date:", 0, 0, 0);
+    int date = AddControl(TextBox, 0, 0, 0, 15, 4, 31, 2, FormatLongDate().View(), 0, 0, 0);
+    AddControl(Label, 0, 0, 0, 8, 7, 0, 2, "Time:", 0, 0, 0);
+    int time = AddControl(TextBox, 0, 0, 0, 15, 7, 12, 2, timeText(old != 0).View(), 0, 0, 0);
+    int twentyFour = AddControl(CheckBox, 0, 0, 0, 15, 10, 24, 2, "24-hour clock", old != 0, KeyAltH, 'h');
+    AddControl(Label, 0, 0, 1, 0, 13, 0, 1, "The computer's own clock gives the date and time.", 0, 0, 0);
+    int ok = AddControl(PushButton, 2, 15, 0, cols / 2 - 12, 15, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    AddControl(PushButton, 1, 15, 0, cols / 2 + 1, 15, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
     auto follow = [&]() {
         PString<80> d = FormatLongDate().View();
         PString<80> t = timeText(Controls[twentyFour].State != 0).View();
