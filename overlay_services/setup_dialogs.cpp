@@ -131,7 +131,7 @@ constexpr int ScreenCols = 58, ScreenRows = 23;
 
 ScreenControls BuildScreenDialog(const ScreenForm& f) {
     ScreenControls c;
-    BeginDialog(3, ScreenCols, ScreenRows);
+    BeginDialog(0, ScreenCols, ScreenRows);
     AddControl(Label, 1, 0, 1, 0, 1, 0, 2, "Screen", 0, 0, 0);
     AddControl(Label, 0, 0, 0, 2, 4, 0, 2, "Screen saver after", 0, 0, 0);
     c.saver = AddControl(EditField, 0, 0, NumberText, 21, 4, 5, 2, f.SaverMinutes, 0, 0, 0);
@@ -151,6 +151,7 @@ ScreenControls BuildScreenDialog(const ScreenForm& f) {
     c.colors = AddControl(PushButton, 0, 15, 0, ScreenCols / 2 - 18, 21, 11, 2, "Colors", 0, KeyAltC, 'C');
     c.ok = AddControl(PushButton, 2, 15, 0, ScreenCols / 2 - 5, 21, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
     c.cancel = AddControl(PushButton, 1, 15, 0, ScreenCols / 2 + 8, 21, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    FocusField = static_cast<std::uint8_t>(c.saver);
     return c;
 }
 
@@ -214,7 +215,7 @@ ColorControls BuildColorsDialog(int element, const std::uint8_t scheme[ColorElem
     c.sample = AddControl(Panel, 0, 0, 0, 3, 8, ColorsCols - 6, 4, "", 0, 0, 0);
     for (int color = 0; color < ColorCount; ++color) {
         int cell = AddControl(ColorChoiceA, 0, static_cast<std::int16_t>(color), 0, CellsCol + 3 * color, CellsRow, 2,
-                              2, "", scheme[element] == color, KeyAltC, 0);
+                              2, "", scheme[element] % ColorCount == color, KeyAltC, 0);
         if (color == 0) c.firstCell = cell;
     }
     AddControl(Label, 0, 0, 1, 0, 19, 0, 1, "Color: click, ALT+C, LEFT RIGHT, or type 0 to 15", 0, 0, 0);
@@ -324,17 +325,12 @@ bool RunColorsDialog(std::uint8_t scheme[ColorElementCount]) {
 
 void SetupDisplay() {
     ScreenForm form = FormOfSettings();
-    std::uint8_t focus = 0;
-    bool full = true;
     int minutes = 0;
     for (;;) {
         SetHelpTopic("SCREEN");
         ScreenControls c = BuildScreenDialog(form);
-        if (focus) FocusField = focus;
-        int result = RunDialog("TAB=Next field  ALT+letter=Switch  ALT+C=Colors  ENTER=Ok  ESC=Cancel", full);
+        int result = RunDialog("TAB=Next field  ALT+letter=Switch  ALT+C=Colors  ENTER=Ok  ESC=Cancel", true);
         ReadScreenDialog(c, form);
-        focus = 0;
-        full = true;
         if (result == c.colors) {
             RunColorsDialog(form.Scheme);
             continue;
@@ -346,7 +342,6 @@ void SetupDisplay() {
         minutes = SaverMinutesOfField(form.SaverMinutes.View());
         if (minutes >= 0 && minutes <= LongestSaverMinutes) break;
         ShowMessage("The screen saver starts after 0 to 59 minutes (0 = never).");
-        focus = static_cast<std::uint8_t>(c.saver);
     }
     ApplyScreenForm(form, minutes);
     EndDialog();

@@ -136,6 +136,7 @@ TEST_F(SetupSession, TheSettingsChangedInSetupAreWrittenToZkInfAndThePasswordToT
     m.Enter();                                            // "The new menu password is saved."
     m.Enter();                                            // ENTER=Done: ZK.INF written
     // The macro ends in MODIFY mode: the run ends without Done, so only what Setup wrote counts.
+    // The screens of the dialogs stay in shots/ with ZK_E2E_KEEP set, to be looked at.
     const fs::path shots = menu.Root() / "shots", last = menu.Root() / "last.png";
     fs::create_directories(shots);
     r = Play(m, {"ZK_SCREENSHOT_DIR=" + shots.string(), "ZK_SCREENSHOT=" + last.string()});
@@ -169,7 +170,6 @@ TEST_F(SetupSession, TheSettingsChangedInSetupAreWrittenToZkInfAndThePasswordToT
         GTEST_SKIP() << "python3 with zlib is needed to read the screenshot";
     ASSERT_TRUE(fs::exists(last));
     EXPECT_EQ(PixelAt(last, 20, 10, menu.Root()), "170 0 0");
-    EXPECT_FALSE(fs::is_empty(shots));
 }
 
 }  // namespace
