@@ -239,11 +239,13 @@ void DrawColorSample(const ColorControls& c, int element, const std::uint8_t sch
             text = p.Text;
         }
     }
+    // A damaged record may hold numbers beyond 15: they are drawn as the colour they wrap to.
+    const int back = scheme[background] % ColorCount;
     const ScreenRect r = ControlRect(c.sample);
     MouseHide();
-    SetFillColor(scheme[background]);
+    SetFillColor(back);
     Bar(r.x, r.y, r.x + r.width - 1, r.y + r.height - 1);
-    SetColor(text >= 0 ? scheme[text] : ContrastOf(scheme[background]));
+    SetColor(text >= 0 ? scheme[text] % ColorCount : ContrastOf(back));
     std::string words = text >= 0 ? ColorElementNames[text].Str() + " on " + ColorElementNames[background].Str()
                                   : ColorElementNames[background].Str();
     OutTextCentered(r.x, r.y, r.width, r.height, words);
