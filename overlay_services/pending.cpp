@@ -14,6 +14,5 @@ bool AcceptFileVariable(std::string_view, std::string_view, std::uint8_t, PathSt
     NotBuiltYet("Choosing a file");
     return false;
 }
-void FileManager() { NotBuiltYet("The file manager"); }
 
 }  // namespace ovl
