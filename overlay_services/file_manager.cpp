@@ -330,7 +330,9 @@ std::vector<std::string> StatusLines(const std::string& text, std::size_t width,
 std::string FreeSpaceText(std::string_view dir) {
     std::int64_t bytes = 0;
     if (dir.empty() || DosDiskFree(dir[0], bytes) != DosOk) return {};
-    return std::string(1, dir[0]) + ": " + std::to_string(bytes / 1024) + " KB free";
+    const std::int64_t kb = bytes / 1024;
+    return std::string(1, dir[0]) + ": " + (kb < 100000 ? std::to_string(kb) + " KB" : std::to_string(kb / 1024) + " MB") +
+           " free";
 }
 
 // The buttons of the dialog as it was built last.

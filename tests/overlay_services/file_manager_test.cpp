@@ -31,6 +31,7 @@ bool ViewerSeen = false;
 std::uint8_t ViewerColour = 0;
 std::int32_t ViewerRows = 0;
 std::string ShotName;
+std::size_t ShootAt = 1;  // the picture is taken while this many steps are left
 
 void WatchingPump(int ms) {
     if (WaitingForInput()) {
@@ -42,7 +43,7 @@ void WatchingPump(int ms) {
                 ViewerColour = ListBoxes[s].interiorColour;
                 ViewerRows = ListBoxes[s].count;
             }
-        if (!ShotName.empty() && Script.size() == 1) {
+        if (!ShotName.empty() && Script.size() == ShootAt) {
             WritePng(ActiveFrameBuffer(), std::string(ZK_BUILD_DIR) + "/" + ShotName + ".png");
             ShotName.clear();
         }
@@ -68,6 +69,7 @@ protected:
         LabelsSeen.clear();
         ViewerSeen = false;
         ShotName.clear();
+        ShootAt = 1;
     }
     void TearDown() override {
         for (int s = 1; s <= ListBoxSlots; ++s)
@@ -466,6 +468,8 @@ TEST_F(FileManagerTest, NewDirectoryAndTheViewer) {
     Extended(ScanPgDn);
     Key(KeyEsc);  // closes the viewer
     Key(KeyEsc);  // leaves the file manager
+    ShotName = "file_manager_viewer";
+    ShootAt = 2;
     RunManager();
     EXPECT_TRUE(fs::is_directory(c_ / "DOCS" / "NOTES"));
     EXPECT_TRUE(LabelsSeen.count("Directory NOTES made."));
