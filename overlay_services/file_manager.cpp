@@ -397,7 +397,8 @@ void ViewFile(std::string_view path) {
     const std::uint8_t savedMode = BarMode;
     const PString<255> savedTitle = TitleText;
     SetHelpTopic("FILEVIEW");
-    std::string hint = std::string(path) + "  PGUP PGDN HOME END=Scroll  ESC=Close";
+    const std::string keys = "  PGUP PGDN HOME END=Scroll  ESC=Close";
+    const std::string hint = std::string(path.substr(0, 80 - keys.size())) + keys;
     auto drawWindow = [&](bool animate) {
         MouseHide();
         if (animate) AnimateExplode(WorkArea.x, WorkArea.y, WorkArea.width, WorkArea.height, true);
@@ -406,7 +407,7 @@ void ViewFile(std::string_view path) {
         BuildCommandBar(BarBanner, "");
         DrawTitleBar();
         DrawCommandBar();
-        ShowHint(hint.substr(0, 80), true);
+        ShowHint(hint, true);
         MouseShow();
     };
     drawWindow(true);
@@ -481,7 +482,7 @@ std::string TransferFiles(bool move, const ListState& s, const std::vector<Picke
         const PathString from = JoinPath(s.Directory.View(), f.Text);
         if (rc == DosOk) rc = move ? MoveFileTo(from.View(), dest.View(), false) : CopyFileTo(from.View(), dest.View(), false);
         if (rc == FileOpExists) {
-            if (AskYesNo(-1, dest.Str() + " exists. Replace it?"))
+            if (AskYesNo(-1, f.Text + " is there already. Replace it?"))
                 rc = move ? MoveFileTo(from.View(), dest.View(), true) : CopyFileTo(from.View(), dest.View(), true);
             else
                 rc = 255;
@@ -548,9 +549,13 @@ void FileManager() {
         std::vector<Picked> files;
         for (const Picked& p : s.Marked)
             if (p.IsFile()) files.push_back(p);
-        if (files.empty() && !s.Cursor.Text.empty() && s.Cursor.IsFile()) files.push_back(s.Cursor);
+        if (s.Marked.empty() && !s.Cursor.Text.empty() && s.Cursor.IsFile()) files.push_back(s.Cursor);
 
         if (result == c.copy || result == c.move) {
+            if (files.empty() && !s.Marked.empty()) {
+                ShowMessage("Only files can be copied or moved: please mark files.");
+                continue;
+            }
             if (files.empty()) {
                 ShowMessage("Please choose a file first (SHIFT+ENTER marks files).");
                 continue;

@@ -22,11 +22,12 @@ using namespace screen_test;
 namespace {
 
 constexpr std::uint8_t ScanEnd = 79, ScanUp = 72, ScanDown = 80, ScanCtrlEnd = 117, ScanAltC = 46, ScanAltM = 50,
-                       ScanAltR = 19, ScanAltD = 32, ScanAltN = 49, ScanAltV = 47, ScanPgDn = 81;
+                       ScanAltR = 19, ScanAltD = 32, ScanAltN = 49, ScanAltV = 47, ScanPgDn = 81, ScanF1 = 59;
 constexpr std::uint8_t LeftShift = 0x02;
 
 // What the pump saw while the dialogs ran: every label text, and the viewer's list box.
 std::set<std::string> LabelsSeen;
+std::set<std::string> HelpTopicsSeen;
 bool ViewerSeen = false;
 std::uint8_t ViewerColour = 0;
 std::int32_t ViewerRows = 0;
@@ -37,6 +38,8 @@ void WatchingPump(int ms) {
     if (WaitingForInput()) {
         for (int i = 1; i <= ControlCount; ++i)
             if (Controls[i].Kind == Label) LabelsSeen.insert(Controls[i].Text.Str());
+        for (int s = 1; s <= ListBoxSlots; ++s)
+            if (ListBoxes[s].inUse && ListBoxes[s].kind == HelpList) HelpTopicsSeen.insert(ListBoxes[s].mask.Str());
         for (int s = 1; s <= ListBoxSlots; ++s)
             if (ListBoxes[s].inUse && ListBoxes[s].kind == TextViewer) {
                 ViewerSeen = true;
@@ -67,6 +70,7 @@ protected:
         DriveLetters = "CD";
         InitListBoxes();
         LabelsSeen.clear();
+        HelpTopicsSeen.clear();
         ViewerSeen = false;
         ShotName.clear();
         ShootAt = 1;
@@ -413,6 +417,7 @@ TEST_F(FileManagerTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     Key(KeyEsc);
     ShotName = "file_manager_replace";
     RunManager();
+    EXPECT_TRUE(LabelsSeen.count("A.TXT is there already. Replace it?"));
     EXPECT_TRUE(LabelsSeen.count("Nothing copied."));
     EXPECT_EQ(Get(c_ / "DOCS" / "SUB" / "A.TXT"), "alpha");
     EXPECT_EQ(Names(c_ / "DOCS" / "SUB"), (std::set<std::string>{"A.TXT"}));
@@ -461,10 +466,14 @@ TEST_F(FileManagerTest, NewDirectoryAndTheViewer) {
     std::string text;
     for (int i = 1; i <= 120; ++i) text += "Line " + std::to_string(i) + "\r\n";
     Put(c_ / "DOCS" / "C.TXT", text);
+    Extended(ScanF1);
+    Key(KeyEsc);  // the help window
     Alt(ScanAltN);
     Type("notes");
     OnFile(0);
     Alt(ScanAltV);
+    Extended(ScanF1);
+    Key(KeyEsc);  // the help window over the viewer
     Extended(ScanPgDn);
     Key(KeyEsc);  // closes the viewer
     Key(KeyEsc);  // leaves the file manager
@@ -476,6 +485,7 @@ TEST_F(FileManagerTest, NewDirectoryAndTheViewer) {
     EXPECT_TRUE(ViewerSeen);
     EXPECT_EQ(ViewerColour, SchemeColor(ClrViewerBackground));
     EXPECT_EQ(ViewerRows, 120);
+    EXPECT_EQ(HelpTopicsSeen, (std::set<std::string>{"FILES", "FILEVIEW"}));
 }
 
 TEST_F(FileManagerTest, CommandsWithoutAFileSaySo) {
@@ -486,8 +496,15 @@ TEST_F(FileManagerTest, CommandsWithoutAFileSaySo) {
     Key(KeyEnter);
     Alt(ScanAltR);
     Key(KeyEnter);
+    Extended(ScanEnd);
+    for (int i = 0; i < 3; ++i) Extended(ScanUp);
+    Key(KeyEnter, LeftShift);  // marks the directory SUB, and only it
+    Extended(ScanEnd);         // the cursor on a file does not count while something is marked
+    Alt(ScanAltM);
+    Key(KeyEnter);
     Key(KeyEsc);
     RunManager();
+    EXPECT_TRUE(LabelsSeen.count("Only files can be copied or moved: please mark files."));
     EXPECT_TRUE(LabelsSeen.count("Please choose a file first (SHIFT+ENTER marks files)."));
     EXPECT_TRUE(LabelsSeen.count("Please put the cursor on a file first."));
     EXPECT_TRUE(LabelsSeen.count("Please put the cursor on a file or directory first."));
