@@ -43,17 +43,39 @@ std::string ParentOf(std::string_view full) {
 
 bool Exists(std::string_view path, std::uint8_t& attr) { return DosGetAttr(path, attr) == DosOk; }
 
-// A name for a scratch file in dir that no entry there has.
-PathString ScratchBeside(std::string_view dir) {
+// A name for a scratch file in dir that no entry there has; false when every one is taken.
+bool ScratchBeside(std::string_view dir, PathString& path) {
     for (int n = 0; n < 1000; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "ZKTMP%03d.$$$", n);
-        PathString path = JoinPath(dir, name);
+        path = JoinPath(dir, name);
         std::uint8_t attr = 0;
-        if (!Exists(path.View(), attr)) return path;
+        if (!Exists(path.View(), attr)) return true;
     }
-    return JoinPath(dir, "ZKTMP999.$$$");
+    return false;
 }
+
+// Gives a file the packed date and time stamp.
+void SetStamp(std::string_view path, std::uint32_t stamp) {
+    DosHandle h = -1;
+    if (DosOpen(path, DosOpenMode::ReadWrite, h) != DosOk) return;
+    DosSetFileTime(h, stamp);
+    DosClose(h);
+}
+
+std::uint32_t StampOf(std::string_view path) {
+    std::uint32_t stamp = 0;
+    DosHandle h = -1;
+    if (DosOpen(path, DosOpenMode::Read, h) == DosOk) {
+        DosGetFileTime(h, stamp);
+        DosClose(h);
+    }
+    return stamp;
+}
+
+// Files up to this size replace an old file in one step, which keeps the old file's host name
+// and permissions; larger ones are copied beside it and put in its place.
+constexpr std::size_t WholeReplaceLimit = 64u << 20;
 
 // Copies the bytes and the date of a file into a new file at to; on failure nothing is left at to.
 int CopyData(std::string_view from, std::string_view to) {
@@ -92,7 +114,11 @@ int PutInPlace(std::string_view scratch, std::string_view to, bool replacing) {
         if (rc != DosOk) DosDelete(scratch);
         return rc;
     }
-    const PathString aside = ScratchBeside(ParentOf(to));
+    PathString aside;
+    if (!ScratchBeside(ParentOf(to), aside)) {
+        DosDelete(scratch);
+        return DosAccessDenied;
+    }
     int rc = DosRename(to, aside.View());
     if (rc != DosOk) {
         DosDelete(scratch);
@@ -186,7 +212,17 @@ int CopyFileTo(std::string_view from, std::string_view to, bool replace) {
     bool replacing = false;
     int rc = CheckTransfer(from, to, replace, src, dst, attr, replacing);
     if (rc != DosOk) return rc;
-    const PathString scratch = ScratchBeside(ParentOf(dst.View()));
+    if (replacing) {
+        std::string data;
+        rc = DosReadWholeFile(src.View(), data, WholeReplaceLimit);
+        if (rc != DosInvalidFormat) {  // not too large to hold
+            if (rc == DosOk) rc = DosReplaceFile(dst.View(), data.data(), data.size());
+            if (rc == DosOk) SetStamp(dst.View(), StampOf(src.View()));
+            return rc;
+        }
+    }
+    PathString scratch;
+    if (!ScratchBeside(ParentOf(dst.View()), scratch)) return DosAccessDenied;
     rc = CopyData(src.View(), scratch.View());
     if (rc != DosOk) return rc;
     return PutInPlace(scratch.View(), dst.View(), replacing);
@@ -198,24 +234,13 @@ int MoveFileTo(std::string_view from, std::string_view to, bool replace) {
     bool replacing = false;
     int rc = CheckTransfer(from, to, replace, src, dst, attr, replacing);
     if (rc != DosOk) return rc;
-    if (src.View().substr(0, 1) == dst.View().substr(0, 1)) {
-        if (!replacing) {
-            rc = DosRename(src.View(), dst.View());
-            // One drive may span host file systems; then the file is copied like across drives.
-            if (rc != DosNotSameDevice) return rc;
-        } else {
-            const PathString aside = ScratchBeside(ParentOf(dst.View()));
-            rc = DosRename(dst.View(), aside.View());
-            if (rc != DosOk) return rc;
-            rc = DosRename(src.View(), dst.View());
-            if (rc == DosOk) {
-                DosDelete(aside.View());
-                return DosOk;
-            }
-            DosRename(aside.View(), dst.View());
-            if (rc != DosNotSameDevice) return rc;
-        }
+    if (!replacing && src.View().substr(0, 1) == dst.View().substr(0, 1)) {
+        rc = DosRename(src.View(), dst.View());
+        // One drive may span host file systems; then the file is copied as across drives.
+        if (rc != DosNotSameDevice) return rc;
     }
+    // Copied into place (an old file there keeps its host name), then the original deleted: a
+    // read-only original is refused first, as it could not be deleted.
     if (attr & AttrReadOnly) return DosAccessDenied;
     rc = CopyFileTo(src.View(), dst.View(), replace);
     if (rc != DosOk) return rc;

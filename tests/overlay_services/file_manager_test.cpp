@@ -250,6 +250,36 @@ TEST_F(FileManagerTest, MovesOnADriveAndAcrossDrivesLoseNothing) {
     }
 }
 
+TEST_F(FileManagerTest, AReplacedFileKeepsItsHostName) {
+    Put(c_ / "DOCS" / "A.TXT", "alpha");
+    Put(c_ / "DOCS" / "B.TXT", "bravo");
+    Put(d_ / "notes.txt", "old");
+    Put(d_ / "Long Name.txt", "old");
+    ASSERT_EQ(ovl::CopyFileTo("C:\\DOCS\\A.TXT", "D:\\NOTES.TXT", true), 0);
+    ASSERT_EQ(ovl::MoveFileTo("C:\\DOCS\\B.TXT", "D:\\LONGNA~1.TXT", true), 0);
+    EXPECT_EQ(Names(d_), (std::set<std::string>{"Long Name.txt", "notes.txt"}));
+    EXPECT_EQ(Get(d_ / "notes.txt"), "alpha");
+    EXPECT_EQ(Get(d_ / "Long Name.txt"), "bravo");
+    EXPECT_EQ(Names(c_ / "DOCS"), (std::set<std::string>{"A.TXT"}));
+}
+
+TEST_F(FileManagerTest, AFileTooLargeToHoldReplacesTheOldOneOnlyWhenComplete) {
+    const std::uintmax_t size = (64u << 20) + 4096;
+    Put(c_ / "BIG.DAT", "");
+    fs::resize_file(c_ / "BIG.DAT", size);  // sparse: quick to make, read as zeros
+    Put(d_ / "BIG.DAT", "old");
+    DosFaults full;
+    full.DiskFullAfterBytes = 1 << 20;
+    SetDosFaults(full);
+    EXPECT_EQ(ovl::CopyFileTo("C:\\BIG.DAT", "D:\\BIG.DAT", true), DosWriteError);
+    ClearDosFaults();
+    EXPECT_EQ(Get(d_ / "BIG.DAT"), "old");
+    EXPECT_EQ(Names(d_), (std::set<std::string>{"BIG.DAT"}));
+    EXPECT_EQ(ovl::CopyFileTo("C:\\BIG.DAT", "D:\\BIG.DAT", true), 0);
+    EXPECT_EQ(fs::file_size(d_ / "BIG.DAT"), size);
+    EXPECT_EQ(Names(d_), (std::set<std::string>{"BIG.DAT"})) << "the old file and the scratch file are gone";
+}
+
 TEST_F(FileManagerTest, TwoDrivesOnOneFolderStillKnowTheSameFile) {
     // D: maps onto C:'s folder, so C:\A.TXT and D:\A.TXT are one file: a move "across drives"
     // would copy the file onto itself and then delete it.
