@@ -356,8 +356,8 @@ std::string FreeSpaceText(std::string_view dir) {
     std::int64_t bytes = 0;
     if (dir.empty() || DosDiskFree(dir[0], bytes) != DosOk) return {};
     const std::int64_t kb = bytes / 1024;
-    return std::string(1, dir[0]) + ": " + (kb < 100000 ? std::to_string(kb) + " KB" : std::to_string(kb / 1024) + " MB") +
-           " free";
+    const std::string amount = kb < 100000 ? std::to_string(kb) + " KB" : std::to_string(kb / 1024) + " MB";
+    return std::string(1, dir[0]) + ": " + amount + " free";
 }
 
 // The buttons of the dialog as it was built last.
@@ -475,17 +475,18 @@ void ShowFileOpError(int rc, std::string_view name) {
     }
 }
 
-std::string Plural(std::size_t n, std::string_view what) {
-    return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+std::string Plural(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-// Copy or Move of the files chosen; the files done lose their marks. Returns the status text.
+// Copy or Move of the files chosen; the files done lose their marks. Returns the status text,
+// empty when nothing was done.
 std::string TransferFiles(bool move, const ListState& s, const std::vector<Picked>& files,
                           std::set<std::string>& marks) {
     const std::string verb = move ? "Move" : "Copy";
     const std::string done = move ? "moved" : "copied";
     PString<80> answer = s.Directory;
-    const std::string what = files.size() == 1 ? files[0].Text : Plural(files.size(), "file");
+    const std::string what = files.size() == 1 ? files[0].Text : Plural(files.size(), "file", "files");
     if (!AskText(verb + " " + what + " to:", answer)) return {};
     if (files.size() > 1) {
         PathString target;
@@ -505,13 +506,11 @@ std::string TransferFiles(bool move, const ListState& s, const std::vector<Picke
         PathString dest;
         int rc = ResolveDestination(s.Directory.View(), answer.View(), f.Text, dest);
         const PathString from = JoinPath(s.Directory.View(), f.Text);
-        if (rc == DosOk) rc = move ? MoveFileTo(from.View(), dest.View(), false) : CopyFileTo(from.View(), dest.View(), false);
-        if (rc == FileOpExists) {
-            if (AskYesNo(-1, f.Text + " is there already. Replace it?"))
-                rc = move ? MoveFileTo(from.View(), dest.View(), true) : CopyFileTo(from.View(), dest.View(), true);
-            else
-                rc = 255;
-        }
+        auto transfer = [&](bool replace) {
+            return move ? MoveFileTo(from.View(), dest.View(), replace) : CopyFileTo(from.View(), dest.View(), replace);
+        };
+        if (rc == DosOk) rc = transfer(false);
+        if (rc == FileOpExists) rc = AskYesNo(-1, f.Text + " is there already. Replace it?") ? transfer(true) : 255;
         if (rc == 255) {
             ++skipped;
             continue;
@@ -526,7 +525,7 @@ std::string TransferFiles(bool move, const ListState& s, const std::vector<Picke
     }
     if (count == 0) return skipped ? "Nothing " + done + "." : std::string();
     if (files.size() == 1) return files[0].Text + " " + done + " to " + lastDest.Str() + ".";
-    return Plural(count, "file") + " " + done + ".";
+    return Plural(count, "file", "files") + " " + done + ".";
 }
 
 }  // namespace
@@ -585,7 +584,8 @@ void FileManager() {
                 ShowMessage("Please choose a file first (SHIFT+ENTER marks files).");
                 continue;
             }
-            status = TransferFiles(result == c.move, s, files, marks);
+            // The status tells what the last command did; a cancelled or failed one leaves it.
+            if (std::string done = TransferFiles(result == c.move, s, files, marks); !done.empty()) status = done;
         } else if (result == c.remove) {
             std::vector<Picked> doomed;
             for (const Picked& p : s.Marked)
@@ -611,9 +611,8 @@ void FileManager() {
                 ++count;
                 marks.erase(p.Text);
             }
-            status = count == 0 ? std::string()
-                     : doomed.size() == 1 ? doomed[0].Text + " deleted."
-                                          : Plural(count, "entry") + " deleted.";
+            if (count > 0)
+                status = (doomed.size() == 1 ? doomed[0].Text : Plural(count, "entry", "entries")) + " deleted.";
         } else if (result == c.rename) {
             if (s.Cursor.Text.empty() || !(s.Cursor.IsFile() || s.Cursor.IsSubdirectory())) {
                 ShowMessage("Please put the cursor on a file or directory first.");

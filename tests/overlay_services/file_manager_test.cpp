@@ -432,6 +432,7 @@ TEST_F(FileManagerTest, MarkedFilesAreCopiedAndDeletedTogether) {
     EXPECT_TRUE(LabelsSeen.count("Delete C.TXT?"));
     EXPECT_TRUE(LabelsSeen.count("Delete the 3 marked entries?"));
     EXPECT_TRUE(LabelsSeen.count("2 files copied."));
+    EXPECT_TRUE(LabelsSeen.count("3 entries deleted."));
 }
 
 TEST_F(FileManagerTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
