@@ -382,7 +382,8 @@ ManagerControls BuildManager(int rows, std::string_view dir, const std::string& 
     int row = first + 3 * step;
     for (const std::string& line : StatusLines(status, SideWidth, tall ? 4 : 2))
         AddControl(Label, 0, 0, 0, SideCol, row++, 0, 1, line, 0, 0, 0);
-    AddControl(Label, 0, 0, 0, SideCol, rows - 7, 0, 1, FreeSpaceText(dir), 0, 0, 0);
+    // The short dialog of a 200-line screen has no room for the free space.
+    if (tall) AddControl(Label, 0, 0, 0, SideCol, rows - 7, 0, 1, FreeSpaceText(dir), 0, 0, 0);
     c.done = AddControl(PushButton, 1, 15, 0, SideCol + (SideWidth - ButtonCols) / 2, rows - 5, ButtonCols, 2,
                         "ESC=Done", 0, KeyEsc, 0);
     c.list = AddControl(ListFieldMulti, 0, 0, 0, 2, 2, ListCols, rows - 4, JoinPath(dir, "*.*").View(), 1, 0, 0);

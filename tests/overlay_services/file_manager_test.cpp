@@ -541,3 +541,20 @@ TEST_F(FileManagerTest, CommandsWithoutAFileSaySo) {
     EXPECT_TRUE(LabelsSeen.count("Please put the cursor on a file or directory first."));
     EXPECT_EQ(Names(c_ / "DOCS"), (std::set<std::string>{"A.TXT", "B.TXT", "C.TXT", "SUB"}));
 }
+
+TEST_F(FileManagerTest, OnAScreenOfTwoHundredLinesTheShortDialogIsUsed) {
+    CloseGraph();
+    Open(VGA, VGALo);
+    SetHelpTopic("");
+    Docs();
+    OnFile(2);
+    Alt(ScanAltC);
+    Type("SUB");
+    Key(KeyEsc);
+    ShotName = "file_manager_short";
+    RunManager();
+    EXPECT_EQ(DialogRect.height, 21 * CharHeight);
+    EXPECT_LE(DialogRect.y + DialogRect.height, MaxY) << "the dialog stays on the screen";
+    EXPECT_TRUE(LabelsSeen.count("A.TXT copied to"));
+    EXPECT_EQ(Get(c_ / "DOCS" / "SUB" / "A.TXT"), "alpha");
+}
