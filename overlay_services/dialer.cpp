@@ -71,27 +71,27 @@ DialerControls BuildDialerSetup(const DialerSettings& s, const PString<80>& pref
                                 std::uint8_t focus) {
     DialerControls c;
     const std::uint8_t line = s.LineParameters;
-    BeginDialog(focus, SetupCols, 19);
+    BeginDialog(focus, SetupCols, 21);
     AddControl(Label, 1, 0, 1, 0, 1, 0, 2, "Dialer", 0, 0, 0);
     AddControl(Label, 0, 0, 0, 2, 4, 0, 0, "Serial port and dialling:", 0, 0, 0);
     c.port = AddControl(PushButton, 0, 15, 0, 2, 5, 14, 2, "Port: " + PortName(s.Port), 0, KeyAltP, 'P');
     c.mode = AddControl(PushButton, 0, 15, 0, 17, 5, 18, 2, s.Pulse ? "Dialling: Pulse" : "Dialling: Tone", 0,
                         KeyAltL, 'l');
-    AddControl(Label, 0, 0, 0, 2, 8, 0, 0, "Line settings:", 0, 0, 0);
-    c.speed = AddControl(PushButton, 0, 15, 0, 2, 9, 18, 2,
+    AddControl(Label, 0, 0, 0, 2, 9, 0, 0, "Line settings:", 0, 0, 0);
+    c.speed = AddControl(PushButton, 0, 15, 0, 2, 10, 18, 2,
                          "Speed: " + std::to_string(BaudRates[BaudIndex(line)]) + " baud", 0, KeyAltS, 'S');
-    c.parity = AddControl(PushButton, 0, 15, 0, 21, 9, 14, 2, "Parity: " + std::string(ParityName(line)), 0,
+    c.parity = AddControl(PushButton, 0, 15, 0, 21, 10, 14, 2, "Parity: " + std::string(ParityName(line)), 0,
                           KeyAltY, 'y');
-    c.stop = AddControl(PushButton, 0, 15, 0, 36, 9, 14, 2, "Stop bits: " + std::to_string(StopBits(line)), 0,
+    c.stop = AddControl(PushButton, 0, 15, 0, 36, 10, 14, 2, "Stop bits: " + std::to_string(StopBits(line)), 0,
                         KeyAltO, 'o');
-    c.data = AddControl(PushButton, 0, 15, 0, 51, 9, 15, 2, "Data bits: " + std::to_string(WordLength(line)), 0,
+    c.data = AddControl(PushButton, 0, 15, 0, 51, 10, 15, 2, "Data bits: " + std::to_string(WordLength(line)), 0,
                         KeyAltD, 'D');
-    AddControl(Label, 0, 0, 0, 2, 12, 0, 0, "Dial prefix:", 0, 0, 0);
-    c.prefix = AddControl(EditField, 0, 0, AnyText, 2, 13, 31, 2, prefix, 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 35, 12, 0, 0, "Hang-up command:", 0, 0, 0);
-    c.hangUp = AddControl(EditField, 0, 0, AnyText, 35, 13, 31, 2, hangUp, 0, 0, 0);
-    c.ok = AddControl(PushButton, 2, 15, 0, SetupCols / 2 - 12, 16, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    c.cancel = AddControl(PushButton, 1, 15, 0, SetupCols / 2 + 1, 16, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    AddControl(Label, 0, 0, 0, 2, 14, 0, 0, "Dial prefix:", 0, 0, 0);
+    c.prefix = AddControl(EditField, 0, 0, AnyText, 2, 15, 31, 2, prefix, 0, 0, 0);
+    AddControl(Label, 0, 0, 0, 35, 14, 0, 0, "Hang-up command:", 0, 0, 0);
+    c.hangUp = AddControl(EditField, 0, 0, AnyText, 35, 15, 31, 2, hangUp, 0, 0, 0);
+    c.ok = AddControl(PushButton, 2, 15, 0, SetupCols / 2 - 12, 18, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    c.cancel = AddControl(PushButton, 1, 15, 0, SetupCols / 2 + 1, 18, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
     if (focus == 0) FocusField = static_cast<std::uint8_t>(c.prefix);
     return c;
 }
