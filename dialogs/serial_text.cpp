@@ -7,6 +7,7 @@ namespace {
 std::uint16_t Call(TextStreamHandler handler, TextStream& stream) { return handler ? handler(stream) : 0; }
 
 std::uint16_t Open(TextStream& stream, TextStreamState state) {
+    if (stream.BufPtr == nullptr || stream.BufSize == 0) return StreamNotAssigned;
     if (stream.State != StreamClosed) TextClose(stream);
     stream.BufPos = 0;
     stream.BufEnd = 0;

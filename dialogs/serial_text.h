@@ -23,6 +23,7 @@ enum TextStreamState : std::uint8_t {
 
 // Results of the text I/O operations (besides the handlers' own, 0 = success).
 enum TextStreamResult : std::uint16_t {
+    StreamNotAssigned = 102,  // a stream without a buffer cannot be opened
     StreamNotOpen = 103,
     StreamNotForInput = 104,
     StreamNotForOutput = 105,
@@ -69,7 +70,8 @@ std::uint16_t SerialNoOp(TextStream& stream);
 
 // ---- text I/O operations on a stream whose handlers are set ----
 // Open for reading; for writing; for appending (which counts as writing). An open stream is
-// closed first. A failed open leaves the stream closed.
+// closed first. A failed open leaves the stream closed; a stream that was never assigned a buffer
+// is refused.
 std::uint16_t TextReset(TextStream& stream);
 std::uint16_t TextRewrite(TextStream& stream);
 std::uint16_t TextAppend(TextStream& stream);

@@ -183,6 +183,11 @@ TEST_F(SerialTextTest, OperationsOnAStreamInTheWrongStateAreRefused) {
     EXPECT_EQ(TextClose(s), 0);
     EXPECT_EQ(modem.Received(), "") << "a refused write sends nothing";
 
+    // A stream that was never assigned has no buffer to write into.
+    TextStream unassigned;
+    EXPECT_EQ(TextRewrite(unassigned), StreamNotAssigned);
+    EXPECT_EQ(TextWrite(unassigned, "AT"), StreamNotOpen);
+
     // A handler's failure is the operation's result; a failed open leaves the stream closed.
     s.OpenHandler = [](TextStream&) -> std::uint16_t { return 160; };
     EXPECT_EQ(TextRewrite(s), 160);
