@@ -192,6 +192,7 @@ TEST_F(DialerTest, DialingSendsPrefixNumberAndThenTheHangUp) {
     if (!modem.Ready()) GTEST_SKIP() << "no pseudo-terminal available";
     // Something the modem said before the call is not taken as its answer.
     modem.Answer("BUSY\r\n");
+    ASSERT_TRUE(modem.AnswerArrived(6));
     Key(13);
     ovl::DialItem("Mother", "Mom: 555-0100;ATH1\r\nATZ");
     EXPECT_TRUE(ScriptDone()) << "one box, no message about an answer";
