@@ -9,6 +9,7 @@
 #include "dialogs/serial_text.h"
 #include "dialogs/text_entry.h"
 #include "menu/settings.h"
+#include "menu/startup.h"
 #include "platform/bios/bios.h"
 #include "screen/paths.h"
 
@@ -67,31 +68,36 @@ struct DialerControls {
 
 constexpr int SetupCols = 68;
 
+// Builds the Dialer setup; without its heading where the WorkArea is too short for the whole dialog
+// (screens of 200 lines).
 DialerControls BuildDialerSetup(const DialerSettings& s, const PString<80>& prefix, const PString<80>& hangUp,
                                 std::uint8_t focus) {
     DialerControls c;
     const std::uint8_t line = s.LineParameters;
-    BeginDialog(focus, SetupCols, 21);
-    AddControl(Label, 1, 0, 1, 0, 1, 0, 2, "Dialer", 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 2, 4, 0, 0, "Serial port and dialling:", 0, 0, 0);
-    c.port = AddControl(PushButton, 0, 15, 0, 2, 5, 14, 2, "Port: " + PortName(s.Port), 0, KeyAltP, 'P');
-    c.mode = AddControl(PushButton, 0, 15, 0, 17, 5, 18, 2, s.Pulse ? "Dialling: Pulse" : "Dialling: Tone", 0,
+    const bool compact = 21 * CharHeight + 16 > WorkArea.height;
+    const int top = compact ? 1 : 4;  // the row of the first group's label
+    BeginDialog(focus, SetupCols, top + 17);
+    if (!compact) AddControl(Label, 1, 0, 1, 0, 1, 0, 2, "Dialer", 0, 0, 0);
+    AddControl(Label, 0, 0, 0, 2, top, 0, 0, compact ? "Dialer - serial port and dialling:" : "Serial port and dialling:",
+               0, 0, 0);
+    c.port = AddControl(PushButton, 0, 15, 0, 2, top + 1, 14, 2, "Port: " + PortName(s.Port), 0, KeyAltP, 'P');
+    c.mode = AddControl(PushButton, 0, 15, 0, 17, top + 1, 18, 2, s.Pulse ? "Dialling: Pulse" : "Dialling: Tone", 0,
                         KeyAltL, 'l');
-    AddControl(Label, 0, 0, 0, 2, 9, 0, 0, "Line settings:", 0, 0, 0);
-    c.speed = AddControl(PushButton, 0, 15, 0, 2, 10, 18, 2,
+    AddControl(Label, 0, 0, 0, 2, top + 5, 0, 0, "Line settings:", 0, 0, 0);
+    c.speed = AddControl(PushButton, 0, 15, 0, 2, top + 6, 18, 2,
                          "Speed: " + std::to_string(BaudRates[BaudIndex(line)]) + " baud", 0, KeyAltS, 'S');
-    c.parity = AddControl(PushButton, 0, 15, 0, 21, 10, 14, 2, "Parity: " + std::string(ParityName(line)), 0,
+    c.parity = AddControl(PushButton, 0, 15, 0, 21, top + 6, 14, 2, "Parity: " + std::string(ParityName(line)), 0,
                           KeyAltY, 'y');
-    c.stop = AddControl(PushButton, 0, 15, 0, 36, 10, 14, 2, "Stop bits: " + std::to_string(StopBits(line)), 0,
+    c.stop = AddControl(PushButton, 0, 15, 0, 36, top + 6, 14, 2, "Stop bits: " + std::to_string(StopBits(line)), 0,
                         KeyAltO, 'o');
-    c.data = AddControl(PushButton, 0, 15, 0, 51, 10, 15, 2, "Data bits: " + std::to_string(WordLength(line)), 0,
-                        KeyAltD, 'D');
-    AddControl(Label, 0, 0, 0, 2, 14, 0, 0, "Dial prefix:", 0, 0, 0);
-    c.prefix = AddControl(EditField, 0, 0, AnyText, 2, 15, 31, 2, prefix, 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 35, 14, 0, 0, "Hang-up command:", 0, 0, 0);
-    c.hangUp = AddControl(EditField, 0, 0, AnyText, 35, 15, 31, 2, hangUp, 0, 0, 0);
-    c.ok = AddControl(PushButton, 2, 15, 0, SetupCols / 2 - 12, 18, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    c.cancel = AddControl(PushButton, 1, 15, 0, SetupCols / 2 + 1, 18, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    c.data = AddControl(PushButton, 0, 15, 0, 51, top + 6, 15, 2, "Data bits: " + std::to_string(WordLength(line)),
+                        0, KeyAltD, 'D');
+    AddControl(Label, 0, 0, 0, 2, top + 10, 0, 0, "Dial prefix:", 0, 0, 0);
+    c.prefix = AddControl(EditField, 0, 0, AnyText, 2, top + 11, 31, 2, prefix, 0, 0, 0);
+    AddControl(Label, 0, 0, 0, 35, top + 10, 0, 0, "Hang-up command:", 0, 0, 0);
+    c.hangUp = AddControl(EditField, 0, 0, AnyText, 35, top + 11, 31, 2, hangUp, 0, 0, 0);
+    c.ok = AddControl(PushButton, 2, 15, 0, SetupCols / 2 - 12, top + 14, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    c.cancel = AddControl(PushButton, 1, 15, 0, SetupCols / 2 + 1, top + 14, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
     if (focus == 0) FocusField = static_cast<std::uint8_t>(c.prefix);
     return c;
 }

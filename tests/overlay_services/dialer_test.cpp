@@ -273,3 +273,20 @@ TEST_F(DialerTest, APortWithoutDeviceSaysSoInsteadOfDialing) {
         EXPECT_EQ(Controls[2].Text, com + " is not connected: ZK_" + com + " must name its device.");
     }
 }
+
+TEST_F(DialerTest, OnAScreenOf200LinesTheSetupLeavesOutItsHeadingToFit) {
+    for (bool shortScreen : {false, true}) {
+        if (shortScreen) {
+            CloseGraph();
+            Open(EGA, EGALo);
+        }
+        Alt(ScanAltS);  // a step, so that the rebuilt dialog is looked at too
+        Key(27);
+        ovl::SetupDialer();
+        EXPECT_TRUE(ScriptDone());
+        EXPECT_GE(DialogRect.y - 8, 0) << "the frame stays on the screen";
+        EXPECT_LE(DialogRect.y + DialogRect.height + 7, MaxY);
+        // The heading is there only where the dialog has room for it.
+        EXPECT_EQ(Controls[1].Text == "Dialer", !shortScreen);
+    }
+}
