@@ -68,10 +68,15 @@ struct SettingsRecord {
     std::uint8_t ModifyPattern;                    //  56: dotted background in MODIFY mode
     std::uint8_t SnapToGrid;                       //  57
     std::uint8_t TimeLog;                          //  58: launches and returns are logged
-    std::uint8_t Services59[12];                   //  59
+    std::uint8_t Services59[12];                   //  59: the dialer (overlay_services/dialer.cpp):
+                                                   //      59 = 1 once it holds settings (0: the
+                                                   //      defaults apply), 60 the port 0..3 (COM1..
+                                                   //      COM4), 61 the INT 14h initialisation byte,
+                                                   //      62 = 1 for pulse dialling; 63..70 unused
     PackedInt32 MacroLine;                         //  71: macro lines already consumed
     PString<79> MenuFileName;                      //  75
-    std::uint8_t Services155[80];                  // 155
+    std::uint8_t Services155[80];                  // 155: the dialer: string[39] dial prefix at
+                                                   //      155, string[39] hang-up command at 195
     PString<79> MacroFileName;                     // 235
     std::uint8_t Services315[87];                  // 315
     PString<34> SecondTitleText;                   // 402

@@ -99,6 +99,7 @@ void DefaultSettings() {
     s.FirstTitleText = "Iconara";
     s.SecondTitleText = "";
     s.TwentyFourHourClock = 1;
+    StoreDialerSettings(s, DialerSettings());
     Settings = s;
 }
 

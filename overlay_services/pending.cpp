@@ -4,7 +4,5 @@
 namespace ovl {
 
 void SetupTimeLog() { NotBuiltYet("The time log setup"); }
-void SetupDialer() { NotBuiltYet("The dialer setup"); }
-void DialItem(std::string_view, std::string_view) { NotBuiltYet("The dialer"); }
 
 }  // namespace ovl

@@ -10,6 +10,7 @@
 #include <string_view>
 
 struct MenuItem;
+struct SettingsRecord;
 
 namespace ovl {
 
@@ -86,6 +87,27 @@ void ApplyItemForm(MenuItem& item, const ItemForm& form, bool isNew);
 // reads them) and the five flags. Old passwords are asked by the caller. True when anything changed.
 bool ApplyProtection(const PString<12>& menuPassword, const PString<12>& pagePassword, const std::uint8_t flags[5],
                      int page);
+
+// ---- the dialer's settings and dial text ----
+// The dialer's settings as the Dialer setup shows them; kept in the settings record (see
+// menu/settings.h, Services59 and Services155).
+struct DialerSettings {
+    int Port = 0;                        // 0 COM1 ... 3 COM4
+    std::uint8_t LineParameters = 0xA3;  // the INT 14h initialisation byte: 2400 baud, 8 bits, no parity, 1 stop bit
+    bool Pulse = false;                  // pulse dialling instead of tone
+    PString<39> DialPrefix = "ATDT";     // sent before the number
+    PString<39> HangUp = "ATH0";         // sent after the call is handed to the phone
+};
+// The dialer settings a record holds; the defaults when it holds none (a record of an older
+// version has zeros there), and the default of each value that is out of range.
+DialerSettings DialerSettingsOf(const SettingsRecord& record);
+void StoreDialerSettings(SettingsRecord& record, const DialerSettings& dialer);
+// The part of a dial text that may go to the modem in its dial command (see dialer.cpp); empty
+// when it holds nothing to dial.
+std::string DialString(std::string_view text);
+// The dial prefix with its dial mode letter (the T or P after the D command) set for tone or
+// pulse dialling; a prefix that ends in no D command is returned as it is.
+std::string PrefixForDialMode(std::string_view prefix, bool pulse);
 
 // ---- helpers shared by the services ----
 // The MenuFile text that SaveMenuFile writes for the menu in memory.
