@@ -7,7 +7,6 @@ void SetupDisplay() { NotBuiltYet("The screen setup"); }
 void SetupDateTime() { NotBuiltYet("The date and time setup"); }
 void SetupMouse() { NotBuiltYet("The mouse setup"); }
 void SetupPassword() { NotBuiltYet("The password setup"); }
-void SetupTimeLog() { NotBuiltYet("The time log setup"); }
 void SetupDialer() { NotBuiltYet("The dialer setup"); }
 void DialItem(std::string_view, std::string_view) { NotBuiltYet("The dialer"); }
 bool AcceptFileVariable(std::string_view, std::string_view, std::uint8_t, PathString&) {
