@@ -162,7 +162,8 @@ std::vector<TimeLogRow> ReadTimeLogRows(std::string_view text) {
             if (next.Kind == LineKind::Return) {
                 // A return before the start means the clock was set back in between: the time
                 // used is not known then.
-                if (next.Minute >= line.Minute) row.Minutes = static_cast<int>(std::min<long>(next.Minute - line.Minute, 999999));
+                if (next.Minute >= line.Minute)
+                    row.Minutes = static_cast<int>(std::min<long>(next.Minute - line.Minute, 999999));
                 ++i;
             }
         }
@@ -351,7 +352,8 @@ void SetupTimeLog() {
         SetHelpTopic("LOGSETUP");
         BeginDialog(0, cols, 15);
         AddControl(Label, 1, 0, 1, 0, 2, 0, 1, "Time Log", 0, 0, 0);
-        const int box = AddControl(CheckBox, 0, 0, 0, 12, 5, 32, 2, "Log the programs you start", logging, KeyAltL, 'L');
+        const int box =
+            AddControl(CheckBox, 0, 0, 0, 12, 5, 32, 2, "Log the programs you start", logging, KeyAltL, 'L');
         const int clear = AddControl(PushButton, 0, 15, 0, cols / 2 - 9, 8, 18, 2, "Clear the log", 0, KeyAltC, 'C');
         const int ok = AddControl(PushButton, 2, 15, 0, cols / 2 - 12, 12, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
         AddControl(PushButton, 1, 15, 0, cols / 2 + 1, 12, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);

@@ -22,7 +22,8 @@ using namespace screen_test;
 
 namespace {
 
-constexpr std::uint8_t ScanUp = 72, ScanPgUp = 73, ScanHome = 71, ScanEnd = 79, ScanAltL = 38, ScanAltC = 46;
+constexpr std::uint8_t ScanF1 = 59, ScanUp = 72, ScanPgUp = 73, ScanHome = 71, ScanEnd = 79, ScanAltL = 38,
+                       ScanAltC = 46;
 
 struct RowCase {
     std::string what;
@@ -50,11 +51,13 @@ TEST(TimeLogRows, LaunchesPairWithTheReturnThatFollowsThem) {
         {"a return before its start", "2026-12-22 09:05 START  Odd\r\n2026-12-22 08:00 RETURN\r\n",
          {"2026-12-22  09:05             Odd"}},
         {"a return with no start", "2026-12-22 08:00 RETURN\r\n", {"2026-12-22 08:00 RETURN"}},
-        {"LF, CR and blank lines", "\n2026-12-22 09:05 START  A\n\n   \n2026-12-22 09:10 RETURN\r2026-12-22 09:20 START  B",
+        {"LF, CR and blank lines",
+         "\n2026-12-22 09:05 START  A\n\n   \n2026-12-22 09:10 RETURN\r2026-12-22 09:20 START  B",
          {"2026-12-22  09:05       0:05  A", "2026-12-22  09:20             B"}},
         {"Ctrl+Z ends the text", "2026-12-22 09:05 START  A\r\n\x1A" "2026-12-22 09:10 RETURN\r\n",
          {"2026-12-22  09:05             A"}},
-        {"a title with blanks around it", "2026-12-22 09:05 START     Two  words  \r\n", {"2026-12-22  09:05             Two  words"}},
+        {"a title with blanks around it", "2026-12-22 09:05 START     Two  words  \r\n",
+         {"2026-12-22  09:05             Two  words"}},
         {"a start without a title", "2026-12-22 09:05 START \r\n", {"2026-12-22  09:05             "}},
     };
     for (const RowCase& c : cases) {
@@ -63,7 +66,8 @@ TEST(TimeLogRows, LaunchesPairWithTheReturnThatFollowsThem) {
         EXPECT_EQ(got, c.rows) << c.what;
     }
     // The lines LogEvent writes read back as one launch.
-    const std::string written = ovl::TimeLogLine(1, "Editor", 2026, 12, 22, 9, 5) + ovl::TimeLogLine(2, "", 2026, 12, 22, 9, 45);
+    const std::string written =
+        ovl::TimeLogLine(1, "Editor", 2026, 12, 22, 9, 5) + ovl::TimeLogLine(2, "", 2026, 12, 22, 9, 45);
     const std::vector<ovl::TimeLogRow> rows = ovl::ReadTimeLogRows(written);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].Launch);
@@ -253,7 +257,8 @@ TEST_F(TimeLogTest, ALongLogOpensAtItsEndScrollsAndLeavesTheScreenAsItWas) {
     RepaintScreen();
     const std::vector<std::uint8_t> before = Snapshot();
     WatchSteps();
-    // At the end; PgUp a page back; Up a row; the up arrow clicked a row more; Home, Enter, End, Esc.
+    // At the end; PgUp a page back; Up a row; the up arrow clicked a row more; Home, Enter, End; the
+    // help window and back; Esc.
     Extended(ScanPgUp);
     Extended(ScanUp);
     // A click whose button is up again at once, moved onto the up arrow once the list is open.
@@ -261,9 +266,11 @@ TEST_F(TimeLogTest, ALongLogOpensAtItsEndScrollsAndLeavesTheScreenAsItWas) {
     Extended(ScanHome);
     Key(13);
     Extended(ScanEnd);
+    Extended(ScanF1);
+    Key(27);
     Key(27);
     const auto aim = [](std::size_t left) {
-        if (left != 5 || !ListBoxOpen(ActiveListBox)) return;
+        if (left != 7 || !ListBoxOpen(ActiveListBox)) return;
         const ListPart& up = ListBoxes[ActiveListBox].parts[UpArrow];
         Script.front().X = up.x + up.w / 2;
         Script.front().Y = up.y + up.h / 2;
@@ -275,7 +282,7 @@ TEST_F(TimeLogTest, ALongLogOpensAtItsEndScrollsAndLeavesTheScreenAsItWas) {
     };
     ovl::ShowTimeLog();
     EXPECT_TRUE(ScriptDone());
-    ASSERT_EQ(Steps().size(), 7u);
+    ASSERT_EQ(Steps().size(), 9u);
 
     const Seen& open = Steps()[0];
     ASSERT_GT(open.Rows, 10);
@@ -304,6 +311,8 @@ TEST_F(TimeLogTest, ALongLogOpensAtItsEndScrollsAndLeavesTheScreenAsItWas) {
     EXPECT_EQ(Steps()[5].Marked, 0);                        // Enter chooses nothing
     EXPECT_EQ(Steps()[6].Top, open.Top);                    // End
     EXPECT_EQ(Steps()[6].Screen, open.Screen);
+    EXPECT_NE(Steps()[7].Screen, open.Screen);               // the help window
+    EXPECT_EQ(Steps()[8].Screen, open.Screen);               // the log drawn again after it
 
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(ActiveListBox, 0);
