@@ -32,6 +32,10 @@ std::string TimeLogLine(int kind, std::string_view text, int year, int month, in
     const char* what = kind == 1 ? "START " : kind == 2 ? "RETURN" : "EVENT ";
     std::string line = std::string(stamp) + " " + what;
     if (!text.empty()) line += " " + std::string(text);
+    // One line per event: a line end or an end-of-file mark in the text would split the line or
+    // hide the rest of the log from its reader.
+    for (char& c : line)
+        if (c == '\r' || c == '\n' || c == '\x1A') c = ' ';
     return line + "\r\n";
 }
 
@@ -222,6 +226,7 @@ void DrawLogStrips(const LogWindow& win, std::size_t launches) {
     SetColor(SchemeColor(ClrTimeLogTitleText));
     SetTextJustify(CenterText, CenterText);
     std::string title = "Time Log - " + std::to_string(launches) + (launches == 1 ? " launch" : " launches");
+    if (!Settings.TimeLog) title += " (logging is off)";
     OutTextView(win.X + win.Width / 2, win.Y + win.TitleHeight / 2 + 1, title);
     SetTextJustify(LeftText, CenterText);
     DrawFrame(win.X, titleBottom, win.X + win.Width, win.ListY, SchemeColor(ClrTimeLogBackground), Black);

@@ -73,6 +73,8 @@ TEST(TimeLogRows, LaunchesPairWithTheReturnThatFollowsThem) {
     EXPECT_TRUE(rows[0].Launch);
     EXPECT_EQ(rows[0].Title, "Editor");
     EXPECT_EQ(rows[0].Minutes, 40);
+    // A title never splits its line nor ends the log early.
+    EXPECT_EQ(ovl::TimeLogLine(1, "Call\r\nhome\x1A", 2026, 12, 22, 9, 5), "2026-12-22 09:05 START  Call  home \r\n");
 }
 
 TEST(TimeLogRows, DamagedLinesAreShownAsTheyStand) {
