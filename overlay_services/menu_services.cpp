@@ -169,10 +169,4 @@ void F3Command() {
     EndDialog();
 }
 
-void NotBuiltYet(std::string_view feature) {
-    ShowMessage(std::string(feature) + " is not available in this version.");
-    EndDialog();
-}
-
-
 }  // namespace ovl

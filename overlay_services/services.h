@@ -122,7 +122,5 @@ std::string TimeLogLine(int kind, std::string_view text, int year, int month, in
 // The host command of a direct run: the command without its "@" markers, translated as the
 // start batch translates commands. False when the program is not found.
 bool DirectRunCommand(std::string_view command, std::string& hostCommand, std::string& hostDir);
-// A feature of the services that this version does not have yet.
-void NotBuiltYet(std::string_view feature);
 
 }  // namespace ovl
