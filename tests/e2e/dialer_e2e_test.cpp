@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 using namespace e2e;
 
@@ -73,23 +74,19 @@ TEST_F(DialerRun, TheSetUpDialerDialsAnIconAndHangsUp) {
 
     // The dialing box, wider than the question before it, was the last screen the reader waited
     // on before the menu came back: the interior grey from x = 140 to 500 where the desk was.
-    if (std::system("python3 -c 'import zlib' > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 with zlib is needed to read the screenshots";
     std::vector<fs::path> frames;
     for (const auto& f : fs::directory_iterator(menu.Root() / "frames")) frames.push_back(f.path());
     std::sort(frames.begin(), frames.end());
     ASSERT_GE(frames.size(), 3u);
     const std::vector<std::array<int, 2>> points = {{140, 250}, {500, 250}, {320, 200}, {166, 226}};
-    const std::array<int, 3> grey = {170, 170, 170}, desk = {0, 170, 170};
-    auto box = ScreenshotPixels(frames[frames.size() - 2], points, menu.Root());
-    auto question = ScreenshotPixels(frames[frames.size() - 3], points, menu.Root());
-    auto after = ScreenshotPixels(frames.back(), points, menu.Root());
-    ASSERT_EQ(box.size(), points.size()) << ReadFile(menu.Root() / "png_pixels.txt");
-    ASSERT_EQ(after.size(), points.size());
-    ASSERT_EQ(question.size(), points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        EXPECT_EQ(box[i], grey) << "dialing box at " << points[i][0] << "," << points[i][1];
-        EXPECT_EQ(after[i], desk) << "after the box at " << points[i][0] << "," << points[i][1];
+    const Colour grey = 0xAAAAAA, desk = 0x00AAAA;
+    Picture box, question, after;
+    ASSERT_TRUE(ReadPicture(frames[frames.size() - 2], box)) << box.Error;
+    ASSERT_TRUE(ReadPicture(frames[frames.size() - 3], question)) << question.Error;
+    ASSERT_TRUE(ReadPicture(frames.back(), after)) << after.Error;
+    for (const auto& [x, y] : points) {
+        EXPECT_EQ(box.At(x, y), grey) << "dialing box at " << x << "," << y;
+        EXPECT_EQ(after.At(x, y), desk) << "after the box at " << x << "," << y;
     }
-    EXPECT_EQ(question[0], desk) << "the question is narrower than the dialing box";
+    EXPECT_EQ(question.At(points[0][0], points[0][1]), desk) << "the question is narrower than the dialing box";
 }

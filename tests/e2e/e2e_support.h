@@ -3,6 +3,8 @@
 // program run headless with a time limit.
 #pragma once
 
+#include "picture.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,58 +61,6 @@ public:
 private:
     std::string text_;
 };
-
-// The colours (r, g, b) of points of a PNG screenshot, read by Python's zlib (no image library is
-// linked into these tests); empty when it cannot be read. scratch is a folder for the script.
-inline std::vector<std::array<int, 3>> ScreenshotPixels(const fs::path& png, const std::vector<std::array<int, 2>>& points,
-                                                        const fs::path& scratch) {
-    const char* script = R"PY(
-import sys, zlib, struct
-data = open(sys.argv[1], 'rb').read()
-pos, idat, w, h = 8, b'', 0, 0
-while pos < len(data):
-    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + n]
-    if kind == b'IHDR':
-        w, h, depth, ctype = struct.unpack('>IIBB', body[:10])
-        assert depth == 8 and ctype == 2
-    if kind == b'IDAT':
-        idat += body
-    pos += 12 + n
-raw = zlib.decompress(idat)
-stride = w * 3
-rows, prev = [], bytearray(stride)
-for y in range(h):
-    f = raw[y * (stride + 1)]
-    line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - 3] if i >= 3 else 0
-        b = prev[i]
-        c = prev[i - 3] if i >= 3 else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line)
-    prev = line
-args = list(map(int, sys.argv[2:]))
-for k in range(0, len(args), 2):
-    x, y = args[k:k + 2]
-    print(*rows[y][3 * x:3 * x + 3])
-)PY";
-    WriteFile(scratch / "png_pixels.py", script);
-    std::string cmd = "python3 '" + (scratch / "png_pixels.py").string() + "' '" + png.string() + "'";
-    for (const auto& p : points) cmd += " " + std::to_string(p[0]) + " " + std::to_string(p[1]);
-    cmd += " > '" + (scratch / "png_pixels.txt").string() + "' 2>&1";
-    std::vector<std::array<int, 3>> colours;
-    if (std::system(cmd.c_str()) != 0) return colours;
-    std::istringstream in(ReadFile(scratch / "png_pixels.txt"));
-    for (std::array<int, 3> c; in >> c[0] >> c[1] >> c[2];) colours.push_back(c);
-    return colours;
-}
 
 struct RunResult {
     int Status = -1;      // exit status, or 128 + signal; 124 when the time limit ended it

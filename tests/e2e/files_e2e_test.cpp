@@ -26,64 +26,17 @@ std::string OneItemMenu() {
            "1 4 65 0 20 20 40 46 0 1 0\r\nChess\r\nC:\\GAMES\r\nCHESS\r\n\r\n";
 }
 
-// The colour (as "r,g,b") at each point of every PNG in a folder, read with Python's zlib.
-std::map<std::string, std::vector<std::string>> ColoursAt(const fs::path& dir,
-                                                          const std::vector<std::pair<int, int>>& points,
-                                                          const fs::path& scratch) {
-    const char* script = R"PY(
-import sys, zlib, struct, os
-def pixels(path):
-    data = open(path, 'rb').read()
-    pos, idat, w, h = 8, b'', 0, 0
-    while pos < len(data):
-        n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b'IHDR':
-            w, h = struct.unpack('>II', body[:8])
-        if kind == b'IDAT':
-            idat += body
-        pos += 12 + n
-    raw = zlib.decompress(idat)
-    stride = w * 3
-    rows, prev = [], bytearray(stride)
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
-            b = prev[i]
-            c = prev[i - 3] if i >= 3 else 0
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
-    return rows
-pts = list(map(int, sys.argv[2:]))
-for name in sorted(os.listdir(sys.argv[1])):
-    rows = pixels(os.path.join(sys.argv[1], name))
-    out = [name]
-    for k in range(0, len(pts), 2):
-        x, y = pts[k], pts[k + 1]
-        out.append(','.join(str(v) for v in rows[y][3 * x:3 * x + 3]))
-    print(' '.join(out))
-)PY";
-    WriteFile(scratch / "colours.py", script);
-    std::string cmd = "python3 '" + (scratch / "colours.py").string() + "' '" + dir.string() + "'";
-    for (const auto& [x, y] : points) cmd += " " + std::to_string(x) + " " + std::to_string(y);
-    cmd += " > '" + (scratch / "colours.txt").string() + "' 2>&1";
-    std::system(cmd.c_str());
-    std::map<std::string, std::vector<std::string>> out;
-    std::istringstream in(ReadFile(scratch / "colours.txt"));
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string name;
-        words >> name;
-        for (std::string c; words >> c;) out[name].push_back(c);
+// The colour at each point of every PNG in a folder, by file name.
+std::map<std::string, std::vector<Colour>> ColoursAt(const fs::path& dir, const std::vector<std::pair<int, int>>& points) {
+    std::map<std::string, std::vector<Colour>> out;
+    for (const auto& f : fs::directory_iterator(dir)) {
+        Picture p;
+        if (!ReadPicture(f.path(), p)) {
+            ADD_FAILURE() << p.Error;
+            continue;
+        }
+        std::vector<Colour>& colours = out[f.path().filename().string()];
+        for (const auto& [x, y] : points) colours.push_back(p.At(x, y));
     }
     return out;
 }
@@ -132,13 +85,13 @@ TEST(FilesSession, CopyRenameAndDeleteInTheFileManager) {
 
     // On VGA the dialog stands at (79, 137)-(559, 361): the list's interior is white, the right
     // side the dialog's light grey. At the end the desk is cyan there again.
-    const std::string white = "255,255,255", grey = "170,170,170", cyan = "0,170,170";
-    auto colours = ColoursAt(frames, {{205, 260}, {540, 350}}, menu.Root());
-    ASSERT_TRUE(colours.count("zz_last.png")) << ReadFile(menu.Root() / "colours.txt");
+    const Colour white = 0xFFFFFF, grey = 0xAAAAAA, cyan = 0x00AAAA;
+    auto colours = ColoursAt(frames, {{205, 260}, {540, 350}});
+    ASSERT_TRUE(colours.count("zz_last.png"));
     int dialogFrames = 0;
     for (const auto& [name, c] : colours)
         if (c.size() == 2 && c[0] == white && c[1] == grey) ++dialogFrames;
     EXPECT_GE(dialogFrames, 4) << "the dialog is seen after each command";
-    EXPECT_EQ(colours["zz_last.png"], (std::vector<std::string>{cyan, cyan}));
+    EXPECT_EQ(colours["zz_last.png"], (std::vector<Colour>{cyan, cyan}));
     if (std::getenv("ZK_E2E_KEEP") == nullptr) fs::remove_all(frames);
 }

@@ -136,59 +136,17 @@ std::pair<int, int> NewItemPlace(int width, int height, std::initializer_list<in
     return {cx - WorkX - width / 2, cy - WorkY - 15};
 }
 
-// Pixels of a PNG screenshot that differ from the pixel at (bx, by), counted per rectangle; the
-// PNG is read by Python's zlib (no image library is linked into this test).
-std::vector<int> ForeignPixels(const fs::path& png, int bx, int by, const std::vector<std::array<int, 4>>& rects,
-                               const fs::path& scratch) {
-    const char* script = R"PY(
-import sys, zlib, struct
-data = open(sys.argv[1], 'rb').read()
-pos, idat, w, h = 8, b'', 0, 0
-while pos < len(data):
-    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + n]
-    if kind == b'IHDR':
-        w, h, depth, ctype = struct.unpack('>IIBB', body[:10])
-        assert depth == 8 and ctype == 2
-    if kind == b'IDAT':
-        idat += body
-    pos += 12 + n
-raw = zlib.decompress(idat)
-stride = w * 3
-rows, prev = [], bytearray(stride)
-for y in range(h):
-    f = raw[y * (stride + 1)]
-    line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - 3] if i >= 3 else 0
-        b = prev[i]
-        c = prev[i - 3] if i >= 3 else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line)
-    prev = line
-px = lambda x, y: bytes(rows[y][3 * x:3 * x + 3])
-bg = px(int(sys.argv[2]), int(sys.argv[3]))
-args = list(map(int, sys.argv[4:]))
-for k in range(0, len(args), 4):
-    x1, y1, x2, y2 = args[k:k + 4]
-    print(sum(px(x, y) != bg for y in range(y1, y2 + 1) for x in range(x1, x2 + 1)))
-)PY";
-    WriteFile(scratch / "png_count.py", script);
-    std::string cmd = "python3 '" + (scratch / "png_count.py").string() + "' '" + png.string() + "' " +
-                      std::to_string(bx) + " " + std::to_string(by);
-    for (const auto& r : rects)
-        for (int v : r) cmd += " " + std::to_string(v);
-    cmd += " > '" + (scratch / "png_count.txt").string() + "' 2>&1";
+// Pixels of a screenshot that differ from the pixel at (bx, by), counted per rectangle (x1, y1,
+// x2, y2, inclusive).
+std::vector<int> ForeignPixels(const Picture& p, int bx, int by, const std::vector<std::array<int, 4>>& rects) {
+    const Colour background = p.At(bx, by);
     std::vector<int> counts;
-    std::system(cmd.c_str());
-    std::istringstream in(ReadFile(scratch / "png_count.txt"));
-    for (int n; in >> n;) counts.push_back(n);
+    for (const auto& [x1, y1, x2, y2] : rects) {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) n += p.At(x, y) != background;
+        counts.push_back(n);
+    }
     return counts;
 }
 
@@ -336,13 +294,10 @@ TEST_F(ModifySession, EveryEditIsSavedFieldForField) {
         int left = WorkX + x + width / 2 - 15, top = WorkY + y;
         return std::array<int, 4>{left, top, left + 31, top + 31};
     };
-    if (std::system("python3 -c 'import zlib' > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 with zlib is needed to read the screenshot";
-    ASSERT_TRUE(fs::exists(shot));
-    std::vector<int> counts = ForeignPixels(shot, 630, 450, {icon(chess.X, chess.Y, 40), icon(100, 100, 40),
-                                                             icon(100, 300, 40)},
-                                            menu.Root());
-    ASSERT_EQ(counts.size(), 3u) << ReadFile(menu.Root() / "png_count.txt");
+    Picture last;
+    ASSERT_TRUE(ReadPicture(shot, last)) << last.Error;
+    std::vector<int> counts =
+        ForeignPixels(last, 630, 450, {icon(chess.X, chess.Y, 40), icon(100, 100, 40), icon(100, 300, 40)});
     EXPECT_GT(counts[0], 100);
     EXPECT_EQ(counts[1], 0);
     EXPECT_EQ(counts[2], 0);

@@ -46,54 +46,6 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The colour at a point of a PNG screenshot as "r g b", read by Python's zlib (no image library
-// is linked into this test).
-std::string PixelAt(const fs::path& png, int x, int y, const fs::path& scratch) {
-    const char* script = R"PY(
-import sys, zlib, struct
-data = open(sys.argv[1], 'rb').read()
-pos, idat, w = 8, b'', 0
-while pos < len(data):
-    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + n]
-    if kind == b'IHDR':
-        w, h, depth, ctype = struct.unpack('>IIBB', body[:10])
-        assert depth == 8 and ctype == 2
-    if kind == b'IDAT':
-        idat += body
-    pos += 12 + n
-raw = zlib.decompress(idat)
-stride = w * 3
-prev = bytearray(stride)
-want = int(sys.argv[3])
-for row in range(want + 1):
-    f = raw[row * (stride + 1)]
-    line = bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - 3] if i >= 3 else 0
-        b = prev[i]
-        c = prev[i - 3] if i >= 3 else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    prev = line
-x = int(sys.argv[2])
-print(prev[3 * x], prev[3 * x + 1], prev[3 * x + 2])
-)PY";
-    WriteFile(scratch / "png_pixel.py", script);
-    std::string cmd = "python3 '" + (scratch / "png_pixel.py").string() + "' '" + png.string() + "' " +
-                      std::to_string(x) + " " + std::to_string(y) + " > '" + (scratch / "png_pixel.txt").string() +
-                      "' 2>&1";
-    std::system(cmd.c_str());
-    std::string out = ReadFile(scratch / "png_pixel.txt");
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
-
 class SetupSession : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -166,10 +118,9 @@ TEST_F(SetupSession, TheSettingsChangedInSetupAreWrittenToZkInfAndThePasswordToT
     EXPECT_EQ(ReadFile(menu.Dir() / "MENU.BAK"), StartMenu());
 
     // The last screen has the red title bar (EGA red is 170 0 0).
-    if (std::system("python3 -c 'import zlib' > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 with zlib is needed to read the screenshot";
-    ASSERT_TRUE(fs::exists(last));
-    EXPECT_EQ(PixelAt(last, 20, 10, menu.Root()), "170 0 0");
+    Picture shot;
+    ASSERT_TRUE(ReadPicture(last, shot)) << shot.Error;
+    EXPECT_EQ(shot.At(20, 10), Colour(0xAA0000));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ constexpr int Enter = 13, Esc = 27, PgUp = 201, AltL = 166, AltM = 178, AltS = 1
 constexpr std::size_t TimeLogByte = 58, TimeLogColours = 32;
 // The time log colours of the test, which the demo menu's screen does not show in these places:
 // red title bar, yellow title, light cyan background, magenta text, brown scroll bar.
-const std::string Red = "aa0000", Yellow = "ffff55", LightCyan = "55ffff", Magenta = "aa00aa", Brown = "aa5500";
+constexpr Colour Red = 0xAA0000, Yellow = 0xFFFF55, LightCyan = 0x55FFFF, Magenta = 0xAA00AA, Brown = 0xAA5500;
 
 // The screen of the test: VGA 640x480 with the 8x8 font; the work area starts at row 42. The
 // log's window lies 8 pixels inside the work area: the title strip from row 50, the heading from
@@ -26,73 +26,22 @@ enum { TitleStrip, Heading, ListRows, ScrollTrack };
 constexpr Rect Rects[] = {{9, 51, 629, 65}, {9, 67, 600, 79}, {12, 84, 600, 430}, {615, 100, 629, 410}};
 constexpr int UpArrowX = 622, UpArrowY = 89;
 
-// A PNG screenshot read with Python's zlib (no image library is linked into this test): a digest
-// of every pixel, and the colours of the rectangles above with their pixel counts.
+// A screenshot: its pixels, and the colours of the rectangles above with their pixel counts.
 class Shot {
 public:
-    Shot(const fs::path& png, const fs::path& scratch) {
-        const char* script = R"PY(
-import sys, zlib, struct, hashlib
-data = open(sys.argv[1], 'rb').read()
-pos, idat, w, h = 8, b'', 0, 0
-while pos < len(data):
-    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + n]
-    if kind == b'IHDR':
-        w, h, depth, ctype = struct.unpack('>IIBB', body[:10])
-        assert depth == 8 and ctype == 2
-    if kind == b'IDAT':
-        idat += body
-    pos += 12 + n
-raw = zlib.decompress(idat)
-stride = w * 3
-rows, prev = [], bytearray(stride)
-for y in range(h):
-    f = raw[y * (stride + 1)]
-    line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - 3] if i >= 3 else 0
-        b = prev[i]
-        c = prev[i - 3] if i >= 3 else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(bytes(line))
-    prev = line
-print('digest', hashlib.sha256(b''.join(rows)).hexdigest())
-args = list(map(int, sys.argv[2:]))
-for r in range(0, len(args), 4):
-    x1, y1, x2, y2 = args[r:r + 4]
-    counts = {}
-    for y in range(y1, y2 + 1):
-        for x in range(x1, x2 + 1):
-            k = rows[y][3 * x:3 * x + 3].hex()
-            counts[k] = counts.get(k, 0) + 1
-    for k, n in counts.items():
-        print(r // 4, k, n)
-)PY";
-        WriteFile(scratch / "shot.py", script);
-        std::string cmd = "python3 '" + (scratch / "shot.py").string() + "' '" + png.string() + "'";
-        for (const Rect& r : Rects)
-            for (int v : {r.x1, r.y1, r.x2, r.y2}) cmd += " " + std::to_string(v);
-        cmd += " > '" + (scratch / "shot.txt").string() + "' 2>&1";
-        std::system(cmd.c_str());
-        std::istringstream in(ReadFile(scratch / "shot.txt"));
-        std::string word;
-        in >> word >> digest_;
-        int rect = 0, n = 0;
-        for (std::string colour; in >> rect >> colour >> n;) colours_[rect][colour] = n;
+    explicit Shot(const Picture& p) : rgb_(p.Rgb) {
+        for (int rect = 0; rect < static_cast<int>(std::size(Rects)); ++rect) {
+            const Rect& r = Rects[rect];
+            for (int y = r.y1; y <= r.y2; ++y)
+                for (int x = r.x1; x <= r.x2; ++x) ++colours_[rect][p.At(x, y)];
+        }
     }
-    const std::string& Digest() const { return digest_; }
-    std::map<std::string, int> Colours(int rect) const {
+    bool SamePixels(const Shot& other) const { return rgb_ == other.rgb_; }
+    std::map<Colour, int> Colours(int rect) const {
         auto it = colours_.find(rect);
-        return it == colours_.end() ? std::map<std::string, int>{} : it->second;
+        return it == colours_.end() ? std::map<Colour, int>{} : it->second;
     }
-    int Count(int rect, const std::string& colour) const {
+    int Count(int rect, Colour colour) const {
         auto c = Colours(rect);
         return c.count(colour) ? c[colour] : 0;
     }
@@ -102,8 +51,8 @@ for r in range(0, len(args), 4):
     }
 
 private:
-    std::string digest_;
-    std::map<int, std::map<std::string, int>> colours_;
+    std::vector<std::uint8_t> rgb_;
+    std::map<int, std::map<Colour, int>> colours_;
 };
 
 // 300 launches over the days of December, the last one still running, and a damaged line.
@@ -127,8 +76,6 @@ class TimeLogSession : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
-        if (std::system("python3 -c 'import zlib, hashlib' > /dev/null 2>&1") != 0)
-            GTEST_SKIP() << "python3 with zlib is needed to read the screenshots";
     }
     RunResult RunMacro(const Macro& m, const std::vector<std::string>& env = {}) {
         WriteFile(menu.Dir() / "TEST.MAC", m.Text());
@@ -160,9 +107,13 @@ TEST_F(TimeLogSession, TheLogIsShownScrolledAndClosedAndLoggingIsTurnedOffInSetu
     EXPECT_EQ(ReadFile(menu.Dir() / "TIMELOG.TXT"), log);  // leaving the menu is not logged
 
     // The menu, the log at its end, after PgUp, after the click, the menu again, the question.
-    const Shot menuShot(frames / "0001.png", menu.Root()), opened(frames / "0002.png", menu.Root()),
-        paged(frames / "0003.png", menu.Root()), clicked(frames / "0004.png", menu.Root()),
-        closed(frames / "0005.png", menu.Root());
+    Picture pictures[5];
+    for (int i = 0; i < 5; ++i) {
+        const fs::path png = frames / ("000" + std::to_string(i + 1) + ".png");
+        ASSERT_TRUE(ReadPicture(png, pictures[i])) << pictures[i].Error;
+    }
+    const Shot menuShot(pictures[0]), opened(pictures[1]), paged(pictures[2]), clicked(pictures[3]),
+        closed(pictures[4]);
     ASSERT_TRUE(fs::exists(frames / "0006.png"));
     EXPECT_FALSE(fs::exists(frames / "0007.png"));
 
@@ -182,12 +133,12 @@ TEST_F(TimeLogSession, TheLogIsShownScrolledAndClosedAndLoggingIsTurnedOffInSetu
     EXPECT_EQ(menuShot.Count(ScrollTrack, Brown), 0);
 
     // Scrolling changes the rows and keeps the title; the click scrolls once more.
-    EXPECT_NE(paged.Digest(), opened.Digest());
+    EXPECT_FALSE(paged.SamePixels(opened));
     EXPECT_EQ(paged.Colours(TitleStrip), opened.Colours(TitleStrip));
     EXPECT_NE(paged.Colours(ListRows), opened.Colours(ListRows));
-    EXPECT_NE(clicked.Digest(), paged.Digest());
+    EXPECT_FALSE(clicked.SamePixels(paged));
     // Esc gives back the screen as it was.
-    EXPECT_EQ(closed.Digest(), menuShot.Digest());
+    EXPECT_TRUE(closed.SamePixels(menuShot));
 
     // Setup: MODIFY, Setup, Time Log, the check box off, Ok, Done; MODIFY left; Exit.
     Macro setup;

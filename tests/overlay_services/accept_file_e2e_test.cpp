@@ -4,7 +4,6 @@
 #include "e2e/e2e_support.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <set>
@@ -29,34 +28,12 @@ std::string ListMenu() {
            "\r\n";
 }
 
-struct Picture {
-    int Width = 0, Height = 0;
-    std::vector<std::uint8_t> Rgb;
-    std::uint32_t At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * Width + x) * 3;
-        return Rgb[i] << 16 | Rgb[i + 1] << 8 | Rgb[i + 2];
-    }
-};
-
-bool ReadPicture(const fs::path& path, Picture& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    out.Width = static_cast<int>(image.width);
-    out.Height = static_cast<int>(image.height);
-    out.Rgb.resize(PNG_IMAGE_SIZE(image));
-    const bool ok = png_image_finish_read(&image, nullptr, out.Rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
-}
-
 // The rows of text in the list of a picture of the dialog: the list's interior is the tallest run
 // of white (and black) pixels down the vertical line through x, and reaches left as far as they
 // go; a text row is a band of at least three lines that hold black pixels near its left edge. 0
 // when the line meets no such interior.
 int ListRows(const Picture& p, int x) {
-    constexpr std::uint32_t White = 0xFFFFFF, Black = 0x000000;
+    constexpr Colour White = 0xFFFFFF, Black = 0x000000;
     const auto inside = [&](int px, int py) { return p.At(px, py) == White || p.At(px, py) == Black; };
     int top = 0, length = 0;
     for (int y = 0, run = 0; y < p.Height; ++y) {

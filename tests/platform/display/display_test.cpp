@@ -1,3 +1,4 @@
+#include "e2e/picture.h"
 #include "platform/bios/bios.h"
 #include "platform/display/compose.h"
 #include "platform/display/display.h"
@@ -5,7 +6,6 @@
 #include "platform/mouse/mouse.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,28 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Png {
-    int Width = 0, Height = 0;
-    std::vector<std::uint8_t> Rgb;
-    PaletteColor At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * Width + x) * 3;
-        return PaletteColor{Rgb[i], Rgb[i + 1], Rgb[i + 2]};
-    }
-};
-
-bool ReadPng(const std::string& path, Png& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    out.Width = static_cast<int>(image.width);
-    out.Height = static_cast<int>(image.height);
-    out.Rgb.resize(PNG_IMAGE_SIZE(image));
-    const bool ok = png_image_finish_read(&image, nullptr, out.Rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
-}
-
 FrameBuffer MakeFrame(int w, int h, int colors) {
     FrameBuffer fb;
     fb.Width = w;
@@ -47,7 +25,7 @@ FrameBuffer MakeFrame(int w, int h, int colors) {
     return fb;
 }
 
-bool SameColor(PaletteColor a, PaletteColor b) { return a.R == b.R && a.G == b.G && a.B == b.B; }
+bool SameColor(e2e::Colour a, PaletteColor b) { return a == e2e::Colour(b.R << 16 | b.G << 8 | b.B); }
 
 class Display : public ::testing::Test {
 protected:
@@ -119,8 +97,8 @@ TEST_F(Display, ScreenshotAtCloseHasSizeAndPaletteColours) {
         fb.Pixels[static_cast<std::size_t>(c.H - 1) * c.W + c.W - 1] = static_cast<std::uint8_t>(c.Colors - 1);
         ASSERT_TRUE(DisplayOpen(fb));
         DisplayClose();
-        Png png;
-        ASSERT_TRUE(ReadPng(path, png)) << path;
+        e2e::Picture png;
+        ASSERT_TRUE(e2e::ReadPicture(path, png)) << png.Error;
         EXPECT_EQ(png.Width, c.W);
         EXPECT_EQ(png.Height, c.H);
         const PaletteColor* pal = EgaPalette();
@@ -148,8 +126,8 @@ TEST_F(Display, ScreenshotDirectoryWritesOnlyChangedFramesAndContinuesNumbering)
     ++fb.Generation;
     DisplayScreenshotFrame();
     ASSERT_TRUE(fs::exists(dir / "0002.png"));
-    Png png;
-    ASSERT_TRUE(ReadPng((dir / "0002.png").string(), png));
+    e2e::Picture png;
+    ASSERT_TRUE(e2e::ReadPicture(dir / "0002.png", png)) << png.Error;
     EXPECT_TRUE(SameColor(png.At(1234 % 640, 1234 / 640), EgaPalette()[4]));
     // A later run of the program adds to the same sequence.
     DisplayClose();
@@ -248,8 +226,8 @@ TEST(TestCard, WritesOnePngPerModeHeadless) {
     };
     const PaletteColor* pal = EgaPalette();
     for (const Mode& m : modes) {
-        Png png;
-        ASSERT_TRUE(ReadPng((out / m.File).string(), png)) << m.File;
+        e2e::Picture png;
+        ASSERT_TRUE(e2e::ReadPicture(out / m.File, png)) << png.Error;
         EXPECT_EQ(png.Width, m.W) << m.File;
         EXPECT_EQ(png.Height, m.H) << m.File;
         EXPECT_TRUE(SameColor(png.At(0, 0), pal[15])) << m.File;
