@@ -176,8 +176,6 @@ std::vector<TimeLogRow> ReadTimeLogRows(std::string_view text) {
     return rows;
 }
 
-const std::string_view TimeLogHeading = "Date        Start  Time used  Program";
-
 std::string TimeLogRowText(const TimeLogRow& row) {
     if (!row.Launch) return row.Text;
     char used[16] = "";

@@ -22,9 +22,10 @@ struct TimeLogRow {
 // none. Any other line that is not blank, damaged ones included, is a row of its own as it
 // stands. Lines end with CR LF, LF or CR; a Ctrl+Z ends the text.
 std::vector<TimeLogRow> ReadTimeLogRows(std::string_view text);
+// The column heading of the viewer.
+constexpr std::string_view TimeLogHeading = "Date        Start  Time used  Program";
 // What the viewer shows of a row, in the columns of TimeLogHeading: date, start, the time used as
 // hours and minutes ("1:05"), the title.
 std::string TimeLogRowText(const TimeLogRow& row);
-extern const std::string_view TimeLogHeading;
 
 }  // namespace ovl
