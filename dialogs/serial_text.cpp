@@ -28,12 +28,17 @@ std::uint16_t Refusal(const TextStream& stream, TextStreamState wanted) {
     return wanted == StreamInput ? StreamNotForInput : StreamNotForOutput;
 }
 
-// Puts the text into the buffer, transferring it whenever it is full. No flush.
+// Puts the text into the buffer, transferring it whenever it is full. No flush. A transfer that
+// fails, or a handler that does not empty the buffer, stops the write: no byte is ever put past
+// the end of the buffer.
 std::uint16_t Put(TextStream& stream, std::string_view text) {
     for (char c : text) {
+        if (stream.BufPos >= stream.BufSize) return StreamWriteFault;
         stream.BufPtr[stream.BufPos++] = static_cast<std::uint8_t>(c);
-        if (stream.BufPos >= stream.BufSize)
+        if (stream.BufPos >= stream.BufSize) {
             if (std::uint16_t r = Call(stream.TransferHandler, stream); r != 0) return r;
+            if (stream.BufPos >= stream.BufSize) return StreamWriteFault;
+        }
     }
     return 0;
 }

@@ -43,94 +43,19 @@ std::string ParentOf(std::string_view full) {
 
 bool Exists(std::string_view path, std::uint8_t& attr) { return DosGetAttr(path, attr) == DosOk; }
 
-// A name for a scratch file in dir that no entry there has; false when every one is taken.
-bool ScratchBeside(std::string_view dir, PathString& path) {
-    for (int n = 0; n < 1000; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "ZKTMP%03d.$$$", n);
-        path = JoinPath(dir, name);
-        std::uint8_t attr = 0;
-        if (!Exists(path.View(), attr)) return true;
-    }
-    return false;
+// A name in a directory as one path, never cut to the 79 characters of a DOS path: a path too
+// long is then refused by the DOS layer, where a cut one could name another file.
+std::string PathOf(std::string_view dir, std::string_view name) {
+    std::string path(dir);
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    return path + std::string(name);
 }
 
-// Gives a file the packed date and time stamp.
-void SetStamp(std::string_view path, std::uint32_t stamp) {
-    DosHandle h = -1;
-    if (DosOpen(path, DosOpenMode::ReadWrite, h) != DosOk) return;
-    DosSetFileTime(h, stamp);
-    DosClose(h);
-}
-
-std::uint32_t StampOf(std::string_view path) {
-    std::uint32_t stamp = 0;
-    DosHandle h = -1;
-    if (DosOpen(path, DosOpenMode::Read, h) == DosOk) {
-        DosGetFileTime(h, stamp);
-        DosClose(h);
-    }
-    return stamp;
-}
-
-// Files up to this size replace an old file in one step, which keeps the old file's host name
-// and permissions; larger ones are copied beside it and put in its place.
-constexpr std::size_t WholeReplaceLimit = 64u << 20;
-
-// Copies the bytes and the date of a file into a new file at to; on failure nothing is left at to.
-int CopyData(std::string_view from, std::string_view to) {
-    DosHandle in = -1;
-    int rc = DosOpen(from, DosOpenMode::Read, in);
-    if (rc != DosOk) return rc;
-    DosHandle out = -1;
-    rc = DosCreate(to, out);
-    if (rc != DosOk) {
-        DosClose(in);
-        return rc;
-    }
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        std::size_t got = 0;
-        rc = DosRead(in, buffer.data(), buffer.size(), got);
-        if (rc != DosOk || got == 0) break;
-        rc = DosWrite(out, buffer.data(), got);
-        if (rc != DosOk) break;
-    }
-    std::uint32_t stamp = 0;
-    if (rc == DosOk && DosGetFileTime(in, stamp) == DosOk) DosSetFileTime(out, stamp);
-    DosClose(in);
-    if (rc != DosOk) {
-        DosDiscard(out);
-        return rc;
-    }
-    return DosCloseOrDiscard(out);
-}
-
-// Puts the finished file scratch in the place of to. An old file at to is renamed aside first and
-// only deleted once the new one stands in its place, so a failure keeps it.
-int PutInPlace(std::string_view scratch, std::string_view to, bool replacing) {
-    if (!replacing) {
-        int rc = DosRename(scratch, to);
-        if (rc != DosOk) DosDelete(scratch);
-        return rc;
-    }
-    PathString aside;
-    if (!ScratchBeside(ParentOf(to), aside)) {
-        DosDelete(scratch);
-        return DosAccessDenied;
-    }
-    int rc = DosRename(to, aside.View());
-    if (rc != DosOk) {
-        DosDelete(scratch);
-        return rc;
-    }
-    rc = DosRename(scratch, to);
-    if (rc != DosOk) {
-        DosRename(aside.View(), to);
-        DosDelete(scratch);
-        return rc;
-    }
-    DosDelete(aside.View());
+// The same into a DOS path; DosPathNotFound when it does not fit.
+int PathOf(std::string_view dir, std::string_view name, PathString& out) {
+    const std::string path = PathOf(dir, name);
+    if (path.size() > PathString::Capacity) return DosPathNotFound;
+    out = path;
     return DosOk;
 }
 
@@ -193,7 +118,7 @@ int TypedPath(std::string_view listDir, std::string_view typed, PathString& full
     else if (text[0] == '\\')
         path = std::string(listDir.substr(0, 2)) + text;
     else
-        path = JoinPath(listDir, text).Str();
+        path = PathOf(listDir, text);
     return DosFullPath(path, full);
 }
 
@@ -202,8 +127,11 @@ int ResolveDestination(std::string_view listDir, std::string_view typed, std::st
     PathString full;
     int rc = TypedPath(listDir, typed, full);
     if (rc != DosOk) return rc;
-    dest = IsDirectory(full.View()) ? JoinPath(full.View(), sourceName) : full;
-    return DosOk;
+    if (!IsDirectory(full.View())) {
+        dest = full;
+        return DosOk;
+    }
+    return PathOf(full.View(), sourceName, dest);
 }
 
 int CopyFileTo(std::string_view from, std::string_view to, bool replace) {
@@ -212,20 +140,7 @@ int CopyFileTo(std::string_view from, std::string_view to, bool replace) {
     bool replacing = false;
     int rc = CheckTransfer(from, to, replace, src, dst, attr, replacing);
     if (rc != DosOk) return rc;
-    if (replacing) {
-        std::string data;
-        rc = DosReadWholeFile(src.View(), data, WholeReplaceLimit);
-        if (rc != DosInvalidFormat) {  // not too large to hold
-            if (rc == DosOk) rc = DosReplaceFile(dst.View(), data.data(), data.size());
-            if (rc == DosOk) SetStamp(dst.View(), StampOf(src.View()));
-            return rc;
-        }
-    }
-    PathString scratch;
-    if (!ScratchBeside(ParentOf(dst.View()), scratch)) return DosAccessDenied;
-    rc = CopyData(src.View(), scratch.View());
-    if (rc != DosOk) return rc;
-    return PutInPlace(scratch.View(), dst.View(), replacing);
+    return DosCopyFile(src.View(), dst.View());
 }
 
 int MoveFileTo(std::string_view from, std::string_view to, bool replace) {
@@ -258,7 +173,8 @@ int RenameEntry(std::string_view path, std::string_view newName) {
     std::uint8_t attr = 0;
     rc = DosGetAttr(full.View(), attr);
     if (rc != DosOk) return rc;
-    const PathString target = JoinPath(ParentOf(full.View()), name.View());
+    PathString target;
+    if ((rc = PathOf(ParentOf(full.View()), name.View(), target)) != DosOk) return rc;
     if (SameFile(full.View(), target.View())) return DosOk;
     if (Exists(target.View(), attr)) return FileOpExists;
     return DosRename(full.View(), target.View());
@@ -270,7 +186,7 @@ int DeleteEntry(std::string_view path) {
     if (rc != DosOk) return rc;
     if (attr & AttrDirectory) {
         DosSearchRec rec;
-        rc = DosFindFirst(JoinPath(path, "*.*").View(), AttrAnyFile, rec);
+        rc = DosFindFirst(PathOf(path, "*.*"), AttrAnyFile, rec);
         while (rc == DosOk) {
             if (rec.Name != "." && rec.Name != "..") {
                 DosFindClose(rec);
@@ -288,7 +204,8 @@ int MakeDirectory(std::string_view dir, std::string_view name) {
     PString<12> valid;
     int rc = ValidEntryName(name, valid);
     if (rc != DosOk) return rc;
-    const PathString path = JoinPath(dir, valid.View());
+    PathString path;
+    if ((rc = PathOf(dir, valid.View(), path)) != DosOk) return rc;
     std::uint8_t attr = 0;
     if (Exists(path.View(), attr)) return FileOpExists;
     return DosMkDir(path.View());
@@ -506,9 +423,9 @@ std::string TransferFiles(bool move, const ListState& s, const std::vector<Picke
     for (const Picked& f : files) {
         PathString dest;
         int rc = ResolveDestination(s.Directory.View(), answer.View(), f.Text, dest);
-        const PathString from = JoinPath(s.Directory.View(), f.Text);
+        const std::string from = PathOf(s.Directory.View(), f.Text);
         auto transfer = [&](bool replace) {
-            return move ? MoveFileTo(from.View(), dest.View(), replace) : CopyFileTo(from.View(), dest.View(), replace);
+            return move ? MoveFileTo(from, dest.View(), replace) : CopyFileTo(from, dest.View(), replace);
         };
         if (rc == DosOk) rc = transfer(false);
         if (rc == FileOpExists) rc = AskYesNo(-1, f.Text + " is there already. Replace it?") ? transfer(true) : 255;
@@ -604,7 +521,7 @@ void FileManager() {
             if (!AskYesNo(-1, question)) continue;
             std::size_t count = 0;
             for (const Picked& p : doomed) {
-                const int rc = DeleteEntry(JoinPath(dir.View(), p.Text).View());
+                const int rc = DeleteEntry(PathOf(dir.View(), p.Text));
                 if (rc != DosOk) {
                     ShowFileOpError(rc, p.Text);
                     break;
@@ -621,7 +538,7 @@ void FileManager() {
             }
             PString<80> answer = s.Cursor.Text;
             if (!AskText("Rename " + s.Cursor.Text + " to:", answer)) continue;
-            const int rc = RenameEntry(JoinPath(dir.View(), s.Cursor.Text).View(), answer.View());
+            const int rc = RenameEntry(PathOf(dir.View(), s.Cursor.Text), answer.View());
             PString<12> name;
             if (rc != DosOk) {
                 ShowFileOpError(rc, ValidEntryName(answer.View(), name) == DosOk ? name.Str() : answer.Str());
@@ -648,7 +565,7 @@ void FileManager() {
                 ShowMessage("Please put the cursor on a file first.");
                 continue;
             }
-            ViewFile(JoinPath(dir.View(), s.Cursor.Text).View());
+            ViewFile(PathOf(dir.View(), s.Cursor.Text));
         }
     }
     if (DialogShown) EndDialog();

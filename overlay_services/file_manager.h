@@ -34,7 +34,7 @@ bool IsDirectory(std::string_view path);
 // Copies a file. An existing destination is FileOpExists unless replace is set; a read-only one
 // or a directory is refused. The copy is written beside the destination under a name of its own
 // and put in place only when complete, keeping the file's date and time; a file it replaces
-// keeps its host name.
+// keeps its host name and permission bits (DosCopyFile).
 int CopyFileTo(std::string_view from, std::string_view to, bool replace);
 // Moves a file: renamed on its drive, else copied and the original deleted (a read-only original
 // is refused before anything is copied, as it could not be deleted).

@@ -38,7 +38,9 @@ void ConfigureTerminal(int fd, std::uint8_t parameters) {
     cfmakeraw(&tio);
     cfsetispeed(&tio, BaudOf(parameters));
     cfsetospeed(&tio, BaudOf(parameters));
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
+    // No hardware flow control: the BIOS services never wait for CTS, and a line left with it
+    // on would hold every character until the BIOS time-out.
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     static const tcflag_t sizes[4] = {CS5, CS6, CS7, CS8};
     tio.c_cflag |= sizes[parameters & 3] | CLOCAL | CREAD;
     if (parameters & 0x04) tio.c_cflag |= CSTOPB;

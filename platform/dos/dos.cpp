@@ -437,7 +437,9 @@ int DosFullPath(std::string_view path, PathString& out) {
             existing = false;
         }
     }
-    out = DosPathText(p.Drive, names);
+    std::string text = DosPathText(p.Drive, names);
+    if (text.size() > MaxDosPath) return DosPathNotFound;  // cut, it could name another file
+    out = text;
     return DosOk;
 }
 
@@ -818,7 +820,14 @@ bool DosFileExists(std::string_view path) {
     return true;
 }
 
-int DosReplaceFile(std::string_view path, const void* data, std::size_t size) {
+namespace {
+
+// Puts a new file in the place of path: fill writes its bytes to a temporary file beside the old
+// one, which is then renamed over it, so that path is either the old file or the whole new one.
+// An existing file keeps its host name (a symbolic link: the file it points to is replaced) and
+// its permission bits.
+template <typename Fill>
+int ReplaceHostFile(std::string_view path, Fill fill) {
     std::string host;
     bool exists = false;
     int rc = ResolveEntry(path, host, exists);
@@ -828,7 +837,6 @@ int DosReplaceFile(std::string_view path, const void* data, std::size_t size) {
     if (exists) {
         if (IsHostDir(host)) return DosAccessDenied;
         if (faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) return DosAccessDenied;
-        // Through a symbolic link the file it points to is replaced, and the link stays.
         char real[PATH_MAX];
         if (realpath(host.c_str(), real)) host = real;
         struct stat st{};
@@ -848,9 +856,7 @@ int DosReplaceFile(std::string_view path, const void* data, std::size_t size) {
         umask(mask);
         fchmod(fd, 0666 & ~mask);
     }
-    rc = DosOk;
-    if (size > 0 && !ReserveWrite(size)) rc = DosWriteError;
-    if (rc == DosOk && size > 0) rc = WriteAll(fd, data, size);
+    rc = fill(fd);
     if (rc == DosOk && fsync(fd) != 0) rc = ErrnoResult(errno) == DosAccessDenied ? DosWriteError : ErrnoResult(errno);
     if (close(fd) != 0 && rc == DosOk) rc = DosWriteError;
     if (rc == DosOk && rename(temp.c_str(), host.c_str()) != 0) rc = ErrnoResult(errno);
@@ -864,6 +870,42 @@ int DosReplaceFile(std::string_view path, const void* data, std::size_t size) {
         close(dfd);
     }
     return DosOk;
+}
+
+}  // namespace
+
+int DosReplaceFile(std::string_view path, const void* data, std::size_t size) {
+    return ReplaceHostFile(path, [&](int fd) {
+        if (size == 0) return static_cast<int>(DosOk);
+        if (!ReserveWrite(size)) return static_cast<int>(DosWriteError);
+        return WriteAll(fd, data, size);
+    });
+}
+
+int DosCopyFile(std::string_view from, std::string_view to) {
+    DosHandle in = -1;
+    int rc = DosOpen(from, DosOpenMode::Read, in);
+    if (rc != DosOk) return rc;
+    const int source = FileOf(in)->Fd;
+    rc = ReplaceHostFile(to, [&](int fd) {
+        std::vector<char> buffer(256 * 1024);
+        for (;;) {
+            ssize_t n = read(source, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return static_cast<int>(DosReadError);
+            if (n == 0) break;
+            if (!ReserveWrite(static_cast<std::size_t>(n))) return static_cast<int>(DosWriteError);
+            if (int w = WriteAll(fd, buffer.data(), static_cast<std::size_t>(n)); w != DosOk) return w;
+        }
+        struct stat st{};
+        if (fstat(source, &st) == 0) {
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            futimens(fd, times);
+        }
+        return static_cast<int>(DosOk);
+    });
+    DosClose(in);
+    return rc;
 }
 
 int DosReadWholeFile(std::string_view path, std::string& data, std::size_t maxSize) {

@@ -61,7 +61,8 @@ int DosChDir(std::string_view path);
 int DosGetCurDir(char drive, PathString& out);  // drive 0 = current (also 1..26 or a letter); "C:\ZK" or "C:\"
 int DosMkDir(std::string_view path);
 int DosRmDir(std::string_view path);
-// The full DOS path (drive, root-based, "." and ".." resolved, upper case) of a path; cut to 79.
+// The full DOS path (drive, root-based, "." and ".." resolved, upper case) of a path;
+// DosPathNotFound when it would be longer than 79 characters.
 int DosFullPath(std::string_view path, PathString& out);
 
 // ---- host paths ----
@@ -102,6 +103,9 @@ bool DosFileExists(std::string_view path);  // a file (not a directory) that can
 // Replaces a file whole: writes the data beside the old file and renames it over it, so a crash or
 // a full disk never leaves half a file. The old file is untouched on failure.
 int DosReplaceFile(std::string_view path, const void* data, std::size_t size);
+// Copies a file (its bytes and its date) to a file of the path to, in the same way: to is either
+// left as it was or is the whole copy; an existing to keeps its host name and permission bits.
+int DosCopyFile(std::string_view from, std::string_view to);
 // Reads a whole file (at most maxSize bytes; DosInvalidFormat when it is larger).
 int DosReadWholeFile(std::string_view path, std::string& data, std::size_t maxSize = 64u << 20);
 

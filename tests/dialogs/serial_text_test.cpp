@@ -192,6 +192,21 @@ TEST_F(SerialTextTest, OperationsOnAStreamInTheWrongStateAreRefused) {
     s.OpenHandler = [](TextStream&) -> std::uint16_t { return 160; };
     EXPECT_EQ(TextRewrite(s), 160);
     EXPECT_EQ(s.State, StreamClosed);
+
+    // A transfer handler that fails, or that leaves the buffer full, stops the write at the end
+    // of the buffer, this write and every later one.
+    for (TextStreamHandler transfer : {TextStreamHandler{nullptr}, TextStreamHandler{[](TextStream&) -> std::uint16_t { return 160; }}}) {
+        TextStream odd;
+        AssignSerial(odd, Com2, Line9600);
+        odd.OpenHandler = [](TextStream&) -> std::uint16_t { return 0; };
+        ASSERT_EQ(TextRewrite(odd), 0);
+        odd.TransferHandler = transfer;
+        const std::string text(300, 'x');
+        EXPECT_EQ(TextWrite(odd, text), transfer ? 160 : StreamWriteFault);
+        EXPECT_EQ(odd.BufPos, TextBufferSize);
+        EXPECT_EQ(TextWrite(odd, text), StreamWriteFault);
+        EXPECT_EQ(odd.BufPos, TextBufferSize);
+    }
 }
 
 }  // namespace

@@ -255,11 +255,16 @@ TEST_F(FileManagerTest, AReplacedFileKeepsItsHostName) {
     Put(c_ / "DOCS" / "B.TXT", "bravo");
     Put(d_ / "notes.txt", "old");
     Put(d_ / "Long Name.txt", "old");
+    Put(d_ / "Long Name2.txt", "sibling");  // LONGNA~2.TXT: takes ~1 whenever Long Name.txt is away
+    fs::permissions(d_ / "Long Name.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
     ASSERT_EQ(ovl::CopyFileTo("C:\\DOCS\\A.TXT", "D:\\NOTES.TXT", true), 0);
     ASSERT_EQ(ovl::MoveFileTo("C:\\DOCS\\B.TXT", "D:\\LONGNA~1.TXT", true), 0);
-    EXPECT_EQ(Names(d_), (std::set<std::string>{"Long Name.txt", "notes.txt"}));
+    EXPECT_EQ(Names(d_), (std::set<std::string>{"Long Name.txt", "Long Name2.txt", "notes.txt"}));
     EXPECT_EQ(Get(d_ / "notes.txt"), "alpha");
     EXPECT_EQ(Get(d_ / "Long Name.txt"), "bravo");
+    EXPECT_EQ(Get(d_ / "Long Name2.txt"), "sibling");
+    EXPECT_EQ(fs::status(d_ / "Long Name.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
     EXPECT_EQ(Names(c_ / "DOCS"), (std::set<std::string>{"A.TXT"}));
 }
 
@@ -278,6 +283,25 @@ TEST_F(FileManagerTest, AFileTooLargeToHoldReplacesTheOldOneOnlyWhenComplete) {
     EXPECT_EQ(ovl::CopyFileTo("C:\\BIG.DAT", "D:\\BIG.DAT", true), 0);
     EXPECT_EQ(fs::file_size(d_ / "BIG.DAT"), size);
     EXPECT_EQ(Names(d_), (std::set<std::string>{"BIG.DAT"})) << "the old file and the scratch file are gone";
+}
+
+// A directory whose DOS path takes 70 of the 79 characters: a name joined to it and cut to 79
+// would name another file (C:\...\HHHH\REPORT.TXT cut is C:\...\HHHH\REPORT.T).
+TEST_F(FileManagerTest, APathTooLongForDosIsRefusedNeverCut) {
+    const std::string deep = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHH";
+    ASSERT_EQ(deep.size(), 70u);
+    const fs::path host = c_ / "AAAAAAAA" / "BBBBBBBB" / "CCCCCCCC" / "DDDDDDDD" / "EEEEEEEE" / "FFFFFFFF" / "GGGGGGGG" / "HHHH";
+    Put(host / "REPORT.TXT", "report");
+    Put(host / "REPORT.T", "keep me");
+    Put(c_ / "A.TXT", "alpha");
+    PathString dest;
+    EXPECT_EQ(ovl::ResolveDestination("C:\\", deep, "LONGNAME.TXT", dest), DosPathNotFound);
+    EXPECT_EQ(ovl::CopyFileTo("C:\\A.TXT", deep + "\\REPORT.TXT", true), DosPathNotFound);
+    EXPECT_EQ(ovl::MakeDirectory(deep, "SUBDIR.ONE"), DosPathNotFound);
+    EXPECT_EQ(ovl::RenameEntry(deep + "\\REPORT.T", "REPORT.TXT"), DosPathNotFound);
+    EXPECT_EQ(ovl::DeleteEntry(deep + "\\REPORT.TXT"), DosPathNotFound);
+    EXPECT_EQ(Names(host), (std::set<std::string>{"REPORT.T", "REPORT.TXT"}));
+    EXPECT_EQ(Get(host / "REPORT.T"), "keep me");
 }
 
 TEST_F(FileManagerTest, TwoDrivesOnOneFolderStillKnowTheSameFile) {
