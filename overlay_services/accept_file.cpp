@@ -83,7 +83,10 @@ bool AcceptFileVariable(std::string_view prompt, std::string_view buttonLabel, s
         const int slot = Controls[list].Option;
         if (ListBoxOpen(slot) && ListBoxes[slot].count >= 1) {
             // Entering directories happens inside the list; only the two buttons end the dialog.
-            const std::uint8_t result = RunDialog("", false);
+            // An entry chosen in the list (SHIFT+ENTER or SHIFT+click, which mark in other lists)
+            // chooses nothing here: the dialog goes on.
+            std::uint8_t result = RunDialog("", false);
+            while (result == list) result = RunDialog("", false);
             PathString item;
             bool isNew = false;
             GetListSelection(slot, listDir, item, isNew);

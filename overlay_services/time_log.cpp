@@ -44,12 +44,25 @@ void LogEvent(int kind, std::string_view text) {
     DosTime t = GetTime();
     std::string line = TimeLogLine(kind, text, d.Year, d.Month, d.Day, t.Hour, t.Minute);
     PathString path = TimeLogPath();
+    // The log is never worth a message; only a log that is not there is made anew, so that one
+    // that cannot be opened now is not emptied.
     DosHandle h = -1;
-    if (DosOpen(path.View(), DosOpenMode::ReadWrite, h) != DosOk) {
-        if (DosCreate(path.View(), h) != DosOk) return;  // the log is never worth a message
+    int rc = DosOpen(path.View(), DosOpenMode::ReadWrite, h);
+    if (rc == DosFileNotFound) rc = DosCreate(path.View(), h);
+    if (rc != DosOk) return;
+    std::int64_t at = 0;
+    if (DosFileSize(h, at) == DosOk) {
+        auto byteAt = [&](std::int64_t pos, char& c) {
+            std::size_t got = 0;
+            return DosSeek(h, pos) == DosOk && DosRead(h, &c, 1, got) == DosOk && got == 1;
+        };
+        char last = 0;
+        // An end-of-file mark (an editor may leave one) would hide the new line from the reader:
+        // the line goes in its place. A last line cut short is ended first.
+        if (at > 0 && byteAt(at - 1, last) && last == '') --at;
+        if (at > 0 && byteAt(at - 1, last) && last != '\n') line = "\r\n" + line;
+        if (DosSeek(h, at) == DosOk) DosWrite(h, line.data(), line.size());
     }
-    std::int64_t size = 0;
-    if (DosFileSize(h, size) == DosOk && DosSeek(h, size) == DosOk) DosWrite(h, line.data(), line.size());
     DosClose(h);
 }
 

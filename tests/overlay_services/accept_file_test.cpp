@@ -136,6 +136,14 @@ TEST_F(AcceptFileTest, BrowsingIntoDirectoriesAndBack) {
     EXPECT_TRUE(Accept());
     EXPECT_EQ(text, "C:\\");
     EXPECT_EQ(Seen.back(), (std::vector<std::string>{"[C:]", "[DOCS]", "[ZK]"}));
+
+    // SHIFT+ENTER on a directory (a mark in other lists) neither ends the dialog nor cancels it.
+    text = "C:\\DOCS";
+    Downs(3);
+    Key(KeyEnter, 0x02);
+    Extended(ScanAltA);
+    EXPECT_TRUE(Accept());
+    EXPECT_EQ(text, "C:\\DOCS");
 }
 
 TEST_F(AcceptFileTest, EscOrTheCancelButtonLeaveTheTextAsItWas) {

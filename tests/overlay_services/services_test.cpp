@@ -173,6 +173,27 @@ TEST_F(ServicesTest, TimeLogAppendsOneLinePerEvent) {
     ovl::LogEvent(2, "");
     EXPECT_EQ(ReadHost(root / "ZK" / "TIMELOG.TXT"),
               "2026-12-22 09:05 START  Editor\r\n2026-12-22 09:05 RETURN\r\n");
+
+    // A log an editor ended with an end-of-file mark, or one whose last line was cut short: the
+    // new line stays readable after the old ones.
+    const std::string start = "2026-12-22 09:05 START  Editor\r\n";
+    struct Case { std::string Before, After; } cases[] = {
+        {"2026-12-21 10:00 START  Chess\r\n\x1A", "2026-12-21 10:00 START  Chess\r\n" + start},
+        {"2026-12-21 10:00 START  Chess\r\n2026-12-21 11:0", "2026-12-21 10:00 START  Chess\r\n2026-12-21 11:0\r\n" + start},
+        {"2026-12-21 10:00 START  Chess\x1A", "2026-12-21 10:00 START  Chess\r\n" + start},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(root / "ZK" / "TIMELOG.TXT", std::ios::binary) << c.Before;
+        ovl::LogEvent(1, "Editor");
+        EXPECT_EQ(ReadHost(root / "ZK" / "TIMELOG.TXT"), c.After);
+    }
+    // A log that cannot be opened just now is left as it is.
+    DosFaults unreadable;
+    unreadable.Unreadable = true;
+    SetDosFaults(unreadable);
+    ovl::LogEvent(1, "Editor");
+    ClearDosFaults();
+    EXPECT_EQ(ReadHost(root / "ZK" / "TIMELOG.TXT"), cases[2].After);
 }
 
 TEST_F(ServicesTest, CheckAccessComparesTheCodedTypedTextAndNeverShowsIt) {
