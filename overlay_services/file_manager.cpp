@@ -22,7 +22,6 @@
 #include "screen/paths.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>

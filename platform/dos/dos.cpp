@@ -730,8 +730,7 @@ int DosDiscard(DosHandle h) {
     int rc = !f->CanWrite || State.Faults.ReadOnly ? DosAccessDenied
              : unlink(f->HostPath.c_str()) == 0  ? DosOk
                                                  : ErrnoResult(errno);
-    close(f->Fd);
-    f->Fd = -1;
+    DosClose(h);
     return rc;
 }
 
@@ -886,19 +885,17 @@ int DosCopyFile(std::string_view from, std::string_view to) {
     DosHandle in = -1;
     int rc = DosOpen(from, DosOpenMode::Read, in);
     if (rc != DosOk) return rc;
-    const int source = FileOf(in)->Fd;
     rc = ReplaceHostFile(to, [&](int fd) {
         std::vector<char> buffer(256 * 1024);
         for (;;) {
-            ssize_t n = read(source, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return static_cast<int>(DosReadError);
+            std::size_t n = 0;
+            if (int r = DosRead(in, buffer.data(), buffer.size(), n); r != DosOk) return r;
             if (n == 0) break;
-            if (!ReserveWrite(static_cast<std::size_t>(n))) return static_cast<int>(DosWriteError);
-            if (int w = WriteAll(fd, buffer.data(), static_cast<std::size_t>(n)); w != DosOk) return w;
+            if (!ReserveWrite(n)) return static_cast<int>(DosWriteError);
+            if (int w = WriteAll(fd, buffer.data(), n); w != DosOk) return w;
         }
         struct stat st{};
-        if (fstat(source, &st) == 0) {
+        if (fstat(FileOf(in)->Fd, &st) == 0) {
             const struct timespec times[2] = {st.st_atim, st.st_mtim};
             futimens(fd, times);
         }
