@@ -21,6 +21,7 @@ ScreenRect DialogRect;
 ScreenRect RepaintRect;
 bool DialogShown = false;
 bool DialogHasList = false;
+bool DialogLetterKeys = false;
 bool DialogDone = false;
 std::uint8_t DialogResult = 0;
 PString<255> DialogStatusText;
@@ -180,6 +181,7 @@ void BeginDialog(std::uint8_t focus, int cols, int rows) {
     ControlCount = 0;
     FocusField = focus;
     DialogHasList = false;
+    DialogLetterKeys = false;
     const int width = cols * CharWidth, height = rows * CharHeight;
     const int x = WorkArea.width / 2 + WorkArea.x - width / 2;
     int y = WorkArea.height / 2 + WorkArea.y - height / 2;
@@ -322,8 +324,12 @@ int FindControl(std::uint8_t kind) {
     }
     if (kind == EvKey) {
         if (KeyCode >= 'a' && KeyCode <= 'z') KeyCode = static_cast<std::uint8_t>(KeyCode - 'a' + 'A');
-        for (int i = 1; i <= ControlCount; ++i)
-            if (Controls[i].HotKey == KeyCode) hit = i;
+        for (int i = 1; i <= ControlCount; ++i) {
+            const DialogControl& c = Controls[i];
+            const bool letter = DialogLetterKeys && c.Kind == PushButton && c.HotLetter != 0 &&
+                                std::toupper(static_cast<unsigned char>(c.HotLetter)) == KeyCode;
+            if (c.HotKey == KeyCode || letter) hit = i;
+        }
     }
     if (hit > 0) {
         const std::uint8_t k = Controls[hit].Kind;

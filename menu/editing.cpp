@@ -248,6 +248,7 @@ void AddItemOfKind(std::uint8_t kind) {
 void AddCommand() {
     SetHelpTopic("MADD");
     BeginDialog(0, 36, 19);
+    DialogLetterKeys = true;
     AddControl(Label, 0, 0, 1, 0, 2, 0, 1, "Add what?", 0, 0, 0);
     AddControl(Panel, 0, 0, 0, 3, 4, 18, 13, "", 0, 0, 0);
     int software = AddControl(PushButton, 0, 15, 0, 4, 5, 16, 2, "Software Icon", 1, KeyAltS, 'S');
