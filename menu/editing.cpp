@@ -151,7 +151,11 @@ bool PlaceIcon(std::string_view verb, std::int16_t iconNumber, std::int16_t& x, 
         } else if (kind != EvNone && kind != EvCommand && kind != EvListBox && kind != EvScreenRestored) {
             cx = EventX;
             cy = EventY;
-            if (Settings.SnapToGrid) SnapIconPosition(cx, cy);
+            // The confined pointer keeps the icon inside, but a macro's event is not confined.
+            if (Settings.SnapToGrid)
+                SnapIconPosition(cx, cy);
+            else
+                ClampIconPosition(cx, cy);
         }
         saved.Restore();
     } while (KeyCode != KeyEnter && KeyCode != KeyEsc && EventButtons == startButtons);
