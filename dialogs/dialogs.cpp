@@ -122,8 +122,11 @@ void DrawControlBody(int i, bool full) {
                 Bar(b.cx - 16, b.cy - 16, b.cx + 16, b.cy + 16);
                 DrawIcon(c.Data, b.cx - 16, b.cy - 16, true);
             } else {
-                DrawPanel(b.x - 2, b.y - 3, b.w + 5, b.h + 7, Settings.ThreeDStyle ? -1 : 0,
-                          Settings.ThreeDStyle, true);
+                // The white symbol over its black shadow needs a ground of another colour: the
+                // dialog's own in 3-D on a colour screen, else black (on two colours the
+                // interior is white, and only the shadow's rim would show).
+                const bool open = Settings.ThreeDStyle && GetMaxColor() >= 15;
+                DrawPanel(b.x - 2, b.y - 3, b.w + 5, b.h + 7, open ? -1 : 0, Settings.ThreeDStyle, true);
                 SetTextStyle(DefaultFont, HorizDir, 2);
                 SetTextJustify(CenterText, CenterText);
                 SetColor(Black);

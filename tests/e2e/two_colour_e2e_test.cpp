@@ -92,3 +92,23 @@ TEST_F(TwoColourSession, ModifyModeButtonsDialogsAndAColourSchemeStayReadable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TwoColourSession, TheMessageSymbolIsWhiteOnBlack) {
+    // The box of the missing overlay at /G5.3: its "*" is drawn white over a black panel, not
+    // as the rim of a shadow on the white dialog.
+    fs::remove(menu.Dir() / "ZK_PROG.OVR");
+    const fs::path shot = menu.Root() / "box.png";
+    RunResult r = menu.Run("zk_prog", {"/G5.3"}, {"ZK_SCREENSHOT=" + shot.string()});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    Picture p;
+    ASSERT_TRUE(ReadPicture(shot, p)) << p.Error;
+    // "Unable to open OVR file!": 34 cells by 13, centred on the 639 x 285 work area at y 42.
+    const int x = 639 / 2 - 34 * 8 / 2, y = 285 / 2 + 42 - 13 * 8 / 2;
+    const Area symbol{x + 2 * 8 + 2, y + 2 * 8 + 2, x + 6 * 8 - 2, y + 5 * 8 - 2};
+    EXPECT_GE(Count(p, symbol, White), 40) << "the star";
+    EXPECT_GE(Count(p, symbol, Black), 300) << "its ground";
+}
+
+}  // namespace
