@@ -345,7 +345,15 @@ void SetupDisplay() {
         if (minutes >= 0 && minutes <= LongestSaverMinutes) break;
         ShowMessage("The screen saver starts after 0 to 59 minutes (0 = never).");
     }
+    const std::uint8_t speedKeysBefore = Settings.ShowSpeedKeys;
     ApplyScreenForm(form, minutes);
+    // The labels gain or lose "K = ": every item is fitted to its new label, so that its box
+    // still covers it for clicks, highlights and repaints; the menu file keeps the new boxes.
+    if (Settings.ShowSpeedKeys != speedKeysBefore) {
+        for (int page = 1; page <= PageCount; ++page)
+            for (MenuItem* item = PageItems[page]; item; item = item->Next) FitItemToLabel(*item);
+        if (ItemCount > 0) MenuChanged = 1;
+    }
     EndDialog();
     // The new look at once: the command bar with its buttons as chosen, the work area in the new
     // colours and background.

@@ -96,6 +96,34 @@ protected:
 // Settings as bytes, to compare a whole record.
 std::string Bytes(const SettingsRecord& s) { return std::string(reinterpret_cast<const char*>(&s), sizeof s); }
 
+TEST_F(SetupTest, TurningSpeedKeysOnOrOffFitsEveryItemToItsNewLabel) {
+    Settings.ShowSpeedKeys = 0;
+    for (int page : {1, 7}) {
+        CurrentPage = page;
+        ASSERT_TRUE(CreateItem(KindSoftware, 'Q', 1, 0, 0, 200, 100, 0, 0, 0, "Word processor", "", "WP", "", 1));
+    }
+    CurrentPage = 1;
+    for (int page : {1, 7}) FitItemToLabel(*PageItems[page]);
+    const int bare = PageItems[1]->Width, centre = PageItems[1]->X + bare / 2;
+    MenuChanged = 0;
+    for (const std::uint8_t on : {1, 0}) {
+        Alt(ScanAltK);
+        Key(13);
+        ovl::SetupDisplay();
+        ASSERT_EQ(Settings.ShowSpeedKeys, on);
+        for (int page : {1, 7}) {
+            MenuItem* item = PageItems[page];
+            MenuItem fitted = *item;
+            FitItemToLabel(fitted);
+            EXPECT_EQ(item->Width, fitted.Width) << "page " << page;
+            EXPECT_EQ(item->X + item->Width / 2, centre) << "the centre stays";
+            if (on) EXPECT_GT(item->Width, bare);
+            else EXPECT_EQ(item->Width, bare);
+        }
+        EXPECT_EQ(MenuChanged, 1) << "the new boxes are saved with the menu";
+    }
+}
+
 TEST_F(SetupTest, ScreenOkTakesEverySwitchAndTheDelayAndRedrawsTheBar) {
     const SettingsRecord before = Settings;
     Extended(ScanCtrlEnd);
