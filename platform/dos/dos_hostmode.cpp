@@ -41,7 +41,7 @@ int DosCreateHostName(std::string_view name, DosHandle& out) {
     if (rc != DosOk) return rc;
     std::string hostDir;
     if ((rc = DosToHostPath(cur.View(), hostDir)) != DosOk) return rc;
-    if (dosimpl::CreatesRefused()) return DosAccessDenied;
+    if (dosimpl::WritesRefused()) return DosAccessDenied;
 
     std::string hostName;
     if (FindHostName(hostDir, name, hostName)) {

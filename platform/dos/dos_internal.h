@@ -1,7 +1,14 @@
-// Pieces of the DOS stand-in shared by its source files: the 8.3 name rules and the listing of a
-// host directory as DOS entries. Not for use outside platform/dos.
+// Pieces of the DOS stand-in shared by its source files: the drive table, DOS path parsing and
+// resolution to the host, the fault-injection checks, the 8.3 name rules and the listing of a host
+// directory as DOS entries. Not for use outside platform/dos.
+//
+// The sources: dos_paths.cpp (drives, DOS and host paths, directories), dos_files.cpp (the handle
+// table, whole-file operations, fault injection), dos_find.cpp (attributes, find first/next),
+// dos_env.cpp (the environment), dos_names.cpp (8.3 names, directory listings), dos_hostmode.cpp
+// (files under their host names) and dos_command.cpp (host command lines).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,9 +65,77 @@ bool FillDetails(const std::string& hostPath, DirEntry& entry);
 std::uint8_t AttributesOf(const std::string& hostPath, std::string_view hostName, const struct stat& st);
 std::uint32_t PackDosTime(std::int64_t unixTime);
 
-// ---- the handle table (platform/dos/dos.cpp) ----
-// True while the read-only fault refuses every create and write.
-bool CreatesRefused();
+// ---- drives (dos_paths.cpp) ----
+
+// The longest DOS path, drive and root included.
+constexpr std::size_t MaxDosPath = 79;
+
+struct Drive {
+    bool Mapped = false;
+    std::string Root;                    // host directory, no trailing slash (except "/")
+    std::vector<std::string> Current;    // the drive's current directory, as DOS names
+};
+
+struct DosState {
+    bool Initialised = false;
+    Drive Drives[26];
+    int CurrentDrive = 2;
+    DosFaults Faults;
+    std::int64_t BytesWritten = 0;       // since SetDosFaults, for DiskFullAfterBytes
+};
+
+extern DosState State;
+
+// Maps the drives from the host on first use.
+void EnsureInit();
+// 0..25 for a drive letter of either case, -1 for anything else.
+int DriveIndex(char letter);
+
+// The non-empty pieces of text between any of the separator characters, in order.
+std::vector<std::string_view> SplitParts(std::string_view text, std::string_view separators);
+
+// ---- host paths (dos_paths.cpp) ----
+
+std::string HostCwd();
+// Makes a host path absolute and removes ".", ".." and doubled or trailing slashes, as text.
+std::string NormaliseHostPath(std::string_view path);
+std::string HostJoin(const std::string& dir, const std::string& name);
+bool IsHostDir(const std::string& path);
+// The DOS result of a host errno.
+int ErrnoResult(int err);
+
+// ---- DOS paths (dos_paths.cpp) ----
+
+struct DosPath {
+    int Drive = 0;
+    std::vector<std::string> Parts;   // upper-cased components from the root, "." and ".." resolved
+};
+
+// Parses a DOS path against the drive's current directory. Wildcards are refused here; find
+// first takes its pattern off before it parses the directory.
+int ParseDosPath(std::string_view path, DosPath& out, bool allowEmpty = false);
+// "C:\DIR\NAME" from a drive index and its components.
+std::string DosPathText(int drive, const std::vector<std::string>& parts);
+// Resolves a parsed path to the host. Every directory on the way must exist (else
+// DosPathNotFound). The last component: when it exists, its host name; when it does not, the
+// name a new entry gets (its 8.3 form) with lastExists false; a last component that cannot
+// become an 8.3 name is DosPathNotFound.
+int ResolveHost(const DosPath& p, std::string& host, bool& lastExists, DirEntry* lastEntry = nullptr);
+// A DOS path that must name an existing entry: DosFileNotFound when only the last component is
+// missing, DosPathNotFound when a directory on the way is.
+int ResolveExisting(std::string_view path, std::string& host, DirEntry* entry = nullptr, DosPath* parsed = nullptr);
+// Parses a DOS path that names an entry (not a drive's root) and finds its host path and
+// whether it exists.
+int ResolveEntry(std::string_view path, std::string& host, bool& exists);
+
+// ---- fault injection and the handle table (dos_files.cpp) ----
+
+// True while the read-only fault refuses every create, write, rename and delete.
+bool WritesRefused();
+// True while the unreadable fault refuses every open and read.
+bool ReadsRefused();
+// Counts bytes against the disk-full fault. False when this write would cross the limit.
+bool ReserveWrite(std::size_t count);
 // Opens a host file that must be a regular file (open's flags); a DOS result.
 int OpenRegularHost(const std::string& host, int flags, int& fd);
 // Gives an open host file a read/write DOS handle; with no handle free the file is closed and
