@@ -4,8 +4,6 @@
 #include "archive/decode.h"
 #include "platform/dos/dos.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -225,9 +223,7 @@ int DecodeFromArchive(const CentralHeader& h, DecodeWriteProc write, void* conte
 unsigned HostModeOf(const CentralHeader& h) {
     unsigned stored = (h.ExternalAttr >> 16) & 0777;
     if ((h.VersionMadeBy >> 8) == 3 && stored != 0) return stored;
-    mode_t mask = umask(022);
-    umask(mask);
-    return 0666 & ~static_cast<unsigned>(mask);
+    return DosNewFileHostMode();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "menu/settings.h"
 #include "dialogs/macros.h"
 #include "platform/bios/bios.h"
+#include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "screen/clock.h"
@@ -23,7 +24,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -73,10 +73,11 @@ void FindProgramDirectory() {
         }
         if (!found) {
             // Started by a full host path outside PATH: the host knows where the program file is.
-            std::error_code ec;
-            auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+            std::string exe = HostProgramPath();
+            std::size_t slash = exe.rfind('/');
             PathString dosExe;
-            if (!ec && HostToDosPath(exe.parent_path().string(), dosExe)) ChangeToProgramDir(dosExe.View());
+            if (slash != std::string::npos && HostToDosPath(slash == 0 ? "/" : exe.substr(0, slash), dosExe))
+                ChangeToProgramDir(dosExe.View());
         }
     }
     // The overlay and the data files are opened relative to the program directory.

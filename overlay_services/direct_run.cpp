@@ -3,11 +3,8 @@
 #include "overlay_services/services.h"
 
 #include "dialogs/dialogs.h"
+#include "platform/common/host_process.h"
 #include "platform/dos/dos_command.h"
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace ovl {
 
@@ -28,21 +25,12 @@ void RunDirect(std::string_view title, std::string_view command) {
         EndDialog();
         return;
     }
-    // Started twice removed, so that the program belongs to no one when the menu ends and no
-    // zombie is left for the menu to collect.
-    pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        if (fork() == 0) {
-            int null = open("/dev/null", O_RDONLY);
-            if (null >= 0) { dup2(null, STDIN_FILENO); close(null); }
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            execl("/bin/sh", "sh", "-c", host.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        _exit(0);
-    }
-    if (child > 0) waitpid(child, nullptr, 0);
+    // Detached, so that the program belongs to no one when the menu ends and no zombie is left
+    // for the menu to collect.
+    HostRun run = HostShellRun(host, dir);
+    run.StdinFromNull = true;
+    run.Detached = true;
+    RunHostProcess(run);
 }
 
 }  // namespace ovl

@@ -22,10 +22,8 @@
 #include "screen/paths.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace ovl {
@@ -85,10 +83,7 @@ int CheckTransfer(std::string_view from, std::string_view to, bool replace, Path
 bool SameFile(std::string_view a, std::string_view b) {
     PathString fa, fb;
     if (DosFullPath(a, fa) == DosOk && DosFullPath(b, fb) == DosOk && fa == fb) return true;
-    std::string ha, hb;
-    if (DosToHostPath(a, ha) != DosOk || DosToHostPath(b, hb) != DosOk) return false;
-    std::error_code ec;
-    return std::filesystem::equivalent(ha, hb, ec) && !ec;
+    return DosSameHostFile(a, b);
 }
 
 bool IsDirectory(std::string_view path) {

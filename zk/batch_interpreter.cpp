@@ -2,17 +2,15 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
+#include "platform/common/host_process.h"
 #include "platform/common/text.h"
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -70,27 +68,9 @@ void Print(BatchContext& ctx, const std::string& text) {
 
 int DefaultRunHost(const std::string& command, const std::string& dir) {
     std::cout.flush();
-    std::fflush(stdout);
-    struct sigaction ignore{}, oldInt{}, oldQuit{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ignore, &oldInt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
-    pid_t pid = fork();
-    if (pid == 0) {
-        sigaction(SIGINT, &oldInt, nullptr);
-        sigaction(SIGQUIT, &oldQuit, nullptr);
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0) {
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    if (pid < 0) return 127;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    HostRun run = HostShellRun(command, dir);
+    run.IgnoreInterrupts = true;
+    return RunHostProcess(run);
 }
 
 void DefaultRunShell(const std::string& promptText, const std::string& dir) {

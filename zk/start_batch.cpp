@@ -1,22 +1,17 @@
 #include "zk/start_batch.h"
 
+#include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 
 std::string OwnDirectory() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string path(buf, static_cast<std::size_t>(n));
+    std::string path = HostProgramPath();
     std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
@@ -33,27 +28,14 @@ std::string AppBatchHostPath(const MenuCycleOptions& options) {
 
 namespace {
 
-// Runs the menu program in its own directory and waits for it. Returns its wait status, or -1
-// when it could not be started.
+// Runs the menu program in its own directory and waits for it. Returns its result as a shell
+// reports it: 127 when it could not be started.
 int RunMenuProgram(const MenuCycleOptions& options, const std::vector<std::string>& args) {
-    std::string program = options.ProgramDirectory + "/" + options.MenuProgram;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(options.ProgramDirectory.c_str()) != 0) _exit(127);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    if (pid < 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return status;
+    HostRun run;
+    run.Argv.push_back(options.ProgramDirectory + "/" + options.MenuProgram);
+    run.Argv.insert(run.Argv.end(), args.begin(), args.end());
+    run.Directory = options.ProgramDirectory;
+    return RunHostProcess(run);
 }
 
 }  // namespace
@@ -64,11 +46,11 @@ int RunMenuCycle(const MenuCycleOptions& options, std::vector<std::string> args,
         // A batch left from an earlier run must never be run again.
         std::remove(batch.c_str());
         int status = RunMenuProgram(options, args);
-        if (status < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 127)) {
+        if (status == 127) {
             std::cerr << "zk: the menu program could not be started from " << options.ProgramDirectory << std::endl;
             return 1;
         }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (status != 0) {
             std::cerr << "zk: the menu program ended abnormally; nothing was run" << std::endl;
             return 1;
         }

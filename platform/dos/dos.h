@@ -106,6 +106,8 @@ int DosReplaceFile(std::string_view path, const void* data, std::size_t size);
 // Copies a file (its bytes and its date) to a file of the path to, in the same way: to is either
 // left as it was or is the whole copy; an existing to keeps its host name and permission bits.
 int DosCopyFile(std::string_view from, std::string_view to);
+// True when both paths name existing entries that are one host file (through a link, say).
+bool DosSameHostFile(std::string_view a, std::string_view b);
 // Reads a whole file (at most maxSize bytes; DosInvalidFormat when it is larger).
 int DosReadWholeFile(std::string_view path, std::string& data, std::size_t maxSize = 64u << 20);
 
@@ -167,6 +169,9 @@ int DosCreateHostName(std::string_view name, DosHandle& out);
 // Sets the host permission bits (read, write, execute of owner, group and others) of a file
 // open for writing.
 int DosSetHostMode(DosHandle h, unsigned mode);
+// The host permission bits a new file is given: read and write for all, less the process's
+// file-creation mask.
+unsigned DosNewFileHostMode();
 // Deletes the file a handle open for writing was opened on, and closes the handle (closed even
 // when the file cannot be deleted): what is left of a file that could not be finished.
 int DosDiscard(DosHandle h);

@@ -367,9 +367,7 @@ int ReplaceHostFile(std::string_view path, Fill fill) {
     temp = tmpl.data();
     if (exists) fchmod(fd, mode);
     else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
+        fchmod(fd, static_cast<mode_t>(DosNewFileHostMode()));
     }
     rc = fill(fd);
     if (rc == DosOk && fsync(fd) != 0) rc = ErrnoResult(errno) == DosAccessDenied ? DosWriteError : ErrnoResult(errno);
@@ -419,6 +417,13 @@ int DosCopyFile(std::string_view from, std::string_view to) {
     });
     DosClose(in);
     return rc;
+}
+
+bool DosSameHostFile(std::string_view a, std::string_view b) {
+    std::string ha, hb;
+    if (ResolveExisting(a, ha) != DosOk || ResolveExisting(b, hb) != DosOk) return false;
+    struct stat sa{}, sb{};
+    return stat(ha.c_str(), &sa) == 0 && stat(hb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 int DosReadWholeFile(std::string_view path, std::string& data, std::size_t maxSize) {

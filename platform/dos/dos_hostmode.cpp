@@ -70,3 +70,10 @@ int DosCreateHostName(std::string_view name, DosHandle& out) {
     if (rc != DosOk) unlink(full.c_str());
     return rc;
 }
+
+unsigned DosNewFileHostMode() {
+    // The mask can only be read by setting it; it is put back at once.
+    mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~static_cast<unsigned>(mask);
+}

@@ -448,6 +448,24 @@ TEST_F(DosTest, DiskFullFailsTheCrossingWriteAndKeepsTheOldFile) {
     EXPECT_EQ(data, big);
 }
 
+TEST_F(DosTest, SameHostFileAndTheModeOfNewFiles) {
+    WriteHost(c_ + "/Real.txt", "r");
+    WriteHost(c_ + "/OTHER.TXT", "o");
+    ASSERT_EQ(symlink((c_ + "/Real.txt").c_str(), (f_ + "/LINK.TXT").c_str()), 0);
+    struct { const char* a; const char* b; bool same; } cases[] = {
+        {"C:\\REAL.TXT", "F:\\LINK.TXT", true},
+        {"C:\\REAL.TXT", "C:\\real.txt", true},
+        {"C:\\REAL.TXT", "C:\\OTHER.TXT", false},
+        {"C:\\REAL.TXT", "C:\\MISSING.TXT", false},
+        {"C:\\MISSING.TXT", "C:\\MISSING.TXT", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DosSameHostFile(c.a, c.b), c.same) << c.a << " " << c.b;
+
+    mode_t old = umask(027);
+    EXPECT_EQ(DosNewFileHostMode(), 0640u);
+    EXPECT_EQ(umask(old), 027u) << "the mask is left as it was";
+}
+
 TEST_F(DosTest, HostAndDosPathsRoundTrip) {
     fs::create_directories(c_ + "/My Documents/zk");
     WriteHost(c_ + "/My Documents/zk/Menu.txt", "m");
