@@ -6,6 +6,7 @@
 // nothing and return zeros.
 #pragma once
 
+#include "platform/common/key_codes.h"
 #include "platform/mouse/mouse.h"
 
 #include <cstdint>
@@ -21,16 +22,6 @@ enum EventKind : std::uint8_t {
     EvListBox = 64,
     EvCommand = 128,
     EvScreenRestored = 200,
-};
-
-// Key codes the dialogs and other modules compare against (a character code, or 128 + scan code).
-enum KeyCodes : std::uint8_t {
-    KeyBackspace = 8, KeyTab = 9, KeyEnter = 13, KeyEsc = 27, KeySpace = 32,
-    KeyShiftTab = 143, KeyAltS = 159, KeyAltD = 160, KeyAltF = 161,
-    KeyF1 = 187, KeyF4 = 190, KeyF10 = 196,
-    KeyHome = 199, KeyUp = 200, KeyPgUp = 201, KeyLeft = 203, KeyRight = 205, KeyEnd = 207,
-    KeyDown = 208, KeyPgDn = 209, KeyIns = 210, KeyDel = 211, KeyCtrlEnd = 245,
-    KeyFocusClick = 255,  // inside dialogs: move the focus to the edit field that was clicked
 };
 
 // ---- the current input event, overwritten by every ReadInputEvent ----

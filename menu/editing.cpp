@@ -9,6 +9,7 @@
 #include "menu/settings.h"
 #include "menu/startup.h"
 #include "platform/bios/bios.h"
+#include "platform/common/result_codes.h"
 #include "platform/graphics/graph.h"
 #include "screen/drawing.h"
 #include "screen/main_screen.h"
@@ -17,9 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::uint8_t KeyAltP = 153, KeyAltM = 178;
-constexpr std::int16_t OutOfMemory = -100;
 
 void WorkViewport() {
     SetViewPort(WorkArea.x, WorkArea.y, WorkArea.x + WorkArea.width - 1, WorkArea.y + WorkArea.height - 1, ClipOn);
@@ -239,7 +237,7 @@ bool PlaceOrMoveItem(MenuItem* item, bool runEditor, bool isNew) {
 void AddItemOfKind(std::uint8_t kind) {
     std::uint8_t changedBefore = MenuChanged;
     if (!CreateItem(kind, FreeSpeedKey(CurrentPage), 1, 0, Settings.DefaultIcon, 0, 0, 0, 0, 0, "", "", "", "", 0)) {
-        ShowFileError(OutOfMemory, true);
+        ShowFileError(ResultOutOfMemory, true);
         return;
     }
     if (!PlaceOrMoveItem(LastItem(PageItems[CurrentPage]), true, true)) MenuChanged = changedBefore;
@@ -300,7 +298,7 @@ void CopyCommand() {
     if (!CreateItem(item->Kind, item->SpeedKey, item->PasswordOnRun, item->EditProtected, item->IconNumber, item->X,
                     item->Y, item->Width, item->Height, item->Option, item->Title.View(), item->Target.View(),
                     item->Command.View(), item->Password.View(), 0)) {
-        ShowFileError(OutOfMemory, true);
+        ShowFileError(ResultOutOfMemory, true);
         return;
     }
     if (!PlaceOrMoveItem(LastItem(PageItems[CurrentPage]), false, true)) MenuChanged = changedBefore;

@@ -62,10 +62,6 @@ void ConfirmQuit() {
 
 namespace {
 
-constexpr std::uint8_t KeyF2 = 188, KeyF3 = 189;
-constexpr std::uint8_t KeyAltE = 146, KeyAltT = 148, KeyAltI = 151, KeyAltO = 152, KeyAltP = 153,
-                       KeyAltA = 158, KeyAltL = 166, KeyAltX = 173, KeyAltC = 174, KeyAltM = 178;
-
 bool InAlphabet(std::uint8_t k) {
     return k != 0 && SpeedKeyAlphabet.find(static_cast<char>(k)) != std::string_view::npos;
 }

@@ -1,6 +1,7 @@
 #include "menu/overlay.h"
 
 #include "menu/overlay_entries.h"
+#include "platform/dos/dos.h"
 
 #include <dlfcn.h>
 
@@ -78,7 +79,7 @@ void DefaultSettings() { ZK_CALL_VOID(8); }
 int ImportMenuFile(int& error) {
     // Without the service no foreign format can be read.
     if (auto fn = Entry<9>()) return fn(error);
-    error = 106;
+    error = DosInvalidFormat;
     return error;
 }
 void EmptyMenuStart() { ZK_CALL_VOID(10); }

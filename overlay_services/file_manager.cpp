@@ -16,6 +16,7 @@
 #include "menu/settings.h"
 #include "menu/startup.h"
 #include "platform/bios/bios.h"
+#include "platform/common/result_codes.h"
 #include "platform/dos/dos.h"
 #include "screen/drawing.h"
 #include "screen/main_screen.h"
@@ -94,7 +95,7 @@ bool IsDirectory(std::string_view path) {
 int ValidEntryName(std::string_view typed, PString<12>& name) {
     std::string text(typed);
     TrimSpaces(text);
-    if (text.empty()) return 254;
+    if (text.empty()) return ResultNoFileName;
     const std::string upper = UpperCase(text).Str();
     if (!IsValid83Name(upper)) return FileOpBadName;
     name = upper;
@@ -104,7 +105,7 @@ int ValidEntryName(std::string_view typed, PString<12>& name) {
 int TypedPath(std::string_view listDir, std::string_view typed, PathString& full) {
     std::string text(typed);
     TrimSpaces(text);
-    if (text.empty()) return 254;
+    if (text.empty()) return ResultNoFileName;
     if (text.find_first_of("*?") != std::string::npos) return FileOpBadName;
     std::string path;
     if (text.size() >= 2 && text[1] == ':')
@@ -209,7 +210,6 @@ int MakeDirectory(std::string_view dir, std::string_view name) {
 
 namespace {
 
-constexpr std::uint8_t KeyAltR = 147, KeyAltC = 174, KeyAltV = 175, KeyAltN = 177, KeyAltM = 178;
 constexpr int ManagerCols = 60;
 constexpr int ListCols = 30;
 constexpr int SideCol = 34;       // the buttons' column
@@ -422,8 +422,8 @@ std::string TransferFiles(bool move, const ListState& s, const std::vector<Picke
             return move ? MoveFileTo(from, dest.View(), replace) : CopyFileTo(from, dest.View(), replace);
         };
         if (rc == DosOk) rc = transfer(false);
-        if (rc == FileOpExists) rc = AskYesNo(-1, f.Text + " is there already. Replace it?") ? transfer(true) : 255;
-        if (rc == 255) {
+        if (rc == FileOpExists) rc = AskYesNo(-1, f.Text + " is there already. Replace it?") ? transfer(true) : ResultDeclined;
+        if (rc == ResultDeclined) {
             ++skipped;
             continue;
         }

@@ -21,8 +21,6 @@ namespace ovl {
 
 namespace {
 
-constexpr std::uint8_t KeyAltE = 146, KeyAltR = 147, KeyAltT = 148, KeyAltI = 151, KeyAltP = 153;
-
 // Where a form went wrong, so that the dialog can put the focus there.
 enum FormField { FieldNone, FieldTitle, FieldTarget, FieldCommand, FieldSpeedKey, FieldPassword, FieldPage };
 

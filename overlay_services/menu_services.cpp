@@ -7,6 +7,7 @@
 #include "menu/launch.h"
 #include "menu/main_loop.h"
 #include "dialogs/input.h"
+#include "platform/dos/dos.h"
 #include "screen/drawing.h"
 #include "screen/layout.h"
 #include "menu/pages.h"
@@ -105,7 +106,7 @@ void DefaultSettings() {
 
 int ImportMenuFile(int& error) {
     // No foreign menu format is read: the file is refused as not being a menu.
-    error = 106;
+    error = DosInvalidFormat;
     return error;
 }
 

@@ -27,6 +27,7 @@ enum DosResult : int {
     DosInvalidFormat = 106,
     DosWriteProtected = 150,
     DosDriveNotReady = 152,
+    DosDeviceWriteFault = 160,
     DosHardwareFailure = 162,
 };
 
