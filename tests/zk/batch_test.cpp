@@ -122,6 +122,26 @@ TEST_F(BatchTest, ANamedBatchTakesOverAndTheRestDoesNotRun) {
     EXPECT_EQ(cwd.View(), "C:\\");
 }
 
+TEST_F(BatchTest, EveryInternalCommandIsInternalUnderTheCommandProcessorToo) {
+    WriteFile(root / "c" / "zk" / "SUB.BAT", "ECHO in sub\r\n");
+    ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
+    // A host program of each name must not be what runs.
+    fs::create_directories(root / "c" / "bin");
+    for (const char* name : {"call", "echo", "cd", "set", "rem"}) MakeExecutable(root / "c" / "bin" / name);
+    setenv("PATH", ((root / "c" / "bin").string() + ":" + savedPath).c_str(), 1);
+    BatchOutcome outcome = RunBatchLines({"C:\\COMMAND /C CALL SUB", "COMMAND /C ECHO.direct", "COMMAND /C CD\\",
+                                          "COMMAND /C SET SEEN=yes", "COMMAND /C REM nothing", "ECHO after"},
+                                         ctx);
+    EXPECT_EQ(outcome, BatchOutcome::Finished);
+    EXPECT_TRUE(calls.empty()) << calls.front().Command;
+    EXPECT_EQ(printed, (std::vector<std::string>{"in sub", "direct", "after"}));
+    PathString cwd;
+    DosGetCurDir(0, cwd);
+    EXPECT_EQ(cwd.View(), "C:\\");
+    EXPECT_EQ(DosGetEnv("SEEN"), "yes");
+    unsetenv("SEEN");
+}
+
 TEST_F(BatchTest, BareCommandProcessorOpensAShellWithThePromptText) {
     RunBatchLines({"PROMPT Type EXIT to return to the menu...$_$P$G", "C:\\COMMAND", "PROMPT $P$G"}, ctx);
     ASSERT_EQ(shells.size(), 1u);
