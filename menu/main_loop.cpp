@@ -1,14 +1,17 @@
 #include "menu/main_loop.h"
 
 #include "dialogs/dialogs.h"
+#include "dialogs/help.h"
 #include "dialogs/input.h"
 #include "dialogs/macros.h"
 #include "dialogs/work_area.h"
+#include "menu/editing.h"
 #include "menu/launch.h"
 #include "menu/overlay.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
+#include "platform/bios/bios.h"
 #include "screen/drawing.h"
 #include "screen/main_screen.h"
 
@@ -55,10 +58,6 @@ void ConfirmQuit() {
     else
         EndDialog();
 }
-
-#include "dialogs/help.h"
-#include "menu/editing.h"
-#include "platform/bios/bios.h"
 
 namespace {
 
