@@ -1,5 +1,6 @@
 // The archive writer against Debian's Info-ZIP unzip and 7-Zip (for the methods they read:
 // stored, shrunk, imploded), plus its own rules: method arguments, names, failures.
+#include "test_scratch.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,8 +41,8 @@ Bytes ReadFile(const fs::path& p) {
 class ZipWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zipwriter-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = zk_test::TempRoot() + "/zipwriter-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
     void TearDown() override { fs::remove_all(dir_); }

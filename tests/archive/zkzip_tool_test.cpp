@@ -1,5 +1,6 @@
 // zkzip run as a program: listing, testing and extracting fixture archives, and its exit status
 // and messages for a damaged archive.
+#include "test_scratch.h"
 #include "archive_test_support.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,8 @@ protected:
         if (!fs::exists(std::string(ZK_BIN_DIR) + "/zkzip")) GTEST_SKIP() << "zkzip is not built in " ZK_BIN_DIR;
         Dir = FixtureDir("zip-generated");
         if (Dir.empty()) GTEST_SKIP() << "fixtures/zip-generated is absent beside the project";
-        char tmpl[] = "/tmp/zkzip-test-XXXXXX";
-        Work = mkdtemp(tmpl);
+        std::string tmpl = zk_test::TempRoot() + "/zkzip-test-XXXXXX";
+        Work = mkdtemp(tmpl.data());
     }
     void TearDown() override {
         if (!Work.empty()) fs::remove_all(Work);

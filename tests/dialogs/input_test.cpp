@@ -1,3 +1,4 @@
+#include "test_scratch.h"
 #include "dialogs/input.h"
 
 #include "dialogs/work_area.h"
@@ -37,8 +38,8 @@ protected:
     }
     // Drive C: on a fresh host directory, for macro files.
     void MapDrive() {
-        char pattern[] = "/tmp/zk_input_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = zk_test::TempRoot() + "/zk_input_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         DosMapDrives("C=" + dir_);
         DosChDir("C:\\");

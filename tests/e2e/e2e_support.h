@@ -3,6 +3,7 @@
 // program run headless with a time limit.
 #pragma once
 
+#include "test_scratch.h"
 #include "picture.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +73,8 @@ struct RunResult {
 class MenuInstall {
 public:
     MenuInstall() {
-        char pattern[] = "/tmp/zk_e2e_XXXXXX";
-        root_ = mkdtemp(pattern);
+        std::string pattern = zk_test::TempRoot() + "/zk_e2e_XXXXXX";
+        root_ = mkdtemp(pattern.data());
         fs::create_directories(Dir());
         for (const auto& entry : fs::directory_iterator(ZK_STAGE_DIR)) {
             std::string name = entry.path().filename().string();

@@ -1,3 +1,4 @@
+#include "test_scratch.h"
 #include "platform/dos/dos.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ namespace {
 class DosTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/zk-dos-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = zk_test::TempRoot() + "/zk-dos-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         base_ = tmpl;
         c_ = base_ + "/c";
         f_ = base_ + "/f";
