@@ -198,21 +198,20 @@ bool FindEntry(const std::string& hostDir, const std::string& component, DirEntr
             return true;
         }
     }
-    const std::vector<DirEntry>* entries = DirectoryNames(hostDir);
-    if (!entries) {
+    DirNames* names = DirectoryNames(hostDir);
+    if (!names) {
         if (denied) *denied = errno == EACCES || errno == EPERM;
         return false;
     }
-    const DirEntry* match = nullptr;
-    for (const DirEntry& e : *entries) {
-        if (!key.empty() && e.DosName == key) { match = &e; break; }
-        if (!match && UpperAscii(e.HostName) == component) match = &e;
-    }
+    const DirEntry* match = key.empty() ? nullptr : names->Dos(key);
+    if (!match) match = names->HostNoCase(component);
     if (!match) return false;
     hostName = match->HostName;
     if (found) {
-        DirEntry e = *match;
+        DirEntry e;
         if (!FillDetails(HostJoin(hostDir, hostName), e)) return false;
+        e.HostName = hostName;
+        e.DosName = names->DosNameOf(hostName);
         *found = e;
     }
     return true;
@@ -438,10 +437,7 @@ bool HostToDosPath(std::string_view hostPath, PathString& dosPath) {
         for (std::string_view piece : SplitParts(rest, "/")) {
             std::string part(piece);
             std::string name;
-            if (const std::vector<DirEntry>* entries = DirectoryNames(dir)) {
-                for (const DirEntry& e : *entries)
-                    if (e.HostName == part) { name = e.DosName; break; }
-            }
+            if (DirNames* names = DirectoryNames(dir)) name = names->DosNameOf(part);
             if (name.empty()) {
                 // Not there (yet): only a name that is an 8.3 name as it stands can be given.
                 std::string up = UpperAscii(part);
