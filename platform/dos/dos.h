@@ -161,10 +161,11 @@ void ClearDosFaults();
 // ---- host names and permissions of extracted files ----
 // Creates a file in the current directory under a host name kept exactly as given (case and
 // length), or under the name of an existing host entry that differs only in case, or of the file
-// whose 8.3 alias the name is, and opens it for reading and writing. The data goes to a scratch
-// file beside it, which takes the file's place only when it is closed complete (DosClose or
-// DosCloseOrDiscard): until then, and for ever after DosDiscard or a failed close, the old file
-// is untouched. A file that is replaced keeps its permission bits; a symbolic link in its place
+// whose 8.3 alias the name is, and opens it for reading and writing. A file that is already there
+// is replaced only by a complete new one: the data goes to a scratch file beside it, which takes
+// its place when it is closed complete (DosClose or DosCloseOrDiscard); until then, and for ever
+// after DosDiscard or a failed close, the old file is untouched. A new name is made in its place
+// at once, and DosDiscard or a failed close removes it again. A file that is replaced keeps its permission bits; a symbolic link in its place
 // is replaced itself, never written through. An existing read-only file (no owner write bit) or
 // a directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
 int DosCreateHostName(std::string_view name, DosHandle& out);

@@ -50,17 +50,16 @@ int DosCreateHostName(std::string_view name, DosHandle& out) {
         name.find('\\') != std::string_view::npos || name.find(':') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
         return DosPathNotFound;
-    PathString cur;
-    int rc = DosGetCurDir(0, cur);
-    if (rc != DosOk) return rc;
     std::string hostDir;
-    if ((rc = DosToHostPath(cur.View(), hostDir)) != DosOk) return rc;
+    struct stat dirStat{};
+    int rc = dosimpl::CurrentHostDir(hostDir, dirStat);
+    if (rc != DosOk) return rc;
     if (dosimpl::WritesRefused()) return DosAccessDenied;
 
     // The entry this name means: the same host name, else one that differs only in case, else the
     // file whose alias it is (so a file named like another's alias reaches that file).
     std::string target(name);
-    if (dosimpl::DirNames* names = dosimpl::DirectoryNames(hostDir)) {
+    if (dosimpl::DirNames* names = dosimpl::DirectoryNames(hostDir, &dirStat)) {
         const dosimpl::DirEntry* e = names->HostNoCase(name);
         std::string up = dosimpl::UpperAscii(name);
         if (!e && IsValid83Name(up)) e = names->Dos(up);
@@ -70,7 +69,19 @@ int DosCreateHostName(std::string_view name, DosHandle& out) {
     bool replacing = false;
     struct stat st{};
     mode_t keepMode = 0;
-    if (lstat(full.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    if (lstat(full.c_str(), &st) != 0) {
+        if (errno != ENOENT) return CreateResult(errno);
+        // Nothing to keep: the file is made in its place (and removed again if it fails).
+        int fd = open(full.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            rc = dosimpl::AdoptHostFile(fd, full, out);
+            if (rc != DosOk) unlink(full.c_str());
+            return rc;
+        }
+        if (errno != EEXIST) return CreateResult(errno);
+        if (lstat(full.c_str(), &st) != 0) return CreateResult(errno);
+    }
+    if (!S_ISLNK(st.st_mode)) {
         // DOS refuses to replace a read-only file or a directory. A file without its owner's
         // write bit counts as read-only even for a user whom the host would let write it.
         if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR) ||

@@ -43,6 +43,7 @@ struct DirEntry {
     std::uint8_t Attr = 0;
     std::uint32_t Time = 0;
     std::int32_t Size = 0;
+    bool Checked = true;    // false: reported new, its kind not looked at yet
 };
 
 // Lists a host directory: regular files and directories only (symbolic links followed; devices,
@@ -70,10 +71,10 @@ public:
     void Add(DirEntry entry);                      // a new or changed entry
     void Remove(const std::string& hostName);
     // The entry of exactly this host name, or nullptr.
-    const DirEntry* Host(const std::string& hostName) const;
+    const DirEntry* Host(const std::string& hostName);
     // The entry of this host name, else of the first host name in byte order that equals it
     // without regard to case.
-    const DirEntry* HostNoCase(std::string_view name) const;
+    const DirEntry* HostNoCase(std::string_view name);
     // The entry whose DOS name (8.3 name or alias, upper case) this is.
     const DirEntry* Dos(const std::string& dosName);
     // The DOS name of a host entry; "" when there is none.
@@ -81,17 +82,22 @@ public:
     std::size_t Size() const { return ByHost.size(); }
 
 private:
+    // An entry as it is: a reported one is looked at first (a file or directory, the kind a
+    // link leads to); nullptr when it is gone or of no kind DOS shows, and it is then dropped.
+    const DirEntry* Checked(const std::string& hostName);
     void UpdateAliases();
     std::unordered_map<std::string, DirEntry> ByHost;
     std::unordered_map<std::string, std::set<std::string>> ByUpper;  // upper-cased → host names
     std::unordered_map<std::string, std::string> ByDos;              // DOS name → host name
+    std::size_t Unchecked = 0;
     bool AliasesCurrent = false;
 };
 
 // The names of a host directory, kept while the directory is unchanged (the kernel's change
 // reports, or else its modification time, tell). The pointer stays valid until the next call;
-// nullptr when the directory cannot be read (errno set).
-DirNames* DirectoryNames(const std::string& hostDir);
+// nullptr when the directory cannot be read (errno set). known: the directory's stat, when the
+// caller has just made it.
+DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known = nullptr);
 
 // Fills Attr, Time, Size and IsDir of an entry from its host path; false when it is gone or is
 // neither a regular file nor a directory.
@@ -141,6 +147,9 @@ bool IsHostDir(const std::string& path);
 int ErrnoResult(int err);
 
 // ---- DOS paths (dos_paths.cpp) ----
+
+// The host directory of the current drive's current directory, with its stat.
+int CurrentHostDir(std::string& host, struct stat& st);
 
 struct DosPath {
     int Drive = 0;

@@ -213,13 +213,18 @@ bool DirNames::Read(const std::string& hostDir) {
 
 void DirNames::Add(DirEntry entry) {
     std::string host = entry.HostName;
+    bool checked = entry.Checked;
     auto [it, fresh] = ByHost.insert_or_assign(host, std::move(entry));
     if (fresh) ByUpper[UpperAscii(host)].insert(host);
+    if (!checked) ++Unchecked;
     AliasesCurrent = false;
 }
 
 void DirNames::Remove(const std::string& hostName) {
-    if (ByHost.erase(hostName) == 0) return;
+    auto it = ByHost.find(hostName);
+    if (it == ByHost.end()) return;
+    if (!it->second.Checked) --Unchecked;
+    ByHost.erase(it);
     auto up = ByUpper.find(UpperAscii(hostName));
     if (up != ByUpper.end()) {
         up->second.erase(hostName);
@@ -228,7 +233,29 @@ void DirNames::Remove(const std::string& hostName) {
     AliasesCurrent = false;
 }
 
+const DirEntry* DirNames::Checked(const std::string& hostName) {
+    auto it = ByHost.find(hostName);
+    if (it == ByHost.end()) return nullptr;
+    DirEntry& e = it->second;
+    if (e.Checked) return &e;
+    struct stat st{};
+    if (stat(HostJoin(HostDir, hostName).c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+        Remove(hostName);
+        return nullptr;
+    }
+    e.IsDir = S_ISDIR(st.st_mode);
+    e.Checked = true;
+    --Unchecked;
+    return &e;
+}
+
 void DirNames::UpdateAliases() {
+    if (Unchecked > 0) {
+        std::vector<std::string> pending;
+        for (const auto& [name, e] : ByHost)
+            if (!e.Checked) pending.push_back(name);
+        for (const std::string& name : pending) Checked(name);
+    }
     if (AliasesCurrent) return;
     std::vector<DirEntry> entries;
     entries.reserve(ByHost.size());
@@ -236,29 +263,30 @@ void DirNames::UpdateAliases() {
     AssignDosNames(HostDir, entries);
     ByDos.clear();
     for (DirEntry& e : entries) {
-        DirEntry& kept = ByHost[e.HostName];
-        kept.DosName = e.DosName;
+        ByHost[e.HostName].DosName = e.DosName;
         if (!e.DosName.empty()) ByDos[e.DosName] = e.HostName;
     }
     AliasesCurrent = true;
 }
 
-const DirEntry* DirNames::Host(const std::string& hostName) const {
-    auto it = ByHost.find(hostName);
-    return it == ByHost.end() ? nullptr : &it->second;
-}
+const DirEntry* DirNames::Host(const std::string& hostName) { return Checked(hostName); }
 
-const DirEntry* DirNames::HostNoCase(std::string_view name) const {
+const DirEntry* DirNames::HostNoCase(std::string_view name) {
     if (const DirEntry* e = Host(std::string(name))) return e;
-    auto up = ByUpper.find(UpperAscii(name));
-    return up == ByUpper.end() ? nullptr : Host(*up->second.begin());
+    std::string up = UpperAscii(name);
+    for (;;) {
+        auto group = ByUpper.find(up);
+        if (group == ByUpper.end()) return nullptr;
+        std::string first = *group->second.begin();
+        if (const DirEntry* e = Checked(first)) return e;
+    }
 }
 
 const DirEntry* DirNames::Dos(const std::string& dosName) {
     // A plain 8.3 name belongs to the first host name in byte order that upper-cases to it; any
     // other DOS name is an alias, and those hold a "~".
-    auto up = ByUpper.find(dosName);
-    if (up != ByUpper.end() && IsValid83Name(dosName)) return Host(*up->second.begin());
+    if (IsValid83Name(dosName))
+        if (const DirEntry* e = HostNoCase(dosName); e && UpperAscii(e->HostName) == dosName) return e;
     if (dosName.find('~') == std::string::npos) return nullptr;
     UpdateAliases();
     auto it = ByDos.find(dosName);
@@ -266,13 +294,13 @@ const DirEntry* DirNames::Dos(const std::string& dosName) {
 }
 
 std::string DirNames::DosNameOf(const std::string& hostName) {
-    const DirEntry* e = Host(hostName);
-    if (!e) return "";
+    if (!Host(hostName)) return "";
     std::string up = UpperAscii(hostName);
-    auto group = ByUpper.find(up);
-    if (IsValid83Name(up) && group != ByUpper.end() && *group->second.begin() == hostName) return up;
+    if (IsValid83Name(up))
+        if (const DirEntry* first = HostNoCase(up); first && first->HostName == hostName) return up;
     UpdateAliases();
-    return Host(hostName)->DosName;
+    const DirEntry* e = Host(hostName);
+    return e ? e->DosName : "";
 }
 
 namespace {
@@ -346,10 +374,13 @@ void TakeReports() {
             if (ev->mask & (IN_DELETE | IN_MOVED_FROM)) {
                 it->second.Names.Remove(name);
             } else if (ev->mask & (IN_CREATE | IN_MOVED_TO)) {
+                // A directory is one; anything else (a file, a link, a device) is looked at
+                // when it is asked for.
                 DirEntry e;
                 e.HostName = name;
-                if (FillDetails(HostJoin(dir, name), e)) it->second.Names.Add(std::move(e));
-                else it->second.Names.Remove(name);
+                e.IsDir = (ev->mask & IN_ISDIR) != 0;
+                e.Checked = e.IsDir;
+                it->second.Names.Add(std::move(e));
             }
         }
     }
@@ -357,9 +388,10 @@ void TakeReports() {
 
 }  // namespace
 
-DirNames* DirectoryNames(const std::string& hostDir) {
+DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
     struct stat st{};
-    if (stat(hostDir.c_str(), &st) != 0) return nullptr;
+    if (known) st = *known;
+    else if (stat(hostDir.c_str(), &st) != 0) return nullptr;
     if (!S_ISDIR(st.st_mode)) {
         errno = ENOTDIR;
         return nullptr;

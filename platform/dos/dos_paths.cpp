@@ -288,6 +288,40 @@ int ResolveHost(const DosPath& p, std::string& host, bool& lastExists, DirEntry*
     return DosOk;
 }
 
+int CurrentHostDir(std::string& host, struct stat& st) {
+    EnsureInit();
+    const Drive& d = State.Drives[State.CurrentDrive];
+    if (!d.Mapped) return DosInvalidDrive;
+    // The last answer holds while the drive, its directory and the host directory it led to
+    // (the same one, not another under its path) are unchanged.
+    static struct {
+        int Drive = -1;
+        std::string Root, Host;
+        std::vector<std::string> Parts;
+        dev_t Dev = 0;
+        ino_t Ino = 0;
+    } last;
+    if (last.Drive == State.CurrentDrive && last.Root == d.Root && last.Parts == d.Current &&
+        stat(last.Host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == last.Dev && st.st_ino == last.Ino) {
+        host = last.Host;
+        return DosOk;
+    }
+    DosPath p;
+    p.Drive = State.CurrentDrive;
+    p.Parts = d.Current;
+    bool exists = false;
+    int rc = ResolveHost(p, host, exists);
+    if (rc != DosOk) return rc;
+    if (!exists || stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosPathNotFound;
+    last.Drive = State.CurrentDrive;
+    last.Root = d.Root;
+    last.Parts = d.Current;
+    last.Host = host;
+    last.Dev = st.st_dev;
+    last.Ino = st.st_ino;
+    return DosOk;
+}
+
 int ResolveExisting(std::string_view path, std::string& host, DirEntry* entry, DosPath* parsed) {
     DosPath p;
     int rc = ParseDosPath(path, p);

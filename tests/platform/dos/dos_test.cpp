@@ -565,14 +565,21 @@ TEST_F(DosTest, HostNamedFilesTakeTheirPlaceWholeAndNeverThroughALink) {
     };
     fs::create_directories(c_ + "/OUT");
 
-    // A new file: not there until it is complete.
+    // A new file keeps its host name; one that failed is gone again.
+    EXPECT_EQ(CreateInCurrent("C:\\OUT", "Mixed Case.txt", "new", true), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/OUT/Mixed Case.txt"), "new");
+    EXPECT_EQ(CreateInCurrent("C:\\OUT", "failed.txt", "half", false), DosOk);
+    EXPECT_FALSE(fs::exists(c_ + "/OUT/failed.txt"));
+
+    // An existing file is replaced only by a whole one: until then it is as it was.
+    WriteHost(c_ + "/OUT/whole.txt", "old");
     ASSERT_EQ(DosChDir("C:\\OUT"), DosOk);
     DosHandle h = -1;
-    ASSERT_EQ(DosCreateHostName("Mixed Case.txt", h), DosOk);
+    ASSERT_EQ(DosCreateHostName("whole.txt", h), DosOk);
     ASSERT_EQ(DosWrite(h, "new", 3), DosOk);
-    EXPECT_FALSE(fs::exists(c_ + "/OUT/Mixed Case.txt"));
+    EXPECT_EQ(ReadHost(c_ + "/OUT/whole.txt"), "old");
     ASSERT_EQ(DosCloseOrDiscard(h), DosOk);
-    EXPECT_EQ(ReadHost(c_ + "/OUT/Mixed Case.txt"), "new");
+    EXPECT_EQ(ReadHost(c_ + "/OUT/whole.txt"), "new");
 
     // An existing file that failed stays as it was; one that succeeded keeps its name and mode.
     WriteHost(c_ + "/OUT/keep.txt", "old");
