@@ -162,10 +162,15 @@ void SetDosFaults(const DosFaults& faults);
 void ClearDosFaults();
 
 // ---- host names and permissions of extracted files ----
-// Creates (or truncates) a file in the current directory under a host name kept exactly as given
-// (case and length), or under the name of an existing host entry that differs only in case, and
-// opens it for reading and writing. An existing read-only file (no owner write bit) or a
-// directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
+// Creates a file in the current directory under a host name kept exactly as given (case and
+// length), or under the name of an existing host entry that differs only in case, or of the file
+// whose 8.3 alias the name is, and opens it for reading and writing. A file that is already there
+// is replaced only by a complete new one: the data goes to a scratch file beside it, which takes
+// its place when it is closed complete (DosClose or DosCloseOrDiscard); until then, and for ever
+// after DosDiscard or a failed close, the old file is untouched. A new name is made in its place
+// at once, and DosDiscard or a failed close removes it again. A file that is replaced keeps its permission bits; a symbolic link in its place
+// is replaced itself, never written through. An existing read-only file (no owner write bit) or
+// a directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
 int DosCreateHostName(std::string_view name, DosHandle& out);
 // Sets the host permission bits (read, write, execute of owner, group and others) of a file
 // open for writing.
@@ -173,8 +178,9 @@ int DosSetHostMode(DosHandle h, unsigned mode);
 // The host permission bits a new file is given: read and write for all, less the process's
 // file-creation mask.
 unsigned DosNewFileHostMode();
-// Deletes the file a handle open for writing was opened on, and closes the handle (closed even
-// when the file cannot be deleted): what is left of a file that could not be finished.
+// Deletes the file a handle open for writing was opened on (for a file of DosCreateHostName, its
+// scratch file), and closes the handle (closed even when the file cannot be deleted): what is
+// left of a file that could not be finished.
 int DosDiscard(DosHandle h);
 // Closes a file open for writing; when the close reports that its data did not all reach the
 // disk, the file is deleted as by DosDiscard and the result is that of the close.

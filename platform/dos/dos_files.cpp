@@ -27,6 +27,7 @@ struct OpenFile {
     bool CanRead = false;
     bool CanWrite = false;
     std::string HostPath;  // the host file the handle was opened on
+    std::string PlaceAt;   // a staged file: where it goes when it is closed complete
 };
 
 constexpr int FirstHandle = 5;      // 0..4 are DOS's standard devices
@@ -42,7 +43,7 @@ OpenFile* FileOf(DosHandle h) {
 int AddHandle(int fd, bool canRead, bool canWrite, std::string hostPath, DosHandle& out) {
     for (std::size_t i = 0; i < Files.size(); ++i) {
         if (Files[i].Fd < 0) {
-            Files[i] = OpenFile{fd, canRead, canWrite, std::move(hostPath)};
+            Files[i] = OpenFile{fd, canRead, canWrite, std::move(hostPath), {}};
             out = static_cast<DosHandle>(i) + FirstHandle;
             return DosOk;
         }
@@ -51,7 +52,7 @@ int AddHandle(int fd, bool canRead, bool canWrite, std::string hostPath, DosHand
         close(fd);
         return DosTooManyFiles;
     }
-    Files.push_back(OpenFile{fd, canRead, canWrite, std::move(hostPath)});
+    Files.push_back(OpenFile{fd, canRead, canWrite, std::move(hostPath), {}});
     out = static_cast<DosHandle>(Files.size() - 1) + FirstHandle;
     return DosOk;
 }
@@ -106,6 +107,12 @@ int OpenRegularHost(const std::string& host, int flags, int& fd) { return OpenRe
 
 int AdoptHostFile(int fd, std::string hostPath, DosHandle& out) {
     return AddHandle(fd, true, true, std::move(hostPath), out);
+}
+
+int AdoptStagedFile(int fd, std::string scratchPath, std::string finalPath, DosHandle& out) {
+    int rc = AddHandle(fd, true, true, std::move(scratchPath), out);
+    if (rc == DosOk) FileOf(out)->PlaceAt = std::move(finalPath);
+    return rc;
 }
 
 }  // namespace dosimpl
@@ -237,15 +244,24 @@ int DosClose(DosHandle h) {
     if (!f) return DosInvalidHandle;
     int rc = close(f->Fd) == 0 ? DosOk : (errno == ENOSPC || errno == EDQUOT || errno == EIO ? DosWriteError : DosOk);
     f->Fd = -1;
+    if (!f->PlaceAt.empty()) {
+        // A staged file goes into its place only complete; otherwise it is removed.
+        if (rc == DosOk && rename(f->HostPath.c_str(), f->PlaceAt.c_str()) != 0) rc = ErrnoResult(errno);
+        if (rc != DosOk) unlink(f->HostPath.c_str());
+        f->PlaceAt.clear();
+    }
     return rc;
 }
 
 int DosDiscard(DosHandle h) {
     OpenFile* f = FileOf(h);
     if (!f) return DosInvalidHandle;
-    int rc = !f->CanWrite || WritesRefused() ? DosAccessDenied
-             : unlink(f->HostPath.c_str()) == 0  ? DosOk
-                                                 : ErrnoResult(errno);
+    bool staged = !f->PlaceAt.empty();
+    f->PlaceAt.clear();
+    // A staged file is only a scratch file: removing it leaves the file in its place untouched.
+    int rc = !f->CanWrite || (WritesRefused() && !staged) ? DosAccessDenied
+             : unlink(f->HostPath.c_str()) == 0        ? DosOk
+                                                       : ErrnoResult(errno);
     DosClose(h);
     return rc;
 }
@@ -254,8 +270,9 @@ int DosCloseOrDiscard(DosHandle h) {
     OpenFile* f = FileOf(h);
     if (!f) return DosInvalidHandle;
     std::string host = f->HostPath;
+    bool staged = !f->PlaceAt.empty();
     int rc = DosClose(h);
-    if (rc != DosOk && !WritesRefused()) unlink(host.c_str());
+    if (rc != DosOk && !staged && !WritesRefused()) unlink(host.c_str());
     return rc;
 }
 

@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +43,7 @@ struct DirEntry {
     std::uint8_t Attr = 0;
     std::uint32_t Time = 0;
     std::int32_t Size = 0;
+    bool Checked = true;    // false: reported new, its kind not looked at yet
 };
 
 // Lists a host directory: regular files and directories only (symbolic links followed; devices,
@@ -51,11 +54,50 @@ struct DirEntry {
 // directory tells the kind).
 bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out, bool details = true);
 
-// The names of a host directory (a listing without details), kept while the directory is
-// unchanged. A listing is only kept when the directory's modification time lies well before the
-// moment it was read, so that a change within the same timestamp tick is never missed. The
-// pointer stays valid until the next call; nullptr when the directory cannot be read.
-const std::vector<DirEntry>* DirectoryNames(const std::string& hostDir);
+// Gives every entry its DOS name (DosName; empty for a name of dots only): the upper-cased host
+// name where that is an 8.3 name (the first in byte order of names that differ only in case),
+// else an alias NAME~N.EXT with the lowest N still free. Entries that compete for the same
+// aliases take them in the order they were made, so a new entry never takes an older one's alias.
+void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries);
+
+// The names of one host directory (HostName, DosName and IsDir of each entry), looked up by host
+// name, by host name without regard to case, or by DOS name.
+class DirNames {
+public:
+    std::string HostDir;
+
+    // Reads the directory afresh; false when it cannot be read (errno set).
+    bool Read(const std::string& hostDir);
+    void Add(DirEntry entry);                      // a new or changed entry
+    void Remove(const std::string& hostName);
+    // The entry of exactly this host name, or nullptr.
+    const DirEntry* Host(const std::string& hostName);
+    // The entry of this host name, else of the first host name in byte order that equals it
+    // without regard to case.
+    const DirEntry* HostNoCase(std::string_view name);
+    // The entry whose DOS name (8.3 name or alias, upper case) this is.
+    const DirEntry* Dos(const std::string& dosName);
+    // The DOS name of a host entry; "" when there is none.
+    std::string DosNameOf(const std::string& hostName);
+    std::size_t Size() const { return ByHost.size(); }
+
+private:
+    // An entry as it is: a reported one is looked at first (a file or directory, the kind a
+    // link leads to); nullptr when it is gone or of no kind DOS shows, and it is then dropped.
+    const DirEntry* Checked(const std::string& hostName);
+    void UpdateAliases();
+    std::unordered_map<std::string, DirEntry> ByHost;
+    std::unordered_map<std::string, std::set<std::string>> ByUpper;  // upper-cased → host names
+    std::unordered_map<std::string, std::string> ByDos;              // DOS name → host name
+    std::size_t Unchecked = 0;
+    bool AliasesCurrent = false;
+};
+
+// The names of a host directory, kept while the directory is unchanged (the kernel's change
+// reports, or else its modification time, tell). The pointer stays valid until the next call;
+// nullptr when the directory cannot be read (errno set). known: the directory's stat, when the
+// caller has just made it.
+DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known = nullptr);
 
 // Fills Attr, Time, Size and IsDir of an entry from its host path; false when it is gone or is
 // neither a regular file nor a directory.
@@ -106,6 +148,9 @@ int ErrnoResult(int err);
 
 // ---- DOS paths (dos_paths.cpp) ----
 
+// The host directory of the current drive's current directory, with its stat.
+int CurrentHostDir(std::string& host, struct stat& st);
+
 struct DosPath {
     int Drive = 0;
     std::vector<std::string> Parts;   // upper-cased components from the root, "." and ".." resolved
@@ -141,5 +186,9 @@ int OpenRegularHost(const std::string& host, int flags, int& fd);
 // Gives an open host file a read/write DOS handle; with no handle free the file is closed and
 // the result is DosTooManyFiles.
 int AdoptHostFile(int fd, std::string hostPath, DosHandle& out);
+// Gives a scratch file a read/write DOS handle; closing the handle complete renames it to
+// finalPath (replacing what is there, a symbolic link itself rather than its target), and
+// DosDiscard or a failed close removes it, leaving finalPath untouched.
+int AdoptStagedFile(int fd, std::string scratchPath, std::string finalPath, DosHandle& out);
 
 }  // namespace dosimpl

@@ -198,21 +198,20 @@ bool FindEntry(const std::string& hostDir, const std::string& component, DirEntr
             return true;
         }
     }
-    const std::vector<DirEntry>* entries = DirectoryNames(hostDir);
-    if (!entries) {
+    DirNames* names = DirectoryNames(hostDir);
+    if (!names) {
         if (denied) *denied = errno == EACCES || errno == EPERM;
         return false;
     }
-    const DirEntry* match = nullptr;
-    for (const DirEntry& e : *entries) {
-        if (!key.empty() && e.DosName == key) { match = &e; break; }
-        if (!match && UpperAscii(e.HostName) == component) match = &e;
-    }
+    const DirEntry* match = key.empty() ? nullptr : names->Dos(key);
+    if (!match) match = names->HostNoCase(component);
     if (!match) return false;
     hostName = match->HostName;
     if (found) {
-        DirEntry e = *match;
+        DirEntry e;
         if (!FillDetails(HostJoin(hostDir, hostName), e)) return false;
+        e.HostName = hostName;
+        e.DosName = names->DosNameOf(hostName);
         *found = e;
     }
     return true;
@@ -286,6 +285,40 @@ int ResolveHost(const DosPath& p, std::string& host, bool& lastExists, DirEntry*
         host = HostJoin(host, fresh);
         lastExists = false;
     }
+    return DosOk;
+}
+
+int CurrentHostDir(std::string& host, struct stat& st) {
+    EnsureInit();
+    const Drive& d = State.Drives[State.CurrentDrive];
+    if (!d.Mapped) return DosInvalidDrive;
+    // The last answer holds while the drive, its directory and the host directory it led to
+    // (the same one, not another under its path) are unchanged.
+    static struct {
+        int Drive = -1;
+        std::string Root, Host;
+        std::vector<std::string> Parts;
+        dev_t Dev = 0;
+        ino_t Ino = 0;
+    } last;
+    if (last.Drive == State.CurrentDrive && last.Root == d.Root && last.Parts == d.Current &&
+        stat(last.Host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == last.Dev && st.st_ino == last.Ino) {
+        host = last.Host;
+        return DosOk;
+    }
+    DosPath p;
+    p.Drive = State.CurrentDrive;
+    p.Parts = d.Current;
+    bool exists = false;
+    int rc = ResolveHost(p, host, exists);
+    if (rc != DosOk) return rc;
+    if (!exists || stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosPathNotFound;
+    last.Drive = State.CurrentDrive;
+    last.Root = d.Root;
+    last.Parts = d.Current;
+    last.Host = host;
+    last.Dev = st.st_dev;
+    last.Ino = st.st_ino;
     return DosOk;
 }
 
@@ -438,10 +471,7 @@ bool HostToDosPath(std::string_view hostPath, PathString& dosPath) {
         for (std::string_view piece : SplitParts(rest, "/")) {
             std::string part(piece);
             std::string name;
-            if (const std::vector<DirEntry>* entries = DirectoryNames(dir)) {
-                for (const DirEntry& e : *entries)
-                    if (e.HostName == part) { name = e.DosName; break; }
-            }
+            if (DirNames* names = DirectoryNames(dir)) name = names->DosNameOf(part);
             if (name.empty()) {
                 // Not there (yet): only a name that is an 8.3 name as it stands can be given.
                 std::string up = UpperAscii(part);
