@@ -168,9 +168,9 @@ void ClearDosFaults();
 // is replaced only by a complete new one: the data goes to a scratch file beside it, which takes
 // its place when it is closed complete (DosClose or DosCloseOrDiscard); until then, and for ever
 // after DosDiscard or a failed close, the old file is untouched. A new name is made in its place
-// at once, and DosDiscard or a failed close removes it again. A file that is replaced keeps its permission bits; a symbolic link in its place
-// is replaced itself, never written through. An existing read-only file (no owner write bit) or
-// a directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
+// at once, and DosDiscard or a failed close removes it again. A file that is replaced keeps its
+// permission bits; a symbolic link in its place is replaced itself, never written through. An
+// existing read-only file (no owner write bit) or a directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
 int DosCreateHostName(std::string_view name, DosHandle& out);
 // Sets the host permission bits (read, write, execute of owner, group and others) of a file
 // open for writing.
