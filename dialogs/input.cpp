@@ -167,6 +167,12 @@ InputEndedHandlerFn InputEndedHandler = nullptr;
 
 bool InputPending() { return MouseEventMask != 0 || BiosKeyPressed(); }
 
+bool EndWaitWithoutInput() {
+    if (!InputEndedHandler || !DisplayIsHeadless() || InputPending()) return false;
+    if (MacroMode != MacroPlaying) InputEndedHandler();
+    return true;
+}
+
 void IdleTick() {
     RefreshClock();
     if (ClockStamp >= IdleDeadline && Settings.ScreenSaverMinutes > 0 && !QuietMode) {
@@ -224,7 +230,7 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
     RestartIdleTimer();
     // The screen as it waits, with the clock the first idle pass has drawn.
     DisplayScreenshotFrame();
-    if (InputEndedHandler && DisplayIsHeadless() && !BiosKeyPressed()) InputEndedHandler();
+    EndWaitWithoutInput();
     std::uint8_t kind = EvNone;
     Waiting = true;
     for (;;) {

@@ -89,9 +89,14 @@ void GlideMouseTo(int x, int y);
 bool WaitingForInput();
 
 // Without a window the only input is a macro. When the program must wait for input that can
-// never come (headless, no macro playing), the event reader calls this handler instead of
+// never come (headless, no macro playing), every wait for input calls this handler instead of
 // waiting forever; the menu program installs one that ends the run. Null: wait as usual.
 using InputEndedHandlerFn = void (*)();
 extern InputEndedHandlerFn InputEndedHandler;
+// For a wait for the devices that is about to begin: true when it must not begin, because only a
+// macro can give input (headless, a handler installed, no event or key waiting). When no macro
+// plays either, InputEndedHandler is called first (in the menu program it does not return);
+// while one plays, its next line is the input the wait was for.
+bool EndWaitWithoutInput();
 // Poll interval of the waiting loop, in milliseconds.
 constexpr int InputPollMs = 5;
