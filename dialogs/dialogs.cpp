@@ -23,6 +23,7 @@ ScreenRect DialogRect;
 ScreenRect RepaintRect;
 bool DialogShown = false;
 bool DialogHasList = false;
+bool DialogLetterKeys = false;
 bool DialogDone = false;
 std::uint8_t DialogResult = 0;
 PString<255> DialogStatusText;
@@ -123,8 +124,11 @@ void DrawControlBody(int i, bool full) {
                 Bar(b.cx - 16, b.cy - 16, b.cx + 16, b.cy + 16);
                 DrawIcon(c.Data, b.cx - 16, b.cy - 16, true);
             } else {
-                DrawPanel(b.x - 2, b.y - 3, b.w + 5, b.h + 7, Settings.ThreeDStyle ? -1 : 0,
-                          Settings.ThreeDStyle, true);
+                // The white symbol over its black shadow needs a ground of another colour: the
+                // dialog's own in 3-D on a colour screen, else black (on two colours the
+                // interior is white, and only the shadow's rim would show).
+                const bool open = Settings.ThreeDStyle && GetMaxColor() >= 15;
+                DrawPanel(b.x - 2, b.y - 3, b.w + 5, b.h + 7, open ? -1 : 0, Settings.ThreeDStyle, true);
                 SetTextStyle(DefaultFont, HorizDir, 2);
                 SetTextJustify(CenterText, CenterText);
                 SetColor(Black);
@@ -182,6 +186,7 @@ void BeginDialog(std::uint8_t focus, int cols, int rows) {
     ControlCount = 0;
     FocusField = focus;
     DialogHasList = false;
+    DialogLetterKeys = false;
     const int width = cols * CharWidth, height = rows * CharHeight;
     const int x = WorkArea.width / 2 + WorkArea.x - width / 2;
     int y = WorkArea.height / 2 + WorkArea.y - height / 2;
@@ -324,8 +329,12 @@ int FindControl(std::uint8_t kind) {
     }
     if (kind == EvKey) {
         if (KeyCode >= 'a' && KeyCode <= 'z') KeyCode = static_cast<std::uint8_t>(KeyCode - 'a' + 'A');
-        for (int i = 1; i <= ControlCount; ++i)
-            if (Controls[i].HotKey == KeyCode) hit = i;
+        for (int i = 1; i <= ControlCount; ++i) {
+            const DialogControl& c = Controls[i];
+            const bool letter = DialogLetterKeys && c.Kind == PushButton && c.HotLetter != 0 &&
+                                std::toupper(static_cast<unsigned char>(c.HotLetter)) == KeyCode;
+            if (c.HotKey == KeyCode || letter) hit = i;
+        }
     }
     if (hit > 0) {
         const std::uint8_t k = Controls[hit].Kind;

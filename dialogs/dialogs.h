@@ -52,6 +52,10 @@ extern ScreenRect DialogRect;    // the interior in screen pixels
 extern ScreenRect RepaintRect;   // what EndDialog repaints: every frame shown since the last one
 extern bool DialogShown;
 extern bool DialogHasList;
+// Set by a caller after BeginDialog: the push buttons of this dialog answer their hot letter
+// typed alone as well as their hot key (a menu of buttons with no text entry, where "S" means
+// the same as Alt+S). BeginDialog clears it.
+extern bool DialogLetterKeys;
 // RunDialog's state, shared with the text entry loop.
 extern bool DialogDone;
 extern std::uint8_t DialogResult;

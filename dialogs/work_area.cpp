@@ -29,8 +29,10 @@ void RepaintWorkArea(int x, int y, int width, int height) {
     y = std::max(y, WorkArea.y);
     if (x + width > WorkArea.x + WorkArea.width) width = WorkArea.x + WorkArea.width - x;
     if (y + height > WorkArea.y + WorkArea.height) height = WorkArea.y + WorkArea.height - y;
+    // The dots are the holes of the pattern, in the background colour 0, on every screen: a
+    // pattern in colour 0 on a two-colour screen would leave no dot and no ground to read on.
     if (BarMode == BarModify && Settings.ModifyPattern)
-        SetFillPattern(ModifyPattern, ColorDisplay ? SchemeColor(ClrMenuBackground) : 0);
+        SetFillPattern(ModifyPattern, SchemeColor(ClrMenuBackground));
     else
         SetFillColor(SchemeColor(ClrMenuBackground));
     switch (BarMode) {

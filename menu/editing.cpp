@@ -149,7 +149,11 @@ bool PlaceIcon(std::string_view verb, std::int16_t iconNumber, std::int16_t& x, 
         } else if (kind != EvNone && kind != EvCommand && kind != EvListBox && kind != EvScreenRestored) {
             cx = EventX;
             cy = EventY;
-            if (Settings.SnapToGrid) SnapIconPosition(cx, cy);
+            // The confined pointer keeps the icon inside, but a macro's event is not confined.
+            if (Settings.SnapToGrid)
+                SnapIconPosition(cx, cy);
+            else
+                ClampIconPosition(cx, cy);
         }
         saved.Restore();
     } while (KeyCode != KeyEnter && KeyCode != KeyEsc && EventButtons == startButtons);
@@ -246,6 +250,7 @@ void AddItemOfKind(std::uint8_t kind) {
 void AddCommand() {
     SetHelpTopic("MADD");
     BeginDialog(0, 36, 19);
+    DialogLetterKeys = true;
     AddControl(Label, 0, 0, 1, 0, 2, 0, 1, "Add what?", 0, 0, 0);
     AddControl(Panel, 0, 0, 0, 3, 4, 18, 13, "", 0, 0, 0);
     int software = AddControl(PushButton, 0, 15, 0, 4, 5, 16, 2, "Software Icon", 1, KeyAltS, 'S');

@@ -225,6 +225,7 @@ void SetupScreen() {
     for (;;) {
         SetHelpTopic("SETUP");
         BeginDialog(0, 39, 18);
+        DialogLetterKeys = true;
         AddControl(Label, 1, 0, 1, 0, 2, 0, 1, "Setup", 0, 0, 0);
         int screen = AddControl(PushButton, 0, 15, 0, 2, 5, 11, 3, "Screen", 0, KeyAltS, 'S');
         int dateTime = AddControl(PushButton, 0, 15, 0, 14, 5, 11, 3, "Date/Time", 0, KeyAltT, 'T');

@@ -172,17 +172,29 @@ void ShowGreeting() {
 
 namespace {
 
+bool MainLoopReached = false;
+
 // Headless, with no macro left to play and no key waiting, no input can ever come: the run ends
-// as a shut-down does (ZK.INF saved), without a launch batch, so the start batch ends too.
+// without a launch batch, so the start batch ends too. In the main loop it ends as a shut-down
+// does (ZK.INF saved); in a box of the start-up it ends as the early exits do, saving nothing.
 [[noreturn]] void EndRunWithoutInput() {
     std::fputs("zk_prog: no input left (headless without a macro to play); the menu ends.\n", stderr);
-    SaveSettings();
+    InputEndedHandler = nullptr;
+    if (MainLoopReached) SaveSettings();
     if (MacroMode > 0) StopMacro();
     FreeAllItems();
     CloseIconFile();
     MouseReset();
     CloseGraph();
     std::exit(0);
+}
+
+// A macro to play (from /C, or resumed from the last run) is started before the first box of the
+// start-up can wait for input, so that it answers those boxes too instead of being stopped by
+// the first event read while it is not open yet.
+void StartMacroPlayback() {
+    if (MacroMode == MacroPlaying && !MacroOpen)
+        StartPlayback(MacroFileName.View(), Settings.MacroLine, MacroSpeed);
 }
 
 // Shut-down from its third step: the mouse and the graphics mode.
@@ -219,6 +231,7 @@ int RunMenuProgram(int argc, const char* const* argv) {
     DrawScreenBars();
     ShowPage(CurrentPage, false);
     MouseShow();
+    StartMacroPlayback();
 
     if (overlayResult != 0) {
         ShowMessage("Unable to open OVR file!");
@@ -243,11 +256,12 @@ int RunMenuProgram(int argc, const char* const* argv) {
     FlushKeyboard();
     if (MacroMode == MacroRecording)
         StartRecording(MacroFileName.View(), false);
-    else if (MacroMode > 0)
+    else if (MacroMode > 0 && !MacroOpen)
         StartPlayback(MacroFileName.View(), Settings.MacroLine, MacroSpeed);
-    else if (GreetingAsked && FreshStart)
+    else if (GreetingAsked && FreshStart && MacroMode == MacroOff)
         ShowGreeting();
 
+    MainLoopReached = true;
     MainLoop();
 
     SaveSettings();

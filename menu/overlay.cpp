@@ -1,11 +1,14 @@
 #include "menu/overlay.h"
 
 #include "menu/overlay_entries.h"
+#include "menu/settings.h"
 #include "platform/dos/dos.h"
+#include "platform/graphics/graph.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -75,7 +78,14 @@ int ResolvePage(int requestedPage, int referencePage) {
 void ProtectCommand() { ZK_CALL_VOID(5); }
 void TitleCommand() { ZK_CALL_VOID(6); }
 void SaveMenuFile() { ZK_CALL_VOID(7); }
-void DefaultSettings() { ZK_CALL_VOID(8); }
+void DefaultSettings() {
+    if (auto fn = Entry<8>()) return fn();
+    // Without the overlay the record would stay all zeros, black on black, and the box that
+    // says the overlay is missing could not be read: the resident defaults give it its colours.
+    std::memcpy(Settings.ColorScheme, GetMaxColor() >= 15 ? DefaultColorScheme : DefaultMonoScheme,
+                ColorElementCount);
+    Settings.ThreeDStyle = 1;
+}
 int ImportMenuFile(int& error) {
     // Without the service no foreign format can be read.
     if (auto fn = Entry<9>()) return fn(error);

@@ -3,6 +3,7 @@
 #include "menu/overlay.h"
 #include "menu/startup.h"
 #include "platform/dos/dos.h"
+#include "platform/graphics/graph.h"
 
 
 SettingsRecord Settings{};
@@ -21,6 +22,35 @@ const PString<19> ColorElementNames[ColorElementCount] = {
 };
 
 namespace {
+
+// What each element is drawn on: a ground of its own (-1), or the element whose ground it is
+// written or drawn on.
+constexpr int Ground = -1;
+constexpr int DrawnOn[ColorElementCount] = {
+    Ground, ClrMenuBackground,       // Menu Background, Icon Text
+    Ground, ClrTitleBar,             // Title Bar, Title Text
+    Ground, ClrMenuBar,              // Menu Bar, Menu Text
+    Ground, ClrStatusBar,            // Status Bar, Status Text
+    Ground,                          // Command Buttons (chosen by the button style below)
+    Ground, ClrDialogInterior, ClrDialogInterior,  // Dialog Interior, Border, Text
+    Ground, ClrDialogEditBox,        // Dialog Edit Box, Edit Text
+    Ground, ClrListBoxTitleBar,      // List Box Title Bar, Title Text
+    Ground, ClrListBoxInterior,      // List Box Interior, Text
+    Ground,                          // List Box Scroll Bar
+    Ground, ClrHelpBackground,       // Help Background, Text
+    Ground,                          // Help Scroll Bar
+    ClrHelpBackground, ClrHelpHighlight,  // Help Highlight (stands out of the page), its Text
+    Ground, ClrViewerBackground,     // Viewer Background, Text
+    Ground,                          // Viewer Scroll Bar
+    Ground, ClrEditorBackground,     // Editor Background, Text
+    ClrEditorBackground, ClrEditorCursor,  // Editor Cursor (stands out of the page), its Text
+    Ground,                          // Editor Scroll Bar
+    Ground, ClrTimeLogTitleBar,      // Time Log Title Bar, Title Text
+    Ground, ClrTimeLogBackground,    // Time Log Background, Text
+    Ground,                          // Time Log Scroll Bar
+};
+
+constexpr bool IsLight(std::uint8_t colour) { return colour == 7 || colour >= 9; }
 
 // Reads exactly one record from the file; any shortfall is a failure.
 int ReadSettingsFile(SettingsRecord& record) {
@@ -77,6 +107,16 @@ bool InRange(const SettingsRecord& r) {
 }
 
 }  // namespace
+
+std::uint8_t SchemeColor(ColorElement element) {
+    const std::uint8_t colour = Settings.ColorScheme[element];
+    if (GetMaxColor() >= 15) return colour;
+    // The 3-D labels are white on the face, the flat ones black.
+    if (element == ClrCommandButtons) return Settings.ThreeDStyle ? 0 : 15;
+    const int on = DrawnOn[element];
+    if (on == Ground) return IsLight(colour & 15) ? 15 : 0;
+    return SchemeColor(static_cast<ColorElement>(on)) == 15 ? 0 : 15;
+}
 
 void BringSettingsIntoRange(SettingsRecord& record, const SettingsRecord& defaults) {
     for (std::size_t i = 0; i < ColorElementCount; ++i)

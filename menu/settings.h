@@ -107,8 +107,24 @@ constexpr std::size_t SettingsRecordSize = sizeof(SettingsRecord);
 // The one record of the program; every Part reads its fields directly.
 extern SettingsRecord Settings;
 
-// The colour of a screen element.
-inline std::uint8_t SchemeColor(ColorElement element) { return Settings.ColorScheme[element]; }
+// The default schemes. Colour: icons on a cyan desk, a blue title bar, light grey bars and
+// dialogs. Two colours: black on white, with the title bar, the buttons and the cursors inverted.
+inline constexpr std::uint8_t DefaultColorScheme[ColorElementCount] = {
+    3,  0,  1, 15, 7, 0, 7, 0, 7, 7, 0, 0, 15, 0, 1, 15, 15, 0, 7,
+    15, 0,  7, 1, 15, 1, 15, 7, 1, 14, 15, 0, 7, 1, 15, 15, 0, 7,
+};
+inline constexpr std::uint8_t DefaultMonoScheme[ColorElementCount] = {
+    15, 0, 0, 15, 15, 0, 15, 0, 0, 15, 0, 0, 15, 0, 0, 15, 15, 0, 15,
+    15, 0, 15, 0, 15, 15, 0, 15, 15, 0, 0, 15, 15, 0, 15, 15, 0, 15,
+};
+
+// The colour of a screen element as it is drawn. On a screen of 16 colours it is the one of the
+// record. On a two-colour screen a colour shows black or white by its lowest bit alone, so a
+// scheme made on a colour screen would put texts on grounds of their own colour: there each
+// ground is black or white by how light its colour is, each text takes the other one, and the
+// command buttons take the face their fixed black and white labels are read on. So every text
+// stays readable, whatever the record holds.
+std::uint8_t SchemeColor(ColorElement element);
 
 // The largest MacroMode (recording; the modes are named in dialogs/macros.h).
 constexpr std::uint8_t MacroModeLargest = 3;

@@ -9,6 +9,8 @@
 #include "menu/icons.h"
 #include "menu/main_loop.h"
 #include "menu/pages.h"
+#include "menu/settings.h"
+#include "platform/graphics/graph.h"
 #include "screen/drawing.h"
 #include "screen/paths.h"
 
@@ -51,6 +53,7 @@ struct EditorControls {
     int runPassword = 0, editProtected = 0, pause = 0;
     int fast = 0, realTime = 0, slow = 0;
     int previous = 0, next = 0, ok = 0, cancel = 0;
+    int iconLine = 0;
 };
 
 // One text row: its label, and its field under it.
@@ -123,7 +126,7 @@ EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIco
                                                 std::to_string(std::min(firstIcon + IconCellsPerRow - 1, last)) +
                                                 " of 0 to " + std::to_string(last)
                                           : std::string("Icon: the icon file is not open");
-        AddControl(Label, 0, 0, 0, 2, row, 0, 1, shown, 0, 0, 'I');
+        c.iconLine = AddControl(Label, 0, 0, 0, 2, row, 0, 1, shown, 0, 0, 'I');
         row += 1;
     }
     c.previous = AddControl(PushButton, 0, 15, 0, 2, row + 1, 6, 2, "PGUP", 0, KeyPgUp, 0);
@@ -186,6 +189,15 @@ bool RunItemEditor(MenuItem*& item, std::uint8_t isNew) {
     bool accepted = false;
     for (;;) {
         EditorControls c = BuildEditor(kind, form, firstIcon, focus, compact);
+        // A label is written over what is there: the line of the icons shown is cleared before
+        // it is written again for other icons.
+        if (!full && c.iconLine) {
+            const ScreenRect r = ControlRect(c.iconLine);
+            MouseHide();
+            SetFillColor(SchemeColor(ClrDialogInterior));
+            Bar(r.x - 1, r.y - 1, DialogRect.x + DialogRect.width - 2 * CharWidth, r.y + r.height + 2);
+            MouseShow();
+        }
         int result = RunDialog("TAB=Next field  PGUP PGDN=More icons  ENTER=Ok  ESC=Cancel",
                                full);
         full = false;

@@ -40,18 +40,6 @@ std::string Upper(std::string_view s) {
     return out;
 }
 
-// The two-colour scheme: everything black on white, with the bars and buttons inverted where
-// the colour scheme would give contrast by hue alone.
-constexpr std::uint8_t MonoScheme[ColorElementCount] = {
-    15, 0, 0, 15, 15, 0, 15, 0, 15, 15, 0, 0, 15, 0, 0, 15, 15, 0, 15,
-    15, 0, 15, 0, 15, 15, 0, 15, 15, 0, 0, 15, 15, 0, 15, 15, 0, 15,
-};
-// The colour scheme: icons on a cyan desk, a blue title bar, light grey bars and dialogs.
-constexpr std::uint8_t ColorSchemeDefault[ColorElementCount] = {
-    3,  0,  1, 15, 7, 0, 7, 0, 7, 7, 0, 0, 15, 0, 1, 15, 15, 0, 7,
-    15, 0,  7, 1, 15, 1, 15, 7, 1, 14, 15, 0, 7, 1, 15, 15, 0, 7,
-};
-
 }  // namespace
 
 char FreeSpeedKey(int page) {
@@ -81,7 +69,7 @@ void SaveMenuFile() {
 void DefaultSettings() {
     SettingsRecord s{};
     bool color = GetMaxColor() >= 15;
-    std::memcpy(s.ColorScheme, color ? ColorSchemeDefault : MonoScheme, ColorElementCount);
+    std::memcpy(s.ColorScheme, color ? DefaultColorScheme : DefaultMonoScheme, ColorElementCount);
     s.DefaultIcon = 0;
     s.MouseSpeed = 1;
     s.CurrentPage = 1;

@@ -91,8 +91,12 @@ void DrawPanel(int x, int y, int width, int height, int fill, bool bevel, bool p
 void DrawButton(int x, int y, int width, int height, std::string_view label, char hotKey, bool pressed) {
     SetColor(Black);
     Rectangle(x - 3, y - 3, x + width + 2, y + height + 2);
+    // A pressed 3-D label is black over a white shadow: on a two-colour screen, where the face
+    // is black for the white labels, the pressed face is white so that it stays readable.
+    const bool inverted = pressed && GetMaxColor() < 15;
     if (Settings.ThreeDStyle)
-        DrawPanel(x - 2, y - 2, width + 3, height + 3, SchemeColor(ClrCommandButtons), true, pressed);
+        DrawPanel(x - 2, y - 2, width + 3, height + 3, inverted ? White : SchemeColor(ClrCommandButtons), true,
+                  pressed);
     else
         DrawPanel(x - 2, y - 2, width + 3, height + 3, Black, false, pressed);
     DrawButtonLabel(x, y, width, height, label, hotKey, pressed);

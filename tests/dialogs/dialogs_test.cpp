@@ -136,6 +136,25 @@ TEST_F(DialogTest, HotKeysAreMatchedInUpperCaseAndTheLaterControlWins) {
     EndDialog();
 }
 
+TEST_F(DialogTest, ButtonMenusTakeThePlainHotLetterToo) {
+    constexpr std::uint8_t AltS = 159, AltP = 153;
+    struct Case { bool letters; std::uint8_t key; int hit; };
+    for (Case c : {Case{false, 's', 0}, Case{false, AltS, 1}, Case{true, 's', 1}, Case{true, 'P', 2},
+                   Case{true, AltP, 2}, Case{true, 'c', 0}, Case{true, 'x', 0}}) {
+        BeginDialog(0, 40, 10);
+        DialogLetterKeys = c.letters;
+        AddControl(PushButton, 0, 15, 0, 1, 1, 8, 2, "Screen", 0, AltS, 'S');
+        AddControl(PushButton, 0, 15, 0, 11, 1, 8, 2, "Page", 0, AltP, 'P');
+        AddControl(CheckBox, 0, 0, 0, 21, 1, 8, 2, "Check", 0, 0, 'C');  // not a button: no letter
+        DrawDialog("", true);
+        KeyCode = c.key;
+        EXPECT_EQ(FindControl(EvKey), c.hit) << c.letters << " " << int(c.key);
+        EndDialog();
+    }
+    BeginDialog(0, 40, 10);
+    EXPECT_FALSE(DialogLetterKeys) << "every dialog starts without it";
+}
+
 TEST_F(DialogTest, ColourCellsCycleWithTheirKeyAndIconCellsSkipNothing) {
     BeginDialog(0, 40, 10);
     const int a = AddControl(ColorChoiceA, 0, 1, 0, 2, 2, 2, 1, "", 1, 'C', 0);

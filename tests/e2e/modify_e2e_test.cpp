@@ -167,8 +167,8 @@ TEST_F(ModifySession, EveryEditIsSavedFieldForField) {
     s.Key(AltA).Key(AltS);
     s.Type("Editor").Key(Tab).Type("EDIT").Key(Tab).Type("C:\\DOC").Keys({Tab, Tab}).Type("pen").Key(AltP);
     s.Key(Enter).PlacingStarts(0, 320, 240).Keys({Right, Right, Enter});
-    // Page: its target page 3, key C.
-    s.Key(AltA).Key(AltP);
+    // Page: its target page 3, key C. "Add what?" takes the plain letter as well as Alt+P.
+    s.Key(AltA).Type("p");
     s.Type("Games").Keys({Tab, Tab, Tab}).Type("3").Key(Enter);
     s.PlacingStarts(0, 320, 240).Keys({Down, Down, Down, Down, Enter});
     // Macro: its file, slow playback, key D.
@@ -176,7 +176,7 @@ TEST_F(ModifySession, EveryEditIsSavedFieldForField) {
     s.Type("Tour").Key(Tab).Type("C:\\ZK\\TOUR.MAC").Key(AltS).Key(Enter);
     s.PlacingStarts(0, 320, 240).Keys({Left, Left, Left, Enter});
     // Dialer: its number, protected from editing, no password asked to run, key E.
-    s.Key(AltA).Key(AltD);
+    s.Key(AltA).Type("D");
     s.Type("Office").Key(Tab).Type("555-0100").Key(AltE).Key(AltR).Key(Enter);
     s.PlacingStarts(0, 320, 240).Keys({Up, Up, Up, Enter});
     // Move the Page item to page 3 by keys, then back to page 1.

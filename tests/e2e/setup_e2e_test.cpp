@@ -82,7 +82,7 @@ TEST_F(SetupSession, TheSettingsChangedInSetupAreWrittenToZkInfAndThePasswordToT
     m.Key(AltG).Key(AltX);                                // snapping off, the Exit button hidden
     m.Key(AltC).Key(PgDn).Key(PgDn).Keys("4").Enter();    // Colors: the Title Bar red
     m.Enter();                                            // the screen setup taken
-    m.Key(AltT).Key(AltH).Enter();                        // Date/Time: the 12-hour clock
+    m.Keys("t").Key(AltH).Enter();                        // Date/Time (T alone as Alt+T): the 12-hour clock
     m.Key(AltP).Keys("rook").Enter();                     // Password: the old one first
     m.Keys("bishop").Key(Tab).Keys("bishop").Enter();     // the new one twice
     m.Enter();                                            // "The new menu password is saved."

@@ -126,8 +126,9 @@ TEST_F(TimeLogSession, TheLogIsShownScrolledAndClosedAndLoggingIsTurnedOffInSetu
     EXPECT_GT(opened.Count(ListRows, LightCyan), opened.Area(ListRows) / 2);
     EXPECT_GT(opened.Count(ListRows, Magenta), 2000);
     EXPECT_GT(opened.Count(ScrollTrack, Brown), opened.Area(ScrollTrack) / 2);
-    // None of them was there on the menu's screen.
-    EXPECT_EQ(menuShot.Count(TitleStrip, Red) + menuShot.Count(TitleStrip, Yellow), 0);
+    // None of them was there on the menu's screen (the demo's first row of icons stands behind
+    // the title strip: their few red and yellow pixels are not a strip).
+    EXPECT_LT(menuShot.Count(TitleStrip, Red) + menuShot.Count(TitleStrip, Yellow), menuShot.Area(TitleStrip) / 10);
     EXPECT_EQ(menuShot.Count(Heading, LightCyan) + menuShot.Count(ListRows, LightCyan), 0);
     EXPECT_EQ(menuShot.Count(ListRows, Magenta), 0);
     EXPECT_EQ(menuShot.Count(ScrollTrack, Brown), 0);

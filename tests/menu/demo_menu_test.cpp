@@ -3,6 +3,9 @@
 #include "menu_fixture.h"
 
 #include "menu/default_icons.h"
+#include "menu/editing.h"
+#include "menu/launch.h"
+#include "platform/dos/dos_command.h"
 #include "platform/graphics/graph.h"
 #include "screen/drawing.h"
 
@@ -45,18 +48,84 @@ TEST_F(DemoMenuTest, LoadsWithoutErrorAndItemsFitTheirLabels) {
     EXPECT_GT(ItemCount, 20);
 
     int kinds[8] = {};
+    // A fresh menu shows the speed keys: the labels are "K = Title", and the boxes in the file
+    // are the ones the menu fits to those labels itself.
+    Settings.ShowSpeedKeys = 1;
     for (int page = 1; page <= PageCount; ++page)
         for (MenuItem* item = PageItems[page]; item; item = item->Next) {
             ++kinds[item->Kind & 7];
             EXPECT_LT(item->IconNumber, icons) << item->Title.View();
-            // The boxes in the file are the ones the menu fits to the labels itself.
             MenuItem fitted = *item;
             FitItemToLabel(fitted);
             EXPECT_EQ(fitted.Width, item->Width) << item->Title.View();
             EXPECT_EQ(fitted.Height, item->Height) << item->Title.View();
             EXPECT_EQ(fitted.X, item->X) << item->Title.View();
+            // On the grid that placing snaps to: an item the user puts beside it lines up.
+            int cx = WorkArea.x + item->X + item->Width / 2, cy = WorkArea.y + item->Y + 15;
+            SnapIconPosition(cx, cy);
+            EXPECT_EQ(cx, WorkArea.x + item->X + item->Width / 2) << item->Title.View();
+            EXPECT_EQ(cy, WorkArea.y + item->Y + 15) << item->Title.View();
         }
     for (int kind : {KindSoftware, KindPage, KindMacro, KindDialer}) EXPECT_GT(kinds[kind], 0);
+}
+
+TEST_F(DemoMenuTest, EveryItemLiesInsideTheWorkAreaOfEveryMode) {
+    ASSERT_TRUE(LoadMenuFile());
+    CloseGraph();
+    struct Mode { int Driver, Mode; };
+    for (const Mode m : {Mode{CGA, CGAHi}, Mode{EGA, EGALo}, Mode{EGA, EGAHi}, Mode{EGAMono, EGAMonoHi},
+                         Mode{HercMono, HercMonoHi}, Mode{ATT400, ATT400Hi}, Mode{VGA, VGALo},
+                         Mode{VGA, VGAMed}, Mode{VGA, VGAHi}}) {
+        int driver = m.Driver, mode = m.Mode;
+        InitGraph(driver, mode, "");
+        ASSERT_EQ(GraphResult(), grOk);
+        ComputeScreenLayout();
+        for (int page = 1; page <= PageCount; ++page)
+            for (const MenuItem* item = PageItems[page]; item; item = item->Next) {
+                const std::string where = std::string(item->Title.View()) + " in mode " +
+                                          std::to_string(m.Driver) + "." + std::to_string(m.Mode);
+                // The whole box, the launch highlight's margins included, can be seen and clicked.
+                EXPECT_GE(item->X - 2, 0) << where;
+                EXPECT_GE(item->Y, 0) << where;
+                EXPECT_LE(item->X + item->Width + 2, WorkArea.width - 1) << where;
+                EXPECT_LE(item->Y + item->Height, WorkArea.height - 1) << where;
+            }
+        CloseGraph();
+    }
+    int driver = VGA, mode = VGAHi;
+    InitGraph(driver, mode, "");
+}
+
+TEST_F(DemoMenuTest, EveryProgramOfTheDemoIsFoundAlongPath) {
+    // Each Software item's command, with its markers taken out and its variables answered, is
+    // one that the start batch's command processor can run: its first word is a command of the
+    // batch language or a host program found along PATH (the set-up installs the ones that a
+    // fresh machine lacks).
+    ASSERT_TRUE(LoadMenuFile());
+    int programs = 0;
+    for (int page = 1; page <= PageCount; ++page)
+        for (const MenuItem* item = PageItems[page]; item; item = item->Next) {
+            if (item->Kind != KindSoftware) continue;
+            ++programs;
+            PString<255> command = item->Command.View();
+            ReplaceAllNoCase(command, "!BYE", "");
+            ReplaceAllNoCase(command, "!NOSHELL", "");
+            std::string line;
+            bool inVariable = false;
+            for (char c : command.View()) {
+                if (c == '[') { inVariable = true; line += "NOTES.TXT"; }
+                else if (c == ']') inVariable = false;
+                else if (!inVariable && c != '@') line += c;
+            }
+            const std::string where = std::string(item->Title.View()) + ": " + line;
+            const std::size_t start = line.find_first_not_of(' ');
+            ASSERT_NE(start, std::string::npos) << where;
+            const std::string word = line.substr(start, line.find(' ', start) - start);
+            if (word == "ECHO") continue;
+            std::string host, error;
+            EXPECT_TRUE(TranslateDosCommand(line, host, error)) << where << ": " << error;
+        }
+    EXPECT_EQ(programs, 21);
 }
 
 TEST_F(DemoMenuTest, IconFilesStartWithTheDefaultIconAndDrawAsStored) {

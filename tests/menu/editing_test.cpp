@@ -244,6 +244,29 @@ TEST_F(EditingTest, ADragMovesTheItemAndStaysInsideTheWorkArea) {
     EXPECT_EQ(WorkArea.y + item->Y + 15, 248);
 }
 
+TEST_F(EditingTest, AMacroCannotPlaceAnIconOutsideTheWorkArea) {
+    // Events of a macro are not confined as the pointer is: with the grid off as with it on, the
+    // icon's 32 x 32 square ends inside the work area.
+    struct Case { int x, y; std::uint8_t snap; int cx, cy; };
+    for (const Case c : {Case{-10, -10, 0, WorkArea.x + 15, WorkArea.y + 15}, Case{5000, 5000, 0, 623, 441},
+                         Case{-10, 300, 1, WorkArea.x + 15, 296}}) {
+        MenuItem* item = Item('A', 100, 100);
+        Settings.SnapToGrid = c.snap;
+        std::ofstream(root / "PUT.MAC") << "32 0 0 97 320 240 0 0 0\r\n"        // choose A
+                                        << "0 0 0 0 320 240 0 0 0\r\n"          // buttons at the start
+                                        << "2 0 1 0 " << c.x << " " << c.y << " 0 0 0\r\n";  // put down there
+        StartPlayback("C:\\PUT.MAC", 0, 0);
+        ASSERT_EQ(MacroMode, MacroPlaying);
+        MoveCommand();
+        const int cx = WorkArea.x + item->X + item->Width / 2, cy = WorkArea.y + item->Y + 15;
+        EXPECT_EQ(cx, c.cx) << c.x << "," << c.y;
+        EXPECT_EQ(cy, c.cy) << c.x << "," << c.y;
+        EXPECT_GE(item->X + item->Width / 2 - 15, 0) << "saved left of the work area";
+        EXPECT_GE(item->Y, 0) << "saved above the work area";
+        ResetPages();
+    }
+}
+
 TEST_F(EditingTest, DeleteAsksAndAProtectedItemNeedsItsPassword) {
     Item('A', 100, 100);
     MenuItem* guarded = Item('B', 300, 100, "Safe", EncodePassword("lock", true).View(), 1);

@@ -1,5 +1,9 @@
 #include "menu_fixture.h"
 
+#include "platform/graphics/graph.h"
+
+#include <utility>
+
 namespace {
 
 class SettingsTest : public MenuDirTest {};
@@ -151,6 +155,60 @@ TEST_F(SettingsTest, FieldsOutOfRangeTakeTheDefaultsAndTextsAreCut) {
         // The bytes kept for the services are as read.
         for (std::size_t i : {39, 41, 42, 55, 59, 70, 155, 234, 315, 401}) EXPECT_EQ(got[i], at(i)) << "offset " << i;
     }
+}
+
+TEST_F(SettingsTest, TwoColourScreensShowEveryTextOnTheOtherColourOfItsGround) {
+    // A text and the ground it is drawn on, as the drawing Parts pair them.
+    const std::pair<ColorElement, ColorElement> pairs[] = {
+        {ClrIconText, ClrMenuBackground},        {ClrTitleText, ClrTitleBar},
+        {ClrMenuText, ClrMenuBar},               {ClrStatusText, ClrStatusBar},
+        {ClrDialogText, ClrDialogInterior},      {ClrDialogBorder, ClrDialogInterior},
+        {ClrDialogEditText, ClrDialogEditBox},   {ClrListBoxTitleText, ClrListBoxTitleBar},
+        {ClrListBoxText, ClrListBoxInterior},    {ClrHelpText, ClrHelpBackground},
+        {ClrHelpHighlight, ClrHelpBackground},   {ClrHelpHighlightText, ClrHelpHighlight},
+        {ClrViewerText, ClrViewerBackground},    {ClrEditorText, ClrEditorBackground},
+        {ClrEditorCursor, ClrEditorBackground},  {ClrEditorCursorText, ClrEditorCursor},
+        {ClrTimeLogTitleText, ClrTimeLogTitleBar}, {ClrTimeLogText, ClrTimeLogBackground},
+    };
+    std::uint8_t allWhite[ColorElementCount], odd[ColorElementCount];
+    std::memset(allWhite, 15, sizeof allWhite);
+    for (int i = 0; i < ColorElementCount; ++i) odd[i] = static_cast<std::uint8_t>((i * 5 + 1) % 16);
+    struct Scheme { const char* Name; const std::uint8_t* Colours; };
+    for (const Scheme scheme : {Scheme{"mono defaults", DefaultMonoScheme}, Scheme{"colour defaults", DefaultColorScheme},
+                                Scheme{"all white", allWhite}, Scheme{"mixed", odd}}) {
+        for (const bool hercules : {false, true}) {
+            for (const int threeD : {0, 1}) {
+                int driver = hercules ? int(HercMono) : int(CGA), m = hercules ? int(HercMonoHi) : int(CGAHi);
+                InitGraph(driver, m, "");
+                ASSERT_EQ(GraphResult(), grOk);
+                std::memcpy(Settings.ColorScheme, scheme.Colours, ColorElementCount);
+                Settings.ThreeDStyle = static_cast<std::uint8_t>(threeD);
+                const std::string where = std::string(scheme.Name) + (threeD ? ", 3-D" : ", flat");
+                for (int e = 0; e < ColorElementCount; ++e) {
+                    const int c = SchemeColor(static_cast<ColorElement>(e));
+                    EXPECT_TRUE(c == 0 || c == 15) << where << ": element " << e << " is " << c;
+                }
+                for (const auto& [text, ground] : pairs)
+                    EXPECT_NE(SchemeColor(text), SchemeColor(ground)) << where << ": " << ColorElementNames[text].View();
+                // The command buttons carry fixed labels: white in 3-D, black flat.
+                EXPECT_EQ(SchemeColor(ClrCommandButtons), threeD ? 0 : 15) << where;
+                CloseGraph();
+            }
+        }
+    }
+    // The mono defaults are drawn as they stand; on a colour screen every scheme is.
+    int cga = CGA, hi = CGAHi;
+    InitGraph(cga, hi, "");
+    std::memcpy(Settings.ColorScheme, DefaultMonoScheme, ColorElementCount);
+    Settings.ThreeDStyle = 1;
+    for (int e = 0; e < ColorElementCount; ++e)
+        EXPECT_EQ(SchemeColor(static_cast<ColorElement>(e)), DefaultMonoScheme[e]) << ColorElementNames[e].View();
+    CloseGraph();
+    int driver = VGA, mode = VGAHi;
+    InitGraph(driver, mode, "");
+    std::memcpy(Settings.ColorScheme, odd, ColorElementCount);
+    for (int e = 0; e < ColorElementCount; ++e) EXPECT_EQ(SchemeColor(static_cast<ColorElement>(e)), odd[e]);
+    CloseGraph();
 }
 
 TEST_F(SettingsTest, ColorNames) {

@@ -404,13 +404,14 @@ TEST(DemoMenu, FollowsTheMenuFileFormat) {
         EXPECT_TRUE(keys[it.Page].insert(it.Key).second) << where << ": speed key taken";
         EXPECT_GE(it.Icon, 0) << where;
         EXPECT_LT(it.Icon, static_cast<long>(icons)) << where;
-        // Inside the 639 x 415 work area, fitted to a label of the small font.
+        // Inside the 639 x 135 work area of the 200-line modes, the smallest of all, fitted to a
+        // label of the small font.
         EXPECT_GE(it.X, 0) << where;
         EXPECT_GE(it.Y, 0) << where;
         EXPECT_GE(it.Width, 31) << where;
         EXPECT_EQ(it.Height, 46) << where;
         EXPECT_LE(it.X + it.Width, 639) << where;
-        EXPECT_LE(it.Y + it.Height, 415) << where;
+        EXPECT_LE(it.Y + it.Height, 135) << where;
         EXPECT_FALSE(it.Title.empty()) << where;
         for (const std::string* t : {&it.Title, &it.Target, &it.Command})
             EXPECT_LE(t->size(), 70u) << where;
