@@ -209,7 +209,8 @@ int RunMenuProgram(int argc, const char* const* argv) {
     EmsAsked = GetSwitch('E', sw);
 
     MouseReset();
-    MouseSetHandler(31, MouseEventHandler);
+    // Movement, both buttons pressed and released, and the wheel.
+    MouseSetHandler(31 | MouseWheelMoved, MouseEventHandler);
     MouseLimitX(0, MaxX);
     MouseLimitY(0, MaxY);
     SetMouseSpeed(Settings.MouseSpeed);
