@@ -6,6 +6,7 @@
 #include "dialogs/work_area.h"
 #include "lists/list_box.h"
 #include "menu/icons.h"
+#include "menu/launch_report.h"
 #include "menu/main_loop.h"
 #include "menu/overlay.h"
 #include "menu/pages.h"
@@ -247,6 +248,7 @@ int RunMenuProgram(int argc, const char* const* argv) {
         StartPlayback(MacroFileName.View(), Settings.MacroLine, MacroSpeed);
     else if (GreetingAsked && FreshStart)
         ShowGreeting();
+    if (!FreshStart) ShowLaunchReport();
 
     MainLoop();
 

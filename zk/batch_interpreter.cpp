@@ -68,6 +68,11 @@ void Print(BatchContext& ctx, const std::string& text) {
     else { std::cout << text << std::endl; }
 }
 
+void PrintError(BatchContext& ctx, const std::string& text) {
+    ctx.Errors.push_back(text);
+    Print(ctx, text);
+}
+
 int DefaultRunHost(const std::string& command, const std::string& dir) {
     std::cout.flush();
     std::fflush(stdout);
@@ -154,11 +159,12 @@ void RunThroughShell(const std::string& command, BatchContext& ctx) {
         BatchContext inner = ctx;
         RunLine(command, inner, handedOver);
         ctx.Echo = inner.Echo;
+        ctx.Errors = inner.Errors;
         return;
     }
     std::string host, error;
     if (!TranslateDosCommand(command, host, error)) {
-        Print(ctx, error);
+        PrintError(ctx, error);
         return;
     }
     if (ctx.RunHost) ctx.RunHost(host, DosCurrentHostDirectory());
@@ -182,7 +188,7 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
     std::string up = UpperText(word);
 
     if (up.size() == 2 && std::isalpha(static_cast<unsigned char>(up[0])) && up[1] == ':' && rest.empty()) {
-        if (DosSetDrive(up[0]) != DosOk) Print(ctx, "Invalid drive specification");
+        if (DosSetDrive(up[0]) != DosOk) PrintError(ctx, "Invalid drive specification");
         return BatchOutcome::Finished;
     }
     if (up == "REM") return BatchOutcome::Finished;
@@ -209,7 +215,7 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
             char current = DosGetDrive();
             int rc = DosChDir(rest);
             if (rest.size() >= 2 && rest[1] == ':') DosSetDrive(current);
-            if (rc != DosOk) Print(ctx, "Invalid directory");
+            if (rc != DosOk) PrintError(ctx, "Invalid directory");
         }
         return BatchOutcome::Finished;
     }
@@ -246,7 +252,7 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
         std::string w, r;
         SplitCommand(rest, w, r);
         std::string batch = ResolveBatch(w);
-        if (batch.empty()) { Print(ctx, "Batch file missing"); return BatchOutcome::Finished; }
+        if (batch.empty()) { PrintError(ctx, "Batch file missing"); return BatchOutcome::Finished; }
         return RunBatchFile(batch, ctx);
     }
     if (EqualNoCase(word, ctx.StartBatchName) || EqualNoCase(word, ctx.StartBatchName + ".BAT")) {
@@ -275,7 +281,7 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
     }
     std::string host, error;
     if (!TranslateDosCommand(line, host, error)) {
-        Print(ctx, error);
+        PrintError(ctx, error);
         return BatchOutcome::Finished;
     }
     if (ctx.RunHost) ctx.RunHost(host, DosCurrentHostDirectory());
@@ -361,13 +367,13 @@ BatchOutcome RunBatchFile(const std::string& path, BatchContext& ctx) {
     std::string host = path;
     if (!HostIsRegularFile(host)) {
         if (DosToHostPath(path, host) != DosOk || !HostIsRegularFile(host)) {
-            Print(ctx, "Batch file missing: " + path);
+            PrintError(ctx, "Batch file missing: " + path);
             return BatchOutcome::Failed;
         }
     }
     std::FILE* f = std::fopen(host.c_str(), "rb");
     if (!f) {
-        Print(ctx, "Batch file missing: " + path);
+        PrintError(ctx, "Batch file missing: " + path);
         return BatchOutcome::Failed;
     }
     std::string text;
