@@ -68,6 +68,7 @@ void MouseSetRatio(int horizontal, int vertical);
 struct ListBoxEventHooks {
     int (*ActiveSlot)() = nullptr;
     std::uint8_t (*HandleEvent)(std::uint8_t kind, std::uint8_t keyCode) = nullptr;
+    void (*Scroll)(int slot, int mode) = nullptr;  // mode 1 a line up, 2 a line down
 };
 extern ListBoxEventHooks ListBoxEvents;
 int ActiveListBoxSlot();

@@ -6,6 +6,7 @@
 #include "dialogs/work_area.h"
 #include "lists/list_box.h"
 #include "menu/icons.h"
+#include "menu/launch_report.h"
 #include "menu/main_loop.h"
 #include "menu/overlay.h"
 #include "menu/pages.h"
@@ -222,7 +223,8 @@ int RunMenuProgram(int argc, const char* const* argv) {
     EmsAsked = GetSwitch('E', sw);
 
     MouseReset();
-    MouseSetHandler(31, MouseEventHandler);
+    // Movement, both buttons pressed and released, and the wheel.
+    MouseSetHandler(31 | MouseWheelMoved, MouseEventHandler);
     MouseLimitX(0, MaxX);
     MouseLimitY(0, MaxY);
     SetMouseSpeed(Settings.MouseSpeed);
@@ -260,6 +262,7 @@ int RunMenuProgram(int argc, const char* const* argv) {
         StartPlayback(MacroFileName.View(), Settings.MacroLine, MacroSpeed);
     else if (GreetingAsked && FreshStart && MacroMode == MacroOff)
         ShowGreeting();
+    if (!FreshStart) ShowLaunchReport();
 
     MainLoopReached = true;
     MainLoop();

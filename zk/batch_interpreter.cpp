@@ -45,6 +45,11 @@ void Print(BatchContext& ctx, const std::string& text) {
     else { std::cout << text << std::endl; }
 }
 
+void PrintError(BatchContext& ctx, const std::string& text) {
+    ctx.Errors.push_back(text);
+    Print(ctx, text);
+}
+
 int DefaultRunHost(const std::string& command, const std::string& dir) {
     std::cout.flush();
     HostRun run = HostShellRun(command, dir);
@@ -129,7 +134,7 @@ BatchOutcome RunCd(const std::string& rest, BatchContext& ctx) {
         char current = DosGetDrive();
         int rc = DosChDir(rest);
         if (rest.size() >= 2 && rest[1] == ':') DosSetDrive(current);
-        if (rc != DosOk) Print(ctx, "Invalid directory");
+        if (rc != DosOk) PrintError(ctx, "Invalid directory");
     }
     return BatchOutcome::Finished;
 }
@@ -171,7 +176,7 @@ BatchOutcome RunCall(const std::string& rest, BatchContext& ctx) {
     SplitCommand(rest, w, r);
     std::string batch = ResolveBatch(w);
     if (batch.empty()) {
-        Print(ctx, "Batch file missing");
+        PrintError(ctx, "Batch file missing");
         return BatchOutcome::Finished;
     }
     return RunBatchFile(batch, ctx);
@@ -231,7 +236,7 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
 void RunHostCommand(const std::string& dosCommand, BatchContext& ctx) {
     std::string host, error;
     if (!TranslateDosCommand(dosCommand, host, error)) {
-        Print(ctx, error);
+        PrintError(ctx, error);
         return;
     }
     if (ctx.RunHost) ctx.RunHost(host, DosCurrentHostDirectory());
@@ -251,6 +256,7 @@ void RunThroughShell(const std::string& command, BatchContext& ctx) {
         BatchContext inner = ctx;
         RunLine(command, inner, handedOver);
         ctx.Echo = inner.Echo;
+        ctx.Errors = inner.Errors;
         return;
     }
     RunHostCommand(command, ctx);
@@ -272,7 +278,7 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
     SplitCommand(line, word, rest);
 
     if (IsDriveWord(word) && rest.empty()) {
-        if (DosSetDrive(word[0]) != DosOk) Print(ctx, "Invalid drive specification");
+        if (DosSetDrive(word[0]) != DosOk) PrintError(ctx, "Invalid drive specification");
         return BatchOutcome::Finished;
     }
     if (const InternalCommand* internal = FindInternal(word)) return internal->Run(rest, ctx);
@@ -382,13 +388,13 @@ BatchOutcome RunBatchFile(const std::string& path, BatchContext& ctx) {
     std::string host = path;
     if (!HostIsRegularFile(host)) {
         if (DosToHostPath(path, host) != DosOk || !HostIsRegularFile(host)) {
-            Print(ctx, "Batch file missing: " + path);
+            PrintError(ctx, "Batch file missing: " + path);
             return BatchOutcome::Failed;
         }
     }
     std::FILE* f = std::fopen(host.c_str(), "rb");
     if (!f) {
-        Print(ctx, "Batch file missing: " + path);
+        PrintError(ctx, "Batch file missing: " + path);
         return BatchOutcome::Failed;
     }
     std::string text;

@@ -2,6 +2,7 @@
 
 #include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
+#include "zk/terminal_window.h"
 
 #include <unistd.h>
 
@@ -41,10 +42,14 @@ int RunMenuProgram(const MenuCycleOptions& options, const std::vector<std::strin
 }  // namespace
 
 int RunMenuCycle(const MenuCycleOptions& options, std::vector<std::string> args, BatchContext& ctx) {
+    bool first = true;
     for (;;) {
         std::string batch = AppBatchHostPath(options);
-        // A batch left from an earlier run must never be run again.
+        const std::string report = LaunchReportPath(batch);
+        // A batch left from an earlier run must never be run again, nor its report shown.
         std::remove(batch.c_str());
+        if (first) std::remove(report.c_str());
+        first = false;
         int status = RunMenuProgram(options, args);
         if (status == 127) {
             std::cerr << "zk: the menu program could not be started from " << options.ProgramDirectory << std::endl;
@@ -56,9 +61,18 @@ int RunMenuCycle(const MenuCycleOptions& options, std::vector<std::string> args,
         }
         if (access(batch.c_str(), F_OK) != 0) return 0;  // an early exit wrote no batch
         // The batch starts in the program directory, where the menu program left it.
-        PathString dosDir;
-        if (HostToDosPath(options.ProgramDirectory, dosDir)) DosChDir(dosDir.View());
-        BatchOutcome outcome = RunBatchFile(batch, ctx);
+        std::remove(report.c_str());  // the menu has shown it
+        ctx.Errors.clear();
+        BatchOutcome outcome = BatchOutcome::Finished;
+        const bool window = options.TerminalWindow && BatchRunsAProgram(batch);
+        if (!window || !RunBatchInTerminalWindow(batch, options.ProgramDirectory, ctx, outcome)) {
+            if (window)
+                std::cerr << "zk: no terminal window could be started; the program runs without one" << std::endl;
+            PathString dosDir;
+            if (HostToDosPath(options.ProgramDirectory, dosDir)) DosChDir(dosDir.View());
+            outcome = RunBatchFile(batch, ctx);
+        }
+        WriteLaunchReport(report, ctx.Errors);
         if (outcome != BatchOutcome::Restart) return 0;
         args = ctx.RestartArgs;
     }
