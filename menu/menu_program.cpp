@@ -236,7 +236,6 @@ int RunMenuProgram(int argc, const char* const* argv) {
     }
     TitleText.clear();
     RepaintWorkArea(WorkArea.x, WorkArea.y, WorkArea.width, WorkArea.height);
-    if (ItemCount == 0) EmptyMenuStart();
     if (!FreshStart && Settings.TimeLog) LogEvent(2, "");
     DrawTitleBar();
     FlushKeyboard();
@@ -246,6 +245,8 @@ int RunMenuProgram(int argc, const char* const* argv) {
         StartPlayback(MacroFileName.View(), Settings.MacroLine, MacroSpeed);
     else if (GreetingAsked && FreshStart)
         ShowGreeting();
+    // After the macro is armed, so that a macro can answer what an empty menu offers.
+    if (ItemCount == 0) EmptyMenuStart();
 
     MainLoop();
 
