@@ -2,6 +2,10 @@
 #include "overlay_services/installed_programs.h"
 
 #include "dialogs/dialogs.h"
+#include "dialogs/input.h"
+#include "lists/list_box.h"
+#include "lists/list_input.h"
+#include "screen/drawing.h"
 #include "dialogs/work_area.h"
 #include "menu/icons.h"
 #include "menu/pages.h"
@@ -286,6 +290,120 @@ void BuildMenuFromInstalledPrograms() {
     SaveMenuFile();
     CurrentPage = 1;
     ShowPage(1, false);
+}
+
+namespace {
+
+// The list of programs in a dialog, with type-to-find: the letters typed so far choose the first
+// program whose name begins with them. The index of the chosen program, or -1.
+int ChooseFromList(const std::vector<DesktopEntry>& programs) {
+    const int cols = 60;
+    const int rows = std::clamp(WorkArea.height / CharHeight, 12, 22);
+    const int listRows = rows - 8;
+    BeginDialog(0, cols, rows);
+    AddControl(Label, 0, 0, 1, 0, 1, 0, 1, "Which installed program?", 0, 0, 0);
+    const int first = static_cast<int>(std::min<std::size_t>(programs.size(), 255));
+    const int list = AddControl(ListField, 0, static_cast<std::int16_t>(first), 1, 3, 3, cols - 6, listRows, "", 0, 0, 0);
+    AddControl(PushButton, 2, 15, 0, cols / 2 - 12, rows - 4, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    const int cancel = AddControl(PushButton, 1, 15, 0, cols / 2 + 1, rows - 4, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    DialogDone = false;
+    DialogResult = 0;
+    DialogStatusText = "Type the name to find a program  ENTER=Ok  ESC=Cancel";
+    DrawDialog(DialogStatusText.View(), true);
+    const int slot = Controls[list].Option;
+    if (!ListBoxOpen(slot)) {
+        EndDialog();
+        return -1;
+    }
+    // The box holds as many entries as its field asked for; the rest are added here.
+    ListBox& box = ListBoxes[slot];
+    ListEntry* e = box.head;
+    ListEntry* last = nullptr;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        if (!e) {
+            e = NewListEntry();
+            if (!e) break;
+            LinkEntry(box.head, e, last, nullptr);
+            ++box.count;
+        }
+        e->text = programs[i].Name;
+        e->attribute = EntryOwn;
+        last = e;
+        e = e->next;
+    }
+    InvalidateListIndexes();
+    DrawListBox(slot, true);
+    std::string typed;
+    while (!DialogDone) {
+        std::uint8_t target = 0;
+        const std::uint8_t kind = ReadInputEvent(false, target);
+        if (kind == EvKey && (KeyCode == KeyBackspace || (KeyCode >= 32 && KeyCode < 127))) {
+            if (KeyCode == KeyBackspace) {
+                if (!typed.empty()) typed.pop_back();
+            } else {
+                typed += static_cast<char>(KeyCode);
+            }
+            const std::string wanted = UpperText(typed);
+            bool found = false;
+            for (std::int32_t i = 0; i < box.count && !found; ++i)
+                if (UpperText(programs[static_cast<std::size_t>(i)].Name).rfind(wanted, 0) == 0) {
+                    SelectListItem(slot, i);
+                    found = true;
+                }
+            // No name begins so: the letter is not taken.
+            if (!found) {
+                typed.pop_back();
+                AttentionBeep();
+            }
+            continue;
+        }
+        HandleDialogEvent(kind);
+    }
+    const int chosen = DialogResult == cancel ? -1 : static_cast<int>(box.current);
+    EndDialog();
+    return chosen;
+}
+
+}  // namespace
+
+bool FillFromInstalledProgram(MenuItem& item, std::string& batchWritten) {
+    batchWritten.clear();
+    SetMouseCursor(BusyCursor);
+    DesktopEnvironment env = DesktopEnvironment::FromHost();
+    std::vector<DesktopEntry> programs = InstalledPrograms(env);
+    SetMouseCursor(ArrowCursor);
+    if (programs.empty()) {
+        ShowMessage("No installed programs were found.");
+        EndDialog();
+        return false;
+    }
+    const int chosen = ChooseFromList(programs);
+    if (chosen < 0 || chosen >= static_cast<int>(programs.size())) return false;
+    const DesktopEntry& program = programs[static_cast<std::size_t>(chosen)];
+    const std::string batch = FreeProgramBatchPath();
+    ProgramFields fields;
+    if (!FieldsOfProgram(program, env, batch, fields)) {
+        ShowMessage("The command of that program cannot be used here.");
+        EndDialog();
+        return false;
+    }
+    if (!fields.BatchLine.empty()) {
+        const std::string text = ProgramBatchText(fields, !program.Terminal);
+        const int rc = DosReplaceFile(batch, text.data(), text.size());
+        if (rc != DosOk) {
+            ShowFileError(static_cast<std::int16_t>(rc), true);
+            return false;
+        }
+        batchWritten = batch;
+    }
+    SetMouseCursor(BusyCursor);
+    IconAppender icons;
+    std::map<std::string, std::int16_t> made;
+    item.IconNumber = IconForProgram(program, IconThemeSearch::For(env, ReadablePictureFormats()), icons, made);
+    icons.Finish();
+    SetMouseCursor(ArrowCursor);
+    UpdateItem(item, 0, item.SpeedKey, fields.Title, fields.Directory, fields.Command, 0);
+    return true;
 }
 
 }  // namespace ovl

@@ -73,4 +73,10 @@ int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEn
 // The whole offer of an empty menu: build, save, show the first page.
 void BuildMenuFromInstalledPrograms();
 
+// A new Software item filled in from the installed program the user chooses in a list (name
+// order, type to find): title, command, directory and icon. False when the user cancelled or
+// none is installed. The batch file written for the item's command, if any, is named in
+// batchWritten, so that the caller can take it back when the item is not kept.
+bool FillFromInstalledProgram(MenuItem& item, std::string& batchWritten);
+
 }  // namespace ovl
