@@ -20,6 +20,8 @@ namespace {
 
 constexpr int Size = 32;
 constexpr int MaxSide = 4096;
+// Colour error (per channel, 0..255) that error diffusion leaves where it is.
+constexpr double DeadZone = 16.0;
 
 // The EGA/VGA default palette.
 constexpr std::uint8_t Palette[16][3] = {
@@ -244,10 +246,17 @@ PictureIcon IconOfPicture(const Picture& picture) {
                 colour[y][x] = static_cast<std::uint8_t>(n);
                 if (!dither) continue;
                 const int dir = rightward ? 1 : -1;
+                // Only the part of the error beyond a small dead zone travels on: a colour close to
+                // one of the 16 stays a flat area of it instead of a stipple.
+                double error[3];
+                for (int k = 0; k < 3; ++k) {
+                    double e = c[k] - Palette[n][k];
+                    error[k] = e > DeadZone ? e - DeadZone : e < -DeadZone ? e + DeadZone : 0.0;
+                }
                 auto spread = [&](int dx, int dy, double share) {
                     int nx = x + dx, ny = y + dy;
                     if (nx < 0 || nx >= Size || ny >= Size || !opaque[ny][nx]) return;
-                    for (int k = 0; k < 3; ++k) work[ny][nx][k] += (c[k] - Palette[n][k]) * share * 0.75;
+                    for (int k = 0; k < 3; ++k) work[ny][nx][k] += error[k] * share * 0.75;
                 };
                 spread(dir, 0, 7.0 / 16), spread(-dir, 1, 3.0 / 16), spread(0, 1, 5.0 / 16), spread(dir, 1, 1.0 / 16);
             }

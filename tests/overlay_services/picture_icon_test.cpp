@@ -129,7 +129,7 @@ TEST_F(PictureIconTest, ShadingIsDitheredFlatColoursAreNot) {
         mean += std::fabs(sum / 32 - level(x)) / 32;
     }
     // The nearest greys alone are up to 42 away, 21 on average.
-    EXPECT_LT(worst, 30.0);
+    EXPECT_LT(worst, 30.0) << mean;
     EXPECT_LT(mean, 12.0);
     std::set<unsigned> greys;
     for (int x = 0; x < 32; ++x) greys.insert(Colour(ramp, x, 5));
