@@ -252,7 +252,6 @@ int RunMenuProgram(int argc, const char* const* argv) {
     }
     TitleText.clear();
     RepaintWorkArea(WorkArea.x, WorkArea.y, WorkArea.width, WorkArea.height);
-    if (ItemCount == 0) EmptyMenuStart();
     if (!FreshStart && Settings.TimeLog) LogEvent(2, "");
     DrawTitleBar();
     FlushKeyboard();
@@ -263,6 +262,8 @@ int RunMenuProgram(int argc, const char* const* argv) {
     else if (GreetingAsked && FreshStart && MacroMode == MacroOff)
         ShowGreeting();
     if (!FreshStart) ShowLaunchReport();
+    // After the macro is armed, so that a macro can answer what an empty menu offers.
+    if (ItemCount == 0) EmptyMenuStart();
 
     MainLoopReached = true;
     MainLoop();

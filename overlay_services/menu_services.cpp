@@ -2,6 +2,8 @@
 // menu, foreign menu files, and the page, info and find commands.
 #include "overlay_services/services.h"
 
+#include "overlay_services/installed_programs.h"
+
 #include "dialogs/dialogs.h"
 #include "dialogs/text_entry.h"
 #include "menu/launch.h"
@@ -99,8 +101,9 @@ int ImportMenuFile(int& error) {
 }
 
 void EmptyMenuStart() {
-    ShowMessage("This menu is empty: press Alt+M to add items.");
+    bool build = AskYesNo(-1, "Build a menu from the programs installed on this computer?");
     EndDialog();
+    if (build) BuildMenuFromInstalledPrograms();
 }
 
 void ReportOverlayLoad(int result) {
