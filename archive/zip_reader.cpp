@@ -11,6 +11,7 @@
 #include <new>
 
 std::uint16_t ArchiveStatus = 0;
+const char* ArchiveReason = nullptr;
 
 namespace {
 
@@ -170,7 +171,7 @@ int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& c
     if (left == 0) {  // an empty entry: the hook hears of it once
         if (!report(0)) return StatusUserAborted;
         crc = 0;
-        return h.UncompressedSize == 0 ? 0 : StatusBadData;
+        return 0;
     }
     while (left > 0) {
         std::size_t got = 0;
@@ -182,7 +183,10 @@ int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& c
             mapped = nullptr;
             if ((rc = DosSeek(Archive, position)) != 0) return rc;
             if ((rc = DosRead(Archive, CopyBuffer, std::min<std::size_t>(TransferSize, left), got)) != 0) return rc;
-            if (got == 0) return StatusReadPastEnd;
+            if (got == 0) {
+                ArchiveReason = "the archive ends inside the entry's data";
+                return StatusReadPastEnd;
+            }
         }
         left -= static_cast<std::uint32_t>(got);
         position += static_cast<std::int64_t>(got);
@@ -197,8 +201,10 @@ int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& c
         if (mapped) DosUnmapView(mapped, got);
         if (status != 0) return status;
     }
+    // The size field of a stored entry may be wrong; the CRC-32 decides, as for the other
+    // methods' data.
     crc = ~reg;
-    return done == h.UncompressedSize ? 0 : StatusBadData;
+    return 0;
 }
 
 // Decodes the entry at the archive's current position into the writer.
@@ -217,6 +223,7 @@ int DecodeFromArchive(const CentralHeader& h, DecodeWriteProc write, void* conte
     job.WriteContext = context;
     int status = DecodeEntryData(job);
     crc = job.Crc;
+    ArchiveReason = job.Reason;
     return status;
 }
 
@@ -389,6 +396,7 @@ bool IsDirectoryEntry(const EntryNode& entry) {
 // ---- extraction ----
 void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
     const CentralHeader& h = entry.Header;
+    ArchiveReason = nullptr;
     ArchiveStatus = Refusal(h);
     if (ArchiveStatus != 0) return;
 
@@ -436,6 +444,7 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
 
 void TestEntry(const EntryNode& entry) {
     const CentralHeader& h = entry.Header;
+    ArchiveReason = nullptr;
     ArchiveStatus = Refusal(h);
     if (ArchiveStatus != 0) return;
     std::int64_t resume = 0;
