@@ -111,8 +111,20 @@ std::uint32_t ZipDosDateTime(std::int64_t unixTime) {
     return (date << 16) | time;
 }
 
-int ParseZipMethod(const std::string& text, ZipMethodChoice& choice, std::string& error) {
+int ParseZipMethod(const std::string& given, ZipMethodChoice& choice, std::string& error) {
     ZipMethodChoice c;
+    // Names stand for the numbers: store, shrink, reduce1..reduce4, implode[:4k|:8k[:2|:3]].
+    std::string text = given;
+    static const std::pair<const char*, const char*> names[] = {
+        {"store", "0"}, {"shrink", "1"}, {"reduce1", "2"}, {"reduce2", "3"},
+        {"reduce3", "4"}, {"reduce4", "5"}, {"implode", "6"}};
+    for (const auto& [name, number] : names) {
+        std::size_t n = std::strlen(name);
+        if (text.compare(0, n, name) == 0 && (text.size() == n || (text[n] == ':' && number[0] == '6'))) {
+            text = number + text.substr(n);
+            break;
+        }
+    }
     if (text == "auto") {
         choice = c;
         return 0;
@@ -144,7 +156,8 @@ int ParseZipMethod(const std::string& text, ZipMethodChoice& choice, std::string
             return 0;
         }
     }
-    error = "unknown method \"" + text + "\" (use 0..6, 6:4k, 6:8k, 6:4k:2, 6:8k:3 ...)";
+    error = "unknown method \"" + given + "\" (use auto, 0/store, 1/shrink, 2..5/reduce1..reduce4, "
+            "6/implode, 6:4k, 6:8k, 6:4k:2, implode:8k:3 ...)";
     return 1;
 }
 
