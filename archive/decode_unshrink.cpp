@@ -15,7 +15,9 @@ namespace decode_detail {
 namespace {
 
 constexpr unsigned MaxCodes = 8192;
-constexpr std::uint16_t FreeCode = 0xFFFF;  // prefix value of an unused code
+// Prefix value of an unused code: the control code, which ends a walk along prefixes like a
+// literal does and is then refused, so the walk needs no test of its own for free codes.
+constexpr std::uint16_t FreeCode = 256;
 constexpr unsigned StackSize = 8193;        // longest string: every code chained once
 
 }  // namespace
@@ -55,7 +57,7 @@ void PartialClear(ShrinkTables& t) {
 // (its extension is not defined yet), or a chain longer than the room (a loop).
 std::uint8_t* Spell(const ShrinkTables& t, unsigned code, std::uint8_t* end, const std::uint8_t* limit) {
     while (code > 256) {
-        if (end == limit || t.Prefix[code] == FreeCode) return nullptr;
+        if (end == limit) return nullptr;
         *--end = t.Suffix[code];
         code = t.Prefix[code];
     }
