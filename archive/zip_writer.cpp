@@ -115,6 +115,9 @@ int ParseZipMethod(const std::string& given, ZipMethodChoice& choice, std::strin
     ZipMethodChoice c;
     // Names stand for the numbers: store, shrink, reduce1..reduce4, implode[:4k|:8k[:2|:3]].
     std::string text = given;
+    const bool forced = !text.empty() && text.back() == '!';
+    if (forced) text.pop_back();
+    c.StoreIfLarger = !forced;
     static const std::pair<const char*, const char*> names[] = {
         {"store", "0"}, {"shrink", "1"}, {"reduce1", "2"}, {"reduce2", "3"},
         {"reduce3", "4"}, {"reduce4", "5"}, {"implode", "6"}};
@@ -125,7 +128,7 @@ int ParseZipMethod(const std::string& given, ZipMethodChoice& choice, std::strin
             break;
         }
     }
-    if (text == "auto") {
+    if (text == "auto" && !forced) {
         choice = c;
         return 0;
     }
@@ -157,11 +160,30 @@ int ParseZipMethod(const std::string& given, ZipMethodChoice& choice, std::strin
         }
     }
     error = "unknown method \"" + given + "\" (use auto, 0/store, 1/shrink, 2..5/reduce1..reduce4, "
-            "6/implode, 6:4k, 6:8k, 6:4k:2, implode:8k:3 ...)";
+            "6/implode, 6:4k, 6:8k, 6:4k:2, implode:8k:3 ...; a \"!\" after it forces it)";
     return 1;
 }
 
+namespace {
+
+int CompressAsChosen(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice,
+                     ZipCompressed& result);
+
+}  // namespace
+
 int CompressZipEntry(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice,
+                     ZipCompressed& result) {
+    int rc = CompressAsChosen(data, size, choice, result);
+    if (rc == 0 && choice.StoreIfLarger && result.Method != ZipMethodStored && result.Data.size() >= size) {
+        result = ZipCompressed{};
+        result.Data.assign(data, data + size);
+    }
+    return rc;
+}
+
+namespace {
+
+int CompressAsChosen(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice,
                      ZipCompressed& result) {
     result = ZipCompressed{};
     auto implode = [&](bool dict8K, int trees, ZipCompressed& r) {
@@ -211,6 +233,8 @@ int CompressZipEntry(const std::uint8_t* data, std::size_t size, const ZipMethod
     }
     return 0;
 }
+
+}  // namespace
 
 int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInputFile>& files,
                     const ZipWriteOptions& opts, std::string& error) {

@@ -252,10 +252,13 @@ TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
 // "a" takes methods by name; unzip reads what it writes.
 TEST_F(ZkzipWithZip, MethodsByName) {
     const std::string arc = Work + "/named.zip";
-    ToolRun a = RunTool("a -m shrink " + arc + " " + Work + "/src/big.txt -m implode:4k:2 " + Work + "/src/one/README.TXT");
+    // README.TXT (13 bytes) would grow: stored under "-m shrink", imploded when forced with "!".
+    ToolRun a = RunTool("a -m shrink " + arc + " " + Work + "/src/big.txt " + Work + "/src/two/README.TXT -m implode:4k:2! " +
+                        Work + "/src/one/README.TXT");
     ASSERT_EQ(a.Exit, 0) << a.Err;
     ToolRun l = RunTool("l " + arc);
     EXPECT_NE(l.Out.find("Shrunk"), std::string::npos) << l.Out;
+    EXPECT_NE(l.Out.find("Stored               14         14"), std::string::npos) << l.Out;
     EXPECT_NE(l.Out.find("Imploded4K2"), std::string::npos) << l.Out;
     EXPECT_EQ(std::system(("unzip -tqq " + arc + " >/dev/null 2>&1 </dev/null").c_str()), 0);
     ToolRun bad = RunTool("a -m squash " + arc + " " + Work + "/src/big.txt");

@@ -9,8 +9,10 @@
 //   zkzip a [-m METHOD] ARCHIVE [-m METHOD] FILE...   (a -m among the files applies to those after it)
 //                              write a new archive of the files (folders: their files, in name
 //                              order); METHOD 0/store, 1/shrink, 2-5/reduce1-reduce4, 6/implode
-//                              (6:4k, 6:8k, 6:4k:2, implode:8k:3 ...); default: per file the
-//                              smallest of shrinking and imploding, stored when neither helps
+//                              (6:4k, 6:8k, 6:4k:2, implode:8k:3 ...): a file the method would
+//                              not make smaller is stored, unless a "!" follows the method;
+//                              default: per file the smallest of shrinking and imploding, stored
+//                              when neither helps
 // Besides the installer's methods 0 to 6, zkzip reads deflated entries (8) and the traditional
 // PKWARE encryption. Exit status, the worst of all entries (as unzip's):
 //   0 all went well             1 entries skipped (kept files, names leaving DIR)
@@ -56,7 +58,8 @@ int Usage() {
                  "  -o  replace existing files   -n  never replace   (else: ask on a terminal)\n"
                  "  -P  password of encrypted entries\n"
                  "  METHOD: auto, 0/store, 1/shrink, 2..5/reduce1..reduce4, 6/implode,\n"
-                 "          6:4k, 6:8k, 6:4k:2, 6:8k:3 (or implode:4k ...)\n"
+                 "          6:4k, 6:8k, 6:4k:2, 6:8k:3 (or implode:4k ...); a file that would grow is\n"
+                 "          stored, unless \"!\" follows the method (shrink!, 6:8k:3!)\n"
                  "exit: 0 ok, 1 entries skipped, 2 damaged, 9 no ZIP archive, 10 usage, 11 no entries,\n"
                  "      50 cannot create or write, 81 unsupported method or encryption, 82 wrong password\n");
     return ExitUsage;
