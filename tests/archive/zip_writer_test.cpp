@@ -74,7 +74,7 @@ TEST_F(ZipWriterTest, UnzipAnd7zipAcceptStoredShrunkAndImplodedArchives) {
     files.push_back(Memory("big/random.bin", MakeEncodeTestData(EncodeTestKind::Random, 2 << 20, 6)));
     files.push_back(Memory("big/run.txt", Bytes(36 << 20, 'A')));
 
-    for (const char* spec : {"0", "1", "6", "6:4k:2", "6:4k:3", "6:8k:2", "6:8k:3", "auto"}) {
+    for (const char* spec : {"0", "1!", "6!", "6:4k:2!", "6:4k:3!", "6:8k:2!", "6:8k:3!", "auto"}) {
         SCOPED_TRACE(spec);
         ZipWriteOptions opts;
         std::string error;
@@ -174,6 +174,26 @@ TEST_F(ZipWriterTest, AutomaticChoiceStoresWhatDoesNotShrink) {
     EXPECT_LT(packed.Data.size(), text.size() / 2);
     CompressZipEntry(nullptr, 0, automatic, packed);
     EXPECT_EQ(packed.Method, 0);
+
+    // A method given by name or number stores what it would grow; with "!" it is forced.
+    struct Named { const char* Spec; int RandomMethod; int TextMethod; } named[] = {
+        {"shrink", 0, 1}, {"1", 0, 1}, {"shrink!", 1, 1}, {"implode:4k:2", 0, 6}, {"6:4k:2!", 6, 6},
+        {"reduce3", 0, 4}, {"store", 0, 0}};
+    for (const Named& n : named) {
+        SCOPED_TRACE(n.Spec);
+        ZipMethodChoice choice;
+        std::string error;
+        ASSERT_EQ(ParseZipMethod(n.Spec, choice, error), 0) << error;
+        CompressZipEntry(random.data(), random.size(), choice, packed);
+        EXPECT_EQ(packed.Method, n.RandomMethod);
+        if (packed.Method == 0) { EXPECT_TRUE(packed.Data == random); }
+        CompressZipEntry(text.data(), text.size(), choice, packed);
+        EXPECT_EQ(packed.Method, n.TextMethod);
+    }
+    ZipMethodChoice choice;
+    std::string error;
+    EXPECT_NE(ParseZipMethod("auto!", choice, error), 0);
+    EXPECT_NE(ParseZipMethod("shrinky", choice, error), 0);
 }
 
 TEST_F(ZipWriterTest, RefusesUnsafeNamesAndMissingFilesLeavingNothing) {

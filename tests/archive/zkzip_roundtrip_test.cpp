@@ -59,8 +59,8 @@ TEST(ZkzipRoundTrip, AddTestExtractWithEveryMethod) {
         fs::remove_all(out);
         fs::create_directories(out);
         ASSERT_EQ(Sh(z + " x " + zip.string() + " -d " + out.string()), 0);
-        for (const File& f : files)  // the engine drops folder parts
-            EXPECT_TRUE(ReadBytes(out / fs::path(f.name).filename()) == f.data) << f.name;
+        for (const File& f : files)  // folders are kept
+            EXPECT_TRUE(ReadBytes(out / "src" / f.name) == f.data) << f.name;
     }
     // A damaged archive fails the test: one byte of the first entry's data changed.
     {
