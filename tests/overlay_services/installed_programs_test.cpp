@@ -161,7 +161,10 @@ TEST_F(InstalledProgramsTest, IconsAreAppendedToBothFilesInStep) {
     EXPECT_EQ(icons.Append(icon), 4);
     EXPECT_EQ(icons.Finish(), 0);
     EXPECT_EQ(IconCount, 5);
-    EXPECT_EQ(Slurp(root / "ZK" / "ZK_COLOR.DEF").substr(2 * IconRecordSize, 2 * IconRecordSize), std::string(2 * IconRecordSize, 1));
+    // Filled with record 0 as the cache holds it (these test records are no images, so the blank icon).
+    FetchIcon(0);
+    const std::string first(reinterpret_cast<const char*>(&IconCacheFront->Record), IconRecordSize);
+    EXPECT_EQ(Slurp(root / "ZK" / "ZK_COLOR.DEF").substr(2 * IconRecordSize, 2 * IconRecordSize), first + first);
     EXPECT_EQ(Slurp(root / "ZK" / "ZK_MONO.DEF").size(), 5 * IconRecordSize);
 
     // Without a mono file only the open file grows, and none is made.
