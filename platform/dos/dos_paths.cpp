@@ -242,8 +242,8 @@ int ParseDosPath(std::string_view path, DosPath& out, bool allowEmpty) {
     for (std::string_view part : SplitParts(path, "\\/")) {
         if (part == ".") continue;
         if (part == "..") {
-            if (out.Parts.empty()) return DosPathNotFound;
-            out.Parts.pop_back();
+            // Nothing lies above a drive's root: ".." there stays at the root.
+            if (!out.Parts.empty()) out.Parts.pop_back();
             continue;
         }
         if (part.find(':') != std::string_view::npos) return DosPathNotFound;

@@ -95,6 +95,8 @@ TEST_F(BatchTest, ArgumentsThatAreDosPathsBecomeQuotedHostPaths) {
         {"viewer -n 3", Q(root / "c/zk/viewer") + " '-n' '3'"},
         {"VIEWER \"two words\" | VIEWER > F:\\OUT.TXT",
          Q(root / "c/zk/viewer") + " 'two words' | " + Q(root / "c/zk/viewer") + " > " + Q(root / "f/OUT.TXT")},
+        // Climbing above a root stays at the root; it never becomes a host name with backslashes.
+        {"VIEWER C:\\..\\..\\DOC\\LETTER.TXT", Q(root / "c/zk/viewer") + " " + Q(root / "c/doc/letter.txt")},
     };
     for (const Case& c : cases) {
         std::string host, error;

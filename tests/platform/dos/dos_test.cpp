@@ -204,7 +204,16 @@ TEST_F(DosTest, EachDriveKeepsItsCurrentDirectory) {
     EXPECT_EQ(full, "C:\\ZK\\X.TXT");
     ASSERT_EQ(DosFullPath("F:new.dat", full), DosOk);
     EXPECT_EQ(full, "F:\\TOOLS\\NEW.DAT");
-    EXPECT_EQ(DosFullPath("\\..", full), DosPathNotFound);
+    // Nothing lies above a root: ".." there stays at the root, for paths and for files made.
+    ASSERT_EQ(DosFullPath("\\..", full), DosOk);
+    EXPECT_EQ(full, "C:\\");
+    ASSERT_EQ(DosFullPath("C:\\..\\..\\X.TXT", full), DosOk);
+    EXPECT_EQ(full, "C:\\X.TXT");
+    ASSERT_EQ(DosReplaceFile("C:\\..\\..\\X.TXT", "x", 1), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/X.TXT"), "x");
+    std::string host;
+    ASSERT_EQ(DosToHostPath("F:\\..\\TOOLS\\..\\..", host), DosOk);
+    EXPECT_EQ(host, f_);
 
     // Re-mapping resets every drive to its root.
     DosMapDrives("C=" + c_ + ";F=" + f_);
