@@ -35,9 +35,13 @@ std::uint8_t* Take(std::size_t n) {
 
 }  // namespace
 
+const char* const ReasonTooShort = "the data ends before the entry's size is reached";
+const char* const ReasonTooLong = "the data goes on past the entry's size";
+
 int DecodeEntryData(DecodeJob& job) {
     job.BytesWritten = 0;
     job.Crc = 0;
+    job.Reason = nullptr;
     if (job.Method < 0 || job.Method > 6) return StatusUnknownMethod;
 
     std::size_t tableSize = 0;
@@ -68,7 +72,11 @@ int DecodeEntryData(DecodeJob& job) {
     if (d.Status == 0 && d.WinPos > 0) d.FlushWindow();
     job.BytesWritten = d.Flushed;
     job.Crc = ~d.Crc;
-    if (d.Status == 0 && d.Flushed != job.UncompressedSize) d.Status = StatusBadData;
+    // A stored entry's size field decides nothing: its CRC-32 does (the caller compares it).
+    if (d.Status == 0 && job.Method != 0 && d.Flushed != job.UncompressedSize) {
+        d.Status = StatusBadData;
+        job.Reason = d.Flushed < job.UncompressedSize ? ReasonTooShort : ReasonTooLong;
+    }
     return d.Status;
 }
 
@@ -95,7 +103,8 @@ int WriteMemory(void* context, const std::uint8_t* data, std::size_t count, std:
 }  // namespace
 
 int DecodeMemory(int method, std::uint16_t flags, const std::uint8_t* data, std::size_t size,
-                 std::uint32_t uncompressedSize, std::vector<std::uint8_t>* out, std::uint32_t& crc) {
+                 std::uint32_t uncompressedSize, std::vector<std::uint8_t>* out, std::uint32_t& crc,
+                 const char** reason) {
     MemorySource src{data, size, 0};
     DecodeJob job;
     job.Method = method;
@@ -108,5 +117,6 @@ int DecodeMemory(int method, std::uint16_t flags, const std::uint8_t* data, std:
     job.WriteContext = out;
     int status = DecodeEntryData(job);
     crc = job.Crc;
+    if (reason) *reason = job.Reason;
     return status;
 }

@@ -33,6 +33,9 @@ struct DecodeJob {
     // Results.
     std::uint32_t BytesWritten = 0;    // bytes handed to the write callback
     std::uint32_t Crc = 0;             // finished CRC-32 of those bytes
+    // Why the data was refused (a fixed text, as zlib's msg): set with 29962 and with 100 for
+    // data cut short; null otherwise.
+    const char* Reason = nullptr;
 };
 
 // Decodes the whole entry. Returns 0, or: an I/O code from a callback, 100 when the source ends
@@ -41,6 +44,11 @@ struct DecodeJob {
 // status a write callback returned. The CRC is not compared here.
 int DecodeEntryData(DecodeJob& job);
 
+// The reason texts for data that decodes to a size other than the entry's.
+extern const char* const ReasonTooShort;  // "the data ends before the entry's size is reached"
+extern const char* const ReasonTooLong;   // "the data goes on past the entry's size"
+
 // Decodes compressed bytes held in memory; the output is appended to out (when not null).
 int DecodeMemory(int method, std::uint16_t flags, const std::uint8_t* data, std::size_t size,
-                 std::uint32_t uncompressedSize, std::vector<std::uint8_t>* out, std::uint32_t& crc);
+                 std::uint32_t uncompressedSize, std::vector<std::uint8_t>* out, std::uint32_t& crc,
+                 const char** reason = nullptr);

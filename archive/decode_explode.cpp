@@ -81,7 +81,7 @@ inline int Decode(Decoder& d, const CodeTable& t) {
     std::uint16_t e = t.Entry[d.BitBuf & ((1u << t.MaxLen) - 1)];
     unsigned len = e >> 8;
     if (len == 0) {
-        if (d.BitCount >= t.MaxLen) d.Fail();
+        if (d.BitCount >= t.MaxLen) d.Fail("imploded data holds a bit pattern that no code starts");
         return -1;
     }
     if (len > d.BitCount) return -1;
@@ -100,7 +100,7 @@ void Explode(Decoder& d, void* area) {
 
     if ((literalTree && !ReadTree(d, t.Literal, 256)) || !ReadTree(d, t.Length, 64) ||
         !ReadTree(d, t.Distance, 64)) {
-        d.Fail();
+        d.Fail("imploded data starts with a code tree that is cut short or not a prefix code");
         return;
     }
 
@@ -116,7 +116,7 @@ void Explode(Decoder& d, void* area) {
                 std::uint32_t c;
                 if (literalTree) {
                     std::uint16_t e = t.Literal.Entry[(b >> 1) & ((1u << t.Literal.MaxLen) - 1)];
-                    if ((e >> 8) == 0) { d.Fail(); return; }
+                    if ((e >> 8) == 0) { d.Fail("imploded data holds a bit pattern that no code starts"); return; }
                     c = e & 0xFF;
                     used = 1 + (e >> 8);
                 } else {
@@ -132,12 +132,12 @@ void Explode(Decoder& d, void* area) {
             b >>= 1 + lowBits;
             used = 1 + lowBits;
             std::uint16_t e = t.Distance.Entry[b & ((1u << t.Distance.MaxLen) - 1)];
-            if ((e >> 8) == 0) { d.Fail(); return; }
+            if ((e >> 8) == 0) { d.Fail("imploded data holds a bit pattern that no code starts"); return; }
             std::uint32_t dist = (static_cast<std::uint32_t>(e & 0xFF) << lowBits | low) + 1;
             b >>= e >> 8;
             used += e >> 8;
             e = t.Length.Entry[b & ((1u << t.Length.MaxLen) - 1)];
-            if ((e >> 8) == 0) { d.Fail(); return; }
+            if ((e >> 8) == 0) { d.Fail("imploded data holds a bit pattern that no code starts"); return; }
             std::uint32_t length = e & 0xFF;
             b >>= e >> 8;
             used += e >> 8;

@@ -40,7 +40,11 @@ struct Decoder {
         std::size_t want = std::min<std::size_t>(InputBufferSize, CompressedLeft), got = 0;
         int rc = Job->Read(Job->ReadContext, In, want, got);
         if (rc != 0) { Status = rc; return false; }
-        if (got == 0 || got > want) { Status = StatusReadPastEnd; return false; }
+        if (got == 0 || got > want) {
+            Status = StatusReadPastEnd;
+            Job->Reason = "the archive ends inside the entry's data";
+            return false;
+        }
         CompressedLeft -= static_cast<std::uint32_t>(got);
         InPos = 0;
         InLen = got;
@@ -148,8 +152,12 @@ struct Decoder {
         return true;
     }
 
-    bool Fail() {
-        if (Status == 0) Status = StatusBadData;
+    // Ends the entry as undecodable; why says what was wrong (kept for messages and tests).
+    bool Fail(const char* why) {
+        if (Status == 0) {
+            Status = StatusBadData;
+            Job->Reason = why;
+        }
         return false;
     }
 };

@@ -28,11 +28,11 @@ void Unreduce(Decoder& d, int factor, void* area) {
     auto& t = *static_cast<ReduceTables*>(area);
     std::uint32_t v;
     for (int c = 255; c >= 0; --c) {
-        if (!d.Bits(6, v)) { d.Fail(); return; }
-        if (v > 32) { d.Fail(); return; }
+        if (!d.Bits(6, v)) { d.Fail("reduced data ends inside its follower sets"); return; }
+        if (v > 32) { d.Fail("reduced data holds a follower set of more than 32 bytes"); return; }
         t.Count[c] = static_cast<std::uint8_t>(v);
         for (std::uint32_t i = 0; i < t.Count[c]; ++i) {
-            if (!d.Bits(8, v)) { d.Fail(); return; }
+            if (!d.Bits(8, v)) { d.Fail("reduced data ends inside its follower sets"); return; }
             t.Followers[c][i] = static_cast<std::uint8_t>(v);
         }
     }
@@ -59,7 +59,7 @@ void Unreduce(Decoder& d, int factor, void* area) {
             } else {
                 std::uint32_t index;
                 if (!d.Bits(indexBits[n], index)) break;
-                if (index >= n) { d.Fail(); return; }
+                if (index >= n) { d.Fail("reduced data names a follower its set does not hold"); return; }
                 c = t.Followers[last][index];
             }
         }

@@ -1,6 +1,13 @@
 // Method 1, shrunk: LZW with codes of 9 to 13 bits. Code 256 introduces a control code: 1 widens
 // the codes by one bit, 2 frees every leaf code (a code that is no other code's prefix) so that
 // the free codes are reused from 257 upward.
+//
+// A code is only a prefix code and one byte; its string is spelled from the table each time the
+// code is read, never fixed when the code is added. That matters after a partial clear: the code
+// read just before the clear may be freed by it, and the next new code still extends it. That new
+// code's string follows whatever the freed slot is defined as next, as the encoder's dictionary
+// of (prefix code, byte) pairs sees it, so a length or first byte remembered at the time of
+// adding would be wrong.
 #include "archive/decode_internal.h"
 
 namespace decode_detail {
@@ -8,16 +15,16 @@ namespace decode_detail {
 namespace {
 
 constexpr unsigned MaxCodes = 8192;
-constexpr std::uint16_t FreeCode = 0xFFFF;  // prefix value of an unused code
+// Prefix value of an unused code: the control code, which ends a walk along prefixes like a
+// literal does and is then refused, so the walk needs no test of its own for free codes.
+constexpr std::uint16_t FreeCode = 256;
 constexpr unsigned StackSize = 8193;        // longest string: every code chained once
 
 }  // namespace
 
 struct ShrinkTables {
     std::uint16_t Prefix[MaxCodes];
-    std::uint16_t Length[MaxCodes];  // length of each code's string
     std::uint8_t Suffix[MaxCodes];
-    std::uint8_t First[MaxCodes];    // first byte of each code's string
     std::uint8_t HasChild[MaxCodes];
     std::uint8_t Stack[StackSize];
 };
@@ -45,17 +52,18 @@ void PartialClear(ShrinkTables& t) {
         t.Prefix[c] = t.HasChild[c] ? t.Prefix[c] : FreeCode;
 }
 
-// Spells code's string (of t.Length[code] bytes) backwards ending just before end. False for a
-// broken chain: a freed code on the way or one that does not end in a literal where it should.
-bool Spell(const ShrinkTables& t, unsigned code, std::uint8_t* end) {
-    for (unsigned n = t.Length[code]; n > 1; --n) {
-        if (code < 257 || t.Prefix[code] == FreeCode) return false;
+// Spells code's string backwards, ending just before end and starting no earlier than limit.
+// Returns where it starts, or null for a string that cannot be spelled: a free code on the way
+// (its extension is not defined yet), or a chain longer than the room (a loop).
+std::uint8_t* Spell(const ShrinkTables& t, unsigned code, std::uint8_t* end, const std::uint8_t* limit) {
+    while (code > 256) {
+        if (end == limit) return nullptr;
         *--end = t.Suffix[code];
         code = t.Prefix[code];
     }
-    if (code > 255) return false;
+    if (code == 256 || end == limit) return nullptr;
     *--end = static_cast<std::uint8_t>(code);
-    return true;
+    return end;
 }
 
 }  // namespace
@@ -65,16 +73,14 @@ void Unshrink(Decoder& d, void* area) {
     for (unsigned c = 0; c < 256; ++c) {
         t.Prefix[c] = 0;
         t.Suffix[c] = static_cast<std::uint8_t>(c);
-        t.Length[c] = 1;
-        t.First[c] = static_cast<std::uint8_t>(c);
     }
     for (unsigned c = 256; c < MaxCodes; ++c) t.Prefix[c] = FreeCode;
 
     unsigned codeSize = 9;
     unsigned freeCode = 257;
-    int prev = -1;                 // the code read before, -1 before the first
-    std::uint8_t prevFirst = 0;    // first byte of prev's string
+    int prev = -1;  // the code read before, -1 before the first
     std::uint32_t code;
+    std::uint8_t* const stackEnd = t.Stack + StackSize;
 
     while (d.Remaining() > 0 && d.Bits(codeSize, code)) {
         if (code == 256) {
@@ -86,42 +92,40 @@ void Unshrink(Decoder& d, void* area) {
                 PartialClear(t);
                 freeCode = NextFree(t, 257);
             } else {
-                d.Fail();
+                d.Fail(control == 1 ? "shrunk data widens its codes past 13 bits"
+                                    : "shrunk data holds an unknown control code");
                 return;
             }
             continue;
         }
         if (prev < 0) {
-            if (code > 255) { d.Fail(); return; }
+            if (code > 255) { d.Fail("shrunk data does not start with a literal"); return; }
             if (!d.PutByte(static_cast<std::uint8_t>(code))) return;
             prev = static_cast<int>(code);
-            prevFirst = static_cast<std::uint8_t>(code);
             continue;
         }
-        const bool known = code < 256 || t.Prefix[code] != FreeCode;
-        if (!known && code != freeCode) { d.Fail(); return; }
-        // The new code: prev's string followed by the first byte of this code's string, which
-        // for the code being defined right now is prev's own first byte.
-        const std::uint8_t first = known ? t.First[code] : prevFirst;
-        if (freeCode < MaxCodes) {
-            if (t.Length[prev] >= StackSize - 1) { d.Fail(); return; }
+        std::uint8_t* start;
+        if (code < 256 || t.Prefix[code] != FreeCode) {
+            start = Spell(t, code, stackEnd, t.Stack);
+            if (!start) { d.Fail("shrunk data uses a code whose string is not defined"); return; }
+            if (freeCode < MaxCodes) {
+                t.Prefix[freeCode] = static_cast<std::uint16_t>(prev);
+                t.Suffix[freeCode] = *start;
+                freeCode = NextFree(t, freeCode + 1);
+            }
+        } else {
+            // The code being defined by this very step: the previous string and its first byte.
+            if (code != freeCode) { d.Fail("shrunk data uses a code that is not defined yet"); return; }
+            start = Spell(t, static_cast<unsigned>(prev), stackEnd - 1, t.Stack);
+            if (!start) { d.Fail("shrunk data uses a code whose string is not defined"); return; }
+            stackEnd[-1] = *start;
             t.Prefix[freeCode] = static_cast<std::uint16_t>(prev);
-            t.Suffix[freeCode] = first;
-            t.Length[freeCode] = static_cast<std::uint16_t>(t.Length[prev] + 1);
-            t.First[freeCode] = prevFirst;
+            t.Suffix[freeCode] = *start;
             freeCode = NextFree(t, freeCode + 1);
         }
-        // Spelled straight into the window when it fits there, else through the stack.
-        std::uint32_t len = t.Length[code];
-        if (d.WinPos + len < OutputWindowSize && len <= d.Remaining()) {
-            if (!Spell(t, code, d.Window + d.WinPos + len)) { d.Fail(); return; }
-            d.WinPos += len;
-        } else {
-            if (!Spell(t, code, t.Stack + StackSize)) { d.Fail(); return; }
-            if (!d.PutBytes(t.Stack + StackSize - len, std::min(len, d.Remaining()))) return;
-        }
+        std::uint32_t len = static_cast<std::uint32_t>(stackEnd - start);
+        if (!d.PutBytes(start, std::min(len, d.Remaining()))) return;
         prev = static_cast<int>(code);
-        prevFirst = first;
     }
 }
 

@@ -22,6 +22,7 @@ enum ArchiveStatusCode : std::uint16_t {
     StatusBadCrc = 19962,          // the extracted data's CRC-32 differs; the file stays
     StatusCannotCreate = 19963,    // the output file cannot be created (or its name is unusable)
     StatusBadData = 29962,         // the compressed data cannot be decoded; no file stays
+    StatusBadPassword = 29961,     // the password given does not open the encrypted entry
 };
 
 // The message for a status (at most 255 characters).

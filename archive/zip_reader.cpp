@@ -2,15 +2,15 @@
 
 #include "archive/crc32.h"
 #include "archive/decode.h"
+#include "archive/zip_extras.h"
 #include "platform/dos/dos.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 std::uint16_t ArchiveStatus = 0;
+const char* ArchiveReason = nullptr;
 
 namespace {
 
@@ -125,10 +125,61 @@ int ReadFromArchive(void* context, std::uint8_t* buffer, std::size_t max, std::s
     return 0;
 }
 
+const ZipExtras* Extras = nullptr;
+
+ExtraDecodeProc ExtraDecoder(const CentralHeader& h) {
+    if (!Extras || h.Method <= 6 || h.Method > ZipExtras::MaxMethod) return nullptr;
+    return Extras->Decoders[h.Method];
+}
+
 // Refuses what this engine cannot decode; 0 when the entry can be tried.
 std::uint16_t Refusal(const CentralHeader& h) {
-    if ((h.VersionNeeded & 0xFF) > 10 || h.Method > 6) return StatusUnknownMethod;
-    if (h.Flags & 1) return StatusEncrypted;
+    unsigned maxVersion = Extras ? std::max(10u, Extras->MaxVersionNeeded) : 10u;
+    if ((h.VersionNeeded & 0xFFu) > maxVersion || (h.Method > 6 && !ExtraDecoder(h))) return StatusUnknownMethod;
+    if ((h.Flags & 1) && !(Extras && Extras->HasPassword)) return StatusEncrypted;
+    return 0;
+}
+
+// The compressed data of an encrypted entry: the archive's bytes deciphered as they are read.
+struct DecryptingInput {
+    ArchiveInput* Raw = nullptr;
+    ZipCryptKeys Keys;
+};
+
+int ReadDecrypted(void* context, std::uint8_t* buffer, std::size_t max, std::size_t& got) {
+    auto* in = static_cast<DecryptingInput*>(context);
+    int rc = ReadFromArchive(in->Raw, buffer, max, got);
+    for (std::size_t i = 0; i < got; ++i) buffer[i] = in->Keys.Decrypt(buffer[i]);
+    return rc;
+}
+
+// Reads and checks the 12-byte encryption header with the password given.
+int OpenEncrypted(const CentralHeader& h, ArchiveInput& raw, DecryptingInput& in) {
+    if (h.CompressedSize < 12) {
+        ArchiveReason = "the encrypted entry is shorter than its encryption header";
+        return StatusBadData;
+    }
+    in.Raw = &raw;
+    in.Keys.Init(Extras->Password);
+    std::uint8_t header[12];
+    for (std::size_t have = 0; have < sizeof header;) {
+        std::size_t got = 0;
+        int rc = ReadDecrypted(&in, header + have, sizeof header - have, got);
+        if (rc != 0) return rc;
+        if (got == 0) {
+            ArchiveReason = "the archive ends inside the entry's data";
+            return StatusReadPastEnd;
+        }
+        have += got;
+    }
+    // The last byte repeats the high byte of the CRC-32, or of the time when the sizes and CRC
+    // follow the data.
+    std::uint8_t check = (h.Flags & 8) ? static_cast<std::uint8_t>(h.ModTime >> 8)
+                                       : static_cast<std::uint8_t>(h.Crc32 >> 24);
+    if (header[11] != check) {
+        ArchiveReason = "the password is wrong";
+        return StatusBadPassword;
+    }
     return 0;
 }
 
@@ -170,7 +221,7 @@ int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& c
     if (left == 0) {  // an empty entry: the hook hears of it once
         if (!report(0)) return StatusUserAborted;
         crc = 0;
-        return h.UncompressedSize == 0 ? 0 : StatusBadData;
+        return 0;
     }
     while (left > 0) {
         std::size_t got = 0;
@@ -182,7 +233,10 @@ int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& c
             mapped = nullptr;
             if ((rc = DosSeek(Archive, position)) != 0) return rc;
             if ((rc = DosRead(Archive, CopyBuffer, std::min<std::size_t>(TransferSize, left), got)) != 0) return rc;
-            if (got == 0) return StatusReadPastEnd;
+            if (got == 0) {
+                ArchiveReason = "the archive ends inside the entry's data";
+                return StatusReadPastEnd;
+            }
         }
         left -= static_cast<std::uint32_t>(got);
         position += static_cast<std::int64_t>(got);
@@ -197,13 +251,17 @@ int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& c
         if (mapped) DosUnmapView(mapped, got);
         if (status != 0) return status;
     }
+    // The size field of a stored entry may be wrong; the CRC-32 decides, as for the other
+    // methods' data.
     crc = ~reg;
-    return done == h.UncompressedSize ? 0 : StatusBadData;
+    return 0;
 }
 
 // Decodes the entry at the archive's current position into the writer.
 int DecodeFromArchive(const CentralHeader& h, DecodeWriteProc write, void* context, std::uint32_t& crc) {
-    if (h.Method == 0 && write == WriteToFile) return CopyStoredToFile(h, *static_cast<OutputTarget*>(context), crc);
+    const bool encrypted = h.Flags & 1;
+    if (h.Method == 0 && write == WriteToFile && !encrypted)
+        return CopyStoredToFile(h, *static_cast<OutputTarget*>(context), crc);
     DecodeJob job;
     job.Method = h.Method;
     job.Flags = h.Flags;
@@ -213,10 +271,20 @@ int DecodeFromArchive(const CentralHeader& h, DecodeWriteProc write, void* conte
     input.Left = h.CompressedSize;
     job.Read = ReadFromArchive;
     job.ReadContext = &input;
+    DecryptingInput decrypting;
+    if (encrypted) {
+        int rc = OpenEncrypted(h, input, decrypting);
+        if (rc != 0) return rc;
+        job.CompressedSize -= 12;
+        job.Read = ReadDecrypted;
+        job.ReadContext = &decrypting;
+    }
     job.Write = write;
     job.WriteContext = context;
-    int status = DecodeEntryData(job);
+    ExtraDecodeProc extra = ExtraDecoder(h);
+    int status = extra ? extra(job) : DecodeEntryData(job);
     crc = job.Crc;
+    ArchiveReason = job.Reason;
     return status;
 }
 
@@ -225,12 +293,28 @@ int DecodeFromArchive(const CentralHeader& h, DecodeWriteProc write, void* conte
 unsigned HostModeOf(const CentralHeader& h) {
     unsigned stored = (h.ExternalAttr >> 16) & 0777;
     if ((h.VersionMadeBy >> 8) == 3 && stored != 0) return stored;
-    mode_t mask = umask(022);
-    umask(mask);
-    return 0666 & ~static_cast<unsigned>(mask);
+    return DosNewFileHostMode();
 }
 
 }  // namespace
+
+// ---- extras (zkzip only) ----
+void SetZipExtras(const ZipExtras* extras) { Extras = extras; }
+const ZipExtras* GetZipExtras() { return Extras; }
+
+void ZipCryptKeys::Init(const std::string& password) {
+    K0 = 0x12345678u;
+    K1 = 0x23456789u;
+    K2 = 0x34567890u;
+    for (unsigned char c : password) Update(c);
+}
+
+void ZipCryptKeys::Update(std::uint8_t plain) {
+    K0 = Crc32UpdateTable(K0, &plain, 1);
+    K1 = (K1 + (K0 & 0xFFu)) * 134775813u + 1u;
+    std::uint8_t high = static_cast<std::uint8_t>(K1 >> 24);
+    K2 = Crc32UpdateTable(K2, &high, 1);
+}
 
 // ---- hooks ----
 void SetNameHook(NameHookProc hook) { NameHook = hook; }
@@ -389,6 +473,7 @@ bool IsDirectoryEntry(const EntryNode& entry) {
 // ---- extraction ----
 void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
     const CentralHeader& h = entry.Header;
+    ArchiveReason = nullptr;
     ArchiveStatus = Refusal(h);
     if (ArchiveStatus != 0) return;
 
@@ -436,6 +521,7 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
 
 void TestEntry(const EntryNode& entry) {
     const CentralHeader& h = entry.Header;
+    ArchiveReason = nullptr;
     ArchiveStatus = Refusal(h);
     if (ArchiveStatus != 0) return;
     std::int64_t resume = 0;

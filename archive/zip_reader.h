@@ -14,6 +14,9 @@
 #include <string_view>
 
 extern std::uint16_t ArchiveStatus;
+// Why the last entry extracted or tested could not be decoded (a fixed text), when its status
+// is 29962 or 100 from inside its data; null otherwise.
+extern const char* ArchiveReason;
 
 // The 42 bytes after a central directory file header signature (little-endian on disk).
 struct CentralHeader {

@@ -111,9 +111,24 @@ std::uint32_t ZipDosDateTime(std::int64_t unixTime) {
     return (date << 16) | time;
 }
 
-int ParseZipMethod(const std::string& text, ZipMethodChoice& choice, std::string& error) {
+int ParseZipMethod(const std::string& given, ZipMethodChoice& choice, std::string& error) {
     ZipMethodChoice c;
-    if (text == "auto") {
+    // Names stand for the numbers: store, shrink, reduce1..reduce4, implode[:4k|:8k[:2|:3]].
+    std::string text = given;
+    const bool forced = !text.empty() && text.back() == '!';
+    if (forced) text.pop_back();
+    c.StoreIfLarger = !forced;
+    static const std::pair<const char*, const char*> names[] = {
+        {"store", "0"}, {"shrink", "1"}, {"reduce1", "2"}, {"reduce2", "3"},
+        {"reduce3", "4"}, {"reduce4", "5"}, {"implode", "6"}};
+    for (const auto& [name, number] : names) {
+        std::size_t n = std::strlen(name);
+        if (text.compare(0, n, name) == 0 && (text.size() == n || (text[n] == ':' && number[0] == '6'))) {
+            text = number + text.substr(n);
+            break;
+        }
+    }
+    if (text == "auto" && !forced) {
         choice = c;
         return 0;
     }
@@ -144,11 +159,31 @@ int ParseZipMethod(const std::string& text, ZipMethodChoice& choice, std::string
             return 0;
         }
     }
-    error = "unknown method \"" + text + "\" (use 0..6, 6:4k, 6:8k, 6:4k:2, 6:8k:3 ...)";
+    error = "unknown method \"" + given + "\" (use auto, 0/store, 1/shrink, 2..5/reduce1..reduce4, "
+            "6/implode, 6:4k, 6:8k, 6:4k:2, implode:8k:3 ...; a \"!\" after it forces it)";
     return 1;
 }
 
+namespace {
+
+int CompressAsChosen(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice,
+                     ZipCompressed& result);
+
+}  // namespace
+
 int CompressZipEntry(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice,
+                     ZipCompressed& result) {
+    int rc = CompressAsChosen(data, size, choice, result);
+    if (rc == 0 && choice.StoreIfLarger && result.Method != ZipMethodStored && result.Data.size() >= size) {
+        result = ZipCompressed{};
+        result.Data.assign(data, data + size);
+    }
+    return rc;
+}
+
+namespace {
+
+int CompressAsChosen(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice,
                      ZipCompressed& result) {
     result = ZipCompressed{};
     auto implode = [&](bool dict8K, int trees, ZipCompressed& r) {
@@ -198,6 +233,8 @@ int CompressZipEntry(const std::uint8_t* data, std::size_t size, const ZipMethod
     }
     return 0;
 }
+
+}  // namespace
 
 int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInputFile>& files,
                     const ZipWriteOptions& opts, std::string& error) {

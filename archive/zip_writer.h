@@ -26,6 +26,7 @@ struct ZipMethodChoice {
     int Method = -1;
     bool Dictionary8K = true;
     int Trees = 0;
+    bool StoreIfLarger = false;  // a file the method would not make smaller is stored instead
 };
 
 struct ZipWriteOptions {
@@ -41,7 +42,9 @@ struct ZipCompressed {
     std::vector<std::uint8_t> Data;
 };
 
-// Parses "-m" arguments: "0".."6", "6:4k", "6:8k", "6:4k:2", "6:8k:3" (and "auto").
+// Parses "-m" arguments: "0".."6", "6:4k", "6:8k", "6:4k:2", "6:8k:3" (and "auto"), or the names
+// store, shrink, reduce1..reduce4, implode[:4k|:8k[:2|:3]]. A method so given stores a file it
+// would not make smaller; a "!" after it forces the method on every file ("shrink!", "6:8k:3!").
 // Returns 0, or 1 with a message in error.
 int ParseZipMethod(const std::string& text, ZipMethodChoice& choice, std::string& error);
 

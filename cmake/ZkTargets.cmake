@@ -22,6 +22,8 @@ endfunction()
 
 # zk_test_suite(NAME DIR dir DEPS target... [WHOLE target...])
 # One GoogleTest executable made of every .cpp in tests/<dir>; each test becomes a CTest test.
+# Every suite has the shared test main (tests/test_main.cpp, the zk_test_main library), which
+# runs each test process in a scratch folder of its own, away from the terminal.
 function(zk_test_suite name)
   cmake_parse_arguments(ZT "" "DIR" "DEPS;WHOLE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${ZT_DIR}/*.cpp)
@@ -29,7 +31,7 @@ function(zk_test_suite name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ZT_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ZT_DEPS} zk_test_main GTest::gtest Threads::Threads)
   # WHOLE: libraries linked whole and exported, so that code looked up with dlsym (the overlay's
   # entry points) is found in the test executable itself.
   if(ZT_WHOLE)

@@ -7,6 +7,8 @@
 #include "menu/icons.h"
 #include "menu/settings.h"
 #include "platform/bios/bios.h"
+#include "platform/common/result_codes.h"
+#include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "screen/drawing.h"
 #include "screen/layout.h"
@@ -441,19 +443,19 @@ bool AskYesNo(std::int16_t iconNumber, std::string_view question) {
 
 PString<80> FileErrorText(int code) {
     switch (code) {
-        case 2: return "File NOT found.";
-        case 3: return "Path does NOT exist.";
-        case 5: return "File access denied.";
-        case 15: return "Drive does NOT exist.";
-        case 17: return "Cannot move/rename across drives.";
-        case 101: return "Disk is full.";
-        case 106: return "Invalid file format.";
-        case 150: return "Disk is write protected.";
-        case 152:
-        case 162: return "Cannot read from drive.";
-        case 160: return "Error writing to device.";
-        case 254: return "Filename was not specified.";
-        case -100: return "Not enough memory!";
+        case DosFileNotFound: return "File NOT found.";
+        case DosPathNotFound: return "Path does NOT exist.";
+        case DosAccessDenied: return "File access denied.";
+        case DosInvalidDrive: return "Drive does NOT exist.";
+        case DosNotSameDevice: return "Cannot move/rename across drives.";
+        case DosWriteError: return "Disk is full.";
+        case DosInvalidFormat: return "Invalid file format.";
+        case DosWriteProtected: return "Disk is write protected.";
+        case DosDriveNotReady:
+        case DosHardwareFailure: return "Cannot read from drive.";
+        case DosDeviceWriteFault: return "Error writing to device.";
+        case ResultNoFileName: return "Filename was not specified.";
+        case ResultOutOfMemory: return "Not enough memory!";
         default: return PString<80>("Unknown Error #" + std::to_string(code));
     }
 }

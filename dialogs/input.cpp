@@ -153,6 +153,25 @@ void ListBoxStep(std::uint8_t& kind, std::uint8_t& target) {
     }
 }
 
+// Lines a list scrolls for one notch of the wheel, as desktop lists do.
+constexpr int WheelLines = 3;
+
+// The wheel: on a list it scrolls the list (which is then all the event did); elsewhere, with no
+// dialog open, a notch away from the user is PgUp and one towards the user PgDn, which step pages.
+std::uint8_t WheelEvent() {
+    const int steps = MouseWheelSteps(MouseButtons);
+    if (steps == 0) return EvNone;
+    const int slot = ActiveListBoxSlot();
+    if (slot != 0 && ListBoxEvents.Scroll && (!DialogShown || DialogHasList)) {
+        const int lines = WheelLines * (steps < 0 ? -steps : steps);
+        for (int i = 0; i < lines; ++i) ListBoxEvents.Scroll(slot, steps < 0 ? 1 : 2);
+        return EvNone;
+    }
+    if (DialogShown) return EvNone;
+    KeyCode = steps < 0 ? 201 : 209;
+    return EvKey;
+}
+
 std::uint8_t Finish(std::uint8_t kind, std::uint8_t target) {
     InputEventKind = kind;
     EventTarget = target;
@@ -166,6 +185,12 @@ bool WaitingForInput() { return Waiting; }
 InputEndedHandlerFn InputEndedHandler = nullptr;
 
 bool InputPending() { return MouseEventMask != 0 || BiosKeyPressed(); }
+
+bool EndWaitWithoutInput() {
+    if (!InputEndedHandler || !DisplayIsHeadless() || InputPending()) return false;
+    if (MacroMode != MacroPlaying) InputEndedHandler();
+    return true;
+}
 
 void IdleTick() {
     RefreshClock();
@@ -224,7 +249,7 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
     RestartIdleTimer();
     // The screen as it waits, with the clock the first idle pass has drawn.
     DisplayScreenshotFrame();
-    if (InputEndedHandler && DisplayIsHeadless() && !BiosKeyPressed()) InputEndedHandler();
+    EndWaitWithoutInput();
     std::uint8_t kind = EvNone;
     Waiting = true;
     for (;;) {
@@ -247,6 +272,9 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
     if (BiosKeyPressed()) {
         KeyCode = ReadKeyCode();
         kind = EvKey;
+    } else if ((MouseEventMask & MouseWheelMoved) && MouseEventMask != EvScreenRestored) {
+        kind = WheelEvent();
+        if (kind == EvNone) return Finish(kind, target);
     } else {
         std::uint16_t mask = MouseEventMask & 0xFF;
         if (mask == 3 || mask == 9) mask = EvLeftPress;

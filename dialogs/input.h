@@ -6,6 +6,7 @@
 // nothing and return zeros.
 #pragma once
 
+#include "platform/common/key_codes.h"
 #include "platform/mouse/mouse.h"
 
 #include <cstdint>
@@ -21,16 +22,6 @@ enum EventKind : std::uint8_t {
     EvListBox = 64,
     EvCommand = 128,
     EvScreenRestored = 200,
-};
-
-// Key codes the dialogs and other modules compare against (a character code, or 128 + scan code).
-enum KeyCodes : std::uint8_t {
-    KeyBackspace = 8, KeyTab = 9, KeyEnter = 13, KeyEsc = 27, KeySpace = 32,
-    KeyShiftTab = 143, KeyAltS = 159, KeyAltD = 160, KeyAltF = 161,
-    KeyF1 = 187, KeyF4 = 190, KeyF10 = 196,
-    KeyHome = 199, KeyUp = 200, KeyPgUp = 201, KeyLeft = 203, KeyRight = 205, KeyEnd = 207,
-    KeyDown = 208, KeyPgDn = 209, KeyIns = 210, KeyDel = 211, KeyCtrlEnd = 245,
-    KeyFocusClick = 255,  // inside dialogs: move the focus to the edit field that was clicked
 };
 
 // ---- the current input event, overwritten by every ReadInputEvent ----
@@ -77,6 +68,7 @@ void MouseSetRatio(int horizontal, int vertical);
 struct ListBoxEventHooks {
     int (*ActiveSlot)() = nullptr;
     std::uint8_t (*HandleEvent)(std::uint8_t kind, std::uint8_t keyCode) = nullptr;
+    void (*Scroll)(int slot, int mode) = nullptr;  // mode 1 a line up, 2 a line down
 };
 extern ListBoxEventHooks ListBoxEvents;
 int ActiveListBoxSlot();
@@ -98,9 +90,14 @@ void GlideMouseTo(int x, int y);
 bool WaitingForInput();
 
 // Without a window the only input is a macro. When the program must wait for input that can
-// never come (headless, no macro playing), the event reader calls this handler instead of
+// never come (headless, no macro playing), every wait for input calls this handler instead of
 // waiting forever; the menu program installs one that ends the run. Null: wait as usual.
 using InputEndedHandlerFn = void (*)();
 extern InputEndedHandlerFn InputEndedHandler;
+// For a wait for the devices that is about to begin: true when it must not begin, because only a
+// macro can give input (headless, a handler installed, no event or key waiting). When no macro
+// plays either, InputEndedHandler is called first (in the menu program it does not return);
+// while one plays, its next line is the input the wait was for.
+bool EndWaitWithoutInput();
 // Poll interval of the waiting loop, in milliseconds.
 constexpr int InputPollMs = 5;

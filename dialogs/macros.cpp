@@ -23,6 +23,15 @@ void Report(int code) {
     if (code != 0 && !QuietMode && MacroErrorHandler) MacroErrorHandler(code);
 }
 
+// The macro is stopped before an error is shown: the box reads its answer from the keyboard,
+// never from the macro, whose next lines would otherwise be fed into it (each bad one opening
+// another box).
+void StopMacroThenReport(int code) {
+    StopMacro();
+    MacroError = static_cast<std::int16_t>(code);
+    Report(code);
+}
+
 }  // namespace
 
 PString<80> FormatMacroLine(const MacroEvent& e) {
@@ -74,12 +83,14 @@ void InitMacros(MacroErrorHandlerFn handler) {
 }
 
 void StopMacro() {
+    int closeRc = 0;
     if (MacroOpen) {
-        MacroError = static_cast<std::int16_t>(MacroFile.Close());
-        Report(MacroError);
+        closeRc = MacroFile.Close();
+        MacroError = static_cast<std::int16_t>(closeRc);
     }
     ResetMacroState();
     if (!QuietMode) DrawStatusLine();
+    Report(closeRc);
 }
 
 void StartRecording(std::string_view fileName, bool fresh) {
@@ -128,10 +139,7 @@ void RecordEvent(std::uint8_t kind, std::uint8_t target, std::uint8_t buttons, s
     int rc = MacroFile.WriteLine(FormatMacroLine(e).View());
     if (rc == 0) rc = MacroFile.Flush();
     MacroError = static_cast<std::int16_t>(rc);
-    if (MacroError != 0) {
-        Report(MacroError);
-        StopMacro();
-    }
+    if (MacroError != 0) StopMacroThenReport(MacroError);
 }
 
 void PlayNextEvent(std::uint8_t& kind, std::uint8_t& target, std::uint8_t& buttons, std::int16_t& x,
@@ -153,8 +161,7 @@ void PlayNextEvent(std::uint8_t& kind, std::uint8_t& target, std::uint8_t& butto
     MacroError = static_cast<std::int16_t>(ParseMacroLine(MacroFile.ReadLineView(), e));
     if (MacroError != 0) {
         // A line that is not an event is not played: half-read fields could press anything.
-        Report(MacroError);
-        StopMacro();
+        StopMacroThenReport(MacroError);
         return;
     }
     if (Settings.MacroLine > 1) {

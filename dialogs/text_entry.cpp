@@ -73,7 +73,7 @@ void HandleFieldKey() {
         default: break;
     }
     if (code == KeyF1 || code == KeyPgUp || code == KeyPgDn || code == KeyEnter || code == KeyEsc ||
-        (code >= 144 && code <= 196)) {
+        (code >= KeyAltQ && code <= KeyF10)) {  // Alt with a letter, and the function keys
         HandleDialogEvent(EvKey);
         return;
     }
@@ -92,7 +92,7 @@ void HandleFieldKey() {
 
 bool FieldAccepts(std::int16_t fieldType, std::uint8_t code) {
     switch (fieldType) {
-        case AnyText: return code >= 1 && code <= 254;
+        case AnyText: return code >= 1 && code < KeyFocusClick;
         case NumberText: return (code >= '0' && code <= '9') || code == ',' || code == '-' || code == '.';
         case LetterText:
         case PasswordText: return code == ' ' || IsLetter(code);

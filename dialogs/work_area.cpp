@@ -166,6 +166,9 @@ void ScreenSaver() {
         const DosTime t = GetTime();
         Rectangle(s.Bx, s.By, s.Bx + s.Bw, s.By + s.Bh);
         OutTextView(s.Bx + s.Bw / 2, s.By + s.Bh / 2 + 1, FormatTime(t.Hour, t.Minute, true));
+        // Headless, only a macro gives input: one that still plays ends the saver with its next
+        // line; without one the run ends here, with the saver on the screen.
+        if (EndWaitWithoutInput()) break;
         for (int i = 0; i < 110 && !InputPending(); ++i) Delay(10);
         if (!InputPending()) s.Disintegrate(0, 45);
         if (!InputPending()) s.Disintegrate(1, 100);

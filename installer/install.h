@@ -6,6 +6,7 @@
 // The screen is the console of platform/console; every file goes through the DOS layer.
 #pragma once
 
+#include "platform/common/key_codes.h"
 #include "platform/common/pstring.h"
 
 #include <cstdint>
@@ -30,10 +31,6 @@ constexpr std::uint8_t AttrGaugeBar = 0x4F;  // white on red
 // The work window, where every step writes (73 columns by 15 rows).
 constexpr int WorkX1 = 5, WorkY1 = 6, WorkX2 = 77, WorkY2 = 20;
 constexpr int GaugeWidth = 70;
-
-// Key codes the installer reads.
-constexpr std::uint8_t KeyBackspace = 8, KeyEnter = 13, KeyEsc = 27;
-constexpr std::uint8_t KeyHome = 199, KeyLeft = 203, KeyRight = 205, KeyEnd = 207, KeyDel = 211;
 
 // ---- the steps, in their order ----
 // Start-up: the video mode and start attribute, the flags, SourceDir from the DOS path of the

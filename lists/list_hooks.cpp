@@ -69,6 +69,7 @@ void CloseHelpList(std::uint8_t slot) { CloseListBox(slot); }
 void InstallListBoxHooks() {
     ListBoxEvents.ActiveSlot = ActiveSlot;
     ListBoxEvents.HandleEvent = HandleListBoxEvent;
+    ListBoxEvents.Scroll = ScrollListBox;
     ListFields.Open = OpenListField;
     ListFields.Draw = DrawListBox;
     ListFields.ActiveIsTextViewer = ActiveIsTextViewer;

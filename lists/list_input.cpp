@@ -153,6 +153,11 @@ void DragThumb() {
             MouseEventMask = 0;
             const std::int16_t lastY = EventY;
             for (;;) {
+                // Headless with the macro ended, no release can come: the drag ends (and so the run).
+                if (EndWaitWithoutInput()) {
+                    EventButtons = 0;
+                    break;
+                }
                 PumpEvents(InputPollMs);
                 EventY = MouseY;
                 EventButtons = static_cast<std::uint8_t>(MouseButtons & 0xFF);

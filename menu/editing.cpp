@@ -9,6 +9,7 @@
 #include "menu/settings.h"
 #include "menu/startup.h"
 #include "platform/bios/bios.h"
+#include "platform/common/result_codes.h"
 #include "platform/graphics/graph.h"
 #include "screen/drawing.h"
 #include "screen/main_screen.h"
@@ -17,9 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::uint8_t KeyAltP = 153, KeyAltM = 178;
-constexpr std::int16_t OutOfMemory = -100;
 
 void WorkViewport() {
     SetViewPort(WorkArea.x, WorkArea.y, WorkArea.x + WorkArea.width - 1, WorkArea.y + WorkArea.height - 1, ClipOn);
@@ -47,11 +45,13 @@ bool CheckItemProtection(const MenuItem& item, std::uint8_t option) {
     return CheckAccess("Item is protected", item.EditProtected, item.Password, option, 1);
 }
 
-bool EditItem(MenuItem*& item, bool isNew) {
+bool EditItem(MenuItem*& item, bool isNew, bool fromInstalledProgram) {
     std::uint8_t flag = isNew ? 1 : 0;
     switch (item->Kind) {
         case KindPage: return EditPageItem(item, flag);
-        case KindSoftware: return CheckItemProtection(*item, 0) && EditSoftwareItem(item, flag);
+        case KindSoftware:
+            return CheckItemProtection(*item, 0) &&
+                   EditSoftwareItem(item, isNew && fromInstalledProgram ? NewFromInstalledProgram : flag);
         case KindMacro: return CheckItemProtection(*item, 0) && EditMacroItem(item, flag);
         case KindDialer: return CheckItemProtection(*item, 0) && EditDialerItem(item, flag);
         default: return false;
@@ -171,7 +171,7 @@ bool PlaceIcon(std::string_view verb, std::int16_t iconNumber, std::int16_t& x, 
     return accepted;
 }
 
-bool PlaceOrMoveItem(MenuItem* item, bool runEditor, bool isNew) {
+bool PlaceOrMoveItem(MenuItem* item, bool runEditor, bool isNew, bool fromInstalledProgram) {
     if (!item) return false;
     const int startPage = CurrentPage;
     int itemPage = CurrentPage;
@@ -185,7 +185,7 @@ bool PlaceOrMoveItem(MenuItem* item, bool runEditor, bool isNew) {
         verb = "move";
     }
     if (runEditor) {
-        if (EditItem(item, true)) {
+        if (EditItem(item, true, fromInstalledProgram)) {
             item->X = static_cast<std::int16_t>(WorkArea.width / 2 - item->Width / 2);
             item->Y = static_cast<std::int16_t>(WorkArea.height / 2 - item->Height / 2);
         } else {
@@ -240,30 +240,32 @@ bool PlaceOrMoveItem(MenuItem* item, bool runEditor, bool isNew) {
     return placed;
 }
 
-void AddItemOfKind(std::uint8_t kind) {
+void AddItemOfKind(std::uint8_t kind, bool fromInstalledProgram) {
     std::uint8_t changedBefore = MenuChanged;
     if (!CreateItem(kind, FreeSpeedKey(CurrentPage), 1, 0, Settings.DefaultIcon, 0, 0, 0, 0, 0, "", "", "", "", 0)) {
-        ShowFileError(OutOfMemory, true);
+        ShowFileError(ResultOutOfMemory, true);
         return;
     }
-    if (!PlaceOrMoveItem(LastItem(PageItems[CurrentPage]), true, true)) MenuChanged = changedBefore;
+    if (!PlaceOrMoveItem(LastItem(PageItems[CurrentPage]), true, true, fromInstalledProgram)) MenuChanged = changedBefore;
 }
 
 void AddCommand() {
     SetHelpTopic("MADD");
-    BeginDialog(0, 36, 19);
+    BeginDialog(0, 36, 22);
     DialogLetterKeys = true;
     AddControl(Label, 0, 0, 1, 0, 2, 0, 1, "Add what?", 0, 0, 0);
-    AddControl(Panel, 0, 0, 0, 3, 4, 18, 13, "", 0, 0, 0);
+    AddControl(Panel, 0, 0, 0, 3, 4, 18, 16, "", 0, 0, 0);
     int software = AddControl(PushButton, 0, 15, 0, 4, 5, 16, 2, "Software Icon", 1, KeyAltS, 'S');
     int page = AddControl(PushButton, 0, 15, 0, 4, 8, 16, 2, "Page Icon", 0, KeyAltP, 'P');
     int macro = AddControl(PushButton, 0, 15, 0, 4, 11, 16, 2, "Macro Icon", 0, KeyAltM, 'M');
     int dialer = AddControl(PushButton, 0, 15, 0, 4, 14, 16, 2, "Dialer Icon", 0, KeyAltD, 'D');
+    // A Software item filled in from a program installed on the host.
+    int installed = AddControl(PushButton, 0, 15, 0, 4, 17, 16, 2, "Installed...", 0, KeyAltI, 'I');
     int ok = AddControl(PushButton, 2, 15, 0, 23, 8, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
     AddControl(PushButton, 1, 15, 0, 23, 11, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
-    int chosen = RunDialog("Press ALT+S, ALT+P, ALT+M or ALT+D to add an icon to the menu", true);
+    int chosen = RunDialog("Press ALT+S, ALT+P, ALT+M, ALT+D or ALT+I to add an icon to the menu", true);
     std::uint8_t kind = 0;
-    if (chosen == software || chosen == ok) kind = KindSoftware;
+    if (chosen == software || chosen == ok || chosen == installed) kind = KindSoftware;
     if (chosen == page) kind = KindPage;
     if (chosen == macro) kind = KindMacro;
     if (chosen == dialer) kind = KindDialer;
@@ -276,7 +278,7 @@ void AddCommand() {
     DrawControl(ok, true);
     DrawDialog("", false);
     Delay(50);
-    AddItemOfKind(kind);
+    AddItemOfKind(kind, chosen == installed);
 }
 
 namespace {
@@ -305,7 +307,7 @@ void CopyCommand() {
     if (!CreateItem(item->Kind, item->SpeedKey, item->PasswordOnRun, item->EditProtected, item->IconNumber, item->X,
                     item->Y, item->Width, item->Height, item->Option, item->Title.View(), item->Target.View(),
                     item->Command.View(), item->Password.View(), 0)) {
-        ShowFileError(OutOfMemory, true);
+        ShowFileError(ResultOutOfMemory, true);
         return;
     }
     if (!PlaceOrMoveItem(LastItem(PageItems[CurrentPage]), false, true)) MenuChanged = changedBefore;

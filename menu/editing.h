@@ -9,16 +9,20 @@
 #include <cstdint>
 #include <string_view>
 
+// The new flag handed to EditSoftwareItem for an item added from an installed program: the
+// editor lets the user choose the program first and then shows the item filled in from it.
+constexpr std::uint8_t NewFromInstalledProgram = 2;
+
 void AddCommand();
-void AddItemOfKind(std::uint8_t kind);
+void AddItemOfKind(std::uint8_t kind, bool fromInstalledProgram = false);
 void EditCommand();
 void CopyCommand();
 void MoveCommand();
 void DeleteCommand();
-bool EditItem(MenuItem*& item, bool isNew);
+bool EditItem(MenuItem*& item, bool isNew, bool fromInstalledProgram = false);
 bool CheckItemProtection(const MenuItem& item, std::uint8_t option);
 // Places a new item or moves an existing one; true when it was placed.
-bool PlaceOrMoveItem(MenuItem* item, bool runEditor, bool isNew);
+bool PlaceOrMoveItem(MenuItem* item, bool runEditor, bool isNew, bool fromInstalledProgram = false);
 // The interactive placing loop. x, y: the item's top-left corner relative to the WorkArea, in and
 // out. False on Esc.
 bool PlaceIcon(std::string_view verb, std::int16_t iconNumber, std::int16_t& x, std::int16_t& y,

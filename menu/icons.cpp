@@ -56,6 +56,15 @@ void MoveToFront(IconCacheEntry* e) {
 
 }  // namespace
 
+bool IconImageSound(const std::uint8_t* image) {
+    const unsigned widthLess1 = image[0] | (image[1] << 8), heightLess1 = image[2] | (image[3] << 8);
+    return widthLess1 < 32 && heightLess1 < 32;
+}
+
+bool IconRecordSound(const IconRecord& record) {
+    return IconImageSound(record.Picture) && IconImageSound(record.Mask);
+}
+
 void MakeBlankIcon(IconCacheEntry& entry) {
     static constexpr std::uint8_t Row[4] = {0xFF, 0xFF, 0xFF, 0xFC};
     for (std::uint8_t* image : {entry.Record.Picture, entry.Record.Mask}) {
@@ -113,6 +122,7 @@ void FetchIcon(std::int16_t k) {
                 found->Number = k;
                 std::size_t got = 0;
                 DosRead(IconHandle, &found->Record, IconRecordSize, got);
+                if (!IconRecordSound(found->Record)) MakeBlankIcon(*found);
             }
         } else {
             found = LastEntry();
@@ -162,6 +172,7 @@ int ImportIcon(std::string_view fileName, int& error) {
     std::size_t got = 0;
     error = DosRead(h, &record, IconRecordSize, got);
     if (error == DosOk && got != IconRecordSize) error = DosReadError;
+    if (error == DosOk && !IconRecordSound(record)) error = DosInvalidFormat;
     int closeRc = DosClose(h);
     if (error == DosOk) error = closeRc;
     // A short or unreadable file leaves the icon being edited as it was.

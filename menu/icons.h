@@ -32,10 +32,17 @@ extern std::int32_t IconCount;      // whole records in the file, as of its last
 extern IconCacheEntry* IconCacheFront;
 extern std::uint8_t IconCacheEntries;
 
+// True when an image's header words describe an image that fits an icon's 32x32 area, and so
+// its 516 bytes in every display mode; anything larger would be read past the record.
+bool IconImageSound(const std::uint8_t* image);
+// True when both images of a record are sound.
+bool IconRecordSound(const IconRecord& record);
+
 // Builds the cache (at least one entry), opens the file, or creates it holding the default icon.
 // True when the file is open.
 bool OpenIconFile(std::string_view fileName, std::uint8_t requested, bool colour);
-// Makes icon k the front entry, reading it when it is not cached.
+// Makes icon k the front entry, reading it when it is not cached. A damaged record (header words
+// that describe a larger image) is held as the blank icon, so that it is never drawn.
 void FetchIcon(std::int16_t k);
 // Draws icon k at (x, y) in the current viewport: the mask or-ed in (when orMask), then the
 // picture and-ed over it.
@@ -46,6 +53,8 @@ void WriteIcon(IconCacheEntry& entry);
 void MakeBlankIcon(IconCacheEntry& entry);
 // Writes the front entry's record as a one-record file; 0 or the DOS result code.
 int ExportIcon(std::string_view fileName, int& error);
-// Reads the first record of a file into the front entry's record (its Number unchanged).
+// Reads the first record of a file into the front entry's record (its Number unchanged). A file
+// shorter than a record, or whose record is not sound, is refused with DosInvalidFormat and
+// leaves the front entry as it was.
 int ImportIcon(std::string_view fileName, int& error);
 void CloseIconFile();

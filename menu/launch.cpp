@@ -11,6 +11,7 @@
 #include "menu/startup.h"
 #include "menu/text_file.h"
 #include "platform/bios/bios.h"
+#include "platform/common/result_codes.h"
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "screen/drawing.h"
@@ -26,9 +27,6 @@ namespace {
 constexpr int ErrCloseMissing = 1;   // "]" expected
 constexpr int ErrOpenMissing = 2;    // "[" expected
 constexpr int ErrCancelled = 100;    // a variable's dialog was cancelled
-constexpr int ErrDeclined = 255;
-constexpr int ErrNoFileName = 254;
-constexpr std::uint8_t KeyAltA = 158;
 
 bool Has(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
@@ -258,7 +256,7 @@ bool CheckDiskette(char drive) {
         question += drive;
         question += "?";
         if (!AskYesNo(-1, question)) {
-            LaunchError = ErrDeclined;
+            LaunchError = ResultDeclined;
             EndDialog();
         }
     }
@@ -335,12 +333,12 @@ void WriteLaunchBatch(std::uint8_t mode, std::string_view title, std::string_vie
         } else if (mode == LaunchExit) {
             bat.WriteLine(FileExists(JoinPath(ProgramDirectory.View(), "ZKEXIT.BAT").View()) ? "ZKEXIT" : "CD \\");
         } else {
-            error = ErrNoFileName;
+            error = ResultNoFileName;
         }
         int closeRc = MenuTextFile.Close();
         if (error == 0) error = closeRc;
     }
-    if (error != 0 && error != ErrDeclined) {
+    if (error != 0 && error != ResultDeclined) {
         ShowFileError(static_cast<std::int16_t>(error), true);
         LeaveMenu = mode == LaunchExit ? 1 : 0;
     } else {

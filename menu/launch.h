@@ -21,8 +21,8 @@ enum LaunchModes : std::uint8_t {
 
 // The mode the last PrepareCommand chose.
 extern std::uint8_t LaunchMode;
-// The error code shared by ChangeDirChecked and CheckDiskette: 0 fine, 255 the user said there is
-// no diskette, else a DOS result code.
+// The error code shared by ChangeDirChecked and CheckDiskette: 0 fine, ResultDeclined the user said
+// there is no diskette, else a DOS result code.
 extern int LaunchError;
 
 void ActivateItem(MenuItem* item);

@@ -1,14 +1,17 @@
 #include "menu/main_loop.h"
 
 #include "dialogs/dialogs.h"
+#include "dialogs/help.h"
 #include "dialogs/input.h"
 #include "dialogs/macros.h"
 #include "dialogs/work_area.h"
+#include "menu/editing.h"
 #include "menu/launch.h"
 #include "menu/overlay.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
+#include "platform/bios/bios.h"
 #include "screen/drawing.h"
 #include "screen/main_screen.h"
 
@@ -56,15 +59,7 @@ void ConfirmQuit() {
         EndDialog();
 }
 
-#include "dialogs/help.h"
-#include "menu/editing.h"
-#include "platform/bios/bios.h"
-
 namespace {
-
-constexpr std::uint8_t KeyF2 = 188, KeyF3 = 189;
-constexpr std::uint8_t KeyAltE = 146, KeyAltT = 148, KeyAltI = 151, KeyAltO = 152, KeyAltP = 153,
-                       KeyAltA = 158, KeyAltL = 166, KeyAltX = 173, KeyAltC = 174, KeyAltM = 178;
 
 bool InAlphabet(std::uint8_t k) {
     return k != 0 && SpeedKeyAlphabet.find(static_cast<char>(k)) != std::string_view::npos;

@@ -6,12 +6,14 @@
 #include "dialogs/work_area.h"
 #include "lists/list_box.h"
 #include "menu/icons.h"
+#include "menu/launch_report.h"
 #include "menu/main_loop.h"
 #include "menu/overlay.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "dialogs/macros.h"
 #include "platform/bios/bios.h"
+#include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "screen/clock.h"
@@ -23,7 +25,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -73,10 +74,11 @@ void FindProgramDirectory() {
         }
         if (!found) {
             // Started by a full host path outside PATH: the host knows where the program file is.
-            std::error_code ec;
-            auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+            std::string exe = HostProgramPath();
+            std::size_t slash = exe.rfind('/');
             PathString dosExe;
-            if (!ec && HostToDosPath(exe.parent_path().string(), dosExe)) ChangeToProgramDir(dosExe.View());
+            if (slash != std::string::npos && HostToDosPath(slash == 0 ? "/" : exe.substr(0, slash), dosExe))
+                ChangeToProgramDir(dosExe.View());
         }
     }
     // The overlay and the data files are opened relative to the program directory.
@@ -221,7 +223,8 @@ int RunMenuProgram(int argc, const char* const* argv) {
     EmsAsked = GetSwitch('E', sw);
 
     MouseReset();
-    MouseSetHandler(31, MouseEventHandler);
+    // Movement, both buttons pressed and released, and the wheel.
+    MouseSetHandler(31 | MouseWheelMoved, MouseEventHandler);
     MouseLimitX(0, MaxX);
     MouseLimitY(0, MaxY);
     SetMouseSpeed(Settings.MouseSpeed);
@@ -249,7 +252,6 @@ int RunMenuProgram(int argc, const char* const* argv) {
     }
     TitleText.clear();
     RepaintWorkArea(WorkArea.x, WorkArea.y, WorkArea.width, WorkArea.height);
-    if (ItemCount == 0) EmptyMenuStart();
     if (!FreshStart && Settings.TimeLog) LogEvent(2, "");
     DrawTitleBar();
     FlushKeyboard();
@@ -259,6 +261,9 @@ int RunMenuProgram(int argc, const char* const* argv) {
         StartPlayback(MacroFileName.View(), Settings.MacroLine, MacroSpeed);
     else if (GreetingAsked && FreshStart && MacroMode == MacroOff)
         ShowGreeting();
+    if (!FreshStart) ShowLaunchReport();
+    // After the macro is armed, so that a macro can answer what an empty menu offers.
+    if (ItemCount == 0) EmptyMenuStart();
 
     MainLoopReached = true;
     MainLoop();

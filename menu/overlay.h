@@ -21,7 +21,7 @@ bool OverlayIsOpen();
 void CloseOverlayFile();
 
 // The symbol under which the overlay exports entry point N: "ZkOverlayEntry<N>".
-// Each is declared extern "C" in the overlay with exactly the signature of the routine below.
+// Each has the type given for its number in menu/overlay_entries.h, checked on both sides.
 
 // ---- A: menu services ----
 char FreeSpeedKey(int page);                                               // 1

@@ -6,6 +6,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
 #include "dialogs/work_area.h"
+#include "platform/common/result_codes.h"
 #include "screen/drawing.h"
 #include "menu/startup.h"
 #include "menu/text_file.h"
@@ -27,7 +28,6 @@ std::uint8_t MenuFileDamaged = 0;
 
 namespace {
 constexpr char TitleSeparator = '\xFF';
-constexpr int OutOfMemory = -100;
 bool ValidPage(int page) { return page >= 1 && page <= PageCount; }
 }  // namespace
 
@@ -280,7 +280,7 @@ int ReadMenuBody() {
     // Blank lines at the very end are not another item.
     while (!MenuTextFile.SeekEof()) {
         MenuItem* item = nullptr;
-        if (!NewItem(item)) return OutOfMemory;
+        if (!NewItem(item)) return ResultOutOfMemory;
         int page = 0;
         int rc = ReadItem(*item, page);
         if (rc != 0) {
@@ -329,7 +329,7 @@ bool LoadMenuFile(int& error) {
     MenuFileDamaged = error != 0 ? 1 : 0;
     MenuChanged = 0;
     SetMouseCursor(ArrowCursor);
-    return error != OutOfMemory;
+    return error != ResultOutOfMemory;
 }
 
 bool LoadMenuFile() {

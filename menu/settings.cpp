@@ -64,6 +64,48 @@ int ReadSettingsFile(SettingsRecord& record) {
     return rc != DosOk ? rc : closeRc;
 }
 
+void LoadDefaults() {
+    // The services fill in their defaults; the page at least is valid should they be missing.
+    Settings = SettingsRecord{};
+    Settings.CurrentPage = 1;
+    DefaultSettings();
+}
+
+// The one-byte switches of the record: 0 or 1.
+std::uint8_t SettingsRecord::* const Switches[] = {
+    &SettingsRecord::HideExit,       &SettingsRecord::HideDos,       &SettingsRecord::HideModify,
+    &SettingsRecord::HideLog,        &SettingsRecord::HideFiles,     &SettingsRecord::SoundEnabled,
+    &SettingsRecord::ConfirmActions, &SettingsRecord::ThreeDStyle,   &SettingsRecord::ShowSpeedKeys,
+    &SettingsRecord::ModifyPattern,  &SettingsRecord::SnapToGrid,    &SettingsRecord::TimeLog,
+    &SettingsRecord::TwentyFourHourClock,
+};
+
+// The small numbers with their largest value.
+struct Limit {
+    std::uint8_t SettingsRecord::* Field;
+    std::uint8_t Largest;
+};
+const Limit Limits[] = {
+    {&SettingsRecord::MouseSpeed, 2},
+    {&SettingsRecord::MacroMode, MacroModeLargest},
+    {&SettingsRecord::MacroSpeed, 2},
+};
+
+bool InRange(const SettingsRecord& r) {
+    for (std::uint8_t c : r.ColorScheme)
+        if (c > 15) return false;
+    for (auto field : Switches)
+        if (r.*field > 1) return false;
+    for (const Limit& l : Limits)
+        if (r.*l.Field > l.Largest) return false;
+    // A stored length is a byte: it may be above the capacity of a text read from a file.
+    return r.CurrentPage >= 1 && r.CurrentPage <= 50 && r.MacroLine >= 0 &&
+           r.MenuFileName.Length() <= r.MenuFileName.Capacity &&
+           r.MacroFileName.Length() <= r.MacroFileName.Capacity &&
+           r.SecondTitleText.Length() <= r.SecondTitleText.Capacity &&
+           r.FirstTitleText.Length() <= r.FirstTitleText.Capacity;
+}
+
 }  // namespace
 
 std::uint8_t SchemeColor(ColorElement element) {
@@ -76,16 +118,34 @@ std::uint8_t SchemeColor(ColorElement element) {
     return SchemeColor(static_cast<ColorElement>(on)) == 15 ? 0 : 15;
 }
 
+void BringSettingsIntoRange(SettingsRecord& record, const SettingsRecord& defaults) {
+    for (std::size_t i = 0; i < ColorElementCount; ++i)
+        if (record.ColorScheme[i] > 15) record.ColorScheme[i] = defaults.ColorScheme[i] & 15;
+    for (auto field : Switches)
+        if (record.*field > 1) record.*field = defaults.*field > 1 ? 0 : defaults.*field;
+    for (const Limit& l : Limits)
+        if (record.*l.Field > l.Largest) record.*l.Field = defaults.*l.Field > l.Largest ? 0 : defaults.*l.Field;
+    if (record.CurrentPage < 1 || record.CurrentPage > 50) record.CurrentPage = 1;
+    if (record.MacroLine < 0) record.MacroLine = 0;
+    // A stored length above a text's capacity would reach into the fields behind it.
+    record.MenuFileName.Truncate(record.MenuFileName.Capacity);
+    record.MacroFileName.Truncate(record.MacroFileName.Capacity);
+    record.SecondTitleText.Truncate(record.SecondTitleText.Capacity);
+    record.FirstTitleText.Truncate(record.FirstTitleText.Capacity);
+}
+
 bool LoadSettings() {
     SettingsRecord record;
     if (ReadSettingsFile(record) == DosOk) {
+        if (!InRange(record)) {
+            LoadDefaults();
+            const SettingsRecord defaults = Settings;
+            BringSettingsIntoRange(record, defaults);
+        }
         Settings = record;
         return true;
     }
-    // The services fill in their defaults; the page at least is valid should they be missing.
-    Settings = SettingsRecord{};
-    Settings.CurrentPage = 1;
-    DefaultSettings();
+    LoadDefaults();
     return false;
 }
 

@@ -126,8 +126,18 @@ inline constexpr std::uint8_t DefaultMonoScheme[ColorElementCount] = {
 // stays readable, whatever the record holds.
 std::uint8_t SchemeColor(ColorElement element);
 
+// The largest MacroMode (recording; the modes are named in dialogs/macros.h).
+constexpr std::uint8_t MacroModeLargest = 3;
+
+// Brings every field the menu reads into its range: a colour above 15, a switch above 1, a mouse
+// or macro speed above 2, a macro mode above 3 take the value of `defaults` (0 where that is out
+// of range too); a page outside 1..50 becomes 1, a negative macro line 0, and a text whose stored
+// length is above its capacity is cut to it. The bytes kept for the services are left alone.
+void BringSettingsIntoRange(SettingsRecord& record, const SettingsRecord& defaults);
+
 // Reads ZK.INF (SettingsPath) whole; a missing, short or unreadable file gives DefaultSettings.
-// A longer file gives its first 479 bytes. Returns true when the file was read.
+// A longer file gives its first 479 bytes. A record read is brought into range (with the values
+// of DefaultSettings for the fields outside it). Returns true when the file was read.
 bool LoadSettings();
 // Writes the record to ZK.INF whole, replacing the old file atomically; errors are not shown.
 // Returns the DOS result (0 = written).

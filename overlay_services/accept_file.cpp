@@ -8,6 +8,7 @@
 #include "dialogs/input.h"
 #include "lists/list_box.h"
 #include "menu/startup.h"
+#include "platform/common/key_codes.h"
 #include "platform/dos/dos.h"
 #include "screen/paths.h"
 
@@ -20,18 +21,6 @@ namespace {
 
 // The list field style that lists drives and directories only.
 constexpr std::int16_t DirectoryStyle = 3;
-
-// The letter a hot key stands for when it is Alt with a letter (128 + the letter's scan code),
-// so that the button can underline it; 0 for any other key.
-char LetterOfAltKey(std::uint8_t key) {
-    static constexpr std::string_view Rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static constexpr int FirstScan[] = {16, 30, 44};
-    const int scan = key - 128;
-    for (int r = 0; r < 3; ++r)
-        if (scan >= FirstScan[r] && scan < FirstScan[r] + static_cast<int>(Rows[r].size()))
-            return Rows[r][static_cast<std::size_t>(scan - FirstScan[r])];
-    return 0;
-}
 
 // True when the directory exists and its entries can be read; it is then the current directory,
 // and full its full path.

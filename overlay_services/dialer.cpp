@@ -21,8 +21,6 @@ namespace ovl {
 
 namespace {
 
-constexpr std::uint8_t KeyAltY = 149, KeyAltO = 152, KeyAltP = 153, KeyAltL = 166;
-
 // Where the dialer keeps its settings in the record.
 constexpr int StoredMark = 0, StoredPort = 1, StoredLine = 2, StoredPulse = 3;  // in Services59
 constexpr int PrefixAt = 0, HangUpAt = PString<39>::RecordSize;                 // in Services155

@@ -3,21 +3,59 @@
 #include "overlay_services/services.h"
 
 #include "dialogs/dialogs.h"
+#include "platform/common/host_process.h"
+#include "platform/common/text.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <fstream>
 
 namespace ovl {
+
+namespace {
+
+// A direct run of a batch file (the form an installed program's long command line takes): its
+// "CD" line names the directory, its first command line is what runs, with "%%" read as "%".
+// False when the command names no batch file.
+bool ReadDirectBatch(const std::string& command, std::string& line, std::string& dosDir) {
+    std::string word = TrimLine(command);
+    if (word.empty() || word.find(' ') != std::string::npos || UpperText(word).size() < 4 ||
+        UpperText(word).substr(word.size() - 4) != ".BAT")
+        return false;
+    std::string host = ResolveHostFile(word, HostIsRegularFile);
+    if (host.empty() || !ResolveHostProgram(word).empty()) return false;
+    std::ifstream in(host, std::ios::binary);
+    std::string raw;
+    while (std::getline(in, raw)) {
+        std::string t = TrimLine(raw);
+        std::string upper = UpperText(t);
+        if (t.empty() || upper.rfind("REM", 0) == 0 || upper == "@ECHO OFF") continue;
+        if (t.size() == 2 && t[1] == ':') continue;
+        if (upper.rfind("CD ", 0) == 0) {
+            dosDir = TrimLine(t.substr(3));
+            continue;
+        }
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            line += t[i];
+            if (t[i] == '%' && i + 1 < t.size() && t[i + 1] == '%') ++i;
+        }
+        return true;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool DirectRunCommand(std::string_view command, std::string& hostCommand, std::string& hostDir) {
     std::string text;
     for (char c : command)
         if (c != '@') text += c;
+    std::string batchLine, batchDir;
+    if (ReadDirectBatch(text, batchLine, batchDir)) text = batchLine;
     std::string error;
     if (!TranslateDosCommand(text, hostCommand, error)) return false;
     hostDir = DosCurrentHostDirectory();
+    if (!batchDir.empty() && DosToHostPath(batchDir, hostDir) != DosOk) hostDir = DosCurrentHostDirectory();
     return true;
 }
 
@@ -28,21 +66,12 @@ void RunDirect(std::string_view title, std::string_view command) {
         EndDialog();
         return;
     }
-    // Started twice removed, so that the program belongs to no one when the menu ends and no
-    // zombie is left for the menu to collect.
-    pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        if (fork() == 0) {
-            int null = open("/dev/null", O_RDONLY);
-            if (null >= 0) { dup2(null, STDIN_FILENO); close(null); }
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            execl("/bin/sh", "sh", "-c", host.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        _exit(0);
-    }
-    if (child > 0) waitpid(child, nullptr, 0);
+    // Detached, so that the program belongs to no one when the menu ends and no zombie is left
+    // for the menu to collect.
+    HostRun run = HostShellRun(host, dir);
+    run.StdinFromNull = true;
+    run.Detached = true;
+    RunHostProcess(run);
 }
 
 }  // namespace ovl

@@ -1,6 +1,8 @@
 // The 32 entry points of the overlay, exported under the names the resident program looks up.
-// Each has exactly the signature of the resident routine of the same number.
+// Each has the type of its number in menu/overlay_entries.h, as has the service it calls.
 #include "overlay_services/services.h"
+
+#include "menu/overlay_entries.h"
 
 #define ZK_ENTRY extern "C" __attribute__((visibility("default")))
 
@@ -41,3 +43,37 @@ ZK_ENTRY bool ZkOverlayEntry31(std::string_view prompt, std::string_view label, 
     return ovl::AcceptFileVariable(prompt, label, hotKey, text);
 }
 ZK_ENTRY void ZkOverlayEntry32() { ovl::FileManager(); }
+
+#define ZK_CHECK(n, service) \
+    static_assert(IsOverlayEntry<n, decltype(ZkOverlayEntry##n)> && IsOverlayEntry<n, decltype(ovl::service)>)
+ZK_CHECK(1, FreeSpeedKey);
+ZK_CHECK(2, InfoCommand);
+ZK_CHECK(3, ChooseItem);
+ZK_CHECK(4, ResolvePage);
+ZK_CHECK(5, ProtectCommand);
+ZK_CHECK(6, TitleCommand);
+ZK_CHECK(7, SaveMenuFile);
+ZK_CHECK(8, DefaultSettings);
+ZK_CHECK(9, ImportMenuFile);
+ZK_CHECK(10, EmptyMenuStart);
+ZK_CHECK(11, ReportOverlayLoad);
+ZK_CHECK(12, SetupDisplay);
+ZK_CHECK(13, SetupDateTime);
+ZK_CHECK(14, SetupMouse);
+ZK_CHECK(15, SetupPassword);
+ZK_CHECK(16, SetupTimeLog);
+ZK_CHECK(17, SetupDialer);
+ZK_CHECK(18, LogEvent);
+ZK_CHECK(19, ShowTimeLog);
+ZK_CHECK(20, CheckAccess);
+ZK_CHECK(21, PageCommand);
+ZK_CHECK(22, EditDialerItem);
+ZK_CHECK(23, EditSoftwareItem);
+ZK_CHECK(24, EditMacroItem);
+ZK_CHECK(25, EditPageItem);
+ZK_CHECK(28, DialItem);
+ZK_CHECK(29, F3Command);
+ZK_CHECK(30, RunDirect);
+ZK_CHECK(31, AcceptFileVariable);
+ZK_CHECK(32, FileManager);
+#undef ZK_CHECK

@@ -16,16 +16,15 @@
 #include "menu/settings.h"
 #include "menu/startup.h"
 #include "platform/bios/bios.h"
+#include "platform/common/result_codes.h"
 #include "platform/dos/dos.h"
 #include "screen/drawing.h"
 #include "screen/main_screen.h"
 #include "screen/paths.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace ovl {
@@ -85,10 +84,7 @@ int CheckTransfer(std::string_view from, std::string_view to, bool replace, Path
 bool SameFile(std::string_view a, std::string_view b) {
     PathString fa, fb;
     if (DosFullPath(a, fa) == DosOk && DosFullPath(b, fb) == DosOk && fa == fb) return true;
-    std::string ha, hb;
-    if (DosToHostPath(a, ha) != DosOk || DosToHostPath(b, hb) != DosOk) return false;
-    std::error_code ec;
-    return std::filesystem::equivalent(ha, hb, ec) && !ec;
+    return DosSameHostFile(a, b);
 }
 
 bool IsDirectory(std::string_view path) {
@@ -99,7 +95,7 @@ bool IsDirectory(std::string_view path) {
 int ValidEntryName(std::string_view typed, PString<12>& name) {
     std::string text(typed);
     TrimSpaces(text);
-    if (text.empty()) return 254;
+    if (text.empty()) return ResultNoFileName;
     const std::string upper = UpperCase(text).Str();
     if (!IsValid83Name(upper)) return FileOpBadName;
     name = upper;
@@ -109,7 +105,7 @@ int ValidEntryName(std::string_view typed, PString<12>& name) {
 int TypedPath(std::string_view listDir, std::string_view typed, PathString& full) {
     std::string text(typed);
     TrimSpaces(text);
-    if (text.empty()) return 254;
+    if (text.empty()) return ResultNoFileName;
     if (text.find_first_of("*?") != std::string::npos) return FileOpBadName;
     std::string path;
     if (text.size() >= 2 && text[1] == ':')
@@ -214,7 +210,6 @@ int MakeDirectory(std::string_view dir, std::string_view name) {
 
 namespace {
 
-constexpr std::uint8_t KeyAltR = 147, KeyAltC = 174, KeyAltV = 175, KeyAltN = 177, KeyAltM = 178;
 constexpr int ManagerCols = 60;
 constexpr int ListCols = 30;
 constexpr int SideCol = 34;       // the buttons' column
@@ -427,8 +422,8 @@ std::string TransferFiles(bool move, const ListState& s, const std::vector<Picke
             return move ? MoveFileTo(from, dest.View(), replace) : CopyFileTo(from, dest.View(), replace);
         };
         if (rc == DosOk) rc = transfer(false);
-        if (rc == FileOpExists) rc = AskYesNo(-1, f.Text + " is there already. Replace it?") ? transfer(true) : 255;
-        if (rc == 255) {
+        if (rc == FileOpExists) rc = AskYesNo(-1, f.Text + " is there already. Replace it?") ? transfer(true) : ResultDeclined;
+        if (rc == ResultDeclined) {
             ++skipped;
             continue;
         }
@@ -445,20 +440,140 @@ std::string TransferFiles(bool move, const ListState& s, const std::vector<Picke
     return Plural(count, "file", "files") + " " + done + ".";
 }
 
+// What the file manager keeps from one showing of the dialog to the next.
+struct ManagerState {
+    PathString Directory;
+    std::string Status;               // what the last command did
+    std::set<std::string> Marks;
+    std::string CursorName;
+    std::int32_t CursorIndex = 0;
+};
+
+// ---- the commands: each acts on the list as the dialog left it ----
+
+// The files a command acts on: the marked ones, else the one under the cursor.
+std::vector<Picked> ChosenFiles(const ListState& s) {
+    std::vector<Picked> files;
+    for (const Picked& p : s.Marked)
+        if (p.IsFile()) files.push_back(p);
+    if (s.Marked.empty() && !s.Cursor.Text.empty() && s.Cursor.IsFile()) files.push_back(s.Cursor);
+    return files;
+}
+
+void TransferCommand(bool move, const ListState& s, ManagerState& m) {
+    const std::vector<Picked> files = ChosenFiles(s);
+    if (files.empty() && !s.Marked.empty()) {
+        ShowMessage("Only files can be copied or moved: please mark files.");
+        return;
+    }
+    if (files.empty()) {
+        ShowMessage("Please choose a file first (SHIFT+ENTER marks files).");
+        return;
+    }
+    // The status tells what the last command did; a cancelled or failed one leaves it.
+    if (std::string done = TransferFiles(move, s, files, m.Marks); !done.empty()) m.Status = done;
+}
+
+void CopyCommand(const ListState& s, ManagerState& m) { TransferCommand(false, s, m); }
+
+void MoveCommand(const ListState& s, ManagerState& m) { TransferCommand(true, s, m); }
+
+void DeleteCommand(const ListState& s, ManagerState& m) {
+    std::vector<Picked> doomed;
+    for (const Picked& p : s.Marked)
+        if (p.IsFile() || p.IsSubdirectory()) doomed.push_back(p);
+    if (doomed.empty() && (s.Cursor.IsFile() || s.Cursor.IsSubdirectory()) && !s.Cursor.Text.empty())
+        doomed.push_back(s.Cursor);
+    if (doomed.empty()) {
+        ShowMessage("Please choose a file or directory first.");
+        return;
+    }
+    const std::string question = doomed.size() > 1   ? "Delete the " + std::to_string(doomed.size()) + " marked entries?"
+                                 : doomed[0].IsFile() ? "Delete " + doomed[0].Text + "?"
+                                                      : "Remove the directory " + doomed[0].Text + "?";
+    if (!AskYesNo(-1, question)) return;
+    std::size_t count = 0;
+    for (const Picked& p : doomed) {
+        const int rc = DeleteEntry(PathOf(s.Directory.View(), p.Text));
+        if (rc != DosOk) {
+            ShowFileOpError(rc, p.Text);
+            break;
+        }
+        ++count;
+        m.Marks.erase(p.Text);
+    }
+    if (count > 0) m.Status = (doomed.size() == 1 ? doomed[0].Text : Plural(count, "entry", "entries")) + " deleted.";
+}
+
+// The name the user typed, as the error of a failed command names it: its DOS form when it is
+// one.
+std::string TypedName(const PString<80>& answer) {
+    PString<12> name;
+    return ValidEntryName(answer.View(), name) == DosOk ? name.Str() : answer.Str();
+}
+
+void RenameCommand(const ListState& s, ManagerState& m) {
+    if (s.Cursor.Text.empty() || !(s.Cursor.IsFile() || s.Cursor.IsSubdirectory())) {
+        ShowMessage("Please put the cursor on a file or directory first.");
+        return;
+    }
+    PString<80> answer = s.Cursor.Text;
+    if (!AskText("Rename " + s.Cursor.Text + " to:", answer)) return;
+    const int rc = RenameEntry(PathOf(s.Directory.View(), s.Cursor.Text), answer.View());
+    if (rc != DosOk) {
+        ShowFileOpError(rc, TypedName(answer));
+        return;
+    }
+    const std::string name = TypedName(answer);
+    m.Status = s.Cursor.Text + " renamed to " + name + ".";
+    m.Marks.erase(s.Cursor.Text);
+    m.CursorName = name;
+}
+
+void NewDirCommand(const ListState& s, ManagerState& m) {
+    PString<80> answer;
+    if (!AskText("Name of the new directory:", answer)) return;
+    const int rc = MakeDirectory(s.Directory.View(), answer.View());
+    if (rc != DosOk) {
+        ShowFileOpError(rc, TypedName(answer));
+        return;
+    }
+    const std::string name = TypedName(answer);
+    m.Status = "Directory " + name + " made.";
+    m.CursorName = name;
+}
+
+void ViewCommand(const ListState& s, ManagerState&) {
+    if (s.Cursor.Text.empty() || !s.Cursor.IsFile()) {
+        ShowMessage("Please put the cursor on a file first.");
+        return;
+    }
+    ViewFile(PathOf(s.Directory.View(), s.Cursor.Text));
+}
+
+using ManagerCommand = void (*)(const ListState& s, ManagerState& m);
+
+// The command of the button a dialog ended with; nullptr for none.
+ManagerCommand CommandOf(const ManagerControls& c, int result) {
+    const std::pair<int, ManagerCommand> commands[] = {
+        {c.copy, CopyCommand},     {c.move, MoveCommand},     {c.remove, DeleteCommand},
+        {c.rename, RenameCommand}, {c.newDir, NewDirCommand}, {c.view, ViewCommand},
+    };
+    for (const auto& [button, command] : commands)
+        if (result == button) return command;
+    return nullptr;
+}
+
 }  // namespace
 
 void FileManager() {
     // It opens in the current directory, and leaves the current directory where the user went,
     // as every directory list does.
-    PathString dir;
-    DosGetCurDir(0, dir);
+    ManagerState m;
+    DosGetCurDir(0, m.Directory);
     const int rows = WorkArea.height / std::max(1, CharHeight) > 28 ? 28 : 21;
     const std::string hint = std::string("Use ") + static_cast<char>(25) + "," + static_cast<char>(24) +
                              " and ENTER to browse, SHIFT+ENTER to mark a file, SPACE to mark all";
-    std::string status;
-    std::set<std::string> marks;
-    std::string cursorName;
-    std::int32_t cursorIndex = 0;
     ScreenRect frame{};
     for (;;) {
         // A message wider than this dialog would stay beside it: everything goes first.
@@ -466,7 +581,7 @@ void FileManager() {
                             RepaintRect.x + RepaintRect.width > frame.x + frame.width ||
                             RepaintRect.y + RepaintRect.height > frame.y + frame.height))
             EndDialog();
-        const ManagerControls c = BuildManager(rows, dir.View(), status);
+        const ManagerControls c = BuildManager(rows, m.Directory.View(), m.Status);
         if (!DialogShown) frame = RepaintRect;
         DrawDialog(hint, true);
         const int slot = Controls[c.list].Option;
@@ -475,97 +590,17 @@ void FileManager() {
             ShowMessage("Not enough memory to view directory.");
             break;
         }
-        RestoreList(slot, marks, cursorName, cursorIndex);
+        RestoreList(slot, m.Marks, m.CursorName, m.CursorIndex);
         const int result = RunDialog("", false);
         const ListState s = ReadList(slot);
         CloseListBox(slot);
-        dir = s.Directory;
-        cursorName = s.Cursor.Text;
-        cursorIndex = s.CursorIndex;
-        marks.clear();
-        for (const Picked& p : s.Marked) marks.insert(p.Text);
+        m.Directory = s.Directory;
+        m.CursorName = s.Cursor.Text;
+        m.CursorIndex = s.CursorIndex;
+        m.Marks.clear();
+        for (const Picked& p : s.Marked) m.Marks.insert(p.Text);
         if (result == 0 || result == c.done) break;
-
-        // The files a command acts on: the marked ones, else the one under the cursor.
-        std::vector<Picked> files;
-        for (const Picked& p : s.Marked)
-            if (p.IsFile()) files.push_back(p);
-        if (s.Marked.empty() && !s.Cursor.Text.empty() && s.Cursor.IsFile()) files.push_back(s.Cursor);
-
-        if (result == c.copy || result == c.move) {
-            if (files.empty() && !s.Marked.empty()) {
-                ShowMessage("Only files can be copied or moved: please mark files.");
-                continue;
-            }
-            if (files.empty()) {
-                ShowMessage("Please choose a file first (SHIFT+ENTER marks files).");
-                continue;
-            }
-            // The status tells what the last command did; a cancelled or failed one leaves it.
-            if (std::string done = TransferFiles(result == c.move, s, files, marks); !done.empty()) status = done;
-        } else if (result == c.remove) {
-            std::vector<Picked> doomed;
-            for (const Picked& p : s.Marked)
-                if (p.IsFile() || p.IsSubdirectory()) doomed.push_back(p);
-            if (doomed.empty() && (s.Cursor.IsFile() || s.Cursor.IsSubdirectory()) && !s.Cursor.Text.empty())
-                doomed.push_back(s.Cursor);
-            if (doomed.empty()) {
-                ShowMessage("Please choose a file or directory first.");
-                continue;
-            }
-            const std::string question =
-                doomed.size() > 1 ? "Delete the " + std::to_string(doomed.size()) + " marked entries?"
-                : doomed[0].IsFile() ? "Delete " + doomed[0].Text + "?"
-                                     : "Remove the directory " + doomed[0].Text + "?";
-            if (!AskYesNo(-1, question)) continue;
-            std::size_t count = 0;
-            for (const Picked& p : doomed) {
-                const int rc = DeleteEntry(PathOf(dir.View(), p.Text));
-                if (rc != DosOk) {
-                    ShowFileOpError(rc, p.Text);
-                    break;
-                }
-                ++count;
-                marks.erase(p.Text);
-            }
-            if (count > 0)
-                status = (doomed.size() == 1 ? doomed[0].Text : Plural(count, "entry", "entries")) + " deleted.";
-        } else if (result == c.rename) {
-            if (s.Cursor.Text.empty() || !(s.Cursor.IsFile() || s.Cursor.IsSubdirectory())) {
-                ShowMessage("Please put the cursor on a file or directory first.");
-                continue;
-            }
-            PString<80> answer = s.Cursor.Text;
-            if (!AskText("Rename " + s.Cursor.Text + " to:", answer)) continue;
-            const int rc = RenameEntry(PathOf(dir.View(), s.Cursor.Text), answer.View());
-            PString<12> name;
-            if (rc != DosOk) {
-                ShowFileOpError(rc, ValidEntryName(answer.View(), name) == DosOk ? name.Str() : answer.Str());
-                continue;
-            }
-            ValidEntryName(answer.View(), name);
-            status = s.Cursor.Text + " renamed to " + name.Str() + ".";
-            marks.erase(s.Cursor.Text);
-            cursorName = name.Str();
-        } else if (result == c.newDir) {
-            PString<80> answer;
-            if (!AskText("Name of the new directory:", answer)) continue;
-            PString<12> name;
-            const int rc = MakeDirectory(dir.View(), answer.View());
-            if (rc != DosOk) {
-                ShowFileOpError(rc, ValidEntryName(answer.View(), name) == DosOk ? name.Str() : answer.Str());
-                continue;
-            }
-            ValidEntryName(answer.View(), name);
-            status = "Directory " + name.Str() + " made.";
-            cursorName = name.Str();
-        } else if (result == c.view) {
-            if (s.Cursor.Text.empty() || !s.Cursor.IsFile()) {
-                ShowMessage("Please put the cursor on a file first.");
-                continue;
-            }
-            ViewFile(PathOf(dir.View(), s.Cursor.Text));
-        }
+        if (ManagerCommand command = CommandOf(c, result)) command(s, m);
     }
     if (DialogShown) EndDialog();
 }

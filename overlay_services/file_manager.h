@@ -17,11 +17,13 @@ constexpr int FileOpNotEmpty = -4;     // a directory that still holds entries
 
 // True when two DOS paths name the same file, also under two drives mapped onto one host folder.
 bool SameFile(std::string_view a, std::string_view b);
-// A name typed for a new entry in the same directory: trimmed and upper-cased into name. 254 when
-// nothing was typed, FileOpBadName when it is no 8.3 name (a path, a wildcard, too long).
+// A name typed for a new entry in the same directory: trimmed and upper-cased into name.
+// ResultNoFileName when nothing was typed, FileOpBadName when it is no 8.3 name (a path, a
+// wildcard, too long).
 int ValidEntryName(std::string_view typed, PString<12>& name);
 // The full DOS path of a path typed while the list showed listDir: a relative path is read from
-// listDir, one from the root ("\DOC") on listDir's drive. 254 when empty, FileOpBadName with a wildcard.
+// listDir, one from the root ("\DOC") on listDir's drive. ResultNoFileName when empty,
+// FileOpBadName with a wildcard.
 int TypedPath(std::string_view listDir, std::string_view typed, PathString& full);
 // Where a file named sourceName goes when the user typed the destination typed while the list
 // showed listDir, read as TypedPath reads it; an existing directory receives the file

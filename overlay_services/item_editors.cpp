@@ -3,6 +3,10 @@
 // refused edit from changing anything. The accepted result goes into the item through UpdateItem.
 #include "overlay_services/services.h"
 
+#include "menu/editing.h"
+#include "overlay_services/installed_programs.h"
+#include "platform/dos/dos.h"
+
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
 #include "dialogs/text_entry.h"
@@ -22,8 +26,6 @@
 namespace ovl {
 
 namespace {
-
-constexpr std::uint8_t KeyAltE = 146, KeyAltR = 147, KeyAltT = 148, KeyAltI = 151, KeyAltP = 153;
 
 // Where a form went wrong, so that the dialog can put the focus there.
 enum FormField { FieldNone, FieldTitle, FieldTarget, FieldCommand, FieldSpeedKey, FieldPassword, FieldPage };
@@ -325,7 +327,14 @@ void ApplyItemForm(MenuItem& item, const ItemForm& form, bool isNew) {
     UpdateItem(item, option, speedKey, Trimmed(form.Title.View()), target, command, isNew ? 0 : item.Visible);
 }
 
-bool EditSoftwareItem(MenuItem*& item, std::uint8_t isNew) { return RunItemEditor(item, isNew); }
+bool EditSoftwareItem(MenuItem*& item, std::uint8_t isNew) {
+    if (isNew != NewFromInstalledProgram || !item) return RunItemEditor(item, isNew);
+    std::string batch;
+    if (!FillFromInstalledProgram(*item, batch)) return false;
+    if (RunItemEditor(item, 1)) return true;
+    if (!batch.empty()) DosDelete(batch);
+    return false;
+}
 bool EditPageItem(MenuItem*& item, std::uint8_t isNew) {
     // The resident program asks no protection before editing a Page item; without this check an
     // edit-protected Page item could have its protection switched off and then be moved or deleted.

@@ -2,11 +2,14 @@
 // menu, foreign menu files, and the page, info and find commands.
 #include "overlay_services/services.h"
 
+#include "overlay_services/installed_programs.h"
+
 #include "dialogs/dialogs.h"
 #include "dialogs/text_entry.h"
 #include "menu/launch.h"
 #include "menu/main_loop.h"
 #include "dialogs/input.h"
+#include "platform/dos/dos.h"
 #include "screen/drawing.h"
 #include "screen/layout.h"
 #include "menu/pages.h"
@@ -93,13 +96,14 @@ void DefaultSettings() {
 
 int ImportMenuFile(int& error) {
     // No foreign menu format is read: the file is refused as not being a menu.
-    error = 106;
+    error = DosInvalidFormat;
     return error;
 }
 
 void EmptyMenuStart() {
-    ShowMessage("This menu is empty: press Alt+M to add items.");
+    bool build = AskYesNo(-1, "Build a menu from the programs installed on this computer?");
     EndDialog();
+    if (build) BuildMenuFromInstalledPrograms();
 }
 
 void ReportOverlayLoad(int result) {

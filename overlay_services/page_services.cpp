@@ -16,8 +16,6 @@ namespace ovl {
 
 namespace {
 
-constexpr std::uint8_t KeyAltO = 152, KeyAltL = 166, KeyAltX = 173, KeyAltM = 178;
-
 std::uint8_t* const ProtectionFlags[5] = {&ProtectQuit, &ProtectDos, &ProtectModify, &ProtectTimeLog,
                                           &ProtectFileManager};
 

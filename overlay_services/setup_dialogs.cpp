@@ -26,10 +26,6 @@ namespace ovl {
 
 namespace {
 
-constexpr std::uint8_t KeyAltO = 152, KeyAltA = 158, KeyAltG = 162, KeyAltH = 163, KeyAltK = 165,
-                       KeyAltL = 166, KeyAltX = 173, KeyAltC = 174, KeyAltB = 176, KeyAltN = 177,
-                       KeyAltM = 178;
-
 // The longest screen-saver delay the event reader keeps apart; longer ones act as this.
 constexpr int LongestSaverMinutes = 59;
 constexpr int ColorCount = 16;

@@ -350,8 +350,6 @@ void ShowTimeLog() {
 
 namespace {
 
-constexpr std::uint8_t KeyAltL = 166, KeyAltC = 174;
-
 // Deletes the log; a log that is not there is as cleared. 0 or the DOS result.
 int ClearTimeLog() {
     const int rc = DosDelete(TimeLogPath().View());

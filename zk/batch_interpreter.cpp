@@ -2,46 +2,23 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
+#include "platform/common/host_process.h"
 #include "platform/common/text.h"
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
 bool EqualNoCase(const std::string& a, const std::string& b) { return UpperText(a) == UpperText(b); }
-
-// Splits off the first word of a line (up to a blank, or to a switch or path character that
-// DOS lets stand directly behind an internal command, as in "CD\" or "ECHO.").
-void SplitCommand(const std::string& line, std::string& word, std::string& rest) {
-    std::size_t i = 0;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    word = line.substr(0, i);
-    rest = i < line.size() ? TrimLine(line.substr(i + 1)) : "";
-    static const char* const internal[] = {"CD", "CHDIR", "ECHO"};
-    std::string up = UpperText(word);
-    for (const char* name : internal) {
-        std::size_t n = std::strlen(name);
-        if (up.size() > n && up.compare(0, n, name) == 0 &&
-            (up[n] == '\\' || up[n] == '.' || up[n] == '/')) {
-            rest = TrimLine(word.substr(n) + (rest.empty() ? "" : " " + rest));
-            word = word.substr(0, n);
-            return;
-        }
-    }
-}
 
 // A batch file named by a command word: WORD.BAT (or WORD when it ends in .BAT) in the current
 // directory, then along PATH. Returns its host path or "".
@@ -68,29 +45,16 @@ void Print(BatchContext& ctx, const std::string& text) {
     else { std::cout << text << std::endl; }
 }
 
+void PrintError(BatchContext& ctx, const std::string& text) {
+    ctx.Errors.push_back(text);
+    Print(ctx, text);
+}
+
 int DefaultRunHost(const std::string& command, const std::string& dir) {
     std::cout.flush();
-    std::fflush(stdout);
-    struct sigaction ignore{}, oldInt{}, oldQuit{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ignore, &oldInt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
-    pid_t pid = fork();
-    if (pid == 0) {
-        sigaction(SIGINT, &oldInt, nullptr);
-        sigaction(SIGQUIT, &oldQuit, nullptr);
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0) {
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    if (pid < 0) return 127;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    HostRun run = HostShellRun(command, dir);
+    run.IgnoreInterrupts = true;
+    return RunHostProcess(run);
 }
 
 void DefaultRunShell(const std::string& promptText, const std::string& dir) {
@@ -135,7 +99,149 @@ void Pause(BatchContext& ctx) {
     std::cout << std::endl;
 }
 
+// ---- the internal commands ----
+
+void SplitCommand(const std::string& line, std::string& word, std::string& rest);
+
+BatchOutcome RunRem(const std::string&, BatchContext&) { return BatchOutcome::Finished; }
+
+BatchOutcome RunEcho(const std::string& rest, BatchContext& ctx) {
+    std::string r = UpperText(rest);
+    if (r == "OFF") ctx.Echo = false;
+    else if (r == "ON") ctx.Echo = true;
+    else if (rest.empty()) Print(ctx, ctx.Echo ? "ECHO is on" : "ECHO is off");
+    else Print(ctx, rest[0] == '.' ? rest.substr(1) : rest);
+    return BatchOutcome::Finished;
+}
+
+BatchOutcome RunPause(const std::string&, BatchContext& ctx) {
+    Pause(ctx);
+    return BatchOutcome::Finished;
+}
+
+BatchOutcome RunCls(const std::string&, BatchContext&) {
+    if (isatty(STDOUT_FILENO)) std::cout << "\033[H\033[2J" << std::flush;
+    return BatchOutcome::Finished;
+}
+
+BatchOutcome RunCd(const std::string& rest, BatchContext& ctx) {
+    if (rest.empty()) {
+        PathString cwd;
+        DosGetCurDir(0, cwd);
+        Print(ctx, cwd.Str());
+    } else {
+        // CD on another drive sets that drive's directory without making it current.
+        char current = DosGetDrive();
+        int rc = DosChDir(rest);
+        if (rest.size() >= 2 && rest[1] == ':') DosSetDrive(current);
+        if (rc != DosOk) PrintError(ctx, "Invalid directory");
+    }
+    return BatchOutcome::Finished;
+}
+
+BatchOutcome RunPrompt(const std::string& rest, BatchContext&) {
+    if (rest.empty()) unsetenv("PROMPT");
+    else setenv("PROMPT", rest.c_str(), 1);
+    return BatchOutcome::Finished;
+}
+
+BatchOutcome RunPath(const std::string& rest, BatchContext& ctx) {
+    std::string r = rest;
+    if (!r.empty() && r[0] == '=') r = TrimLine(r.substr(1));
+    if (r.empty()) Print(ctx, "PATH=" + DosGetEnv("PATH"));
+    else if (r == ";") DosSetPath("");
+    else DosSetPath(r);
+    return BatchOutcome::Finished;
+}
+
+BatchOutcome RunSet(const std::string& rest, BatchContext& ctx) {
+    std::size_t eq = rest.find('=');
+    if (rest.empty() || eq == std::string::npos) {
+        for (const char* name : {"COMSPEC", "PATH", "PROMPT", "ZK"}) {
+            std::string v = DosGetEnv(name);
+            if (!v.empty()) Print(ctx, std::string(name) + "=" + v);
+        }
+        return BatchOutcome::Finished;
+    }
+    std::string name = UpperText(TrimLine(rest.substr(0, eq)));
+    std::string value = rest.substr(eq + 1);
+    if (name == "PATH") DosSetPath(value);
+    else if (value.empty()) unsetenv(name.c_str());
+    else setenv(name.c_str(), value.c_str(), 1);
+    return BatchOutcome::Finished;
+}
+
+BatchOutcome RunCall(const std::string& rest, BatchContext& ctx) {
+    std::string w, r;
+    SplitCommand(rest, w, r);
+    std::string batch = ResolveBatch(w);
+    if (batch.empty()) {
+        PrintError(ctx, "Batch file missing");
+        return BatchOutcome::Finished;
+    }
+    return RunBatchFile(batch, ctx);
+}
+
+struct InternalCommand {
+    std::string_view Name;
+    // DOS lets a path or switch character stand right behind the name ("CD\", "ECHO.").
+    bool JoinsItsArgument;
+    BatchOutcome (*Run)(const std::string& rest, BatchContext& ctx);
+};
+
+// Every command the interpreter runs itself, whether it stands on a line of a batch or is given
+// to the command processor with /C.
+constexpr InternalCommand InternalCommands[] = {
+    {"REM", false, RunRem},       {"ECHO", true, RunEcho},   {"PAUSE", false, RunPause},
+    {"CLS", false, RunCls},       {"CD", true, RunCd},       {"CHDIR", true, RunCd},
+    {"PROMPT", false, RunPrompt}, {"PATH", false, RunPath},  {"SET", false, RunSet},
+    {"CALL", false, RunCall},
+};
+
+// The internal command a command word names; nullptr for any other word.
+const InternalCommand* FindInternal(const std::string& word) {
+    std::string up = UpperText(word);
+    for (const InternalCommand& c : InternalCommands)
+        if (up == c.Name) return &c;
+    return nullptr;
+}
+
+// Splits off the first word of a line (up to a blank, or to a switch or path character that
+// DOS lets stand directly behind an internal command, as in "CD\" or "ECHO.").
+void SplitCommand(const std::string& line, std::string& word, std::string& rest) {
+    std::size_t i = 0;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    word = line.substr(0, i);
+    rest = i < line.size() ? TrimLine(line.substr(i + 1)) : "";
+    std::string up = UpperText(word);
+    for (const InternalCommand& c : InternalCommands) {
+        std::size_t n = c.Name.size();
+        if (c.JoinsItsArgument && up.size() > n && up.compare(0, n, c.Name) == 0 &&
+            (up[n] == '\\' || up[n] == '.' || up[n] == '/')) {
+            rest = TrimLine(word.substr(n) + (rest.empty() ? "" : " " + rest));
+            word = word.substr(0, n);
+            return;
+        }
+    }
+}
+
+bool IsDriveWord(const std::string& word) {
+    return word.size() == 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':';
+}
+
+// ---- lines ----
+
 BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handedOver);
+
+void RunHostCommand(const std::string& dosCommand, BatchContext& ctx) {
+    std::string host, error;
+    if (!TranslateDosCommand(dosCommand, host, error)) {
+        PrintError(ctx, error);
+        return;
+    }
+    if (ctx.RunHost) ctx.RunHost(host, DosCurrentHostDirectory());
+    else DefaultRunHost(host, DosCurrentHostDirectory());
+}
 
 // Runs a command given to the command processor with /C: internal commands and batches run
 // here (a batch returns afterwards, as in a second command processor), anything else is a host
@@ -144,25 +250,16 @@ void RunThroughShell(const std::string& command, BatchContext& ctx) {
     std::string word, rest;
     SplitCommand(command, word, rest);
     std::string batch = word.empty() ? "" : ResolveBatch(word);
-    static const char* const internal[] = {"PAUSE", "ECHO", "CD", "CHDIR", "SET", "PATH", "PROMPT",
-                                           "CLS", "REM"};
-    bool isInternal = std::any_of(std::begin(internal), std::end(internal),
-                                  [&](const char* n) { return EqualNoCase(word, n); }) ||
-                      (word.size() == 2 && word[1] == ':') || IsComspecWord(word);
+    bool isInternal = FindInternal(word) || IsDriveWord(word) || IsComspecWord(word);
     if (isInternal || (!batch.empty() && ResolveHostProgram(word).empty())) {
         bool handedOver = false;
         BatchContext inner = ctx;
         RunLine(command, inner, handedOver);
         ctx.Echo = inner.Echo;
+        ctx.Errors = inner.Errors;
         return;
     }
-    std::string host, error;
-    if (!TranslateDosCommand(command, host, error)) {
-        Print(ctx, error);
-        return;
-    }
-    if (ctx.RunHost) ctx.RunHost(host, DosCurrentHostDirectory());
-    else DefaultRunHost(host, DosCurrentHostDirectory());
+    RunHostCommand(command, ctx);
 }
 
 BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handedOver) {
@@ -179,76 +276,12 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
     }
     std::string word, rest;
     SplitCommand(line, word, rest);
-    std::string up = UpperText(word);
 
-    if (up.size() == 2 && std::isalpha(static_cast<unsigned char>(up[0])) && up[1] == ':' && rest.empty()) {
-        if (DosSetDrive(up[0]) != DosOk) Print(ctx, "Invalid drive specification");
+    if (IsDriveWord(word) && rest.empty()) {
+        if (DosSetDrive(word[0]) != DosOk) PrintError(ctx, "Invalid drive specification");
         return BatchOutcome::Finished;
     }
-    if (up == "REM") return BatchOutcome::Finished;
-    if (up == "ECHO") {
-        std::string r = UpperText(rest);
-        if (r == "OFF") ctx.Echo = false;
-        else if (r == "ON") ctx.Echo = true;
-        else if (rest.empty()) Print(ctx, ctx.Echo ? "ECHO is on" : "ECHO is off");
-        else Print(ctx, rest[0] == '.' ? rest.substr(1) : rest);
-        return BatchOutcome::Finished;
-    }
-    if (up == "PAUSE") { Pause(ctx); return BatchOutcome::Finished; }
-    if (up == "CLS") {
-        if (isatty(STDOUT_FILENO)) std::cout << "\033[H\033[2J" << std::flush;
-        return BatchOutcome::Finished;
-    }
-    if (up == "CD" || up == "CHDIR") {
-        if (rest.empty()) {
-            PathString cwd;
-            DosGetCurDir(0, cwd);
-            Print(ctx, cwd.Str());
-        } else {
-            // CD on another drive sets that drive's directory without making it current.
-            char current = DosGetDrive();
-            int rc = DosChDir(rest);
-            if (rest.size() >= 2 && rest[1] == ':') DosSetDrive(current);
-            if (rc != DosOk) Print(ctx, "Invalid directory");
-        }
-        return BatchOutcome::Finished;
-    }
-    if (up == "PROMPT") {
-        if (rest.empty()) unsetenv("PROMPT");
-        else setenv("PROMPT", rest.c_str(), 1);
-        return BatchOutcome::Finished;
-    }
-    if (up == "PATH") {
-        std::string r = rest;
-        if (!r.empty() && r[0] == '=') r = TrimLine(r.substr(1));
-        if (r.empty()) Print(ctx, "PATH=" + DosGetEnv("PATH"));
-        else if (r == ";") DosSetPath("");
-        else DosSetPath(r);
-        return BatchOutcome::Finished;
-    }
-    if (up == "SET") {
-        std::size_t eq = rest.find('=');
-        if (rest.empty() || eq == std::string::npos) {
-            for (const char* name : {"COMSPEC", "PATH", "PROMPT", "ZK"}) {
-                std::string v = DosGetEnv(name);
-                if (!v.empty()) Print(ctx, std::string(name) + "=" + v);
-            }
-            return BatchOutcome::Finished;
-        }
-        std::string name = UpperText(TrimLine(rest.substr(0, eq)));
-        std::string value = rest.substr(eq + 1);
-        if (name == "PATH") DosSetPath(value);
-        else if (value.empty()) unsetenv(name.c_str());
-        else setenv(name.c_str(), value.c_str(), 1);
-        return BatchOutcome::Finished;
-    }
-    if (up == "CALL") {
-        std::string w, r;
-        SplitCommand(rest, w, r);
-        std::string batch = ResolveBatch(w);
-        if (batch.empty()) { Print(ctx, "Batch file missing"); return BatchOutcome::Finished; }
-        return RunBatchFile(batch, ctx);
-    }
+    if (const InternalCommand* internal = FindInternal(word)) return internal->Run(rest, ctx);
     if (EqualNoCase(word, ctx.StartBatchName) || EqualNoCase(word, ctx.StartBatchName + ".BAT")) {
         ctx.RestartArgs.clear();
         std::istringstream words(rest);
@@ -273,13 +306,7 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
         handedOver = true;
         return RunBatchFile(batch, ctx);
     }
-    std::string host, error;
-    if (!TranslateDosCommand(line, host, error)) {
-        Print(ctx, error);
-        return BatchOutcome::Finished;
-    }
-    if (ctx.RunHost) ctx.RunHost(host, DosCurrentHostDirectory());
-    else DefaultRunHost(host, DosCurrentHostDirectory());
+    RunHostCommand(line, ctx);
     return BatchOutcome::Finished;
 }
 
@@ -361,13 +388,13 @@ BatchOutcome RunBatchFile(const std::string& path, BatchContext& ctx) {
     std::string host = path;
     if (!HostIsRegularFile(host)) {
         if (DosToHostPath(path, host) != DosOk || !HostIsRegularFile(host)) {
-            Print(ctx, "Batch file missing: " + path);
+            PrintError(ctx, "Batch file missing: " + path);
             return BatchOutcome::Failed;
         }
     }
     std::FILE* f = std::fopen(host.c_str(), "rb");
     if (!f) {
-        Print(ctx, "Batch file missing: " + path);
+        PrintError(ctx, "Batch file missing: " + path);
         return BatchOutcome::Failed;
     }
     std::string text;

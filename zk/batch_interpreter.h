@@ -25,6 +25,9 @@ struct BatchContext {
     std::function<void(const std::string& promptText, const std::string& hostDir)> RunShell;
     // Where ECHO, PAUSE's message and error lines go (standard output by default).
     std::function<void(const std::string& text)> Print;
+    // The error lines printed while the batch ran ("Bad command or file name: ...", a missing
+    // batch, a bad drive or directory), in order, so the menu can say what went wrong.
+    std::vector<std::string> Errors;
 };
 
 // Runs a batch file given as a DOS path (or a host path when it exists as such).

@@ -10,6 +10,8 @@
 struct MenuCycleOptions {
     std::string ProgramDirectory;   // host directory holding zk_prog, ZK_PROG.OVR and the data
     std::string MenuProgram = "zk_prog";
+    // Run each launch batch in a terminal window of the desktop (zk has no terminal of its own).
+    bool TerminalWindow = false;
 };
 
 // The host path of ZK_APP.BAT: in the directory named by ZK (a DOS path), else in the program

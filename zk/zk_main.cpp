@@ -1,9 +1,12 @@
 // zk: the start batch of the menu.
 //   zk [switches...]      runs the menu cycle with these switches for the menu program
 //   zk --batch FILE       runs a batch file (such as AUTOEXEC.BAT); its "ZK" line starts the menu
+//   zk --terminal-batch BATCH RESULT DIR
+//                         (inside a terminal window that zk opened) runs one launch batch
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
 #include "zk/start_batch.h"
+#include "zk/terminal_window.h"
 
 #include <unistd.h>
 
@@ -40,6 +43,8 @@ int main(int argc, char** argv) {
     ctx.Interactive = isatty(STDIN_FILENO);
     MenuCycleOptions options;
     options.ProgramDirectory = OwnDirectory();
+    if (argc == 5 && std::strcmp(argv[1], "--terminal-batch") == 0) return RunTerminalBatch(argv[2], argv[3], argv[4]);
+    options.TerminalWindow = WantTerminalWindow();
 
     if (argc >= 2 && std::strcmp(argv[1], "--batch") == 0) {
         if (argc < 3) {

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         const char* spec;
         double zk = 0, unzip = 0;
         std::uintmax_t size = 0;
-    } methods[] = {{"stored", "0"}, {"shrunk", "1"}, {"imploded", "6:8k:3"}};
+    } methods[] = {{"stored", "0"}, {"shrunk", "1!"}, {"imploded", "6:8k:3!"}};
     for (Method& m : methods) {
         ZipWriteOptions opts;
         std::string error;

@@ -9,6 +9,7 @@
 #include "platform/display/compose.h"
 #include "platform/display/keymap.h"
 #include "platform/display/speaker.h"
+#include "platform/display/window_state.h"
 #include "platform/mouse/mouse.h"
 
 #include <SDL2/SDL.h>
@@ -53,6 +54,10 @@ struct Display {
     std::uint64_t SeenMoveGeneration = 0;
     std::uint16_t Buttons = 0;
     std::vector<std::uint32_t> Argb;
+
+    // The window's place and size while it is not fullscreen, kept for the next start.
+    bool Fullscreen = false;
+    SDL_Rect Windowed{0, 0, 0, 0};
 
     // ZK_SCREENSHOT_DIR frames.
     std::string FrameDir;
@@ -191,16 +196,52 @@ std::uint16_t ButtonBit(Uint8 button) {
     }
 }
 
-void HandleMouse(Display& d, std::uint16_t conditions, int wx, int wy) {
+void HandleMouse(Display& d, std::uint16_t conditions, int wx, int wy, int wheel = 0) {
     int x, y;
     WindowToScreen(d, wx, wy, x, y);
     const MouseRange r = MouseDriverRanges();
     x = std::clamp(x, r.MinX, r.MaxX);
     y = std::clamp(y, r.MinY, r.MaxY);
-    const MouseState now = MouseDriverGetState();
+    const MouseState now = MouseDriverQueuedState();
     if (x != now.X || y != now.Y) conditions |= MouseMoved;
     if (conditions == 0) return;  // a host movement within the same screen pixel
-    MouseDriverEvent(conditions, d.Buttons, x, y);
+    MouseDriverQueueEvent(conditions, static_cast<std::uint16_t>(d.Buttons | (wheel & 0xFF) << 8), x, y);
+}
+
+// The wheel's notches as driver wheel steps: positive towards the user.
+void HandleWheel(Display& d, const SDL_MouseWheelEvent& w) {
+    int steps = w.direction == SDL_MOUSEWHEEL_FLIPPED ? w.y : -w.y;
+    if (steps == 0) return;
+    steps = std::clamp(steps, -127, 127);
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    HandleMouse(d, MouseWheelMoved, wx, wy, steps);
+}
+
+void RememberWindowed(Display& d) {
+    if (!d.Window || d.Fullscreen) return;
+    if (SDL_GetWindowFlags(d.Window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+    SDL_GetWindowPosition(d.Window, &d.Windowed.x, &d.Windowed.y);
+    SDL_GetWindowSize(d.Window, &d.Windowed.w, &d.Windowed.h);
+}
+
+void SetFullscreen(Display& d, bool on) {
+    if (!d.Window) return;
+    if (on) RememberWindowed(d);
+    if (SDL_SetWindowFullscreen(d.Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    d.Fullscreen = on;
+    if (!on && d.Windowed.w > 0 && d.Windowed.h > 0) {
+        SDL_SetWindowSize(d.Window, d.Windowed.w, d.Windowed.h);
+        SDL_SetWindowPosition(d.Window, d.Windowed.x, d.Windowed.y);
+    }
+    d.Shown = false;
+}
+
+// F11 and Alt+Enter switch fullscreen, as emulators do; the menu never sees these keys.
+bool IsFullscreenKey(const SDL_Keysym& key) {
+    if (key.scancode == SDL_SCANCODE_F11 && !(key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT))) return true;
+    return (key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) && (key.mod & KMOD_ALT) &&
+           !(key.mod & (KMOD_CTRL | KMOD_SHIFT));
 }
 
 void HandleEvent(Display& d, const SDL_Event& e) {
@@ -213,9 +254,15 @@ void HandleEvent(Display& d, const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) KeepShiftState(SDL_GetModState());
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 d.Shown = false;  // show it again
+            if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                RememberWindowed(d);
             break;
         case SDL_KEYDOWN: {
             KeepShiftState(e.key.keysym.mod);
+            if (IsFullscreenKey(e.key.keysym)) {
+                if (!e.key.repeat) SetFullscreen(d, !d.Fullscreen);
+                break;
+            }
             if (e.key.keysym.scancode == SDL_SCANCODE_INSERT && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) &&
                 !e.key.repeat)
                 BiosSetShiftState(static_cast<std::uint8_t>(BiosShiftState() ^ 0x80));  // Insert toggle
@@ -228,6 +275,9 @@ void HandleEvent(Display& d, const SDL_Event& e) {
             break;
         case SDL_MOUSEMOTION:
             HandleMouse(d, 0, e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEWHEEL:
+            HandleWheel(d, e.wheel);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -284,6 +334,16 @@ void IgnoreLeaksWhileWindowed(bool windowed) {
 #endif
 }
 
+// The middle of a saved window lies on one of the screens now attached.
+bool OnAScreen(const WindowPlacement& p) {
+    const SDL_Point middle{p.X + p.Width / 2, p.Y + p.Height / 2};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) return true;
+    }
+    return false;
+}
+
 bool OpenWindow(Display& d, const FrameBuffer& fb) {
     IgnoreLeaksWhileWindowed(true);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal still ends the program
@@ -300,10 +360,18 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
         availH = usable.h * 9 / 10;
     }
     const int scale = FitScale(fb, availW, availH);
-    const int w = fb.Width * scale;
-    const int h = static_cast<int>(PresentedHeight(fb) * scale + 0.5);
-    d.Window = SDL_CreateWindow("Iconara", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int w = fb.Width * scale;
+    int h = static_cast<int>(PresentedHeight(fb) * scale + 0.5);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    // Where the user left the window last time, when that is still on a screen.
+    const WindowPlacement saved = LoadWindowPlacement();
+    if (saved.Valid && OnAScreen(saved)) {
+        x = saved.X;
+        y = saved.Y;
+        w = saved.Width;
+        h = saved.Height;
+    }
+    d.Window = SDL_CreateWindow("Iconara", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (d.Window) {
         d.Renderer = SDL_CreateRenderer(d.Window, -1, SDL_RENDERER_ACCELERATED);
         if (!d.Renderer) d.Renderer = SDL_CreateRenderer(d.Window, -1, SDL_RENDERER_SOFTWARE);
@@ -316,7 +384,25 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
     }
     SDL_ShowCursor(SDL_DISABLE);  // our own pointer is drawn instead over the window
     SDL_StopTextInput();
+    d.Fullscreen = false;
+    d.Windowed = SDL_Rect{0, 0, 0, 0};
+    RememberWindowed(d);
+    if (saved.Valid && saved.Fullscreen) SetFullscreen(d, true);
     return true;
+}
+
+// Saves where the window is, for the next start.
+void KeepWindowPlacement(Display& d) {
+    RememberWindowed(d);
+    if (d.Windowed.w <= 0 || d.Windowed.h <= 0) return;
+    WindowPlacement p;
+    p.Valid = true;
+    p.X = d.Windowed.x;
+    p.Y = d.Windowed.y;
+    p.Width = d.Windowed.w;
+    p.Height = d.Windowed.h;
+    p.Fullscreen = d.Fullscreen;
+    SaveWindowPlacement(p);
 }
 
 int HighestFrameNumber(const std::string& dir) {
@@ -376,6 +462,7 @@ void DisplayClose() {
     SpeakerStop();
     MouseDriverSetPresent(false);
     if (!d.Headless) {
+        KeepWindowPlacement(d);
         CloseWindow(d);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         IgnoreLeaksWhileWindowed(false);
@@ -411,13 +498,16 @@ void DisplayPump(int waitMs) {
         HandleEvent(d, e);
         ++handled;
     }
+    // One mouse event a pass: the program takes each from the mailbox before the next comes.
+    const bool delivered = MouseDriverDeliverQueued();
     FollowProgramMoves(d);
     const bool due = waitMs > 0 || SDL_GetTicks() - d.LastPresentTicks >= FrameIntervalMs;
     if (due && FrameChanged(d)) PresentNow(d);
-    if (handled > 0 || waitMs <= 0) return;
+    if (handled > 0 || delivered || waitMs <= 0) return;
     if (SDL_WaitEventTimeout(&e, waitMs)) {
         HandleEvent(d, e);
         while (SDL_PollEvent(&e)) HandleEvent(d, e);
+        MouseDriverDeliverQueued();
         FollowProgramMoves(d);
         if (FrameChanged(d)) PresentNow(d);
     }

@@ -3,6 +3,12 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,10 +47,51 @@ void Fill(void* user, Uint8* stream, int length) {
     }
 }
 
+// Whether this machine can have a sound device at all: a sound server's socket, or a sound card's
+// device files. Without either there is nothing to open, and trying only makes the sound
+// libraries complain on standard error.
+bool SoundPossible() {
+    if (const char* driver = std::getenv("SDL_AUDIODRIVER"); driver && *driver) return true;  // asked for
+    std::error_code ec;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        for (const char* socket : {"pulse/native", "pipewire-0"})
+            if (std::filesystem::exists(std::filesystem::path(runtime) / socket, ec)) return true;
+    }
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+        if (entry.path().filename().string().rfind("pcm", 0) == 0) return true;
+    return false;
+}
+
+// Standard error sent to /dev/null while the sound libraries look for a device: what they print
+// about missing devices is no business of the user's terminal.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 bool OpenDevice(Speaker& s) {
     if (s.Device) return true;
     if (s.Tried) return false;
     s.Tried = true;
+    if (!SoundPossible()) return false;
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = 44100;

@@ -27,6 +27,7 @@ enum DosResult : int {
     DosInvalidFormat = 106,
     DosWriteProtected = 150,
     DosDriveNotReady = 152,
+    DosDeviceWriteFault = 160,
     DosHardwareFailure = 162,
 };
 
@@ -106,6 +107,8 @@ int DosReplaceFile(std::string_view path, const void* data, std::size_t size);
 // Copies a file (its bytes and its date) to a file of the path to, in the same way: to is either
 // left as it was or is the whole copy; an existing to keeps its host name and permission bits.
 int DosCopyFile(std::string_view from, std::string_view to);
+// True when both paths name existing entries that are one host file (through a link, say).
+bool DosSameHostFile(std::string_view a, std::string_view b);
 // Reads a whole file (at most maxSize bytes; DosInvalidFormat when it is larger).
 int DosReadWholeFile(std::string_view path, std::string& data, std::size_t maxSize = 64u << 20);
 
@@ -159,16 +162,25 @@ void SetDosFaults(const DosFaults& faults);
 void ClearDosFaults();
 
 // ---- host names and permissions of extracted files ----
-// Creates (or truncates) a file in the current directory under a host name kept exactly as given
-// (case and length), or under the name of an existing host entry that differs only in case, and
-// opens it for reading and writing. An existing read-only file (no owner write bit) or a
-// directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
+// Creates a file in the current directory under a host name kept exactly as given (case and
+// length), or under the name of an existing host entry that differs only in case, or of the file
+// whose 8.3 alias the name is, and opens it for reading and writing. A file that is already there
+// is replaced only by a complete new one: the data goes to a scratch file beside it, which takes
+// its place when it is closed complete (DosClose or DosCloseOrDiscard); until then, and for ever
+// after DosDiscard or a failed close, the old file is untouched. A new name is made in its place
+// at once, and DosDiscard or a failed close removes it again. A file that is replaced keeps its
+// permission bits; a symbolic link in its place is replaced itself, never written through. An
+// existing read-only file (no owner write bit) or a directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
 int DosCreateHostName(std::string_view name, DosHandle& out);
 // Sets the host permission bits (read, write, execute of owner, group and others) of a file
 // open for writing.
 int DosSetHostMode(DosHandle h, unsigned mode);
-// Deletes the file a handle open for writing was opened on, and closes the handle (closed even
-// when the file cannot be deleted): what is left of a file that could not be finished.
+// The host permission bits a new file is given: read and write for all, less the process's
+// file-creation mask.
+unsigned DosNewFileHostMode();
+// Deletes the file a handle open for writing was opened on (for a file of DosCreateHostName, its
+// scratch file), and closes the handle (closed even when the file cannot be deleted): what is
+// left of a file that could not be finished.
 int DosDiscard(DosHandle h);
 // Closes a file open for writing; when the close reports that its data did not all reach the
 // disk, the file is deleted as by DosDiscard and the result is that of the close.

@@ -10,22 +10,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace {
 
-// A host directory entry whose name equals name, exactly or else without regard to case.
-bool FindHostName(const std::string& dir, std::string_view name, std::string& found) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return false;
-    bool any = false;
-    std::string target(name);
-    while (dirent* e = readdir(d)) {
-        if (target == e->d_name) { found = e->d_name; any = true; break; }
-        if (!any && strcasecmp(target.c_str(), e->d_name) == 0) { found = e->d_name; any = true; }
+// A fresh scratch file beside the file it will become, named as the menu's own replacements
+// are (so a scratch file left by a kill is recognised and removed), made with the host's usual
+// permission bits (0666 less the umask).
+int CreateScratchBeside(const std::string& dir, std::string& path) {
+    static std::uint64_t seed = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^
+                                static_cast<std::uint64_t>(time(nullptr));
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        seed ^= seed << 13; seed ^= seed >> 7; seed ^= seed << 17;
+        std::string suffix;
+        for (int k = 0; k < 6; ++k) suffix += digits[(seed >> (k * 6)) % 62];
+        path = dir + "/.zk-replace-" + suffix;
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
-    closedir(d);
-    return any;
+    errno = EEXIST;
+    return -1;
+}
+
+int CreateResult(int err) {
+    if (err == ENOSPC || err == EDQUOT) return DosWriteError;
+    if (err == EROFS) return DosWriteProtected;
+    if (err == ENAMETOOLONG || err == ENOENT || err == ENOTDIR) return DosPathNotFound;
+    return DosAccessDenied;
 }
 
 }  // namespace
@@ -36,37 +50,61 @@ int DosCreateHostName(std::string_view name, DosHandle& out) {
         name.find('\\') != std::string_view::npos || name.find(':') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
         return DosPathNotFound;
-    PathString cur;
-    int rc = DosGetCurDir(0, cur);
-    if (rc != DosOk) return rc;
     std::string hostDir;
-    if ((rc = DosToHostPath(cur.View(), hostDir)) != DosOk) return rc;
-    if (dosimpl::CreatesRefused()) return DosAccessDenied;
+    struct stat dirStat{};
+    int rc = dosimpl::CurrentHostDir(hostDir, dirStat);
+    if (rc != DosOk) return rc;
+    if (dosimpl::WritesRefused()) return DosAccessDenied;
 
-    std::string hostName;
-    if (FindHostName(hostDir, name, hostName)) {
+    // The entry this name means: the same host name, else one that differs only in case, else the
+    // file whose alias it is (so a file named like another's alias reaches that file).
+    std::string target(name);
+    if (dosimpl::DirNames* names = dosimpl::DirectoryNames(hostDir, &dirStat)) {
+        const dosimpl::DirEntry* e = names->HostNoCase(name);
+        std::string up = dosimpl::UpperAscii(name);
+        if (!e && IsValid83Name(up)) e = names->Dos(up);
+        if (e) target = e->HostName;
+    }
+    std::string full = hostDir + "/" + target;
+    bool replacing = false;
+    struct stat st{};
+    mode_t keepMode = 0;
+    if (lstat(full.c_str(), &st) != 0) {
+        if (errno != ENOENT) return CreateResult(errno);
+        // Nothing to keep: the file is made in its place (and removed again if it fails).
+        int fd = open(full.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            rc = dosimpl::AdoptHostFile(fd, full, out);
+            if (rc != DosOk) unlink(full.c_str());
+            return rc;
+        }
+        if (errno != EEXIST) return CreateResult(errno);
+        if (lstat(full.c_str(), &st) != 0) return CreateResult(errno);
+    }
+    if (!S_ISLNK(st.st_mode)) {
         // DOS refuses to replace a read-only file or a directory. A file without its owner's
         // write bit counts as read-only even for a user whom the host would let write it.
-        std::string full = hostDir + "/" + hostName;
-        struct stat st{};
-        if (stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) ||
+        if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR) ||
             faccessat(AT_FDCWD, full.c_str(), W_OK, AT_EACCESS) != 0)
             return DosAccessDenied;
-        int fd = -1;
-        rc = dosimpl::OpenRegularHost(full, O_RDWR | O_TRUNC, fd);
-        if (rc != DosOk) return rc == DosFileNotFound ? DosPathNotFound : rc;
-        return dosimpl::AdoptHostFile(fd, std::move(full), out);
+        replacing = true;
+        keepMode = st.st_mode & 07777;
     }
-    // A fresh name: made here, as the DOS layer's own create would give it an upper-case 8.3 form.
-    std::string full = hostDir + "/" + std::string(name);
-    int fd = open(full.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == ENOSPC || errno == EDQUOT) return DosWriteError;
-        if (errno == EROFS) return DosWriteProtected;
-        if (errno == ENAMETOOLONG || errno == ENOENT || errno == ENOTDIR) return DosPathNotFound;
-        return DosAccessDenied;
-    }
-    rc = dosimpl::AdoptHostFile(fd, full, out);
-    if (rc != DosOk) unlink(full.c_str());
+    // The new file is written beside its place and only put there when it is complete, so a
+    // failed file leaves the old one as it was. A symbolic link in its place is replaced itself;
+    // nothing is ever written through it.
+    std::string scratch;
+    int fd = CreateScratchBeside(hostDir, scratch);
+    if (fd < 0) return CreateResult(errno);
+    if (replacing) fchmod(fd, keepMode);
+    rc = dosimpl::AdoptStagedFile(fd, scratch, std::move(full), out);
+    if (rc != DosOk) unlink(scratch.c_str());
     return rc;
+}
+
+unsigned DosNewFileHostMode() {
+    // The mask can only be read by setting it; it is put back at once.
+    mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~static_cast<unsigned>(mask);
 }

@@ -1,9 +1,18 @@
-// Pieces of the DOS stand-in shared by its source files: the 8.3 name rules and the listing of a
-// host directory as DOS entries. Not for use outside platform/dos.
+// Pieces of the DOS stand-in shared by its source files: the drive table, DOS path parsing and
+// resolution to the host, the fault-injection checks, the 8.3 name rules and the listing of a host
+// directory as DOS entries. Not for use outside platform/dos.
+//
+// The sources: dos_paths.cpp (drives, DOS and host paths, directories), dos_files.cpp (the handle
+// table, whole-file operations, fault injection), dos_find.cpp (attributes, find first/next),
+// dos_env.cpp (the environment), dos_names.cpp (8.3 names, directory listings), dos_hostmode.cpp
+// (files under their host names) and dos_command.cpp (host command lines).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +43,7 @@ struct DirEntry {
     std::uint8_t Attr = 0;
     std::uint32_t Time = 0;
     std::int32_t Size = 0;
+    bool Checked = true;    // false: reported new, its kind not looked at yet
 };
 
 // Lists a host directory: regular files and directories only (symbolic links followed; devices,
@@ -44,11 +54,50 @@ struct DirEntry {
 // directory tells the kind).
 bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out, bool details = true);
 
-// The names of a host directory (a listing without details), kept while the directory is
-// unchanged. A listing is only kept when the directory's modification time lies well before the
-// moment it was read, so that a change within the same timestamp tick is never missed. The
-// pointer stays valid until the next call; nullptr when the directory cannot be read.
-const std::vector<DirEntry>* DirectoryNames(const std::string& hostDir);
+// Gives every entry its DOS name (DosName; empty for a name of dots only): the upper-cased host
+// name where that is an 8.3 name (the first in byte order of names that differ only in case),
+// else an alias NAME~N.EXT with the lowest N still free. Entries that compete for the same
+// aliases take them in the order they were made, so a new entry never takes an older one's alias.
+void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries);
+
+// The names of one host directory (HostName, DosName and IsDir of each entry), looked up by host
+// name, by host name without regard to case, or by DOS name.
+class DirNames {
+public:
+    std::string HostDir;
+
+    // Reads the directory afresh; false when it cannot be read (errno set).
+    bool Read(const std::string& hostDir);
+    void Add(DirEntry entry);                      // a new or changed entry
+    void Remove(const std::string& hostName);
+    // The entry of exactly this host name, or nullptr.
+    const DirEntry* Host(const std::string& hostName);
+    // The entry of this host name, else of the first host name in byte order that equals it
+    // without regard to case.
+    const DirEntry* HostNoCase(std::string_view name);
+    // The entry whose DOS name (8.3 name or alias, upper case) this is.
+    const DirEntry* Dos(const std::string& dosName);
+    // The DOS name of a host entry; "" when there is none.
+    std::string DosNameOf(const std::string& hostName);
+    std::size_t Size() const { return ByHost.size(); }
+
+private:
+    // An entry as it is: a reported one is looked at first (a file or directory, the kind a
+    // link leads to); nullptr when it is gone or of no kind DOS shows, and it is then dropped.
+    const DirEntry* Checked(const std::string& hostName);
+    void UpdateAliases();
+    std::unordered_map<std::string, DirEntry> ByHost;
+    std::unordered_map<std::string, std::set<std::string>> ByUpper;  // upper-cased → host names
+    std::unordered_map<std::string, std::string> ByDos;              // DOS name → host name
+    std::size_t Unchecked = 0;
+    bool AliasesCurrent = false;
+};
+
+// The names of a host directory, kept while the directory is unchanged (the kernel's change
+// reports, or else its modification time, tell). The pointer stays valid until the next call;
+// nullptr when the directory cannot be read (errno set). known: the directory's stat, when the
+// caller has just made it.
+DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known = nullptr);
 
 // Fills Attr, Time, Size and IsDir of an entry from its host path; false when it is gone or is
 // neither a regular file nor a directory.
@@ -58,13 +107,88 @@ bool FillDetails(const std::string& hostPath, DirEntry& entry);
 std::uint8_t AttributesOf(const std::string& hostPath, std::string_view hostName, const struct stat& st);
 std::uint32_t PackDosTime(std::int64_t unixTime);
 
-// ---- the handle table (platform/dos/dos.cpp) ----
-// True while the read-only fault refuses every create and write.
-bool CreatesRefused();
+// ---- drives (dos_paths.cpp) ----
+
+// The longest DOS path, drive and root included.
+constexpr std::size_t MaxDosPath = 79;
+
+struct Drive {
+    bool Mapped = false;
+    std::string Root;                    // host directory, no trailing slash (except "/")
+    std::vector<std::string> Current;    // the drive's current directory, as DOS names
+};
+
+struct DosState {
+    bool Initialised = false;
+    Drive Drives[26];
+    int CurrentDrive = 2;
+    DosFaults Faults;
+    std::int64_t BytesWritten = 0;       // since SetDosFaults, for DiskFullAfterBytes
+};
+
+extern DosState State;
+
+// Maps the drives from the host on first use.
+void EnsureInit();
+// 0..25 for a drive letter of either case, -1 for anything else.
+int DriveIndex(char letter);
+
+// The non-empty pieces of text between any of the separator characters, in order.
+std::vector<std::string_view> SplitParts(std::string_view text, std::string_view separators);
+
+// ---- host paths (dos_paths.cpp) ----
+
+std::string HostCwd();
+// Makes a host path absolute and removes ".", ".." and doubled or trailing slashes, as text.
+std::string NormaliseHostPath(std::string_view path);
+std::string HostJoin(const std::string& dir, const std::string& name);
+bool IsHostDir(const std::string& path);
+// The DOS result of a host errno.
+int ErrnoResult(int err);
+
+// ---- DOS paths (dos_paths.cpp) ----
+
+// The host directory of the current drive's current directory, with its stat.
+int CurrentHostDir(std::string& host, struct stat& st);
+
+struct DosPath {
+    int Drive = 0;
+    std::vector<std::string> Parts;   // upper-cased components from the root, "." and ".." resolved
+};
+
+// Parses a DOS path against the drive's current directory. Wildcards are refused here; find
+// first takes its pattern off before it parses the directory.
+int ParseDosPath(std::string_view path, DosPath& out, bool allowEmpty = false);
+// "C:\DIR\NAME" from a drive index and its components.
+std::string DosPathText(int drive, const std::vector<std::string>& parts);
+// Resolves a parsed path to the host. Every directory on the way must exist (else
+// DosPathNotFound). The last component: when it exists, its host name; when it does not, the
+// name a new entry gets (its 8.3 form) with lastExists false; a last component that cannot
+// become an 8.3 name is DosPathNotFound.
+int ResolveHost(const DosPath& p, std::string& host, bool& lastExists, DirEntry* lastEntry = nullptr);
+// A DOS path that must name an existing entry: DosFileNotFound when only the last component is
+// missing, DosPathNotFound when a directory on the way is.
+int ResolveExisting(std::string_view path, std::string& host, DirEntry* entry = nullptr, DosPath* parsed = nullptr);
+// Parses a DOS path that names an entry (not a drive's root) and finds its host path and
+// whether it exists.
+int ResolveEntry(std::string_view path, std::string& host, bool& exists);
+
+// ---- fault injection and the handle table (dos_files.cpp) ----
+
+// True while the read-only fault refuses every create, write, rename and delete.
+bool WritesRefused();
+// True while the unreadable fault refuses every open and read.
+bool ReadsRefused();
+// Counts bytes against the disk-full fault. False when this write would cross the limit.
+bool ReserveWrite(std::size_t count);
 // Opens a host file that must be a regular file (open's flags); a DOS result.
 int OpenRegularHost(const std::string& host, int flags, int& fd);
 // Gives an open host file a read/write DOS handle; with no handle free the file is closed and
 // the result is DosTooManyFiles.
 int AdoptHostFile(int fd, std::string hostPath, DosHandle& out);
+// Gives a scratch file a read/write DOS handle; closing the handle complete renames it to
+// finalPath (replacing what is there, a symbolic link itself rather than its target), and
+// DosDiscard or a failed close removes it, leaving finalPath untouched.
+int AdoptStagedFile(int fd, std::string scratchPath, std::string finalPath, DosHandle& out);
 
 }  // namespace dosimpl

@@ -9,9 +9,12 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <dirent.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -94,126 +97,346 @@ bool FillDetails(const std::string& hostPath, DirEntry& e) {
     return true;
 }
 
-bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out, bool details) {
-    out.clear();
-    DIR* dir = opendir(hostDir.c_str());
-    if (!dir) return false;
-    struct Name { std::string Text; unsigned char Type; };
-    std::vector<Name> names;
-    while (dirent* d = readdir(dir)) {
-        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-        names.push_back(Name{d->d_name, d->d_type});
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.Text < b.Text; });
+namespace {
 
-    std::string prefix = hostDir;
-    if (prefix.empty() || prefix.back() != '/') prefix += '/';
-    std::vector<DirEntry> entries;
-    entries.reserve(names.size());
-    for (const Name& name : names) {
-        DirEntry e;
-        e.HostName = name.Text;
-        if (details || (name.Type != DT_REG && name.Type != DT_DIR)) {
-            if (!FillDetails(prefix + name.Text, e)) continue;
-        } else {
-            e.IsDir = name.Type == DT_DIR;
-        }
-        entries.push_back(std::move(e));
-    }
+// The moment a host entry was made (its birth time), for ordering the entries that compete for
+// the same aliases; 0 where the file system does not keep it.
+std::int64_t BirthTime(int dirFd, const std::string& name) {
+    struct statx sx{};
+    if (statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_BTIME, &sx) != 0) return 0;
+    if (!(sx.stx_mask & STATX_BTIME)) return 0;
+    return static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+}
 
+// The pieces of a host name an alias is made of: up to 8 valid characters of the name part and up
+// to 3 of the extension (the part after the last dot). False for a name of dots only.
+bool AliasParts(std::string_view host, std::string& base, std::string& ext) {
+    std::size_t start = host.find_first_not_of('.');
+    if (start == std::string_view::npos) return false;
+    host.remove_prefix(start);
+    std::size_t dot = host.rfind('.');
+    std::string_view namePart = dot == std::string_view::npos ? host : host.substr(0, dot);
+    std::string_view extPart = dot == std::string_view::npos ? std::string_view() : host.substr(dot + 1);
+    base = ValidChars(namePart, 8);
+    ext = ValidChars(extPart, 3);
+    return true;
+}
+
+}  // namespace
+
+void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) {
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.HostName < b.HostName; });
     // First the names that are 8.3 names as they stand (upper-cased): the first in byte order of
     // those that differ only in case keeps the plain name.
     std::unordered_set<std::string> used;
-    std::vector<bool> named(entries.size(), false);
+    struct Pending { std::size_t Index; std::string Base, Ext; std::int64_t Born = 0; };
+    std::vector<Pending> pending;
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i].DosName.clear();
         std::string up = UpperAscii(entries[i].HostName);
         if (IsValid83Name(up) && used.insert(up).second) {
             entries[i].DosName = up;
-            named[i] = true;
+            continue;
         }
+        Pending p{i, {}, {}};
+        if (AliasParts(entries[i].HostName, p.Base, p.Ext)) pending.push_back(std::move(p));
     }
-    // Then an alias NAME~N.EXT for every other one, with the lowest N that is still free.
+    // Then an alias NAME~N.EXT for every other one, with the lowest N that is still free. Names
+    // that compete for the same aliases take them in the order they were made, so a new entry
+    // never takes the alias an older one had.
+    std::map<std::string, int> classSize;
+    auto classOf = [](const Pending& p) { return p.Base.substr(0, 6) + "." + p.Ext; };
+    for (const Pending& p : pending) ++classSize[classOf(p)];
+    int dirFd = -1;
+    for (Pending& p : pending) {
+        if (classSize[classOf(p)] < 2) continue;
+        if (dirFd < 0) dirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) p.Born = BirthTime(dirFd, entries[p.Index].HostName);
+    }
+    if (dirFd >= 0) close(dirFd);
+    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.Born < b.Born; });
     std::map<std::string, int> nextNumber;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (named[i]) continue;
-        std::string_view host = entries[i].HostName;
-        std::size_t start = host.find_first_not_of('.');
-        if (start == std::string_view::npos) continue;
-        host.remove_prefix(start);
-        std::size_t dot = host.rfind('.');
-        std::string_view namePart = dot == std::string_view::npos ? host : host.substr(0, dot);
-        std::string_view extPart = dot == std::string_view::npos ? std::string_view() : host.substr(dot + 1);
-        std::string base = ValidChars(namePart, 8);
-        std::string ext = ValidChars(extPart, 3);
-        std::string key = base + "." + ext;
-        int& n = nextNumber[key];
+    for (const Pending& p : pending) {
+        int& n = nextNumber[p.Base + "." + p.Ext];
         for (++n; n <= 999999; ++n) {
             std::string suffix = "~" + std::to_string(n);
-            std::string candidate = base.substr(0, 8 - suffix.size()) + suffix;
-            if (!ext.empty()) candidate += "." + ext;
+            std::string candidate = p.Base.substr(0, 8 - suffix.size()) + suffix;
+            if (!p.Ext.empty()) candidate += "." + p.Ext;
             if (used.insert(candidate).second) {
-                entries[i].DosName = candidate;
-                named[i] = true;
+                entries[p.Index].DosName = candidate;
                 break;
             }
         }
     }
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (named[i]) out.push_back(std::move(entries[i]));
+}
+
+bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out, bool details) {
+    out.clear();
+    DIR* dir = opendir(hostDir.c_str());
+    if (!dir) return false;
+    std::string prefix = hostDir;
+    if (prefix.empty() || prefix.back() != '/') prefix += '/';
+    std::vector<DirEntry> entries;
+    while (dirent* d = readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+        DirEntry e;
+        e.HostName = d->d_name;
+        if (details || (d->d_type != DT_REG && d->d_type != DT_DIR)) {
+            if (!FillDetails(prefix + e.HostName, e)) continue;
+        } else {
+            e.IsDir = d->d_type == DT_DIR;
+        }
+        entries.push_back(std::move(e));
+    }
+    closedir(dir);
+    AssignDosNames(hostDir, entries);
+    for (DirEntry& e : entries)
+        if (!e.DosName.empty()) out.push_back(std::move(e));
     std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.DosName < b.DosName; });
     return true;
 }
 
+// ---- the kept names of directories ----
+
+bool DirNames::Read(const std::string& hostDir) {
+    std::vector<DirEntry> entries;
+    if (!ListHostDirectory(hostDir, entries, false)) return false;
+    *this = DirNames();
+    HostDir = hostDir;
+    for (DirEntry& e : entries) {
+        ByDos[e.DosName] = e.HostName;
+        Add(std::move(e));
+    }
+    AliasesCurrent = true;
+    return true;
+}
+
+void DirNames::Add(DirEntry entry) {
+    std::string host = entry.HostName;
+    bool checked = entry.Checked;
+    auto [it, fresh] = ByHost.insert_or_assign(host, std::move(entry));
+    if (fresh) ByUpper[UpperAscii(host)].insert(host);
+    if (!checked) ++Unchecked;
+    AliasesCurrent = false;
+}
+
+void DirNames::Remove(const std::string& hostName) {
+    auto it = ByHost.find(hostName);
+    if (it == ByHost.end()) return;
+    if (!it->second.Checked) --Unchecked;
+    ByHost.erase(it);
+    auto up = ByUpper.find(UpperAscii(hostName));
+    if (up != ByUpper.end()) {
+        up->second.erase(hostName);
+        if (up->second.empty()) ByUpper.erase(up);
+    }
+    AliasesCurrent = false;
+}
+
+const DirEntry* DirNames::Checked(const std::string& hostName) {
+    auto it = ByHost.find(hostName);
+    if (it == ByHost.end()) return nullptr;
+    DirEntry& e = it->second;
+    if (e.Checked) return &e;
+    struct stat st{};
+    if (stat(HostJoin(HostDir, hostName).c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+        Remove(hostName);
+        return nullptr;
+    }
+    e.IsDir = S_ISDIR(st.st_mode);
+    e.Checked = true;
+    --Unchecked;
+    return &e;
+}
+
+void DirNames::UpdateAliases() {
+    if (Unchecked > 0) {
+        std::vector<std::string> pending;
+        for (const auto& [name, e] : ByHost)
+            if (!e.Checked) pending.push_back(name);
+        for (const std::string& name : pending) Checked(name);
+    }
+    if (AliasesCurrent) return;
+    std::vector<DirEntry> entries;
+    entries.reserve(ByHost.size());
+    for (const auto& [name, e] : ByHost) entries.push_back(e);
+    AssignDosNames(HostDir, entries);
+    ByDos.clear();
+    for (DirEntry& e : entries) {
+        ByHost[e.HostName].DosName = e.DosName;
+        if (!e.DosName.empty()) ByDos[e.DosName] = e.HostName;
+    }
+    AliasesCurrent = true;
+}
+
+const DirEntry* DirNames::Host(const std::string& hostName) { return Checked(hostName); }
+
+const DirEntry* DirNames::HostNoCase(std::string_view name) {
+    if (const DirEntry* e = Host(std::string(name))) return e;
+    std::string up = UpperAscii(name);
+    for (;;) {
+        auto group = ByUpper.find(up);
+        if (group == ByUpper.end()) return nullptr;
+        std::string first = *group->second.begin();
+        if (const DirEntry* e = Checked(first)) return e;
+    }
+}
+
+const DirEntry* DirNames::Dos(const std::string& dosName) {
+    // A plain 8.3 name belongs to the first host name in byte order that upper-cases to it; any
+    // other DOS name is an alias, and those hold a "~".
+    if (IsValid83Name(dosName))
+        if (const DirEntry* e = HostNoCase(dosName); e && UpperAscii(e->HostName) == dosName) return e;
+    if (dosName.find('~') == std::string::npos) return nullptr;
+    UpdateAliases();
+    auto it = ByDos.find(dosName);
+    return it == ByDos.end() ? nullptr : Host(it->second);
+}
+
+std::string DirNames::DosNameOf(const std::string& hostName) {
+    if (!Host(hostName)) return "";
+    std::string up = UpperAscii(hostName);
+    if (IsValid83Name(up))
+        if (const DirEntry* first = HostNoCase(up); first && first->HostName == hostName) return up;
+    UpdateAliases();
+    const DirEntry* e = Host(hostName);
+    return e ? e->DosName : "";
+}
+
 namespace {
 
-struct CachedListing {
+// The directories whose names are kept. While the kernel reports every change of a kept
+// directory (inotify), its names are brought up to date from those reports, so a directory that
+// changes all the time (one being filled by an extraction) is read once. Without the reports a
+// listing is only kept when the directory's modification time lies well before the moment it
+// was read, so that a change within the same timestamp tick is never missed.
+struct KeptDirectory {
     dev_t Dev = 0;
     ino_t Ino = 0;
     struct timespec Mtime{};
-    std::vector<DirEntry> Names;
+    int Watch = -1;              // the inotify watch, -1 when the modification time decides
+    DirNames Names;
 };
 
-constexpr std::size_t MaxCachedListings = 256;
-std::map<std::string, CachedListing> Listings;
-std::vector<DirEntry> Uncached;
+constexpr std::size_t MaxKeptDirectories = 256;
+std::unordered_map<std::string, KeptDirectory> Kept;
+std::unordered_map<int, std::string> WatchedDirs;   // watch → directory
+int Notify = -2;                                    // the inotify descriptor; -2 not tried, -1 none
+DirNames Uncached;
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+void Forget(const std::string& dir) {
+    auto it = Kept.find(dir);
+    if (it == Kept.end()) return;
+    if (it->second.Watch >= 0) {
+        WatchedDirs.erase(it->second.Watch);
+        inotify_rm_watch(Notify, it->second.Watch);
+    }
+    Kept.erase(it);
+}
+
+void ForgetAll() {
+    for (const auto& [watch, dir] : WatchedDirs) inotify_rm_watch(Notify, watch);
+    WatchedDirs.clear();
+    Kept.clear();
+}
+
+constexpr std::uint32_t WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                        IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+
+// Applies every change the kernel has reported since the last look.
+void TakeReports() {
+    if (Notify < 0) return;
+    alignas(struct inotify_event) char buffer[16384];
+    for (;;) {
+        ssize_t n = read(Notify, buffer, sizeof buffer);
+        if (n <= 0) return;
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* ev = reinterpret_cast<const struct inotify_event*>(p);
+            p += sizeof(struct inotify_event) + ev->len;
+            if (ev->mask & IN_Q_OVERFLOW) {
+                ForgetAll();
+                continue;
+            }
+            auto w = WatchedDirs.find(ev->wd);
+            if (w == WatchedDirs.end()) continue;
+            std::string dir = w->second;
+            if (ev->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                Forget(dir);
+                continue;
+            }
+            auto it = Kept.find(dir);
+            if (it == Kept.end() || ev->len == 0) continue;
+            std::string name(ev->name);
+            if (ev->mask & (IN_DELETE | IN_MOVED_FROM)) {
+                it->second.Names.Remove(name);
+            } else if (ev->mask & (IN_CREATE | IN_MOVED_TO)) {
+                // A directory is one; anything else (a file, a link, a device) is looked at
+                // when it is asked for.
+                DirEntry e;
+                e.HostName = name;
+                e.IsDir = (ev->mask & IN_ISDIR) != 0;
+                e.Checked = e.IsDir;
+                it->second.Names.Add(std::move(e));
+            }
+        }
+    }
+}
+
 }  // namespace
 
-const std::vector<DirEntry>* DirectoryNames(const std::string& hostDir) {
+DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
     struct stat st{};
-    if (stat(hostDir.c_str(), &st) != 0) return nullptr;
+    if (known) st = *known;
+    else if (stat(hostDir.c_str(), &st) != 0) return nullptr;
     if (!S_ISDIR(st.st_mode)) {
         errno = ENOTDIR;
         return nullptr;
     }
-    auto it = Listings.find(hostDir);
-    if (it != Listings.end()) {
-        if (it->second.Dev == st.st_dev && it->second.Ino == st.st_ino && SameTime(it->second.Mtime, st.st_mtim))
-            return &it->second.Names;
-        Listings.erase(it);
+    if (Notify == -2) Notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    TakeReports();
+    auto it = Kept.find(hostDir);
+    if (it != Kept.end()) {
+        KeptDirectory& k = it->second;
+        bool same = k.Dev == st.st_dev && k.Ino == st.st_ino;
+        if (same && (k.Watch >= 0 || SameTime(k.Mtime, st.st_mtim))) return &k.Names;
+        Forget(hostDir);
+    }
+    if (Kept.size() >= MaxKeptDirectories) ForgetAll();
+
+    // Watched before it is read, so that no change made while it is read goes unreported.
+    int watch = Notify >= 0 ? inotify_add_watch(Notify, hostDir.c_str(), WatchedEvents) : -1;
+    if (watch >= 0 && WatchedDirs.count(watch)) {
+        // The same directory under another path: both paths would share one watch.
+        Forget(WatchedDirs[watch]);
+        watch = inotify_add_watch(Notify, hostDir.c_str(), WatchedEvents);
     }
     struct timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::vector<DirEntry> names;
-    if (!ListHostDirectory(hostDir, names, false)) return nullptr;
-    // Changed in the last two seconds: it may change again within the same timestamp, so it is
-    // read afresh next time.
-    if (now.tv_sec - st.st_mtim.tv_sec < 2) {
+    DirNames names;
+    if (!names.Read(hostDir)) {
+        int err = errno;
+        if (watch >= 0) inotify_rm_watch(Notify, watch);
+        errno = err;
+        return nullptr;
+    }
+    // Changed in the last two seconds and not watched: it may change again within the same
+    // timestamp, so it is read afresh next time.
+    if (watch < 0 && now.tv_sec - st.st_mtim.tv_sec < 2) {
         Uncached = std::move(names);
         return &Uncached;
     }
-    if (Listings.size() >= MaxCachedListings) Listings.clear();
-    CachedListing& c = Listings[hostDir];
-    c.Dev = st.st_dev;
-    c.Ino = st.st_ino;
-    c.Mtime = st.st_mtim;
-    c.Names = std::move(names);
-    return &c.Names;
+    KeptDirectory& k = Kept[hostDir];
+    k.Dev = st.st_dev;
+    k.Ino = st.st_ino;
+    k.Mtime = st.st_mtim;
+    k.Watch = watch;
+    k.Names = std::move(names);
+    if (watch >= 0) WatchedDirs[watch] = hostDir;
+    return &k.Names;
 }
 
 }  // namespace dosimpl

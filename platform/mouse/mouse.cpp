@@ -4,12 +4,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 namespace {
 
 struct ButtonCounter {
     std::uint16_t Count = 0;
     std::int16_t X = 0, Y = 0;
+};
+
+struct QueuedEvent {
+    std::uint16_t Mask, Buttons;
+    int X, Y;
 };
 
 struct Driver {
@@ -29,6 +35,7 @@ struct Driver {
     MouseHandler Handler = nullptr;
     std::uint64_t PointerGeneration = 1;
     std::uint64_t MoveGeneration = 1;
+    std::deque<QueuedEvent> Queue;
 };
 
 Driver& State() {
@@ -105,6 +112,7 @@ MouseResetResult MouseDriverReset() {
     d.RatioV = 16;
     d.HandlerMask = 0;
     d.Handler = nullptr;
+    d.Queue.clear();
     SetDefaultShape(d);
     ++d.PointerGeneration;
     ++d.MoveGeneration;
@@ -217,7 +225,7 @@ void MouseDriverEvent(std::uint16_t mask, std::uint16_t buttons, int x, int y) {
     d.X = x;
     d.Y = y;
     ClampPosition(d);
-    d.Buttons = buttons;
+    d.Buttons = static_cast<std::uint16_t>(buttons & 0xFF);  // the high byte: wheel steps of this event
     if (d.X != oldX || d.Y != oldY) ++d.PointerGeneration;
 
     static constexpr std::uint16_t PressBits[3] = {MouseLeftPressed, MouseRightPressed, MouseMiddlePressed};
@@ -229,7 +237,41 @@ void MouseDriverEvent(std::uint16_t mask, std::uint16_t buttons, int x, int y) {
     }
 
     if (d.Handler && (mask & d.HandlerMask) != 0)
-        d.Handler(mask, d.Buttons, Word(d.X), Word(d.Y));
+        d.Handler(mask, buttons, Word(d.X), Word(d.Y));
+}
+
+void MouseDriverQueueEvent(std::uint16_t mask, std::uint16_t buttons, int x, int y) {
+    Driver& d = State();
+    const QueuedEvent e{mask, buttons, x, y};
+    if (mask == MouseMoved && !d.Queue.empty() && d.Queue.back().Mask == MouseMoved) {
+        d.Queue.back() = e;
+        return;
+    }
+    if (static_cast<int>(d.Queue.size()) >= MouseQueueCapacity) {
+        auto move = std::find_if(d.Queue.begin(), d.Queue.end(),
+                                 [](const QueuedEvent& q) { return q.Mask == MouseMoved; });
+        d.Queue.erase(move != d.Queue.end() ? move : d.Queue.begin());
+    }
+    d.Queue.push_back(e);
+}
+
+bool MouseDriverDeliverQueued() {
+    Driver& d = State();
+    if (d.Queue.empty()) return false;
+    const QueuedEvent e = d.Queue.front();
+    d.Queue.pop_front();
+    MouseDriverEvent(e.Mask, e.Buttons, e.X, e.Y);
+    return true;
+}
+
+int MouseDriverQueuedCount() { return static_cast<int>(State().Queue.size()); }
+
+MouseState MouseDriverQueuedState() {
+    const Driver& d = State();
+    if (d.Queue.empty()) return MouseDriverGetState();
+    const QueuedEvent& last = d.Queue.back();
+    const int x = std::clamp(last.X, d.MinX, d.MaxX), y = std::clamp(last.Y, d.MinY, d.MaxY);
+    return MouseState{static_cast<std::uint16_t>(last.Buttons & 0xFF), Word(x), Word(y)};
 }
 
 MousePointerView MouseDriverPointer() {

@@ -15,6 +15,7 @@ enum MouseConditions : std::uint16_t {
     MouseRightReleased = 16,
     MouseMiddlePressed = 32,
     MouseMiddleReleased = 64,
+    MouseWheelMoved = 128,  // the wheel turned: its steps are in the high byte of the buttons
 };
 // Button state bits (BX of function 3).
 enum MouseButtonBits : std::uint16_t { MouseLeftButton = 1, MouseRightButton = 2, MouseMiddleButton = 4 };
@@ -69,6 +70,20 @@ MouseRatio MouseDriverRatio();
 // screen pixels. The position is clamped to the ranges, the counters are updated and the user
 // handler is called when (mask & its mask) != 0, with the clamped position.
 void MouseDriverEvent(std::uint16_t mask, std::uint16_t buttons, int x, int y);
+
+// Host events that arrive together (a press and its release in one batch of window events) are
+// queued, and the display hands them to the handler one at a time, one per pass of its event
+// pump, so the program sees every click. A movement behind a movement replaces it; the queue keeps
+// at most MouseQueueCapacity events, dropping the oldest movement (else the oldest event) when full.
+constexpr int MouseQueueCapacity = 64;
+void MouseDriverQueueEvent(std::uint16_t mask, std::uint16_t buttons, int x, int y);
+// Hands the oldest queued event to MouseDriverEvent; false when none was waiting.
+bool MouseDriverDeliverQueued();
+int MouseDriverQueuedCount();
+// Where the pointer will be once the queue is handed over (the driver's position when it is empty).
+MouseState MouseDriverQueuedState();
+// The wheel steps of an event's buttons word: positive towards the user (down), negative away.
+inline int MouseWheelSteps(std::uint16_t buttons) { return static_cast<std::int8_t>(buttons >> 8); }
 
 // ---- what the display needs to draw the pointer ----
 struct MousePointerView {

@@ -1,4 +1,5 @@
 #include "archive_test_support.h"
+#include "test_scratch.h"
 
 #include "archive/crc32.h"
 #include "platform/dos/dos.h"
@@ -129,9 +130,9 @@ Bytes ZipBuilder::Build() const {
 }
 
 ScratchDrive::ScratchDrive() {
-    char tmpl[] = "/tmp/zk-archive-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    Root = made ? made : "/tmp";
+    std::string tmpl = zk_test::TempRoot() + "/zk-archive-XXXXXX";
+    const char* made = mkdtemp(tmpl.data());
+    Root = made ? made : zk_test::TempRoot();
     DosMapDrives("C=" + Root);
     DosChDir("C:\\");
     ClearDosFaults();

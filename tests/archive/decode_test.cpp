@@ -31,9 +31,10 @@ struct BitWriter {
     }
 };
 
-int Decode(int method, std::uint16_t flags, const Bytes& in, std::uint32_t size, Bytes* out = nullptr) {
+int Decode(int method, std::uint16_t flags, const Bytes& in, std::uint32_t size, Bytes* out = nullptr,
+           const char** reason = nullptr) {
     std::uint32_t crc = 0;
-    return DecodeMemory(method, flags, in.data(), in.size(), size, out, crc);
+    return DecodeMemory(method, flags, in.data(), in.size(), size, out, crc, reason);
 }
 
 TEST(Crc32, KnownValuesAndPieceByPiece) {
@@ -159,13 +160,58 @@ TEST(Decoders, DamagedStreamsEndInAnErrorStatus) {
     {   // any method: a declared size far beyond what the data gives
         BitWriter w; w.Put('a', 9).Put('b', 9);
         cases.push_back({"shrink, 4 GB declared", 1, 0, w.Done(), 0xFFFFFFF0u, StatusBadData});
-        cases.push_back({"stored, size differs", 0, 0, Bytes{1, 2, 3}, 4, StatusBadData});
         cases.push_back({"method 7", 7, 0, Bytes{1}, 1, StatusUnknownMethod});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        EXPECT_EQ(Decode(c.Method, c.Flags, c.In, c.Size), c.Status);
+        const char* reason = nullptr;
+        EXPECT_EQ(Decode(c.Method, c.Flags, c.In, c.Size, nullptr, &reason), c.Status);
+        // Undecodable data always says why, and in words of its own method.
+        if (c.Status == StatusBadData) {
+            ASSERT_NE(reason, nullptr);
+            std::string why = reason;
+            if (c.Size < 0x10000)
+                EXPECT_NE(why.find(c.Method == 1 ? "shrunk" : c.Method == 6 ? "imploded" : "reduced"),
+                          std::string::npos) << why;
+            else
+                EXPECT_EQ(why, ReasonTooShort);
+        } else {
+            EXPECT_EQ(reason, nullptr);
+        }
     }
+}
+
+TEST(Decoders, StoredDataOfAnotherSizeThanDeclaredIsLeftToTheCrc) {
+    Bytes out;
+    std::uint32_t crc = 0;
+    const Bytes data{1, 2, 3};
+    for (std::uint32_t declared : {0u, 2u, 4u, 0xFFFFFFFFu}) {
+        out.clear();
+        EXPECT_EQ(DecodeMemory(0, 0, data.data(), data.size(), declared, &out, crc), 0) << declared;
+        EXPECT_EQ(out, data);
+        EXPECT_EQ(crc, Crc32Of(data.data(), data.size()));
+    }
+}
+
+// After a partial clear the code read just before it (here 259, "abx") is freed, and the next
+// new code (258) still extends it. 258's string is only known once 259 is defined again ("qr"),
+// which here is the very next code added: 258 then reads "qrq", not "abxq". The last code is
+// the one being defined (261 = 258 + its own first byte).
+TEST(Unshrink, ACodeExtendingAFreedCodeFollowsItsNewDefinition) {
+    BitWriter w;
+    for (unsigned code : {97u, 98u, 257u, 120u, 121u, 259u, 256u, 2u, 113u, 114u, 258u, 261u}) w.Put(code, 9);
+    Bytes out;
+    const char* reason = "unset";
+    ASSERT_EQ(Decode(1, 0, w.Done(), 18, &out, &reason), 0) << (reason ? reason : "");
+    EXPECT_EQ(reason, nullptr);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "ababxyabxqrqrqqrqq");
+
+    // Spelling a code whose prefix is still free is refused, with a reason.
+    BitWriter early;
+    for (unsigned code : {97u, 98u, 257u, 120u, 121u, 259u, 256u, 2u, 113u, 258u}) early.Put(code, 9);
+    EXPECT_EQ(Decode(1, 0, early.Done(), 30, nullptr, &reason), StatusBadData);
+    ASSERT_NE(reason, nullptr);
+    EXPECT_STREQ(reason, "shrunk data uses a code whose string is not defined");
 }
 
 TEST(Decoders, FixtureDataWithWrongSizesOrCutShort) {

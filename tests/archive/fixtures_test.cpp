@@ -96,6 +96,30 @@ TEST(LegacyFixtures, EachMethodGivesFirstTxtUnderTheEntrysOwnCase) {
     }
 }
 
+// Shrunk by an independent encoder that reuses codes freed by partial clears at once.
+TEST(ShrinkClearFixture, BothEntriesTestAndExtractToTheManifest) {
+    std::string dir = FixtureDir("zip-shrink-clear");
+    if (dir.empty()) GTEST_SKIP() << "fixtures/zip-shrink-clear is absent beside the project";
+    std::map<std::string, std::string> manifest;
+    std::ifstream f(dir + "/manifest.txt");
+    for (std::string name, sha; f >> name >> sha;) manifest[name] = sha;
+    ASSERT_EQ(manifest.size(), 2u);
+
+    ScratchDrive drive;
+    std::string archive = PlaceArchive(drive, dir + "/shrink-clear.zip", "S.ZIP");
+    EXPECT_EQ(TestArchive(archive), 0) << StatusText(ArchiveStatus);
+    OpenArchive(archive);
+    ASSERT_EQ(ArchiveStatus, 0);
+    ExtractFiles();
+    EXPECT_EQ(ArchiveStatus, 0) << StatusText(ArchiveStatus) << " " << (ArchiveReason ? ArchiveReason : "");
+    CloseArchive();
+    for (const auto& [name, sha] : manifest) {
+        Bytes got;
+        ASSERT_TRUE(ReadHostFile(drive.Host(name), got)) << name;
+        EXPECT_EQ(Sha256Hex(got), sha) << name;
+    }
+}
+
 }  // namespace
 
 namespace {

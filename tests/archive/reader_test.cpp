@@ -361,11 +361,18 @@ TEST_F(Reader, ArchiveEndingInsideTheDataGives100AndDeletesThePart) {
     EXPECT_FALSE(HostHas("CUT.BIN"));
 }
 
-TEST_F(Reader, DeclaredSizeThatTheDataDoesNotGiveIsAnError) {
+TEST_F(Reader, StoredEntryWithAWrongSizeFieldIsJudgedByItsCrc) {
+    // The CRC matches: the file is complete and stays, with status 0.
     ZipBuilder z = OneFile("SHORT.TXT", Text("four"));
     z.Entries[0].UncompressedSize = 40;
-    EXPECT_EQ(Extract(z.Build(), false), StatusBadData);
-    EXPECT_FALSE(HostHas("SHORT.TXT"));
+    EXPECT_EQ(Extract(z.Build(), false), 0);
+    EXPECT_EQ(HostRead("SHORT.TXT"), Text("four"));
+    // It does not: the file stays, as with any CRC mismatch.
+    z = OneFile("BAD.TXT", Text("four"));
+    z.Entries[0].UncompressedSize = 0xFFFFFFFFu;
+    z.Entries[0].Crc = 0x12345678;
+    EXPECT_EQ(Extract(z.Build(), false), StatusBadCrc);
+    EXPECT_EQ(HostRead("BAD.TXT"), Text("four"));
 }
 
 TEST_F(Reader, ExistingFiles) {

@@ -1,5 +1,6 @@
 // The archive writer against Debian's Info-ZIP unzip and 7-Zip (for the methods they read:
 // stored, shrunk, imploded), plus its own rules: method arguments, names, failures.
+#include "test_scratch.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,8 +41,8 @@ Bytes ReadFile(const fs::path& p) {
 class ZipWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zipwriter-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = zk_test::TempRoot() + "/zipwriter-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -73,7 +74,7 @@ TEST_F(ZipWriterTest, UnzipAnd7zipAcceptStoredShrunkAndImplodedArchives) {
     files.push_back(Memory("big/random.bin", MakeEncodeTestData(EncodeTestKind::Random, 2 << 20, 6)));
     files.push_back(Memory("big/run.txt", Bytes(36 << 20, 'A')));
 
-    for (const char* spec : {"0", "1", "6", "6:4k:2", "6:4k:3", "6:8k:2", "6:8k:3", "auto"}) {
+    for (const char* spec : {"0", "1!", "6!", "6:4k:2!", "6:4k:3!", "6:8k:2!", "6:8k:3!", "auto"}) {
         SCOPED_TRACE(spec);
         ZipWriteOptions opts;
         std::string error;
@@ -173,6 +174,26 @@ TEST_F(ZipWriterTest, AutomaticChoiceStoresWhatDoesNotShrink) {
     EXPECT_LT(packed.Data.size(), text.size() / 2);
     CompressZipEntry(nullptr, 0, automatic, packed);
     EXPECT_EQ(packed.Method, 0);
+
+    // A method given by name or number stores what it would grow; with "!" it is forced.
+    struct Named { const char* Spec; int RandomMethod; int TextMethod; } named[] = {
+        {"shrink", 0, 1}, {"1", 0, 1}, {"shrink!", 1, 1}, {"implode:4k:2", 0, 6}, {"6:4k:2!", 6, 6},
+        {"reduce3", 0, 4}, {"store", 0, 0}};
+    for (const Named& n : named) {
+        SCOPED_TRACE(n.Spec);
+        ZipMethodChoice choice;
+        std::string error;
+        ASSERT_EQ(ParseZipMethod(n.Spec, choice, error), 0) << error;
+        CompressZipEntry(random.data(), random.size(), choice, packed);
+        EXPECT_EQ(packed.Method, n.RandomMethod);
+        if (packed.Method == 0) { EXPECT_TRUE(packed.Data == random); }
+        CompressZipEntry(text.data(), text.size(), choice, packed);
+        EXPECT_EQ(packed.Method, n.TextMethod);
+    }
+    ZipMethodChoice choice;
+    std::string error;
+    EXPECT_NE(ParseZipMethod("auto!", choice, error), 0);
+    EXPECT_NE(ParseZipMethod("shrinky", choice, error), 0);
 }
 
 TEST_F(ZipWriterTest, RefusesUnsafeNamesAndMissingFilesLeavingNothing) {

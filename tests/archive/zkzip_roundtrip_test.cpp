@@ -1,5 +1,6 @@
 // zkzip end to end: "a" writes an archive of a folder with each method, "t" tests it and "x"
 // extracts it with the installer's engine, and the files come back byte for byte.
+#include "test_scratch.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,8 +33,8 @@ int Sh(const std::string& command) { return std::system((command + " >/dev/null 
 TEST(ZkzipRoundTrip, AddTestExtractWithEveryMethod) {
     const fs::path zkzip = fs::path(ZK_BIN_DIR) / "zkzip";
     if (!fs::exists(zkzip)) GTEST_SKIP() << zkzip << " is not built";
-    char pattern[] = "/tmp/zkzip-rt-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = zk_test::TempRoot() + "/zkzip-rt-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const fs::path dir = pattern;
     fs::create_directories(dir / "src" / "sub");
     struct File {
@@ -58,8 +59,8 @@ TEST(ZkzipRoundTrip, AddTestExtractWithEveryMethod) {
         fs::remove_all(out);
         fs::create_directories(out);
         ASSERT_EQ(Sh(z + " x " + zip.string() + " -d " + out.string()), 0);
-        for (const File& f : files)  // the engine drops folder parts
-            EXPECT_TRUE(ReadBytes(out / fs::path(f.name).filename()) == f.data) << f.name;
+        for (const File& f : files)  // folders are kept
+            EXPECT_TRUE(ReadBytes(out / "src" / f.name) == f.data) << f.name;
     }
     // A damaged archive fails the test: one byte of the first entry's data changed.
     {

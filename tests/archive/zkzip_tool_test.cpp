@@ -1,12 +1,16 @@
 // zkzip run as a program: listing, testing and extracting fixture archives, and its exit status
 // and messages for a damaged archive.
+#include "test_scratch.h"
 #include "archive_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -42,8 +46,8 @@ protected:
         if (!fs::exists(std::string(ZK_BIN_DIR) + "/zkzip")) GTEST_SKIP() << "zkzip is not built in " ZK_BIN_DIR;
         Dir = FixtureDir("zip-generated");
         if (Dir.empty()) GTEST_SKIP() << "fixtures/zip-generated is absent beside the project";
-        char tmpl[] = "/tmp/zkzip-test-XXXXXX";
-        Work = mkdtemp(tmpl);
+        std::string tmpl = zk_test::TempRoot() + "/zkzip-test-XXXXXX";
+        Work = mkdtemp(tmpl.data());
     }
     void TearDown() override {
         if (!Work.empty()) fs::remove_all(Work);
@@ -54,7 +58,7 @@ protected:
 TEST_F(Zkzip, ListsTestsAndExtracts) {
     ToolRun l = RunTool("l " + Dir + "/implode-8k-3trees.zip");
     EXPECT_EQ(l.Exit, 0) << l.Err;
-    EXPECT_NE(l.Out.find("Imploded8K3       28352      60028  df259482  TEXT.TXT"), std::string::npos) << l.Out;
+    EXPECT_NE(l.Out.find("Imploded8K3       28352      60028  2026-12-22 10:01  df259482  TEXT.TXT"), std::string::npos) << l.Out;
     EXPECT_NE(l.Out.find("6 entries"), std::string::npos);
 
     ToolRun t = RunTool("t " + Dir + "/reduce3.zip");
@@ -76,16 +80,191 @@ TEST_F(Zkzip, DamagedArchiveFailsWithTheStatusText) {
     zip[2000] ^= 0x10;  // inside TEXT.TXT's compressed data
     ASSERT_TRUE(WriteHostFile(Work + "/bad.zip", zip));
     ToolRun t = RunTool("t " + Work + "/bad.zip");
-    EXPECT_EQ(t.Exit, 1);
+    EXPECT_EQ(t.Exit, 2);
     EXPECT_NE(t.Err.find("TEXT.TXT: "), std::string::npos) << t.Err;
     EXPECT_NE(t.Out.find("OK      BIN.DAT"), std::string::npos);  // the other entries are still tested
 
-    ToolRun n = RunTool("t " + Dir + "/manifest.txt");
-    EXPECT_EQ(n.Exit, 1);
-    EXPECT_NE(n.Err.find("Not a ZIP file"), std::string::npos) << n.Err;
-
     ToolRun u = RunTool("q " + Work + "/bad.zip");
-    EXPECT_EQ(u.Exit, 2);
+    EXPECT_EQ(u.Exit, 10);
+}
+
+// What a user of unzip meets: each failure with its own exit status and a message in ZIP terms.
+TEST_F(Zkzip, FailuresHaveTheirExitStatusAndZipMessages) {
+    auto write = [&](const std::string& name, const ZipBuilder& z) {
+        EXPECT_TRUE(WriteHostFile(Work + "/" + name, z.Build()));
+        return Work + "/" + name;
+    };
+    ZipBuilder crc;
+    crc.Entries.push_back(ZipItem{});
+    crc.Entries[0].Name = "C.TXT";
+    crc.Entries[0].Data = {'a', 'b'};
+    crc.Entries[0].Crc = 0x1234;
+    ZipBuilder bzip = crc;
+    bzip.Entries[0].Crc = -1;
+    bzip.Entries[0].Method = 12;
+    bzip.Entries[0].VersionNeeded = 46;
+    ZipBuilder sig = bzip;
+    sig.CentralInsert = {'P', 'K', 5, 5};
+    Bytes cut;
+    ASSERT_TRUE(ReadHostFile(Dir + "/shrink.zip", cut));
+    cut.resize(cut.size() - 30);  // the end record is gone
+    ASSERT_TRUE(WriteHostFile(Work + "/cut.zip", cut));
+    struct Case { std::string Args; int Exit; const char* Message; } cases[] = {
+        {"t " + Work + "/missing.zip", 9, "cannot find or open the archive"},
+        {"t " + Work + "/cut.zip", 9, "not a ZIP archive"},
+        {"t " + write("sig.zip", sig), 2, "damaged central directory"},
+        {"t " + write("crc.zip", crc), 2, "C.TXT: bad CRC-32"},
+        {"x -d " + Work + "/o " + write("bz.zip", bzip), 81, "unsupported compression method 12"},
+        {"x -q " + Work + "/crc.zip", 10, "usage:"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = RunTool(c.Args + " </dev/null");
+        EXPECT_EQ(r.Exit, c.Exit) << c.Args << "\n" << r.Err;
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << c.Args << "\n" << r.Err;
+        EXPECT_EQ(r.Err.find("LZH"), std::string::npos) << r.Err;
+    }
+    EXPECT_FALSE(fs::exists(Work + "/o/C.TXT"));
+}
+
+// Archives as Debian's zip writes them: folders, deflate, traditional encryption.
+class ZkzipWithZip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(std::string(ZK_BIN_DIR) + "/zkzip")) GTEST_SKIP() << "zkzip is not built in " ZK_BIN_DIR;
+        if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "Debian's zip is not installed";
+        char tmpl[] = "/tmp/zkzip-test-XXXXXX";
+        Work = mkdtemp(tmpl);
+        fs::create_directories(Work + "/src/one");
+        fs::create_directories(Work + "/src/two");
+        Put("src/one/README.TXT", "first readme\n");
+        Put("src/two/README.TXT", "second readme\n");
+        std::string big;
+        for (int i = 0; i < 4000; ++i) big += "line " + std::to_string(i * 7919 % 1000) + " of the text\n";
+        Put("src/big.txt", big);
+    }
+    void TearDown() override {
+        if (!Work.empty()) fs::remove_all(Work);
+    }
+    void Put(const std::string& rel, const std::string& text) {
+        ASSERT_TRUE(WriteHostFile(Work + "/" + rel, Bytes(text.begin(), text.end())));
+    }
+    std::string Get(const std::string& rel) {
+        Bytes b;
+        if (!ReadHostFile(Work + "/" + rel, b)) return "<missing>";
+        return std::string(b.begin(), b.end());
+    }
+    void Zip(const std::string& options, const std::string& name) {
+        ASSERT_EQ(std::system(("cd " + Work + " && zip -q " + options + " " + name + " src </dev/null").c_str()), 0);
+    }
+    std::string Work;
+};
+
+TEST_F(ZkzipWithZip, FoldersAreKeptAndNothingIsReplacedUnasked) {
+    Zip("-r", "tree.zip");
+    const std::string arc = Work + "/tree.zip";
+    ToolRun l = RunTool("l " + arc);
+    EXPECT_NE(l.Out.find("Deflated"), std::string::npos) << l.Out;
+
+    // -d names a folder that does not exist yet, two levels deep.
+    ToolRun x = RunTool("x -d " + Work + "/out/deep " + arc + " </dev/null");
+    EXPECT_EQ(x.Exit, 0) << x.Err;
+    EXPECT_EQ(Get("out/deep/src/one/README.TXT"), "first readme\n");
+    EXPECT_EQ(Get("out/deep/src/two/README.TXT"), "second readme\n");
+    EXPECT_EQ(Get("out/deep/src/big.txt"), Get("src/big.txt"));
+
+    // Again: without -o or -n and no terminal, every existing file is kept and reported.
+    Put("out/deep/src/one/README.TXT", "edited\n");
+    ToolRun again = RunTool("x " + arc + " -d " + Work + "/out/deep </dev/null");
+    EXPECT_EQ(again.Exit, 1);
+    EXPECT_NE(again.Err.find("src/one/README.TXT: exists, not replaced"), std::string::npos) << again.Err;
+    EXPECT_EQ(Get("out/deep/src/one/README.TXT"), "edited\n");
+    ToolRun never = RunTool("x -n " + arc + " -d " + Work + "/out/deep </dev/null");
+    EXPECT_EQ(never.Exit, 0) << never.Err;
+    EXPECT_EQ(Get("out/deep/src/one/README.TXT"), "edited\n");
+    ToolRun always = RunTool("x -o " + arc + " -d " + Work + "/out/deep </dev/null");
+    EXPECT_EQ(always.Exit, 0) << always.Err;
+    EXPECT_EQ(Get("out/deep/src/one/README.TXT"), "first readme\n");
+
+    // -j: every file in the one folder, as the installer does; the second README is not
+    // silently put over the first.
+    ToolRun j = RunTool("x -j -d " + Work + "/flat " + arc + " </dev/null");
+    EXPECT_EQ(j.Exit, 1);
+    EXPECT_EQ(Get("flat/README.TXT"), "first readme\n");
+    EXPECT_EQ(Get("flat/big.txt"), Get("src/big.txt"));
+    EXPECT_FALSE(fs::exists(Work + "/flat/src"));
+}
+
+TEST_F(ZkzipWithZip, EncryptedEntriesNeedTheRightPassword) {
+    Zip("-r -P s3cret", "enc.zip");       // deflated and encrypted
+    Zip("-r -0 -P s3cret", "enc0.zip");   // stored and encrypted
+    for (const char* name : {"enc.zip", "enc0.zip"}) {
+        SCOPED_TRACE(name);
+        const std::string arc = Work + "/" + name;
+        ToolRun none = RunTool("t " + arc);
+        EXPECT_EQ(none.Exit, 81);
+        EXPECT_NE(none.Err.find("give the password with -P"), std::string::npos) << none.Err;
+        ToolRun wrong = RunTool("x -P guess -d " + Work + "/w " + arc + " </dev/null");
+        EXPECT_EQ(wrong.Exit, 82);
+        EXPECT_NE(wrong.Err.find("incorrect password"), std::string::npos) << wrong.Err;
+        EXPECT_FALSE(fs::exists(Work + "/w/src/big.txt"));
+        ToolRun right = RunTool("x -o -P s3cret -d " + Work + "/r " + arc + " </dev/null");
+        EXPECT_EQ(right.Exit, 0) << right.Err;
+        EXPECT_EQ(Get("r/src/big.txt"), Get("src/big.txt"));
+        EXPECT_EQ(Get("r/src/two/README.TXT"), "second readme\n");
+    }
+}
+
+// Entry names that would leave the destination are refused, and a symbolic link already in the
+// destination is replaced, never written through.
+TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
+    ZipBuilder z;
+    for (const char* name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt", "in/link.txt", "in/ok.txt"}) {
+        ZipItem e;
+        e.Name = name;
+        e.Data = {'n', 'e', 'w'};
+        z.Entries.push_back(e);
+    }
+    ASSERT_TRUE(WriteHostFile(Work + "/evil.zip", z.Build()));
+    fs::create_directories(Work + "/dest/in");
+    Put("victim.txt", "private\n");
+    ASSERT_EQ(chmod((Work + "/victim.txt").c_str(), 0600), 0);
+    fs::create_symlink(Work + "/victim.txt", Work + "/dest/in/link.txt");
+
+    ToolRun t = RunTool("t " + Work + "/evil.zip");
+    EXPECT_EQ(t.Exit, 1);
+    ToolRun x = RunTool("x -o -d " + Work + "/dest " + Work + "/evil.zip </dev/null");
+    EXPECT_EQ(x.Exit, 1);
+    for (const char* name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt"}) {
+        EXPECT_NE(t.Err.find(std::string(name) + ": skipped"), std::string::npos) << t.Err;
+        EXPECT_NE(x.Err.find(std::string(name) + ": skipped"), std::string::npos) << x.Err;
+    }
+    EXPECT_EQ(Get("victim.txt"), "private\n");
+    struct stat st{};
+    ASSERT_EQ(stat((Work + "/victim.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs::is_symlink(Work + "/dest/in/link.txt"));
+    EXPECT_EQ(Get("dest/in/link.txt"), "new");
+    EXPECT_EQ(Get("dest/in/ok.txt"), "new");
+    EXPECT_FALSE(fs::exists(Work + "/up.txt"));
+    EXPECT_FALSE(fs::exists(Work + "/up2.txt"));
+    EXPECT_FALSE(fs::exists("/abs.txt"));
+}
+
+// "a" takes methods by name; unzip reads what it writes.
+TEST_F(ZkzipWithZip, MethodsByName) {
+    const std::string arc = Work + "/named.zip";
+    // README.TXT (13 bytes) would grow: stored under "-m shrink", imploded when forced with "!".
+    ToolRun a = RunTool("a -m shrink " + arc + " " + Work + "/src/big.txt " + Work + "/src/two/README.TXT -m implode:4k:2! " +
+                        Work + "/src/one/README.TXT");
+    ASSERT_EQ(a.Exit, 0) << a.Err;
+    ToolRun l = RunTool("l " + arc);
+    EXPECT_NE(l.Out.find("Shrunk"), std::string::npos) << l.Out;
+    EXPECT_NE(l.Out.find("Stored               14         14"), std::string::npos) << l.Out;
+    EXPECT_NE(l.Out.find("Imploded4K2"), std::string::npos) << l.Out;
+    EXPECT_EQ(std::system(("unzip -tqq " + arc + " >/dev/null 2>&1 </dev/null").c_str()), 0);
+    ToolRun bad = RunTool("a -m squash " + arc + " " + Work + "/src/big.txt");
+    EXPECT_EQ(bad.Exit, 10);
+    EXPECT_NE(bad.Err.find("shrink"), std::string::npos) << bad.Err;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "test_scratch.h"
 #include "dialogs/input.h"
 
 #include "dialogs/work_area.h"
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 using namespace screen_test;
 
@@ -37,8 +39,8 @@ protected:
     }
     // Drive C: on a fresh host directory, for macro files.
     void MapDrive() {
-        char pattern[] = "/tmp/zk_input_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = zk_test::TempRoot() + "/zk_input_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         DosMapDrives("C=" + dir_);
         DosChDir("C:\\");
@@ -227,6 +229,44 @@ TEST_F(InputTest, TheActiveListBoxTakesPressesAndKeys) {
     DialogHasList = true;
     Key('a');
     EXPECT_EQ(Read(), EvListBox);
+    DialogShown = false;
+}
+
+namespace {
+std::vector<int> Scrolls;
+void RecordScroll(int slot, int mode) { Scrolls.push_back(slot * 10 + mode); }
+std::uint8_t TakeNothing(std::uint8_t, std::uint8_t) { return 0; }
+std::uint16_t Wheel(int steps) { return static_cast<std::uint16_t>((steps & 0xFF) << 8); }
+}  // namespace
+
+TEST_F(InputTest, TheWheelStepsPagesOnTheMainScreenAndScrollsAList) {
+    MouseSetHandler(31 | MouseWheelMoved, MouseEventHandler);
+    // Main screen: a notch towards the user is PgDn, away from the user PgUp.
+    Mouse(MouseWheelMoved, Wheel(1), 300, 200);
+    EXPECT_EQ(Read(), EvKey);
+    EXPECT_EQ(KeyCode, 209);
+    Mouse(MouseWheelMoved, Wheel(-2), 300, 200);
+    EXPECT_EQ(Read(), EvKey);
+    EXPECT_EQ(KeyCode, 201);
+    EXPECT_EQ(EventButtons, 0) << "wheel steps are no buttons";
+    // A dialog without a list: the wheel does nothing there.
+    DialogShown = true;
+    DialogHasList = false;
+    Mouse(MouseWheelMoved, Wheel(1), 300, 200);
+    EXPECT_EQ(Read(), EvNone);
+    // A list: three lines a notch, in the wheel's direction, and nothing else happens.
+    ListBoxEvents.ActiveSlot = ActiveOne;
+    ListBoxEvents.HandleEvent = TakeNothing;
+    ListBoxEvents.Scroll = RecordScroll;
+    DialogHasList = true;
+    Scrolls.clear();
+    Mouse(MouseWheelMoved, Wheel(-1), 300, 200);
+    EXPECT_EQ(Read(), EvNone);
+    EXPECT_EQ(Scrolls, (std::vector<int>{11, 11, 11}));
+    Scrolls.clear();
+    Mouse(MouseWheelMoved, Wheel(2), 300, 200);
+    EXPECT_EQ(Read(), EvNone);
+    EXPECT_EQ(Scrolls, std::vector<int>(6, 12));
     DialogShown = false;
 }
 

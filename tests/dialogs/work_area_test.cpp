@@ -1,3 +1,4 @@
+#include "test_scratch.h"
 #include "dialogs/work_area.h"
 
 #include "menu/icons.h"
@@ -13,8 +14,8 @@ class WorkAreaTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        char pattern[] = "/tmp/zk_work_area_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = zk_test::TempRoot() + "/zk_work_area_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         DosMapDrives("C=" + dir_);
         DosChDir("C:\\");

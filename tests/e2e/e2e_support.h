@@ -3,6 +3,7 @@
 // program run headless with a time limit.
 #pragma once
 
+#include "test_scratch.h"
 #include "picture.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +73,8 @@ struct RunResult {
 class MenuInstall {
 public:
     MenuInstall() {
-        char pattern[] = "/tmp/zk_e2e_XXXXXX";
-        root_ = mkdtemp(pattern);
+        std::string pattern = zk_test::TempRoot() + "/zk_e2e_XXXXXX";
+        root_ = mkdtemp(pattern.data());
         fs::create_directories(Dir());
         for (const auto& entry : fs::directory_iterator(ZK_STAGE_DIR)) {
             std::string name = entry.path().filename().string();
@@ -94,9 +95,17 @@ public:
                   const std::vector<std::string>& env = {}, const std::string& input = "", int seconds = 60) {
         fs::path in = root_ / "stdin.txt", out = root_ / "output.txt";
         WriteFile(in, input);
-        std::string cmd = "cd '" + Dir().string() + "' && env ZK_VIDEO=headless 'ZK_DRIVES=C=" + root_.string() + ";D=/'";
+        // The user's folders are the install's own; no display is named unless the test names one,
+        // so the start batch never opens a terminal window on the desktop of whoever runs the tests.
+        fs::create_directories(root_ / "home");
+        fs::create_directories(root_ / "tmp");
+        const std::string home = (root_ / "home").string();
+        std::string cmd = "cd '" + Dir().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TERMINAL ZK_VIDEO=headless 'ZK_DRIVES=C=" +
+                          root_.string() + ";D=/' 'HOME=" + home + "' 'XDG_CONFIG_HOME=" + home + "/.config' 'XDG_STATE_HOME=" +
+                          home + "/.local/state' 'XDG_DATA_HOME=" + home + "/.local/share' 'XDG_CACHE_HOME=" + home +
+                          "/.cache' 'TMPDIR=" + (root_ / "tmp").string() + "'";
         for (const std::string& e : env) cmd += " '" + e + "'";
-        cmd += " timeout " + std::to_string(seconds) + " ./" + program;
+        cmd += " " + Wrapper + " timeout " + std::to_string(seconds) + " ./" + program;
         for (const std::string& a : args) cmd += " '" + a + "'";
         cmd += " < '" + in.string() + "' > '" + out.string() + "' 2>&1";
         int status = std::system(cmd.c_str());
@@ -105,6 +114,9 @@ public:
         r.Output = ReadFile(out);
         return r;
     }
+
+    // Put before the program's command line (for example "setsid -w", so it has no terminal).
+    std::string Wrapper;
 
     // The settings record the menu left behind.
     std::string Settings() const { return ReadFile(Dir() / "ZK.INF"); }

@@ -1,4 +1,5 @@
 #include "install_test_support.h"
+#include "test_scratch.h"
 
 #include "archive/crc32.h"
 #include "platform/bios/bios.h"
@@ -47,9 +48,9 @@ void FeedOnWait(int waitMs) {
 }  // namespace
 
 ScratchDrives::ScratchDrives(const std::string& letters) {
-    char tmpl[] = "/tmp/zk-install-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    Base = made ? made : "/tmp";
+    std::string tmpl = zk_test::TempRoot() + "/zk-install-XXXXXX";
+    const char* made = mkdtemp(tmpl.data());
+    Base = made ? made : zk_test::TempRoot();
     std::string spec;
     for (char letter : letters) {
         std::filesystem::create_directories(Base + "/" + letter);

@@ -1,6 +1,7 @@
 // INSTALL end to end: the real program of the distribution in a tmux terminal, driven by keys,
 // with drives mapped to temporary folders (A: the diskette with INSTALL and ZK.ZIP, C: the hard
 // disk). Each test has its own tmux server; texts are awaited by polling the pane.
+#include "test_scratch.h"
 #include "install_test_support.h"
 
 #include <gtest/gtest.h>
@@ -109,8 +110,8 @@ struct InstallRun {
     Tmux Term;
 
     explicit InstallRun(const std::string& archiveContent = "", bool withC = true, bool withD = false) {
-        char tmpl[] = "/tmp/zk-install-e2e-XXXXXX";
-        Base = mkdtemp(tmpl);
+        std::string tmpl = zk_test::TempRoot() + "/zk-install-e2e-XXXXXX";
+        Base = mkdtemp(tmpl.data());
         fs::create_directories(Base + "/A");
         fs::create_directories(Base + "/C");
         fs::copy_file(DistInstaller(), Base + "/A/install");

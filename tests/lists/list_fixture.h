@@ -3,6 +3,7 @@
 // the list box engine initialised with its hooks.
 #pragma once
 
+#include "test_scratch.h"
 #include "lists/dir_lists.h"
 #include "lists/help_file.h"
 #include "lists/list_box.h"
@@ -23,8 +24,8 @@ class ListTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        char pattern[] = "/tmp/zk_lists_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = zk_test::TempRoot() + "/zk_lists_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         base_ = pattern;
         root_ = base_ + "/c";
         std::filesystem::create_directories(base_ + "/a");

@@ -183,6 +183,26 @@ TEST_F(ListInputTest, DraggingTheThumbOfAShortListLeavesTheTopAlone) {
     EXPECT_EQ(Snapshot(), before);
 }
 
+int InputEndedCalls = 0;
+void CountInputEnded() { ++InputEndedCalls; }
+
+TEST_F(ListInputTest, AThumbDragWithNoInputLeftEndsInsteadOfWaitingForARelease) {
+    // Headless, with the macro that pressed the thumb ended: no release can come. The menu's
+    // handler ends the run; this one returns, and the drag ends with the thumb where it was.
+    std::uint8_t slot = Plain(100, 10);
+    int x, y;
+    Centre(slot, ScrollThumb, x, y);
+    InputEndedCalls = 0;
+    InputEndedHandler = CountInputEnded;
+    const std::uint8_t part = Pressed(x, y);
+    InputEndedHandler = nullptr;
+    EXPECT_EQ(part, ScrollThumb);
+    EXPECT_EQ(InputEndedCalls, 1);
+    EXPECT_EQ(ListBoxes[slot].top, 0);
+    EXPECT_EQ(EventButtons, 0);
+    EXPECT_LT(Pumps, 10) << "the drag waited for the mouse";
+}
+
 TEST_F(ListInputTest, ChoosingInASingleSelectList) {
     File("UTIL/TOOL.EXE");
     File("UTIL/SUB/INNER.EXE");

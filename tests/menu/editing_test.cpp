@@ -1,5 +1,6 @@
 // The MODIFY commands around the item editors and the placing loop, on a headless VGA screen with
 // the real dialogs and overlay services, driven by scripted keys and mouse events.
+#include "test_scratch.h"
 #include "dialogs/macros.h"
 #include "menu/editing.h"
 #include "menu/icons.h"
@@ -27,8 +28,8 @@ class EditingTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        char pattern[] = "/tmp/zk_editing_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = zk_test::TempRoot() + "/zk_editing_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
         DosMapDrives("C=" + root.string());
         ASSERT_EQ(DosChDir("C:\\"), DosOk);

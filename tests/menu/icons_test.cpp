@@ -213,4 +213,69 @@ TEST_F(IconsTest, DrawingMasksTheBackground) {
     CloseGraph();
 }
 
+// Header words (width - 1, height - 1) that a damaged record may carry, in either image.
+struct Header { std::uint16_t WidthLess1, HeightLess1; bool Sound; };
+constexpr Header Headers[] = {
+    {31, 31, true}, {29, 29, true}, {0, 0, true}, {31, 0, true},
+    {32, 31, false}, {31, 32, false}, {0xFFFF, 0xFFFF, false}, {0xFFFF, 0, false}, {0, 0x0100, false}};
+
+std::string WithHeader(std::string record, std::size_t half, Header h) {
+    record[half + 0] = static_cast<char>(h.WidthLess1 & 0xFF);
+    record[half + 1] = static_cast<char>(h.WidthLess1 >> 8);
+    record[half + 2] = static_cast<char>(h.HeightLess1 & 0xFF);
+    record[half + 3] = static_cast<char>(h.HeightLess1 >> 8);
+    return record;
+}
+
+TEST_F(IconsTest, ADamagedRecordIsHeldAndDrawnAsTheBlankIcon) {
+    // 16 colours and 2 colours: the icon's 32x32 area fits its 516 bytes in both.
+    for (auto [driver, mode] : {std::pair{int(VGA), int(VGAHi)}, std::pair{int(CGA), int(CGAHi)}}) {
+        InitGraph(driver, mode, "");
+        ASSERT_EQ(GraphResult(), grOk);
+        for (const Header& h : Headers) {
+            for (std::size_t half : {std::size_t(0), IconImageSize}) {
+                SCOPED_TRACE(testing::Message() << "mode " << driver << "/" << mode << " header " << h.WidthLess1
+                                                << "," << h.HeightLess1 << " in the " << (half ? "mask" : "picture"));
+                // The damaged record sits at the very end of the file, so that nothing behind it
+                // would catch a read past it.
+                WriteHost("ICONS.DEF", IconFileOf(2) + WithHeader(NumberedRecord(2), half, h));
+                ASSERT_TRUE(OpenIconFile("C:\\ICONS.DEF", 3, true));
+                SetFillStyle(SolidFill, Green);
+                Bar(0, 0, GetMaxX(), GetMaxY());
+                const int background = GetPixel(0, 0);
+                DrawIcon(2, GetMaxX() - 40, GetMaxY() - 40, true);
+                EXPECT_EQ(IconCacheFront->Number, 2);
+                EXPECT_EQ(IconRecordSound(IconCacheFront->Record), true);
+                EXPECT_EQ(IsBlank(*IconCacheFront), !h.Sound);
+                if (!h.Sound) {
+                    // The blank icon: a white square, 30 pixels wide.
+                    EXPECT_EQ(GetPixel(GetMaxX() - 40, GetMaxY() - 40), GetMaxColor());
+                    EXPECT_EQ(GetPixel(GetMaxX() - 11, GetMaxY() - 11), GetMaxColor());
+                    EXPECT_EQ(GetPixel(GetMaxX() - 10, GetMaxY() - 40), background);
+                }
+                CloseIconFile();
+            }
+        }
+        CloseGraph();
+    }
+}
+
+TEST_F(IconsTest, ADamagedForeignIconIsRefused) {
+    WriteHost("ICONS.DEF", IconFileOf(2));
+    ASSERT_TRUE(OpenIconFile("C:\\ICONS.DEF", 3, true));
+    FetchIcon(1);
+    for (const Header& h : Headers) {
+        for (std::size_t half : {std::size_t(0), IconImageSize}) {
+            SCOPED_TRACE(testing::Message() << h.WidthLess1 << "," << h.HeightLess1 << " at " << half);
+            WriteHost("ONE.ICO", WithHeader(NumberedRecord(7), half, h));
+            int error = -1;
+            EXPECT_EQ(ImportIcon("C:\\ONE.ICO", error), h.Sound ? 0 : int(DosInvalidFormat));
+            EXPECT_EQ(error, h.Sound ? 0 : int(DosInvalidFormat));
+            EXPECT_EQ(FrontMark(), h.Sound ? 7 : 1) << "a refused file leaves the icon as it was";
+            WriteHost("ONE.ICO", NumberedRecord(1));
+            ASSERT_EQ(ImportIcon("C:\\ONE.ICO", error), 0);
+        }
+    }
+}
+
 }  // namespace

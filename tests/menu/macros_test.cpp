@@ -9,13 +9,20 @@
 namespace {
 
 std::vector<int> Reported;
-void RecordError(int code) { Reported.push_back(code); }
+// Whether the macro was still open or in a mode when each error box opened: the box would then
+// read its answer from the macro's next lines.
+std::vector<bool> ReportedWhileRunning;
+void RecordError(int code) {
+    Reported.push_back(code);
+    ReportedWhileRunning.push_back(MacroOpen || MacroMode != MacroOff);
+}
 
 class MacrosTest : public MenuDirTest {
 protected:
     void SetUp() override {
         MenuDirTest::SetUp();
         Reported.clear();
+        ReportedWhileRunning.clear();
         QuietMode = false;
         InitMacros(RecordError);
         DosDate d{2026, 12, 22, 2};
@@ -163,6 +170,20 @@ TEST_F(MacrosTest, BadLinesStopTheMacroWithAnError) {
         EXPECT_EQ(MacroMode, MacroOff);
         EXPECT_EQ(Reported, std::vector<int>{DosInvalidFormat});
     }
+    EXPECT_EQ(std::count(ReportedWhileRunning.begin(), ReportedWhileRunning.end(), true), 0)
+        << "the macro is stopped before its error is shown";
+
+    // One good line and thousands of bad ones: one box, and the rest of the file is never read.
+    std::string many = Lines(1);
+    for (int i = 0; i < 5000; ++i) many += "not an event\r\n";
+    WriteHost("BAD.MAC", many);
+    Reported.clear();
+    StartPlayback("C:\\BAD.MAC", 0, 0);
+    EXPECT_EQ(Next().kind, EvKey);
+    EXPECT_EQ(Next().kind, 0);
+    EXPECT_EQ(Settings.MacroLine, 0);
+    EXPECT_EQ(Next().kind, 0);
+    EXPECT_EQ(Reported, std::vector<int>{DosInvalidFormat});
 }
 
 TEST_F(MacrosTest, OpenErrorsAreReported) {
@@ -191,6 +212,7 @@ TEST_F(MacrosTest, AWriteErrorStopsTheRecording) {
     EXPECT_EQ(MacroMode, MacroOff);
     ASSERT_FALSE(Reported.empty());
     EXPECT_EQ(Reported.front(), DosWriteError);
+    EXPECT_FALSE(ReportedWhileRunning.front()) << "the recording is stopped before its error is shown";
 }
 
 TEST_F(MacrosTest, SlowSpeedPausesBeforeEveryKeyButTheFirst) {

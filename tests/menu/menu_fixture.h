@@ -2,6 +2,7 @@
 // is both the program directory and the menu directory, and the menu core's state is reset.
 #pragma once
 
+#include "test_scratch.h"
 #include "dialogs/macros.h"
 #include "menu/heap.h"
 #include "menu/icons.h"
@@ -31,8 +32,8 @@
 class MenuDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zk_menu_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = zk_test::TempRoot() + "/zk_menu_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         DosMapDrives("C=" + root_);
         DosChDir("C:\\");

@@ -14,8 +14,32 @@ std::string Pattern(std::size_t n) {
     return s;
 }
 
+// Offsets of the fields the menu reads, with the largest value each allows.
+struct FieldLimit { std::size_t Offset; std::uint8_t Largest; };
+constexpr FieldLimit SmallFields[] = {
+    {38, 2}, {44, 3}, {45, 2},                                             // mouse speed, macro mode, speed
+    {46, 1}, {47, 1}, {48, 1}, {49, 1}, {50, 1}, {51, 1}, {52, 1}, {53, 1}, {54, 1},  // switches
+    {56, 1}, {57, 1}, {58, 1}, {478, 1}};
+struct TextField { std::size_t Offset; std::uint8_t Capacity; };
+constexpr TextField TextFields[] = {{75, 79}, {235, 79}, {402, 34}, {437, 40}};
+
+// The pattern with every field the menu reads brought into its range (the services' bytes and
+// the bytes behind the texts keep the pattern).
+std::string InRangePattern(std::size_t n) {
+    std::string s = Pattern(n);
+    auto at = [&](std::size_t i) -> std::uint8_t& { return reinterpret_cast<std::uint8_t&>(s[i]); };
+    for (std::size_t i = 0; i < 37 && i < n; ++i) at(i) &= 15;
+    for (FieldLimit f : SmallFields)
+        if (f.Offset < n) at(f.Offset) %= f.Largest + 1;
+    for (TextField t : TextFields)
+        if (t.Offset < n) at(t.Offset) %= t.Capacity + 1;
+    if (n > 74) at(74) &= 0x7F;  // MacroLine not negative
+    if (n > 40) at(40) = 1 + at(40) % 50;
+    return s;
+}
+
 TEST_F(SettingsTest, FieldsSitAtTheirOffsetsAndEveryByteTravelsBack) {
-    std::string bytes = Pattern(479);
+    std::string bytes = InRangePattern(479);
     bytes[40] = 7;                         // CurrentPage
     bytes[44] = 2;                         // MacroMode
     bytes[71] = 0x10; bytes[72] = 0x27; bytes[73] = 0; bytes[74] = 0;  // MacroLine 10000
@@ -65,7 +89,7 @@ TEST_F(SettingsTest, FileLengths) {
     const Case cases[] = {{0, false}, {478, false}, {479, true}, {600, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        std::string bytes = Pattern(c.length);
+        std::string bytes = InRangePattern(c.length);
         if (c.length > 40) bytes[40] = 9;
         WriteHost("ZK.INF", bytes);
         Settings = SettingsRecord{};
@@ -99,6 +123,38 @@ TEST_F(SettingsTest, AFailedSaveKeepsTheOldFile) {
     EXPECT_NE(SaveSettings(), 0);
     ClearDosFaults();
     EXPECT_EQ(ReadHost("ZK.INF"), bytes);
+}
+
+TEST_F(SettingsTest, FieldsOutOfRangeTakeTheDefaultsAndTextsAreCut) {
+    std::filesystem::remove(HostPath("ZK.INF"));
+    ASSERT_FALSE(LoadSettings());
+    const SettingsRecord defaults = Settings;
+
+    // Each field at the first value past its range, and at 255.
+    for (std::uint8_t high : {std::uint8_t(0), std::uint8_t(255)}) {
+        SCOPED_TRACE(int(high));
+        std::string bytes = Pattern(479);
+        auto at = [&](std::size_t i) -> std::uint8_t& { return reinterpret_cast<std::uint8_t&>(bytes[i]); };
+        for (std::size_t i = 0; i < 37; ++i) at(i) = high ? high : 16;
+        for (FieldLimit f : SmallFields) at(f.Offset) = high ? high : f.Largest + 1;
+        for (TextField t : TextFields) at(t.Offset) = high ? high : t.Capacity + 1;
+        at(40) = high ? high : 51;
+        at(74) = 0x80;  // MacroLine negative
+        WriteHost("ZK.INF", bytes);
+        Settings = SettingsRecord{};
+        ASSERT_TRUE(LoadSettings());
+        const auto* got = reinterpret_cast<const std::uint8_t*>(&Settings);
+        const auto* want = reinterpret_cast<const std::uint8_t*>(&defaults);
+        for (std::size_t i = 0; i < 37; ++i) EXPECT_EQ(got[i], want[i]) << "colour " << i;
+        for (FieldLimit f : SmallFields) EXPECT_EQ(got[f.Offset], want[f.Offset]) << "offset " << f.Offset;
+        for (TextField t : TextFields) EXPECT_EQ(got[t.Offset], t.Capacity) << "text at " << t.Offset;
+        EXPECT_EQ(CurrentPage, 1);
+        EXPECT_EQ(Settings.MacroLine, 0);
+        // The texts are cut, not emptied: the bytes behind the length are the file's.
+        EXPECT_EQ(Settings.FirstTitleText.View(), std::string_view(bytes).substr(438, 40));
+        // The bytes kept for the services are as read.
+        for (std::size_t i : {39, 41, 42, 55, 59, 70, 155, 234, 315, 401}) EXPECT_EQ(got[i], at(i)) << "offset " << i;
+    }
 }
 
 TEST_F(SettingsTest, TwoColourScreensShowEveryTextOnTheOtherColourOfItsGround) {

@@ -2,6 +2,7 @@
 // file), on a headless screen with scripted input, with an empty menu and no protection.
 #pragma once
 
+#include "test_scratch.h"
 #include "menu/pages.h"
 #include "platform/dos/dos.h"
 #include "screen/paths.h"
@@ -16,8 +17,8 @@ class MenuDirScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        char pattern[] = "/tmp/zk_services_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = zk_test::TempRoot() + "/zk_services_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
         std::filesystem::create_directories(root / "ZK");
         DosMapDrives("C=" + root.string());

@@ -1,3 +1,4 @@
+#include "test_scratch.h"
 #include "screen/paths.h"
 
 #include "platform/bios/bios.h"
@@ -22,8 +23,8 @@ namespace {
 class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/zk-paths-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = zk_test::TempRoot() + "/zk-paths-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         base_ = tmpl;
         fs::create_directories(base_ + "/c/ZK");
         fs::create_directories(base_ + "/f/UTIL");

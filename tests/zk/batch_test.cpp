@@ -2,11 +2,13 @@
 #include "platform/dos/dos_command.h"
 #include "zk/batch_interpreter.h"
 #include "zk/start_batch.h"
+#include "zk/terminal_window.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +95,8 @@ TEST_F(BatchTest, ArgumentsThatAreDosPathsBecomeQuotedHostPaths) {
         {"viewer -n 3", Q(root / "c/zk/viewer") + " '-n' '3'"},
         {"VIEWER \"two words\" | VIEWER > F:\\OUT.TXT",
          Q(root / "c/zk/viewer") + " 'two words' | " + Q(root / "c/zk/viewer") + " > " + Q(root / "f/OUT.TXT")},
+        // Climbing above a root stays at the root; it never becomes a host name with backslashes.
+        {"VIEWER C:\\..\\..\\DOC\\LETTER.TXT", Q(root / "c/zk/viewer") + " " + Q(root / "c/doc/letter.txt")},
     };
     for (const Case& c : cases) {
         std::string host, error;
@@ -120,6 +124,26 @@ TEST_F(BatchTest, ANamedBatchTakesOverAndTheRestDoesNotRun) {
     PathString cwd;
     DosGetCurDir(0, cwd);
     EXPECT_EQ(cwd.View(), "C:\\");
+}
+
+TEST_F(BatchTest, EveryInternalCommandIsInternalUnderTheCommandProcessorToo) {
+    WriteFile(root / "c" / "zk" / "SUB.BAT", "ECHO in sub\r\n");
+    ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
+    // A host program of each name must not be what runs.
+    fs::create_directories(root / "c" / "bin");
+    for (const char* name : {"call", "echo", "cd", "set", "rem"}) MakeExecutable(root / "c" / "bin" / name);
+    setenv("PATH", ((root / "c" / "bin").string() + ":" + savedPath).c_str(), 1);
+    BatchOutcome outcome = RunBatchLines({"C:\\COMMAND /C CALL SUB", "COMMAND /C ECHO.direct", "COMMAND /C CD\\",
+                                          "COMMAND /C SET SEEN=yes", "COMMAND /C REM nothing", "ECHO after"},
+                                         ctx);
+    EXPECT_EQ(outcome, BatchOutcome::Finished);
+    EXPECT_TRUE(calls.empty()) << calls.front().Command;
+    EXPECT_EQ(printed, (std::vector<std::string>{"in sub", "direct", "after"}));
+    PathString cwd;
+    DosGetCurDir(0, cwd);
+    EXPECT_EQ(cwd.View(), "C:\\");
+    EXPECT_EQ(DosGetEnv("SEEN"), "yes");
+    unsetenv("SEEN");
 }
 
 TEST_F(BatchTest, BareCommandProcessorOpensAShellWithThePromptText) {
@@ -196,4 +220,83 @@ TEST_F(BatchTest, MenuCycleRunsNoBatchWhenTheMenuProgramDies) {
     real.Print = ctx.Print;
     EXPECT_EQ(RunMenuCycle(options, {}, real), 1);
     EXPECT_FALSE(fs::exists(prog / "bad.txt"));
+}
+
+TEST_F(BatchTest, TheErrorsOfABatchAreKeptInOrderForTheMenu) {
+    fs::create_directories(root / "c" / "zk");
+    const std::vector<std::string> lines = {"NOSUCH one", "Q:", "CD C:\\NOWHERE", "CALL MISSING",
+                                            "C:\\COMMAND /C NOSUCH2", "ECHO fine", "REM fine"};
+    RunBatchLines(lines, ctx);
+    ASSERT_EQ(ctx.Errors.size(), 5u);
+    EXPECT_EQ(ctx.Errors[0].rfind("Bad command or file name", 0), 0u) << ctx.Errors[0];
+    EXPECT_NE(ctx.Errors[0].find("NOSUCH"), std::string::npos);
+    EXPECT_EQ(ctx.Errors[1], "Invalid drive specification");
+    EXPECT_EQ(ctx.Errors[2], "Invalid directory");
+    EXPECT_EQ(ctx.Errors[3], "Batch file missing");
+    EXPECT_NE(ctx.Errors[4].find("NOSUCH2"), std::string::npos);
+    EXPECT_TRUE(calls.empty());
+    // They were printed as well, where the batch's output goes.
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "Invalid directory"), printed.end());
+
+    // The report beside the batch: one line each; none at all when nothing failed.
+    const std::string batch = (root / "c" / "zk" / "ZK_APP.BAT").string();
+    EXPECT_EQ(LaunchReportPath(batch), (root / "c" / "zk" / "ZK_APP.ERR").string());
+    WriteLaunchReport(LaunchReportPath(batch), {});
+    EXPECT_FALSE(fs::exists(LaunchReportPath(batch)));
+    WriteLaunchReport(LaunchReportPath(batch), {ctx.Errors[1], ctx.Errors[2]});
+    std::ifstream in(LaunchReportPath(batch), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "Invalid drive specification\r\nInvalid directory\r\n");
+}
+
+TEST_F(BatchTest, TerminalWindowsAreTriedInTheDesktopsOrder) {
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    for (const char* name : {"myterm", "kitty", "xterm", "x-terminal-emulator", "gnome-terminal"})
+        MakeExecutable(bin / name);
+    const char* oldTerminal = std::getenv("TERMINAL");
+    const std::string savedTerminal = oldTerminal ? oldTerminal : "";
+    setenv("PATH", bin.c_str(), 1);
+    struct Case {
+        const char* terminal;  // $TERMINAL, "" for unset
+        std::vector<std::string> programs;
+        std::vector<std::string> firstPrefix;
+    };
+    const Case cases[] = {
+        {"", {"x-terminal-emulator", "xterm", "gnome-terminal", "kitty"}, {"-e"}},
+        {"myterm", {"myterm", "x-terminal-emulator", "xterm", "gnome-terminal", "kitty"}, {"-e"}},
+        {"kitty", {"kitty", "x-terminal-emulator", "xterm", "gnome-terminal"}, {}},
+        {"gnome-terminal", {"gnome-terminal", "x-terminal-emulator", "xterm", "kitty"}, {"--wait", "--"}},
+        {"notinstalled", {"x-terminal-emulator", "xterm", "gnome-terminal", "kitty"}, {"-e"}},
+    };
+    for (const Case& c : cases) {
+        if (*c.terminal) setenv("TERMINAL", c.terminal, 1);
+        else unsetenv("TERMINAL");
+        const std::vector<TerminalCommand> found = TerminalCandidates();
+        std::vector<std::string> names;
+        for (const TerminalCommand& t : found) names.push_back(fs::path(t.Program).filename().string());
+        EXPECT_EQ(names, c.programs) << c.terminal;
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].Prefix, c.firstPrefix) << c.terminal;
+        EXPECT_EQ(fs::path(found[0].Program).parent_path(), bin);
+    }
+    if (savedTerminal.empty()) unsetenv("TERMINAL");
+    else setenv("TERMINAL", savedTerminal.c_str(), 1);
+}
+
+TEST_F(BatchTest, OnlyABatchThatRunsSomethingNeedsATerminalWindow) {
+    struct Case { const char* text; bool runs; };
+    const Case cases[] = {
+        {"CD \\\r\n", false},                                       // the exit batch
+        {"C:\r\nCD C:\\ZK\r\nREM x\r\n@SET A=1\r\nCD\\\r\n", false},
+        {"ZKEXIT\r\n", true},                                         // the user's own exit batch
+        {"C:\r\nCD C:\\\r\nC:\\COMMAND /C ls\r\nZK /X\r\n", true},
+        {"", false},
+    };
+    const fs::path batch = root / "c" / "zk" / "T.BAT";
+    for (const Case& c : cases) {
+        WriteFile(batch, c.text);
+        EXPECT_EQ(BatchRunsAProgram(batch.string()), c.runs) << c.text;
+    }
 }

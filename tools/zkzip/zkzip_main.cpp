@@ -1,19 +1,35 @@
-// zkzip: the archive engine on the command line.
-//   zkzip l ARCHIVE            list the entries (name, method, sizes, CRC-32)
-//   zkzip t ARCHIVE            test every entry (decode and CRC-32), writing nothing
-//   zkzip x ARCHIVE [-d DIR]   extract every entry into DIR (default: the current directory)
+// zkzip: the archive engine on the command line, for people used to unzip.
+//   zkzip l [-P PASSWORD] ARCHIVE        list the entries (method, sizes, date and time, CRC-32, name)
+//   zkzip t [-P PASSWORD] ARCHIVE        test every entry (decode and CRC-32), writing nothing
+//   zkzip x [-d DIR] [-j] [-o|-n] [-P PASSWORD] ARCHIVE
+//                              extract every entry under DIR (default: the current directory;
+//                              created when missing), keeping the entries' folders; -j puts
+//                              every file in DIR itself. Existing files are replaced only after a
+//                              "yes" on a terminal, always with -o, never with -n.
 //   zkzip a [-m METHOD] ARCHIVE [-m METHOD] FILE...   (a -m among the files applies to those after it)
 //                              write a new archive of the files (folders: their files, in name
-//                              order); METHOD 0 stored, 1 shrunk, 2-5 reduced (factor 1-4),
-//                              6 imploded (6:4k, 6:8k, 6:4k:2, 6:8k:3 ...); default: per file the
-//                              smallest of shrinking and imploding, stored when neither helps
-// The exit status is 0 only when everything went well; failures are reported on standard error
-// with the engine's status texts.
+//                              order); METHOD 0/store, 1/shrink, 2-5/reduce1-reduce4, 6/implode
+//                              (6:4k, 6:8k, 6:4k:2, implode:8k:3 ...): a file the method would
+//                              not make smaller is stored, unless a "!" follows the method;
+//                              default: per file the smallest of shrinking and imploding, stored
+//                              when neither helps
+// Besides the installer's methods 0 to 6, zkzip reads deflated entries (8) and the traditional
+// PKWARE encryption. Exit status, the worst of all entries (as unzip's):
+//   0 all went well             1 entries skipped (kept files, names leaving DIR)
+//   (a: 10 for wrong usage or a missing input file, 50 when the archive cannot be written)
+//   2 damaged archive or data   9 archive missing or not a ZIP file   10 wrong usage
+//   11 no entries               50 a file or folder cannot be created or written (disk full)
+//   81 unsupported method or encryption without -P                     82 wrong password
 #include "archive/archive_check.h"
+#include "archive/extra/inflate.h"
 #include "archive/status.h"
+#include "archive/zip_extras.h"
 #include "archive/zip_reader.h"
 #include "archive/zip_writer.h"
 #include "platform/dos/dos.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -27,13 +43,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+enum Exit {
+    ExitOk = 0, ExitSkipped = 1, ExitDamaged = 2, ExitNoArchive = 9, ExitUsage = 10,
+    ExitNoEntries = 11, ExitCannotWrite = 50, ExitUnsupported = 81, ExitBadPassword = 82,
+};
+
 int Usage() {
     std::fprintf(stderr,
-                 "usage: zkzip l ARCHIVE\n"
-                 "       zkzip t ARCHIVE\n"
-                 "       zkzip x ARCHIVE [-d DIR]\n"
-                 "       zkzip a [-m METHOD] ARCHIVE [-m METHOD] FILE...\n");
-    return 2;
+                 "usage: zkzip l [-P PASSWORD] ARCHIVE\n"
+                 "       zkzip t [-P PASSWORD] ARCHIVE\n"
+                 "       zkzip x [-d DIR] [-j] [-o|-n] [-P PASSWORD] ARCHIVE\n"
+                 "       zkzip a [-m METHOD] ARCHIVE [-m METHOD] FILE...\n"
+                 "  -d DIR  extract under DIR (created)   -j  no folders: every file in DIR\n"
+                 "  -o  replace existing files   -n  never replace   (else: ask on a terminal)\n"
+                 "  -P  password of encrypted entries\n"
+                 "  METHOD: auto, 0/store, 1/shrink, 2..5/reduce1..reduce4, 6/implode,\n"
+                 "          6:4k, 6:8k, 6:4k:2, 6:8k:3 (or implode:4k ...); a file that would grow is\n"
+                 "          stored, unless \"!\" follows the method (shrink!, 6:8k:3!)\n"
+                 "exit: 0 ok, 1 entries skipped, 2 damaged, 9 no ZIP archive, 10 usage, 11 no entries,\n"
+                 "      50 cannot create or write, 81 unsupported method or encryption, 82 wrong password\n");
+    return ExitUsage;
 }
 
 std::string MethodName(const CentralHeader& h) {
@@ -42,8 +71,48 @@ std::string MethodName(const CentralHeader& h) {
         case 1: return "Shrunk";
         case 2: case 3: case 4: case 5: return "Reduced" + std::to_string(h.Method - 1);
         case 6: return std::string("Imploded") + ((h.Flags & 2) ? "8K" : "4K") + ((h.Flags & 4) ? "3" : "2");
+        case 8: return "Deflated";
         default: return "Method" + std::to_string(h.Method);
     }
+}
+
+// The message for a ZIP user, and the exit status it stands for.
+std::string Message(std::uint16_t status, const CentralHeader* h, int& exit) {
+    auto reason = [](const char* fallback) { return std::string(ArchiveReason ? ArchiveReason : fallback); };
+    switch (status) {
+        case StatusNotZip: exit = ExitNoArchive; return "not a ZIP archive (no end of central directory record)";
+        case StatusBadSignature: exit = ExitDamaged; return "damaged central directory (an unknown record where an entry should be)";
+        case StatusNoEntries: exit = ExitNoEntries; return "the archive holds no entries";
+        case StatusReadPastEnd:
+            exit = ExitDamaged;
+            return "the archive is cut short (" + reason("it ends inside a record") + ")";
+        case StatusUnknownMethod:
+            exit = ExitUnsupported;
+            if (h && h->Method <= 6) {
+                char v[32];
+                std::snprintf(v, sizeof v, "%u.%u", (h->VersionNeeded & 0xFF) / 10, (h->VersionNeeded & 0xFF) % 10);
+                return std::string("needs ZIP version ") + v + " to extract";
+            }
+            return "unsupported compression method " + std::to_string(h ? h->Method : 0);
+        case StatusEncrypted: exit = ExitUnsupported; return "encrypted: give the password with -P";
+        case StatusBadPassword: exit = ExitBadPassword; return "incorrect password";
+        case StatusBadCrc: exit = ExitDamaged; return "bad CRC-32: the data is damaged";
+        case StatusBadData: exit = ExitDamaged; return "damaged data: " + reason("it cannot be decoded");
+        case StatusCannotCreate: exit = ExitCannotWrite; return "cannot create the file";
+        case StatusDiskFull: exit = ExitCannotWrite; return "the disk is full";
+        case StatusNoMemory: exit = ExitCannotWrite; return "out of memory";
+        default: exit = ExitCannotWrite; return StatusText(status);
+    }
+}
+
+int Worst = ExitOk;
+void Note(int exit) { Worst = std::max(Worst, exit); }
+
+void Report(const std::string& what, std::uint16_t status, const CentralHeader* h) {
+    int exit = 0;
+    std::string text = Message(status, h, exit);
+    std::fprintf(stderr, "zkzip: %s: %s\n", what.c_str(), text.c_str());
+    Note(exit);
 }
 
 // Maps the drives so that the archive and the output directory are reachable as DOS paths:
@@ -51,94 +120,267 @@ std::string MethodName(const CentralHeader& h) {
 bool MapDrives(const std::string& archive, const std::string& outDir, PathString& dosArchive) {
     std::error_code ec;
     fs::path arc = fs::weakly_canonical(fs::absolute(archive, ec), ec);
-    fs::path out = fs::weakly_canonical(fs::absolute(outDir, ec), ec);
     if (!fs::is_regular_file(arc, ec)) {
-        std::fprintf(stderr, "zkzip: %s: %s\n", archive.c_str(), StatusText(DosFileNotFound).c_str());
+        std::fprintf(stderr, "zkzip: %s: cannot find or open the archive\n", archive.c_str());
+        Note(ExitNoArchive);
         return false;
     }
+    fs::create_directories(outDir, ec);
+    fs::path out = fs::weakly_canonical(fs::absolute(outDir, ec), ec);
     if (!fs::is_directory(out, ec)) {
-        std::fprintf(stderr, "zkzip: %s: %s\n", outDir.c_str(), StatusText(DosPathNotFound).c_str());
+        std::fprintf(stderr, "zkzip: %s: cannot create the folder\n", outDir.c_str());
+        Note(ExitCannotWrite);
         return false;
     }
     DosMapDrives("C=" + out.string() + ";D=" + arc.parent_path().string());
     if (DosChDir("C:\\") != 0 || !HostToDosPath(arc.string(), dosArchive)) {
         std::fprintf(stderr, "zkzip: %s: cannot be reached through the DOS layer\n", archive.c_str());
+        Note(ExitNoArchive);
         return false;
     }
     return true;
 }
 
-int Fail(const char* what, std::uint16_t status) {
-    std::fprintf(stderr, "zkzip: %s: %s\n", what, StatusText(status).c_str());
-    return 1;
+// Opens the archive and reads its entries; false (reported) when that fails.
+bool OpenWithEntries(const std::string& archive, const PathString& dos, EntryList& list) {
+    OpenArchive(dos.View());
+    if (ArchiveStatus == 0) BuildEntryList(list);
+    if (ArchiveStatus == 0) return true;
+    std::uint16_t status = ArchiveStatus;
+    FreeEntryList(list);
+    CloseArchive();
+    if (status < 10000 && status != StatusNotZip && status != StatusBadSignature && status != StatusReadPastEnd) {
+        std::fprintf(stderr, "zkzip: %s: cannot find or open the archive (%s)\n", archive.c_str(),
+                     StatusText(status).c_str());
+        Note(ExitNoArchive);
+    } else {
+        Report(archive, status, nullptr);
+    }
+    return false;
 }
 
-int RunList(const std::string& archive) {
+// An entry's path split into folders and the file name. False, with why, for a name that would
+// leave the destination (absolute, with a drive, with ".."), one cut short by the engine's 79
+// characters, or a file name the DOS layer cannot create.
+struct EntryPath {
+    std::vector<std::string> Folders;
+    std::string File;  // empty for a folder entry
+};
+
+bool SplitEntryName(const EntryNode& entry, bool junkFolders, EntryPath& path, std::string& why) {
+    const std::string name = entry.Name.Str();
+    if (entry.Header.NameLength > name.size()) { why = "name longer than 79 characters"; return false; }
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) { why = "absolute name"; return false; }
+    if (name.find(':') != std::string::npos) { why = "name with a drive or a colon"; return false; }
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && name[i] != '/' && name[i] != '\\') continue;
+        std::string part = name.substr(start, i - start);
+        start = i + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") { why = "name that climbs out of the destination with \"..\""; return false; }
+        parts.push_back(part);
+    }
+    path = EntryPath{};
+    if (parts.empty()) return true;
+    if (!IsDirectoryEntry(entry)) {
+        path.File = parts.back();
+        parts.pop_back();
+        PathString checked;
+        if (!MakeOutputName(path.File, checked) || checked.Str() != path.File) {
+            why = "file name that cannot be created";
+            return false;
+        }
+    }
+    if (!junkFolders) path.Folders = std::move(parts);
+    return true;
+}
+
+// Makes the DOS current directory the entry's folder under C:\, creating folders as needed (on
+// the host, under their own names); a symbolic link or a file where a folder should be is
+// refused, so nothing is ever written outside the destination.
+bool EnterFolders(const std::vector<std::string>& folders, std::string& why) {
+    std::string host = DosDriveRoot('C');
+    for (const std::string& part : folders) {
+        host += "/" + part;
+        struct stat st{};
+        if (lstat(host.c_str(), &st) != 0) {
+            if (mkdir(host.c_str(), 0777) != 0) { why = "cannot create the folder " + part; return false; }
+        } else if (S_ISLNK(st.st_mode)) {
+            why = "a symbolic link stands where the folder " + part + " should be";
+            return false;
+        } else if (!S_ISDIR(st.st_mode)) {
+            why = "a file stands where the folder " + part + " should be";
+            return false;
+        }
+    }
     PathString dos;
-    if (!MapDrives(archive, ".", dos)) return 1;
-    OpenArchive(dos.View());
-    if (ArchiveStatus != 0) return Fail(archive.c_str(), ArchiveStatus);
+    if (!HostToDosPath(host, dos) || DosChDir(dos.View()) != 0) {
+        why = "the folder is too deep for the DOS layer's 79-character paths";
+        return false;
+    }
+    return true;
+}
+
+std::string JoinPath(const EntryPath& p) {
+    std::string s;
+    for (const std::string& f : p.Folders) s += f + "/";
+    return s + p.File;
+}
+
+enum class Replace { Ask, Always, Never };
+
+// Whether the file may be replaced; on a terminal the user is asked (y, n, A for all, N for none).
+bool MayReplace(Replace& policy, const std::string& shown) {
+    if (policy == Replace::Always) return true;
+    if (policy == Replace::Never) return false;
+    if (!isatty(STDIN_FILENO)) {
+        std::fprintf(stderr, "zkzip: %s: exists, not replaced (-o replaces, -n keeps without a word)\n", shown.c_str());
+        Note(ExitSkipped);
+        return false;
+    }
+    for (;;) {
+        std::printf("replace %s? [y]es, [n]o, [A]ll, [N]one: ", shown.c_str());
+        std::fflush(stdout);
+        char line[64];
+        if (!std::fgets(line, sizeof line, stdin)) { policy = Replace::Never; return false; }
+        switch (line[0]) {
+            case 'y': case 'Y': return true;
+            case 'n': return false;
+            case 'A': policy = Replace::Always; return true;
+            case 'N': policy = Replace::Never; return false;
+            default: break;
+        }
+    }
+}
+
+// The password and the further decoders zkzip reads with.
+ZipExtras Extras;
+
+// Common options of l, t and x; false for wrong usage.
+struct Options {
+    std::string Archive, OutDir = ".";
+    bool Junk = false;
+    Replace Policy = Replace::Ask;
+};
+
+bool ParseOptions(int argc, char** argv, bool extract, Options& o) {
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-P" && i + 1 < argc) {
+            Extras.HasPassword = true;
+            Extras.Password = argv[++i];
+        } else if (extract && a == "-d" && i + 1 < argc) {
+            o.OutDir = argv[++i];
+        } else if (extract && a == "-j") {
+            o.Junk = true;
+        } else if (extract && a == "-o") {
+            o.Policy = Replace::Always;
+        } else if (extract && a == "-n") {
+            o.Policy = Replace::Never;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return false;
+        } else if (o.Archive.empty()) {
+            o.Archive = a;
+        } else {
+            return false;
+        }
+    }
+    return !o.Archive.empty();
+}
+
+int RunList(const Options& o) {
+    PathString dos;
     EntryList list;
-    BuildEntryList(list);
-    std::uint16_t status = ArchiveStatus;
+    if (!MapDrives(o.Archive, ".", dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
     std::uint64_t packed = 0, unpacked = 0;
-    std::printf("%-12s %10s %10s  %-8s  %s\n", "Method", "Packed", "Size", "CRC-32", "Name");
+    std::printf("%-12s %10s %10s  %-10s %-5s  %-8s  %s\n", "Method", "Packed", "Size", "Date", "Time", "CRC-32", "Name");
     for (EntryNode* n = list.Head; n; n = n->Next) {
         const CentralHeader& h = n->Header;
-        std::printf("%-12s %10" PRIu32 " %10" PRIu32 "  %08" PRIx32 "  %s\n", MethodName(h).c_str(),
-                    h.CompressedSize, h.UncompressedSize, h.Crc32, n->Name.Str().c_str());
+        std::printf("%-12s %10" PRIu32 " %10" PRIu32 "  %04u-%02u-%02u %02u:%02u  %08" PRIx32 "  %s%s\n",
+                    MethodName(h).c_str(), h.CompressedSize, h.UncompressedSize, 1980u + (h.ModDate >> 9),
+                    (h.ModDate >> 5) & 15u, h.ModDate & 31u, h.ModTime >> 11, (h.ModTime >> 5) & 63u, h.Crc32,
+                    n->Name.Str().c_str(), (h.Flags & 1) ? "  (encrypted)" : "");
         packed += h.CompressedSize;
         unpacked += h.UncompressedSize;
     }
-    std::printf("%-12s %10" PRIu64 " %10" PRIu64 "  %-8s  %" PRIu32 " entries\n", "", packed, unpacked, "",
+    std::printf("%-12s %10" PRIu64 " %10" PRIu64 "  %-16s  %-8s  %" PRIu32 " entries\n", "", packed, unpacked, "", "",
                 list.Count);
     FreeEntryList(list);
     CloseArchive();
-    return status == 0 ? 0 : Fail(archive.c_str(), status);
+    return Worst;
 }
 
-void ReportTested(void*, const EntryNode& entry, std::uint16_t status) {
-    if (status == 0)
-        std::printf("OK      %s\n", entry.Name.Str().c_str());
-    else
-        std::fprintf(stderr, "zkzip: %s: %s\n", entry.Name.Str().c_str(), StatusText(status).c_str());
-}
-
-int RunTest(const std::string& archive) {
+int RunTest(const Options& o) {
     PathString dos;
-    if (!MapDrives(archive, ".", dos)) return 1;
-    std::uint16_t status = TestArchive(dos.View(), ReportTested, nullptr);
-    if (status == 0) return 0;
-    // Entry failures are already reported one by one; archive failures are reported here.
-    std::fprintf(stderr, "zkzip: %s: %s\n", archive.c_str(), StatusText(status).c_str());
-    return 1;
-}
-
-bool ExtractFailed = false;
-
-void ReportName(int, const PathString& name) { std::printf("%s\n", name.Str().c_str()); }
-
-bool ReportExtracted(const EntryNode& entry, const PathString&, std::uint16_t status) {
-    if (status != 0) {
-        ExtractFailed = true;
-        std::fprintf(stderr, "zkzip: %s: %s\n", entry.Name.Str().c_str(), StatusText(status).c_str());
+    EntryList list;
+    if (!MapDrives(o.Archive, ".", dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
+    for (EntryNode* n = list.Head; n; n = n->Next) {
+        EntryPath path;
+        std::string why;
+        if (!SplitEntryName(*n, false, path, why)) {
+            std::fprintf(stderr, "zkzip: %s: skipped: %s\n", n->Name.Str().c_str(), why.c_str());
+            Note(ExitSkipped);
+            continue;
+        }
+        if (IsDirectoryEntry(*n)) continue;
+        TestEntry(*n);
+        if (ArchiveStatus == 0)
+            std::printf("OK      %s\n", n->Name.Str().c_str());
+        else
+            Report(n->Name.Str(), ArchiveStatus, &n->Header);
     }
-    return true;  // go on with the other entries
+    FreeEntryList(list);
+    CloseArchive();
+    return Worst;
 }
 
-int RunExtract(const std::string& archive, const std::string& outDir) {
+int RunExtract(Options o) {
     PathString dos;
-    if (!MapDrives(archive, outDir, dos)) return 1;
-    OpenArchive(dos.View());
-    if (ArchiveStatus != 0) return Fail(archive.c_str(), ArchiveStatus);
-    SetNameHook(ReportName);
-    SetResultHook(ReportExtracted);
-    ExtractFiles();
-    std::uint16_t status = ArchiveStatus;
+    EntryList list;
+    if (!MapDrives(o.Archive, o.OutDir, dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
+    for (EntryNode* n = list.Head; n; n = n->Next) {
+        const std::string shown = n->Name.Str();
+        EntryPath path;
+        std::string why;
+        if (!SplitEntryName(*n, o.Junk, path, why)) {
+            std::fprintf(stderr, "zkzip: %s: skipped: %s\n", shown.c_str(), why.c_str());
+            Note(ExitSkipped);
+            continue;
+        }
+        if (DosChDir("C:\\") != 0 || !EnterFolders(path.Folders, why)) {
+            std::fprintf(stderr, "zkzip: %s: %s\n", shown.c_str(), why.c_str());
+            Note(ExitCannotWrite);
+            continue;
+        }
+        if (path.File.empty()) continue;  // a folder entry: the folders are made
+        // An existing file (any case of the name, or an alias) is replaced only when allowed; a
+        // symbolic link there is removed first, never written through.
+        std::string target;
+        struct stat st{};
+        if (DosToHostPath(path.File, target) == 0 && lstat(target.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                std::fprintf(stderr, "zkzip: %s: a folder of that name is in the way\n", shown.c_str());
+                Note(ExitCannotWrite);
+                continue;
+            }
+            if (!MayReplace(o.Policy, JoinPath(path))) continue;
+            if (S_ISLNK(st.st_mode) && unlink(target.c_str()) != 0) {
+                std::fprintf(stderr, "zkzip: %s: cannot remove the symbolic link in the way\n", shown.c_str());
+                Note(ExitCannotWrite);
+                continue;
+            }
+        }
+        PathString name;
+        name.Assign(path.File);
+        std::printf("%s\n", JoinPath(path).c_str());
+        ExtractEntry(*n, name);
+        if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n->Header);
+    }
+    FreeEntryList(list);
     CloseArchive();
-    ClearArchiveHooks();
-    if (status != 0) return Fail(archive.c_str(), status);
-    return ExtractFailed ? 1 : 0;
+    return Worst;
 }
 
 // The name of a file in the archive: the path as given, with "/" separators, without leading
@@ -199,7 +441,7 @@ int RunAdd(int argc, char** argv) {
     if (at + 1 < argc && std::strcmp(argv[at], "-m") == 0) {
         if (ParseZipMethod(argv[at + 1], opts.Choice, error) != 0) {
             std::fprintf(stderr, "zkzip: %s\n", error.c_str());
-            return 2;
+            return ExitUsage;
         }
         at += 2;
     }
@@ -213,20 +455,20 @@ int RunAdd(int argc, char** argv) {
             ZipMethodChoice c;
             if (ParseZipMethod(argv[++at], c, error) != 0) {
                 std::fprintf(stderr, "zkzip: %s\n", error.c_str());
-                return 2;
+                return ExitUsage;
             }
             opts.FileChoices.push_back(c);
             choice = static_cast<int>(opts.FileChoices.size()) - 1;
             continue;
         }
         std::size_t before = files.size();
-        if (!CollectFile(argv[at], files)) return 1;
+        if (!CollectFile(argv[at], files)) return ExitUsage;
         for (std::size_t i = before; i < files.size(); ++i) files[i].ChoiceIndex = choice;
     }
     if (files.empty()) return Usage();
     if (WriteZipArchive(archive, files, opts, error) != 0) {
         std::fprintf(stderr, "zkzip: %s\n", error.c_str());
-        return 1;
+        return ExitCannotWrite;
     }
     return 0;
 }
@@ -237,16 +479,12 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string command = argv[1];
     if (command == "a") return RunAdd(argc, argv);
-    const std::string archive = argv[2];
-    if (command == "l" && argc == 3) return RunList(archive);
-    if (command == "t" && argc == 3) return RunTest(archive);
-    if (command == "x") {
-        std::string outDir = ".";
-        if (argc == 5 && std::strcmp(argv[3], "-d") == 0)
-            outDir = argv[4];
-        else if (argc != 3)
-            return Usage();
-        return RunExtract(archive, outDir);
-    }
-    return Usage();
+    AddStandardZipDecoders(Extras);
+    SetZipExtras(&Extras);
+    Options o;
+    if (command != "l" && command != "t" && command != "x") return Usage();
+    if (!ParseOptions(argc, argv, command == "x", o)) return Usage();
+    if (command == "l") return RunList(o);
+    if (command == "t") return RunTest(o);
+    return RunExtract(o);
 }

@@ -2,12 +2,17 @@
 #include "platform/bios/bios.h"
 #include "platform/display/display.h"
 #include "platform/display/speaker.h"
+#include "platform/display/window_state.h"
 #include "platform/mouse/mouse.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -97,22 +102,68 @@ void PushKey(SDL_Scancode key, std::uint16_t mods) {
     SDL_PushEvent(&e);
 }
 
-TEST(DisplayWindow, KeysMouseAndCloseUnderXvfb) {
-    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-    XvfbServer server;
-    if (!server.Start()) GTEST_SKIP() << "Xvfb did not start";
-    const char* oldDisplay = std::getenv("DISPLAY");
-    const std::string savedDisplay = oldDisplay ? oldDisplay : "";
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("ZK_VIDEO");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+// A private X server for one test, with the display's state file in a scratch folder.
+class DisplayWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+        if (!server_.Start()) GTEST_SKIP() << "Xvfb did not start";
+        char pattern[] = "/tmp/zk_window_XXXXXX";
+        scratch_ = mkdtemp(pattern);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "ZK_VIDEO", "SDL_AUDIODRIVER", "XDG_STATE_HOME"}) {
+            const char* v = std::getenv(name);
+            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        }
+        setenv("DISPLAY", server_.Name().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("ZK_VIDEO");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("XDG_STATE_HOME", scratch_.c_str(), 1);
+    }
+    void TearDown() override {
+        DisplayClose();
+        MouseDriverSetHandler(0, nullptr);
+        for (const auto& [name, value] : saved_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
+    }
+    std::string StateFile() const { return scratch_ + "/iconara/window"; }
 
+    XvfbServer server_;
+    std::string scratch_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+FrameBuffer Screen640x480() {
     FrameBuffer fb;
     fb.Width = 640;
     fb.Height = 480;
     fb.Colors = 16;
     fb.Pixels.assign(640 * 480, 1);
+    return fb;
+}
+
+// Pumps until the driver's queue is empty (one event is handed over per pass).
+void PumpAll() {
+    DisplayPump(0);
+    for (int i = 0; i < 100 && MouseDriverQueuedCount() > 0; ++i) DisplayPump(0);
+}
+
+void PushButton(SDL_Window* window, Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event b{};
+    b.type = type;
+    b.button.windowID = SDL_GetWindowID(window);
+    b.button.button = button;
+    b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    b.button.x = x;
+    b.button.y = y;
+    SDL_PushEvent(&b);
+}
+
+TEST_F(DisplayWindow, KeysMouseAndCloseUnderXvfb) {
+    FrameBuffer fb = Screen640x480();
     ASSERT_TRUE(DisplayOpen(fb));
     EXPECT_FALSE(DisplayIsHeadless());
     SDL_Window* window = OurWindow();
@@ -137,8 +188,9 @@ TEST(DisplayWindow, KeysMouseAndCloseUnderXvfb) {
     EXPECT_FALSE(BiosKeyPressed());
 
     // Mouse: window coordinates become screen pixels, the handler gets the conditions.
-    calls.clear();
     MouseDriverReset();
+    for (int i = 0; i < 5; ++i) DisplayPump(10);  // the host pointer brought to the reset position
+    calls.clear();
     MouseDriverSetHandler(31, Record);
     const int scale = winW / 640;
     SDL_Event e{};
@@ -156,7 +208,7 @@ TEST(DisplayWindow, KeysMouseAndCloseUnderXvfb) {
     b.button.y = 50 * scale;
     SDL_PushEvent(&b);
     MouseDriverShow();
-    DisplayPump(0);
+    PumpAll();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].Mask, MouseMoved);
     EXPECT_EQ(calls[0].X, 100);
@@ -193,13 +245,145 @@ TEST(DisplayWindow, KeysMouseAndCloseUnderXvfb) {
     ASSERT_NE(window, nullptr);
     SDL_GetWindowSize(window, &winW, &winH);
     EXPECT_EQ(winW * 3, winH * 4);
+}
+
+
+TEST_F(DisplayWindow, APressAndReleaseInOneBatchAreBothHandedOver) {
+    FrameBuffer fb = Screen640x480();
+    ASSERT_TRUE(DisplayOpen(fb));
+    SDL_Window* window = OurWindow();
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 5; ++i) DisplayPump(20);
+    MouseDriverReset();
+    for (int i = 0; i < 5; ++i) DisplayPump(10);
+    calls.clear();
+    MouseDriverSetHandler(31 | MouseWheelMoved, Record);
+    int winW = 0, winH = 0;
+    SDL_GetWindowSize(window, &winW, &winH);
+    const int scale = winW / 640;
+    // A tap: both events are in the window's queue before the display looks.
+    PushButton(window, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 200 * scale, 100 * scale);
+    PushButton(window, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 200 * scale, 100 * scale);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = SDL_GetWindowID(window);
+    wheel.wheel.y = 1;  // away from the user
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&wheel);
+    DisplayPump(0);
+    ASSERT_EQ(calls.size(), 1u) << "one event a pass, so the program reads the press before the release";
+    EXPECT_EQ(calls[0].Mask & MouseLeftPressed, MouseLeftPressed);
+    EXPECT_EQ(calls[0].X, 200);
+    DisplayPump(0);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].Mask, MouseLeftReleased);
+    EXPECT_EQ(calls[1].Buttons, 0);
+    DisplayPump(0);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].Mask & MouseWheelMoved, MouseWheelMoved);
+    EXPECT_EQ(MouseWheelSteps(calls[2].Buttons), -1);
+}
+
+TEST_F(DisplayWindow, F11AndAltEnterSwitchFullscreenAndTheMenuNeverSeesThem) {
+    FrameBuffer fb = Screen640x480();
+    ASSERT_TRUE(DisplayOpen(fb));
+    SDL_Window* window = OurWindow();
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 5; ++i) DisplayPump(20);
+    BiosFlushKeys();
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    PushKey(SDL_SCANCODE_F11, 0);
+    DisplayPump(20);
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    PushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+    DisplayPump(20);
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_FALSE(BiosKeyPressed());
+    PushKey(SDL_SCANCODE_F12, 0);  // the other keys still reach the keyboard buffer
+    DisplayPump(0);
+    EXPECT_TRUE(BiosKeyPressed());
+}
+
+TEST_F(DisplayWindow, TheWindowComesBackWhereItWasLeft) {
+    FrameBuffer fb = Screen640x480();
+    ASSERT_TRUE(DisplayOpen(fb));
+    SDL_Window* window = OurWindow();
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 5; ++i) DisplayPump(20);
+    SDL_SetWindowSize(window, 700, 560);
+    SDL_SetWindowPosition(window, 37, 41);
+    for (int i = 0; i < 10; ++i) DisplayPump(20);
     DisplayClose();
-    MouseDriverSetHandler(0, nullptr);
-    setenv("ZK_VIDEO", "headless", 1);
-    if (savedDisplay.empty())
-        unsetenv("DISPLAY");
-    else
-        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    const WindowPlacement kept = LoadWindowPlacement();
+    ASSERT_TRUE(kept.Valid) << "no state file at " << StateFile();
+    EXPECT_EQ(kept.Width, 700);
+    EXPECT_EQ(kept.Height, 560);
+    EXPECT_EQ(kept.X, 37);
+    EXPECT_EQ(kept.Y, 41);
+    EXPECT_FALSE(kept.Fullscreen);
+
+    // The next run of the menu: same place, same size; fullscreen is kept too, and leaving it
+    // gives the window its place back.
+    ASSERT_TRUE(DisplayOpen(fb));
+    window = OurWindow();
+    ASSERT_NE(window, nullptr);
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 700);
+    EXPECT_EQ(h, 560);
+    EXPECT_EQ(x, 37);
+    EXPECT_EQ(y, 41);
+    PushKey(SDL_SCANCODE_F11, 0);
+    for (int i = 0; i < 5; ++i) DisplayPump(20);
+    DisplayClose();
+    EXPECT_TRUE(LoadWindowPlacement().Fullscreen);
+    EXPECT_EQ(LoadWindowPlacement().Width, 700);
+
+    ASSERT_TRUE(DisplayOpen(fb));
+    window = OurWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    PushKey(SDL_SCANCODE_F11, 0);
+    for (int i = 0; i < 5; ++i) DisplayPump(20);
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 700);
+    EXPECT_EQ(h, 560);
+    DisplayClose();
+
+    // A place that is on no screen any more is not used: the window is centred again.
+    WindowPlacement away = kept;
+    away.X = 90000;
+    ASSERT_TRUE(SaveWindowPlacement(away));
+    ASSERT_TRUE(DisplayOpen(fb));
+    window = OurWindow();
+    SDL_GetWindowPosition(window, &x, &y);
+    EXPECT_LT(x, 1280);
+}
+
+TEST_F(DisplayWindow, NoSoundDeviceMeansSilenceWithoutComplaints) {
+    unsetenv("SDL_AUDIODRIVER");
+    const std::string errors = scratch_ + "/stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    std::FILE* f = std::fopen(errors.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    dup2(fileno(f), STDERR_FILENO);
+    FrameBuffer fb = Screen640x480();
+    const bool opened = DisplayOpen(fb);
+    Sound(440);
+    Delay(30);
+    NoSound();
+    DisplayClose();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::fclose(f);
+    ASSERT_TRUE(opened);
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "") << "the sound libraries wrote to standard error";
 }
 
 }  // namespace

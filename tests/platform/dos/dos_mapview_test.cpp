@@ -1,3 +1,4 @@
+#include "test_scratch.h"
 #include "platform/dos/dos.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@
 #include <string>
 
 TEST(DosMapView, MapsAnyRangeWhereTheBytesLieAndStopsAtTheEnd) {
-    char pattern[] = "/tmp/zk_mapview_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = zk_test::TempRoot() + "/zk_mapview_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     std::filesystem::path root = pattern;
     std::string data(20000, '\0');
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);

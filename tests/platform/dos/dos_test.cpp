@@ -1,3 +1,4 @@
+#include "test_scratch.h"
 #include "platform/dos/dos.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ namespace {
 class DosTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/zk-dos-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = zk_test::TempRoot() + "/zk-dos-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         base_ = tmpl;
         c_ = base_ + "/c";
         f_ = base_ + "/f";
@@ -83,8 +84,10 @@ TEST(DosNames, ValidNamesAndWildcards) {
 
 TEST_F(DosTest, HostNamesGetPlainNamesOrStableAliases) {
     for (const char* n : {"README.TXT", "readme.txt", "Menu.Txt", "longfilename.html", "longfilename.htm2",
-                          "LONGFI~1.HTM", ".bashrc", "a.tar.gz", "caf\xc3\xa9.txt", "Program Files"})
+                          "LONGFI~1.HTM", ".bashrc", "a.tar.gz", "caf\xc3\xa9.txt", "Program Files"}) {
         WriteHost(c_ + "/" + n, n);
+        usleep(15000);  // each made at a later tick of the file system's clock
+    }
     fs::create_directory(c_ + "/Program Files.d");
     std::vector<std::string> names = Names("C:\\*.*");
     std::vector<std::string> expected = {"ATAR~1.GZ", "BASHRC~1", "CAF~1.TXT", "LONGFI~1.HTM", "LONGFI~2.HTM",
@@ -93,11 +96,12 @@ TEST_F(DosTest, HostNamesGetPlainNamesOrStableAliases) {
     EXPECT_EQ(names, expected);
     EXPECT_EQ(Names("C:\\*.*"), expected) << "the same listing gives the same aliases";
 
-    // Lookups are case-insensitive and take aliases and host names alike.
+    // Lookups are case-insensitive and take aliases and host names alike. Names that compete for
+    // the same aliases take them in the order they were made.
     struct { const char* dos; const char* content; } opens[] = {
         {"C:\\readme.txt", "README.TXT"}, {"C:\\README~1.TXT", "readme.txt"}, {"c:\\menu.txt", "Menu.Txt"},
-        {"C:\\LONGFI~1.HTM", "LONGFI~1.HTM"}, {"C:\\longfi~2.htm", "longfilename.htm2"},
-        {"C:\\LONGFI~3.HTM", "longfilename.html"}, {"C:\\BASHRC~1", ".bashrc"}, {"C:\\PROGRA~1", "Program Files"},
+        {"C:\\LONGFI~1.HTM", "LONGFI~1.HTM"}, {"C:\\longfi~2.htm", "longfilename.html"},
+        {"C:\\LONGFI~3.HTM", "longfilename.htm2"}, {"C:\\BASHRC~1", ".bashrc"}, {"C:\\PROGRA~1", "Program Files"},
         {"C:\\Program Files", "Program Files"},
     };
     for (const auto& o : opens) {
@@ -135,20 +139,26 @@ TEST_F(DosTest, KeptListingsFollowChangesOfTheDirectory) {
     ASSERT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~1.TXT", data), DosOk);
     EXPECT_EQ(data, "B");
 
-    // A name that sorts first takes ~1 from now on, also when the directory looks old again.
-    WriteHost(dir + "/longnameA.txt", "A");
+    // A newer name that sorts first never takes the alias an older one has: not in the names
+    // kept here, nor in a listing made afresh (as the next program makes it).
+    usleep(30000);  // a later tick of the file system's clock, as any later moment would be
+    WriteHost(dir + "/longnameA.txt", "AA");
     age(946684900);
     ASSERT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~1.TXT", data), DosOk);
-    EXPECT_EQ(data, "A");
+    EXPECT_EQ(data, "B");
     ASSERT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~2.TXT", data), DosOk);
-    EXPECT_EQ(data, "B");
+    EXPECT_EQ(data, "AA");
     PathString dos;
-    ASSERT_TRUE(HostToDosPath(dir + "/longnameB.txt", dos));
+    ASSERT_TRUE(HostToDosPath(dir + "/longnameA.txt", dos));
     EXPECT_EQ(dos, "C:\\OLD\\LONGNA~2.TXT");
+    DosSearchRec rec;
+    ASSERT_EQ(DosFindFirst("C:\\OLD\\LONGNA~2.TXT", AttrAnyFile, rec), DosOk);
+    EXPECT_EQ(rec.Size, 2);
+    DosFindClose(rec);
 
-    fs::remove(dir + "/longnameA.txt");
+    fs::remove(dir + "/longnameB.txt");
     ASSERT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~1.TXT", data), DosOk);
-    EXPECT_EQ(data, "B");
+    EXPECT_EQ(data, "AA") << "an alias set free goes to the next name that competes for it";
     EXPECT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~2.TXT", data), DosFileNotFound);
 }
 
@@ -194,7 +204,16 @@ TEST_F(DosTest, EachDriveKeepsItsCurrentDirectory) {
     EXPECT_EQ(full, "C:\\ZK\\X.TXT");
     ASSERT_EQ(DosFullPath("F:new.dat", full), DosOk);
     EXPECT_EQ(full, "F:\\TOOLS\\NEW.DAT");
-    EXPECT_EQ(DosFullPath("\\..", full), DosPathNotFound);
+    // Nothing lies above a root: ".." there stays at the root, for paths and for files made.
+    ASSERT_EQ(DosFullPath("\\..", full), DosOk);
+    EXPECT_EQ(full, "C:\\");
+    ASSERT_EQ(DosFullPath("C:\\..\\..\\X.TXT", full), DosOk);
+    EXPECT_EQ(full, "C:\\X.TXT");
+    ASSERT_EQ(DosReplaceFile("C:\\..\\..\\X.TXT", "x", 1), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/X.TXT"), "x");
+    std::string host;
+    ASSERT_EQ(DosToHostPath("F:\\..\\TOOLS\\..\\..", host), DosOk);
+    EXPECT_EQ(host, f_);
 
     // Re-mapping resets every drive to its root.
     DosMapDrives("C=" + c_ + ";F=" + f_);
@@ -448,6 +467,24 @@ TEST_F(DosTest, DiskFullFailsTheCrossingWriteAndKeepsTheOldFile) {
     EXPECT_EQ(data, big);
 }
 
+TEST_F(DosTest, SameHostFileAndTheModeOfNewFiles) {
+    WriteHost(c_ + "/Real.txt", "r");
+    WriteHost(c_ + "/OTHER.TXT", "o");
+    ASSERT_EQ(symlink((c_ + "/Real.txt").c_str(), (f_ + "/LINK.TXT").c_str()), 0);
+    struct { const char* a; const char* b; bool same; } cases[] = {
+        {"C:\\REAL.TXT", "F:\\LINK.TXT", true},
+        {"C:\\REAL.TXT", "C:\\real.txt", true},
+        {"C:\\REAL.TXT", "C:\\OTHER.TXT", false},
+        {"C:\\REAL.TXT", "C:\\MISSING.TXT", false},
+        {"C:\\MISSING.TXT", "C:\\MISSING.TXT", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DosSameHostFile(c.a, c.b), c.same) << c.a << " " << c.b;
+
+    mode_t old = umask(027);
+    EXPECT_EQ(DosNewFileHostMode(), 0640u);
+    EXPECT_EQ(umask(old), 027u) << "the mask is left as it was";
+}
+
 TEST_F(DosTest, HostAndDosPathsRoundTrip) {
     fs::create_directories(c_ + "/My Documents/zk");
     WriteHost(c_ + "/My Documents/zk/Menu.txt", "m");
@@ -532,3 +569,85 @@ TEST_F(DosTest, FirstUseStartsInTheHostWorkingDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file made as an extraction makes it: under its host name in the current directory.
+int CreateInCurrent(const char* dosDir, const char* name, const std::string& data, bool finish) {
+    if (int rc = DosChDir(dosDir); rc != DosOk) return rc;
+    DosHandle h = -1;
+    if (int rc = DosCreateHostName(name, h); rc != DosOk) return rc;
+    EXPECT_EQ(DosWrite(h, data.data(), data.size()), DosOk);
+    return finish ? DosCloseOrDiscard(h) : DosDiscard(h);
+}
+
+}  // namespace
+
+// A file made under its host name takes its place only complete, never writes through a link,
+// and a name that is another file's alias reaches that file.
+TEST_F(DosTest, HostNamedFilesTakeTheirPlaceWholeAndNeverThroughALink) {
+    auto scratchLeft = [&] {
+        for (auto& e : fs::directory_iterator(c_ + "/OUT"))
+            if (e.path().filename().string().rfind(".zk-replace-", 0) == 0) return true;
+        return false;
+    };
+    fs::create_directories(c_ + "/OUT");
+
+    // A new file keeps its host name; one that failed is gone again.
+    EXPECT_EQ(CreateInCurrent("C:\\OUT", "Mixed Case.txt", "new", true), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/OUT/Mixed Case.txt"), "new");
+    EXPECT_EQ(CreateInCurrent("C:\\OUT", "failed.txt", "half", false), DosOk);
+    EXPECT_FALSE(fs::exists(c_ + "/OUT/failed.txt"));
+
+    // An existing file is replaced only by a whole one: until then it is as it was.
+    WriteHost(c_ + "/OUT/whole.txt", "old");
+    ASSERT_EQ(DosChDir("C:\\OUT"), DosOk);
+    DosHandle h = -1;
+    ASSERT_EQ(DosCreateHostName("whole.txt", h), DosOk);
+    ASSERT_EQ(DosWrite(h, "new", 3), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/OUT/whole.txt"), "old");
+    ASSERT_EQ(DosCloseOrDiscard(h), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/OUT/whole.txt"), "new");
+
+    // An existing file that failed stays as it was; one that succeeded keeps its name and mode.
+    WriteHost(c_ + "/OUT/keep.txt", "old");
+    chmod((c_ + "/OUT/keep.txt").c_str(), 0640);
+    EXPECT_EQ(CreateInCurrent("C:\\OUT", "KEEP.TXT", "broken", false), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/OUT/keep.txt"), "old");
+    EXPECT_EQ(CreateInCurrent("C:\\OUT", "KEEP.TXT", "fresh", true), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/OUT/keep.txt"), "fresh");
+    EXPECT_FALSE(fs::exists(c_ + "/OUT/KEEP.TXT"));
+    struct stat st{};
+    ASSERT_EQ(stat((c_ + "/OUT/keep.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // A link in the place of the file is replaced; the file it points to is untouched.
+    WriteHost(base_ + "/outside.txt", "secret");
+    chmod((base_ + "/outside.txt").c_str(), 0600);
+    ASSERT_EQ(symlink((base_ + "/outside.txt").c_str(), (c_ + "/OUT/link.txt").c_str()), 0);
+    ASSERT_EQ(CreateInCurrent("C:\\OUT", "link.txt", "entry", true), DosOk);
+    EXPECT_EQ(ReadHost(base_ + "/outside.txt"), "secret");
+    ASSERT_EQ(stat((base_ + "/outside.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(lstat((c_ + "/OUT/link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadHost(c_ + "/OUT/link.txt"), "entry");
+
+    // The alias of a long name names that file; the alias stays with it.
+    WriteHost(c_ + "/OUT/longername.txt", "long");
+    ASSERT_EQ(CreateInCurrent("C:\\OUT", "LONGER~1.TXT", "via alias", true), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/OUT/longername.txt"), "via alias");
+    EXPECT_FALSE(fs::exists(c_ + "/OUT/LONGER~1.TXT"));
+    std::string data;
+    ASSERT_EQ(DosReadWholeFile("C:\\OUT\\LONGER~1.TXT", data), DosOk);
+    EXPECT_EQ(data, "via alias");
+
+    // Read-only files (no owner write bit, whoever we are) and directories are refused.
+    WriteHost(c_ + "/OUT/ro.txt", "ro");
+    chmod((c_ + "/OUT/ro.txt").c_str(), 0444);
+    fs::create_directories(c_ + "/OUT/sub");
+    EXPECT_EQ(CreateInCurrent("C:\\OUT", "RO.TXT", "x", true), DosAccessDenied);
+    EXPECT_EQ(CreateInCurrent("C:\\OUT", "Sub", "x", true), DosAccessDenied);
+    EXPECT_EQ(ReadHost(c_ + "/OUT/ro.txt"), "ro");
+    EXPECT_FALSE(scratchLeft());
+}

@@ -176,3 +176,64 @@ TEST_F(MouseDriver, ShapeIsCopiedFromLittleEndianMasks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MouseDriver, QueuedEventsReachTheHandlerOneAtATimeInOrder) {
+    MouseDriverSetHandler(31 | MouseWheelMoved, Record);
+    // A tap: movement, press and release all arrive before the program looks.
+    MouseDriverQueueEvent(MouseMoved, 0, 10, 10);
+    MouseDriverQueueEvent(MouseMoved, 0, 20, 30);  // replaces the movement before it
+    MouseDriverQueueEvent(MouseLeftPressed, MouseLeftButton, 20, 30);
+    MouseDriverQueueEvent(MouseMoved, MouseLeftButton, 21, 30);
+    MouseDriverQueueEvent(MouseLeftReleased, 0, 21, 30);
+    MouseDriverQueueEvent(MouseWheelMoved, static_cast<std::uint16_t>(0xFE << 8), 21, 30);
+    EXPECT_TRUE(calls.empty()) << "nothing is handed over before the display asks";
+    EXPECT_EQ(MouseDriverQueuedCount(), 5);
+    EXPECT_EQ(MouseDriverQueuedState().X, 21);
+    EXPECT_EQ(MouseDriverGetState().X, 320) << "the position changes as events are handed over";
+
+    ASSERT_TRUE(MouseDriverDeliverQueued());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Mask, MouseMoved);
+    EXPECT_EQ(calls[0].X, 20);
+    EXPECT_EQ(calls[0].Y, 30);
+    while (MouseDriverDeliverQueued()) {}
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[1].Mask, MouseLeftPressed);
+    EXPECT_EQ(calls[1].Buttons, MouseLeftButton);
+    EXPECT_EQ(calls[2].Mask, MouseMoved);
+    EXPECT_EQ(calls[3].Mask, MouseLeftReleased);
+    EXPECT_EQ(calls[3].Buttons, 0);
+    EXPECT_EQ(calls[4].Mask, MouseWheelMoved);
+    EXPECT_EQ(MouseWheelSteps(calls[4].Buttons), -2);
+    EXPECT_EQ(MouseDriverGetState().Buttons, 0) << "wheel steps are not buttons";
+    EXPECT_EQ(MouseDriverButtonPresses(0).Count, 1);
+    EXPECT_EQ(MouseDriverButtonReleases(0).Count, 1);
+    EXPECT_FALSE(MouseDriverDeliverQueued());
+}
+
+TEST_F(MouseDriver, AFullQueueDropsMovementsBeforeClicksAndAResetEmptiesIt) {
+    MouseDriverSetHandler(31, Record);
+    for (int i = 0; i < MouseQueueCapacity / 2; ++i) {
+        MouseDriverQueueEvent(MouseMoved, 0, i, 0);
+        MouseDriverQueueEvent(i % 2 ? MouseLeftReleased : MouseLeftPressed, 0, i, 0);
+    }
+    MouseDriverQueueEvent(MouseRightPressed, MouseRightButton, 5, 5);  // one more than fits
+    EXPECT_EQ(MouseDriverQueuedCount(), MouseQueueCapacity);
+    while (MouseDriverDeliverQueued()) {}
+    int presses = 0, moves = 0;
+    for (const Call& c : calls) {
+        presses += (c.Mask & (MouseLeftPressed | MouseLeftReleased | MouseRightPressed)) != 0;
+        moves += c.Mask == MouseMoved;
+    }
+    EXPECT_EQ(presses, MouseQueueCapacity / 2 + 1) << "every click survives";
+    EXPECT_EQ(moves, MouseQueueCapacity / 2 - 1);
+    EXPECT_EQ(calls.back().Mask, MouseRightPressed);
+
+    MouseDriverQueueEvent(MouseLeftPressed, 1, 1, 1);
+    MouseDriverReset();
+    EXPECT_EQ(MouseDriverQueuedCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Implode encoder benchmark: "zkzip a -m 6:8k:3" against hwzip 2.3's "create -m implode" (8 KB
+// dictionary, literal tree: the same variant) on a realistic mixed set of small and large files,
+// both run one after the other, taking turns, on one core. Prints the median times, their ratio
+// and the two archives' sizes.
+//
+//   zk_bench_implode --hwzip PATH [--reps N] [--files N] [--work DIR] [--zkzip PATH] [--cpu N]
+//
+// The set (deterministic): --files files (1624 by default), sizes spread evenly on a log scale
+// from 256 bytes to 256 KB (about 30 KB on average, so 1624 files make about 48 MB), in folders
+// of 100; 45 % text, 40 % binary records, 10 % runs, 5 % random bytes.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/archive/encode_test_data.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+double Timed(const std::string& command) {
+    auto start = std::chrono::steady_clock::now();
+    int rc = std::system(command.c_str());
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return rc == 0 ? seconds : -1.0;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+}
+
+// Writes the set under dir; returns the relative names, one per line, and the total size.
+std::string MakeDataSet(const fs::path& dir, int count, std::uintmax_t& total) {
+    EncodeTestRandom rng(1624);
+    std::string names;
+    total = 0;
+    for (int n = 0; n < count; ++n) {
+        std::uint32_t pick = rng.Below(20);
+        EncodeTestKind kind = pick < 9 ? EncodeTestKind::Text
+                              : pick < 17 ? EncodeTestKind::Binary
+                              : pick < 19 ? EncodeTestKind::Runs
+                                          : EncodeTestKind::Random;
+        double exponent = 8.0 + 10.0 * (rng.Below(1u << 20) / double(1u << 20));  // 2^8 .. 2^18
+        std::size_t size = static_cast<std::size_t>(std::pow(2.0, exponent));
+        std::vector<std::uint8_t> data = MakeEncodeTestData(kind, size, static_cast<std::uint32_t>(n));
+        char name[48];
+        std::snprintf(name, sizeof name, "d%03d/f%05d.%s", n / 100, n,
+                      kind == EncodeTestKind::Text ? "txt" : kind == EncodeTestKind::Binary ? "dat" : "bin");
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        names += std::string(name) + "\n";
+        total += size;
+    }
+    return names;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int reps = 3, count = 1624, cpu = 0;
+    fs::path work = fs::temp_directory_path() / "zk-bench-implode";
+    std::string zkzip = std::string(ZK_BIN_DIR) + "/zkzip", hwzip;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--reps")) reps = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--files")) count = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--cpu")) cpu = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--work")) work = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--zkzip")) zkzip = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--hwzip")) hwzip = argv[i + 1];
+        else {
+            std::fprintf(stderr, "usage: %s --hwzip PATH [--reps N] [--files N] [--work DIR] [--zkzip PATH] [--cpu N]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (!fs::exists(zkzip) || hwzip.empty() || !fs::exists(hwzip)) {
+        std::fprintf(stderr, "needs %s and hwzip 2.3 (--hwzip PATH; build it from ../shared/peers/hwzip-2.3.zip "
+                             "outside the project as its README says)\n", zkzip.c_str());
+        return 2;
+    }
+    fs::remove_all(work);
+    fs::create_directories(work / "data");
+    std::uintmax_t total = 0;
+    std::string names = MakeDataSet(work / "data", count, total);
+    std::ofstream(work / "names.txt") << names;
+    std::printf("data: %d files, %.1f MB (work folder %s)\n", count, total / 1048576.0, work.c_str());
+
+    // Both read the same list of names from the data folder, pinned to one core.
+    const std::string pin = std::system("command -v taskset >/dev/null") == 0 ? "taskset -c " + std::to_string(cpu) + " " : "";
+    const std::string in = "cd " + Quote((work / "data").string()) + " && ";
+    const std::string list = " $(cat " + Quote((work / "names.txt").string()) + ")";
+    const fs::path zkArc = work / "zk.zip", hwArc = work / "hw.zip";
+    std::vector<double> zk, hw;
+    for (int r = 0; r < reps; ++r) {
+        for (int turn = 0; turn < 2; ++turn) {
+            bool zkTurn = (turn == 0) == (r % 2 == 0);
+            fs::remove(zkTurn ? zkArc : hwArc);
+            double t = zkTurn ? Timed(in + pin + Quote(zkzip) + " a -m 6:8k:3 " + Quote(zkArc.string()) + list + " >/dev/null")
+                              : Timed(in + pin + Quote(hwzip) + " create " + Quote(hwArc.string()) + " -m implode" + list +
+                                      " >/dev/null");
+            if (t < 0) {
+                std::fprintf(stderr, "%s failed\n", zkTurn ? "zkzip a" : "hwzip create");
+                return 1;
+            }
+            (zkTurn ? zk : hw).push_back(t);
+        }
+    }
+    // Both archives must be sound for the figures to count.
+    for (const fs::path& arc : {zkArc, hwArc})
+        if (std::system(("unzip -tqq " + Quote(arc.string()) + " >/dev/null").c_str()) != 0) {
+            std::fprintf(stderr, "unzip -t fails on %s\n", arc.c_str());
+            return 1;
+        }
+    double a = Median(zk), b = Median(hw);
+    std::uintmax_t za = fs::file_size(zkArc), hb = fs::file_size(hwArc);
+    std::printf("\nmedian of %d runs          time       archive\n", reps);
+    std::printf("zkzip a -m 6:8k:3     %8.3f s  %10ju bytes\n", a, za);
+    std::printf("hwzip create -m implode %6.3f s  %10ju bytes\n", b, hb);
+    std::printf("zkzip / hwzip         %8.2f    %10.4f\n", a / b, double(za) / double(hb));
+    fs::remove_all(work);
+    return 0;
+}

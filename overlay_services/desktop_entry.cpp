@@ -1,0 +1,363 @@
+// Reading desktop files: the [Desktop Entry] group, localized names, the rules of which entries
+// a desktop shows, and the Exec command line without its field codes.
+#include "overlay_services/desktop_entry.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace ovl {
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::vector<std::string> Split(std::string_view text, char sep) {
+    std::vector<std::string> out;
+    std::string current;
+    for (char c : text) {
+        if (c == sep) {
+            if (!current.empty()) out.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) out.push_back(current);
+    return out;
+}
+
+std::string Trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// The escapes of a string value: \s \n \t \r \\ (any other backslash stays as it is, for the
+// Exec quoting rules to read).
+std::string Unescape(std::string_view v) {
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] != '\\' || i + 1 >= v.size()) {
+            out += v[i];
+            continue;
+        }
+        char n = v[++i];
+        switch (n) {
+            case 's': out += ' '; break;
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            case '\\': out += '\\'; break;
+            default: out += '\\'; out += n; break;
+        }
+    }
+    return out;
+}
+
+// A list value: items separated by ';' (an escaped "\;" belongs to its item).
+std::vector<std::string> ListValue(std::string_view v) {
+    std::vector<std::string> out;
+    std::string current;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && i + 1 < v.size() && v[i + 1] == ';') {
+            current += ';';
+            ++i;
+        } else if (v[i] == ';') {
+            if (!current.empty()) out.push_back(Unescape(current));
+            current.clear();
+        } else {
+            current += v[i];
+        }
+    }
+    if (!current.empty()) out.push_back(Unescape(current));
+    return out;
+}
+
+bool Boolean(const std::map<std::string, std::string>& keys, const char* key) {
+    auto it = keys.find(key);
+    return it != keys.end() && it->second == "true";
+}
+
+// The locale suffixes to try for a localized key, best first: lang_COUNTRY@MODIFIER,
+// lang_COUNTRY, lang@MODIFIER, lang.
+std::vector<std::string> LocaleSuffixes(const std::string& locale) {
+    if (locale.empty() || locale == "C" || locale == "POSIX") return {};
+    std::string lang = locale, country, modifier;
+    std::size_t at = lang.find('@');
+    if (at != std::string::npos) {
+        modifier = lang.substr(at + 1);
+        lang.erase(at);
+    }
+    std::size_t dot = lang.find('.');
+    if (dot != std::string::npos) lang.erase(dot);
+    std::size_t us = lang.find('_');
+    if (us != std::string::npos) {
+        country = lang.substr(us + 1);
+        lang.erase(us);
+    }
+    std::vector<std::string> out;
+    if (!country.empty() && !modifier.empty()) out.push_back(lang + "_" + country + "@" + modifier);
+    if (!country.empty()) out.push_back(lang + "_" + country);
+    if (!modifier.empty()) out.push_back(lang + "@" + modifier);
+    out.push_back(lang);
+    return out;
+}
+
+bool IsExecutable(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// A desktop-file id for a file below an applications/ folder.
+void CollectDesktopFiles(const std::string& dir, const std::string& prefix,
+                         std::vector<std::pair<std::string, std::string>>& out, int depth) {
+    if (depth > 8) return;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+        std::string full = dir + "/" + n;
+        struct stat st{};
+        if (stat(full.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            CollectDesktopFiles(full, prefix + n + "-", out, depth + 1);
+        } else if (S_ISREG(st.st_mode) && n.size() > 8 && n.compare(n.size() - 8, 8, ".desktop") == 0) {
+            out.emplace_back(prefix + n, full);
+        }
+    }
+}
+
+std::string LowerText(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+DesktopEnvironment DesktopEnvironment::FromHost() {
+    DesktopEnvironment env;
+    env.Home = Env("HOME");
+    env.DataHome = Env("XDG_DATA_HOME");
+    if (env.DataHome.empty() && !env.Home.empty()) env.DataHome = env.Home + "/.local/share";
+    env.ConfigHome = Env("XDG_CONFIG_HOME");
+    if (env.ConfigHome.empty() && !env.Home.empty()) env.ConfigHome = env.Home + "/.config";
+    std::string dirs = Env("XDG_DATA_DIRS");
+    env.DataDirs = Split(dirs.empty() ? std::string("/usr/local/share:/usr/share") : dirs, ':');
+    env.CurrentDesktops = Split(Env("XDG_CURRENT_DESKTOP"), ':');
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        env.Locale = Env(name);
+        if (!env.Locale.empty()) break;
+    }
+    std::string path = Env("PATH");
+    env.SearchPath = Split(path.empty() ? std::string("/usr/local/bin:/usr/bin:/bin") : path, ':');
+    return env;
+}
+
+std::vector<std::string> DesktopEnvironment::AllDataDirs() const {
+    std::vector<std::string> out;
+    if (!DataHome.empty()) out.push_back(DataHome);
+    for (const std::string& d : DataDirs)
+        if (std::find(out.begin(), out.end(), d) == out.end()) out.push_back(d);
+    return out;
+}
+
+std::string FindProgramOnPath(const std::string& word, const std::vector<std::string>& searchPath) {
+    if (word.empty()) return "";
+    if (word.find('/') != std::string::npos) return IsExecutable(word) ? word : "";
+    for (const std::string& dir : searchPath) {
+        std::string full = dir + "/" + word;
+        if (IsExecutable(full)) return full;
+    }
+    return "";
+}
+
+EntryVerdict ReadDesktopEntry(std::string_view text, const DesktopEnvironment& env, DesktopEntry& out) {
+    // Keys of the [Desktop Entry] group; the first of a key counts.
+    std::map<std::string, std::string> keys;
+    bool inGroup = false, sawGroup = false;
+    std::istringstream in{std::string(text)};
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string t = Trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        if (t[0] == '[') {
+            if (inGroup) break;
+            inGroup = t == "[Desktop Entry]";
+            sawGroup = sawGroup || inGroup;
+            continue;
+        }
+        if (!inGroup) continue;
+        std::size_t eq = t.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = Trim(std::string_view(t).substr(0, eq));
+        std::string value = Trim(std::string_view(t).substr(eq + 1));
+        keys.emplace(key, value);
+    }
+    auto get = [&](const std::string& key) {
+        auto it = keys.find(key);
+        return it == keys.end() ? std::string() : it->second;
+    };
+    if (!sawGroup || get("Type") != "Application") return EntryVerdict::NotApplication;
+
+    out.Name.clear();
+    for (const std::string& suffix : LocaleSuffixes(env.Locale)) {
+        auto it = keys.find("Name[" + suffix + "]");
+        if (it != keys.end() && !it->second.empty()) {
+            out.Name = Unescape(it->second);
+            break;
+        }
+    }
+    if (out.Name.empty()) out.Name = Unescape(get("Name"));
+    out.Exec = Unescape(get("Exec"));
+    out.Path = Unescape(get("Path"));
+    out.Icon = Unescape(get("Icon"));
+    out.TryExec = Unescape(get("TryExec"));
+    out.Terminal = Boolean(keys, "Terminal");
+    out.Categories = ListValue(get("Categories"));
+
+    if (Boolean(keys, "Hidden")) return EntryVerdict::Hidden;
+    if (Boolean(keys, "NoDisplay")) return EntryVerdict::NoDisplay;
+    auto onDesktop = [&](const std::string& list) {
+        for (const std::string& d : ListValue(list))
+            if (std::find(env.CurrentDesktops.begin(), env.CurrentDesktops.end(), d) != env.CurrentDesktops.end())
+                return true;
+        return false;
+    };
+    if (keys.count("OnlyShowIn") && !onDesktop(get("OnlyShowIn"))) return EntryVerdict::NotThisDesktop;
+    if (keys.count("NotShowIn") && onDesktop(get("NotShowIn"))) return EntryVerdict::NotThisDesktop;
+    if (!out.TryExec.empty() && FindProgramOnPath(out.TryExec, env.SearchPath).empty())
+        return EntryVerdict::TryExecMissing;
+    std::vector<std::string> args;
+    if (out.Name.empty() || out.Exec.empty() || !ExecArguments(out.Exec, args) || args.empty())
+        return EntryVerdict::Unusable;
+    return EntryVerdict::Shown;
+}
+
+bool ExecArguments(std::string_view exec, std::vector<std::string>& args) {
+    args.clear();
+    std::string current;
+    bool has = false, quoted = false, onlyCode = true;
+    auto flush = [&] {
+        // An argument that was nothing but field codes goes away whole.
+        if (has && !(onlyCode && current.empty())) args.push_back(current);
+        current.clear();
+        has = false;
+        onlyCode = true;
+    };
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        char c = exec[i];
+        if (quoted) {
+            if (c == '"') {
+                quoted = false;
+            } else if (c == '\\' && i + 1 < exec.size() && std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
+                current += exec[++i];
+                onlyCode = false;
+            } else if (c == '%' && i + 1 < exec.size()) {
+                char code = exec[++i];
+                if (code == '%') {
+                    current += '%';
+                    onlyCode = false;
+                }
+            } else {
+                current += c;
+                onlyCode = false;
+            }
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n') {
+            flush();
+        } else if (c == '"') {
+            quoted = true;
+            has = true;
+        } else if (c == '%' && i + 1 < exec.size()) {
+            char code = exec[++i];
+            has = true;
+            if (code == '%') {
+                current += '%';
+                onlyCode = false;
+            }
+        } else {
+            current += c;
+            has = true;
+            onlyCode = false;
+        }
+    }
+    if (quoted) {
+        args.clear();
+        return false;
+    }
+    flush();
+    return true;
+}
+
+std::string RemoveFieldCodes(std::string_view exec) {
+    std::vector<std::string> args;
+    if (!ExecArguments(exec, args)) return "";
+    std::string line;
+    for (const std::string& a : args) {
+        if (!line.empty()) line += ' ';
+        bool quote = a.empty() || a.find_first_of(" \t|<>") != std::string::npos;
+        line += quote ? "\"" + a + "\"" : a;
+    }
+    return line;
+}
+
+std::vector<DesktopEntry> InstalledPrograms(const DesktopEnvironment& env) {
+    std::vector<DesktopEntry> shown;
+    std::set<std::string> seen;
+    for (const std::string& base : env.AllDataDirs()) {
+        std::vector<std::pair<std::string, std::string>> files;
+        CollectDesktopFiles(base + "/applications", "", files, 0);
+        for (const auto& [id, path] : files) {
+            if (!seen.insert(id).second) continue;
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            DesktopEntry entry;
+            entry.Id = id;
+            entry.File = path;
+            if (ReadDesktopEntry(text.str(), env, entry) == EntryVerdict::Shown) shown.push_back(std::move(entry));
+        }
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const DesktopEntry& a, const DesktopEntry& b) {
+        std::string la = LowerText(a.Name), lb = LowerText(b.Name);
+        return la != lb ? la < lb : a.Id < b.Id;
+    });
+    return shown;
+}
+
+std::string MainCategoryTitle(const DesktopEntry& entry) {
+    // The main categories of the menu specification, as page titles; the first the entry names wins.
+    static const std::pair<const char*, const char*> titles[] = {
+        {"AudioVideo", "Multimedia"}, {"Audio", "Multimedia"}, {"Video", "Multimedia"},
+        {"Development", "Development"}, {"Education", "Education"}, {"Game", "Games"},
+        {"Graphics", "Graphics"}, {"Network", "Internet"}, {"Office", "Office"},
+        {"Science", "Science"}, {"Settings", "Settings"}, {"System", "System"},
+        {"Utility", "Utilities"},
+    };
+    for (const std::string& c : entry.Categories)
+        for (const auto& [category, title] : titles)
+            if (c == category) return title;
+    return "Other";
+}
+
+}  // namespace ovl

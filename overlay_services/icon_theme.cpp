@@ -1,0 +1,271 @@
+// Icon theme lookups: index.theme of each theme (its directories with their sizes and kinds,
+// and the themes it inherits), a size that matches first and the nearest size after that.
+#include "overlay_services/icon_theme.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace ovl {
+
+namespace {
+
+bool IsFile(const std::string& p) {
+    struct stat st{};
+    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDir(const std::string& p) {
+    struct stat st{};
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return "";
+    std::size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> SplitComma(const std::string& s) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s + ",") {
+        if (c == ',') {
+            cur = Trim(cur);
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    return out;
+}
+
+int Number(const std::string& s, int fallback) {
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    return end == s.c_str() ? fallback : static_cast<int>(v);
+}
+
+// One directory of a theme as its index.theme describes it.
+struct ThemeDir {
+    std::string Name;
+    int Size = 0, MinSize = 0, MaxSize = 0, Threshold = 2, Scale = 1;
+    enum { Fixed, Scalable, ThresholdKind } Type = ThresholdKind;
+
+    bool Matches(int size) const {
+        if (Type == Fixed) return size == Size;
+        if (Type == Scalable) return MinSize <= size && size <= MaxSize;
+        return Size - Threshold <= size && size <= Size + Threshold;
+    }
+    int Distance(int size) const {
+        int lo = Size, hi = Size;
+        if (Type == Scalable) lo = MinSize, hi = MaxSize;
+        if (Type == ThresholdKind) lo = Size - Threshold, hi = Size + Threshold;
+        if (size < lo) return lo - size;
+        if (size > hi) return size - hi;
+        return 0;
+    }
+};
+
+struct Theme {
+    std::vector<std::string> Roots;  // the theme's folder under each base folder that has one
+    std::vector<ThemeDir> Dirs;
+    std::vector<std::string> Inherits;
+};
+
+// Groups of an ini-style file: group name -> key -> value.
+std::map<std::string, std::map<std::string, std::string>> ReadIni(const std::string& path) {
+    std::map<std::string, std::map<std::string, std::string>> groups;
+    std::ifstream in(path);
+    std::string line, group;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            group = line.substr(1, line.size() - 2);
+            continue;
+        }
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        groups[group].emplace(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+    }
+    return groups;
+}
+
+// A theme folder without index.theme: its directories read from their names ("48x48/apps",
+// "scalable/apps").
+void GuessDirs(const std::string& root, Theme& theme) {
+    DIR* d = opendir(root.c_str());
+    if (!d) return;
+    std::vector<std::string> sizes;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != ".." && IsDir(root + "/" + n)) sizes.push_back(n);
+    }
+    closedir(d);
+    std::sort(sizes.begin(), sizes.end());
+    for (const std::string& s : sizes) {
+        ThemeDir base;
+        if (s == "scalable") {
+            base.Type = ThemeDir::Scalable;
+            base.Size = 48, base.MinSize = 1, base.MaxSize = 512;
+        } else {
+            std::size_t x = s.find('x');
+            if (x == std::string::npos) continue;
+            base.Type = ThemeDir::Fixed;
+            base.Size = Number(s.substr(0, x), 0);
+            if (base.Size <= 0) continue;
+        }
+        DIR* sub = opendir((root + "/" + s).c_str());
+        if (!sub) continue;
+        std::vector<std::string> contexts;
+        while (dirent* e = readdir(sub)) {
+            std::string n = e->d_name;
+            if (n != "." && n != ".." && IsDir(root + "/" + s + "/" + n)) contexts.push_back(n);
+        }
+        closedir(sub);
+        std::sort(contexts.begin(), contexts.end());
+        for (const std::string& c : contexts) {
+            ThemeDir dir = base;
+            dir.Name = s + "/" + c;
+            theme.Dirs.push_back(dir);
+        }
+    }
+}
+
+Theme LoadTheme(const std::string& name, const IconThemeSearch& search) {
+    Theme theme;
+    for (const std::string& base : search.BaseDirs)
+        if (IsDir(base + "/" + name)) theme.Roots.push_back(base + "/" + name);
+    for (const std::string& root : theme.Roots) {
+        if (!IsFile(root + "/index.theme")) continue;
+        auto ini = ReadIni(root + "/index.theme");
+        const auto& head = ini["Icon Theme"];
+        auto get = [](const std::map<std::string, std::string>& g, const char* key) {
+            auto it = g.find(key);
+            return it == g.end() ? std::string() : it->second;
+        };
+        theme.Inherits = SplitComma(get(head, "Inherits"));
+        for (const std::string& dirName : SplitComma(get(head, "Directories"))) {
+            const auto& g = ini[dirName];
+            ThemeDir dir;
+            dir.Name = dirName;
+            dir.Size = Number(get(g, "Size"), 0);
+            if (dir.Size <= 0) continue;
+            dir.Scale = Number(get(g, "Scale"), 1);
+            dir.MinSize = Number(get(g, "MinSize"), dir.Size);
+            dir.MaxSize = Number(get(g, "MaxSize"), dir.Size);
+            dir.Threshold = Number(get(g, "Threshold"), 2);
+            std::string type = get(g, "Type");
+            dir.Type = type == "Fixed" ? ThemeDir::Fixed : type == "Scalable" ? ThemeDir::Scalable : ThemeDir::ThresholdKind;
+            if (dir.Scale == 1) theme.Dirs.push_back(dir);
+        }
+        return theme;
+    }
+    for (const std::string& root : theme.Roots) GuessDirs(root, theme);
+    return theme;
+}
+
+std::string FileIn(const Theme& theme, const ThemeDir& dir, const std::string& name, const IconThemeSearch& search) {
+    for (const std::string& root : theme.Roots)
+        for (const std::string& ext : search.Extensions) {
+            std::string p = root + "/" + dir.Name + "/" + name + "." + ext;
+            if (IsFile(p)) return p;
+        }
+    return "";
+}
+
+std::string LookupInTheme(const Theme& theme, const std::string& name, const IconThemeSearch& search) {
+    for (int size : search.Sizes)
+        for (const ThemeDir& dir : theme.Dirs)
+            if (dir.Matches(size)) {
+                std::string p = FileIn(theme, dir, name, search);
+                if (!p.empty()) return p;
+            }
+    // The nearest size to the first one wanted; of two as near, the larger (scaling down keeps
+    // more detail than scaling up).
+    const int want = search.Sizes.empty() ? 32 : search.Sizes.front();
+    std::string best;
+    int bestDistance = INT_MAX, bestSize = 0;
+    for (const ThemeDir& dir : theme.Dirs) {
+        int distance = dir.Distance(want);
+        if (distance > bestDistance || (distance == bestDistance && dir.Size <= bestSize)) continue;
+        std::string p = FileIn(theme, dir, name, search);
+        if (p.empty()) continue;
+        best = p;
+        bestDistance = distance;
+        bestSize = dir.Size;
+    }
+    return best;
+}
+
+std::string LookupInChain(const std::string& themeName, const std::string& name, const IconThemeSearch& search,
+                          std::vector<std::string>& visited) {
+    if (std::find(visited.begin(), visited.end(), themeName) != visited.end()) return "";
+    visited.push_back(themeName);
+    Theme theme = LoadTheme(themeName, search);
+    std::string hit = LookupInTheme(theme, name, search);
+    if (!hit.empty()) return hit;
+    for (const std::string& parent : theme.Inherits) {
+        hit = LookupInChain(parent, name, search, visited);
+        if (!hit.empty()) return hit;
+    }
+    return "";
+}
+
+}  // namespace
+
+IconThemeSearch IconThemeSearch::For(const DesktopEnvironment& env, std::vector<std::string> extensions) {
+    IconThemeSearch s;
+    if (!env.Home.empty()) s.BaseDirs.push_back(env.Home + "/.icons");
+    for (const std::string& d : env.AllDataDirs()) {
+        s.BaseDirs.push_back(d + "/icons");
+        s.PixmapDirs.push_back(d + "/pixmaps");
+    }
+    s.Extensions = std::move(extensions);
+    for (const char* gtk : {"/gtk-3.0/settings.ini", "/gtk-4.0/settings.ini"}) {
+        if (env.ConfigHome.empty()) break;
+        auto ini = ReadIni(env.ConfigHome + gtk);
+        auto it = ini["Settings"].find("gtk-icon-theme-name");
+        if (it != ini["Settings"].end() && !it->second.empty()) {
+            s.UserTheme = it->second;
+            if (s.UserTheme.size() >= 2 && s.UserTheme.front() == '"' && s.UserTheme.back() == '"')
+                s.UserTheme = s.UserTheme.substr(1, s.UserTheme.size() - 2);
+            break;
+        }
+    }
+    return s;
+}
+
+std::string FindIconFile(std::string_view icon, const IconThemeSearch& search) {
+    std::string name(icon);
+    if (name.empty()) return "";
+    if (name[0] == '/') return IsFile(name) ? name : "";
+    if (name.find('/') != std::string::npos) return "";
+    std::string bare = name;
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos &&
+        std::find(search.Extensions.begin(), search.Extensions.end(), name.substr(dot + 1)) != search.Extensions.end())
+        bare = name.substr(0, dot);
+    std::vector<std::string> visited;
+    std::string hit;
+    if (!search.UserTheme.empty()) hit = LookupInChain(search.UserTheme, bare, search, visited);
+    if (hit.empty()) hit = LookupInChain("hicolor", bare, search, visited);
+    if (!hit.empty()) return hit;
+    for (const std::string& dir : search.PixmapDirs) {
+        if (bare != name && IsFile(dir + "/" + name)) return dir + "/" + name;
+        for (const std::string& ext : search.Extensions)
+            if (IsFile(dir + "/" + bare + "." + ext)) return dir + "/" + bare + "." + ext;
+    }
+    return "";
+}
+
+}  // namespace ovl

@@ -1,0 +1,409 @@
+// Items for the installed programs, and a menu built from them.
+#include "overlay_services/installed_programs.h"
+
+#include "dialogs/dialogs.h"
+#include "dialogs/input.h"
+#include "lists/list_box.h"
+#include "lists/list_input.h"
+#include "screen/drawing.h"
+#include "dialogs/work_area.h"
+#include "menu/icons.h"
+#include "menu/pages.h"
+#include "menu/settings.h"
+#include "menu/startup.h"
+#include "overlay_services/icon_theme.h"
+#include "overlay_services/services.h"
+#include "platform/common/text.h"
+#include "platform/dos/dos.h"
+#include "screen/layout.h"
+#include "screen/paths.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace ovl {
+
+namespace {
+
+constexpr std::size_t CommandMax = 70;
+
+bool EndsWithNoCase(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && UpperText(s.substr(s.size() - tail.size())) == UpperText(tail);
+}
+
+// A DOS path of at most 70 characters for a host folder, or "".
+std::string DosFolder(const std::string& host) {
+    PathString dos;
+    if (host.empty() || !HostToDosPath(host, dos) || dos.size() > CommandMax) return "";
+    return dos.Str();
+}
+
+// Characters that the menu reads in a command as something else than the command: command
+// variables, the "@" of direct runs, batch variables of the launch batch, and the markers.
+bool NeedsBatch(const std::string& line) {
+    if (line.find_first_of("[]@%") != std::string::npos) return true;
+    std::string upper = UpperText(line);
+    return upper.find("!BYE") != std::string::npos || upper.find("!NOSHELL") != std::string::npos;
+}
+
+std::string Quoted(const std::string& arg) {
+    bool quote = arg.empty() || arg.find_first_of(" \t|<>") != std::string::npos;
+    return quote ? "\"" + arg + "\"" : arg;
+}
+
+// Icons of the stock icon file for each category, used when a program's own icon is not found.
+std::int16_t StockIcon(const std::string& category) {
+    static const std::pair<const char*, int> stock[] = {
+        {"Office", 2},   {"Development", 1}, {"Graphics", 8}, {"Internet", 5}, {"Games", 10},
+        {"Multimedia", 7}, {"System", 20},   {"Utilities", 11}, {"Settings", 11}, {"Education", 16},
+        {"Science", 4},
+    };
+    for (const auto& [name, number] : stock)
+        if (category == name && number < IconCount) return static_cast<std::int16_t>(number);
+    return 0;
+}
+
+// The categories in the order their pages come.
+const char* const CategoryOrder[] = {"Office", "Development", "Graphics", "Internet", "Games", "Multimedia",
+                                     "System", "Utilities", "Settings", "Education", "Science", "Other"};
+
+}  // namespace
+
+bool FieldsOfProgram(const DesktopEntry& entry, const DesktopEnvironment& env, std::string_view batchPath,
+                     ProgramFields& out) {
+    out = ProgramFields{};
+    std::vector<std::string> args;
+    if (!ExecArguments(entry.Exec, args) || args.empty()) return false;
+    // A program named by its host path is named by its DOS path, which the command processor
+    // finds; a bare name is found along PATH as it is.
+    if (args[0].find('/') != std::string::npos) {
+        PathString dos;
+        if (!HostToDosPath(args[0], dos)) return false;
+        args[0] = dos.Str();
+    }
+    // A double quote inside an argument cannot be written on a command line of the menu.
+    std::string line;
+    for (const std::string& a : args) {
+        if (a.find('"') != std::string::npos) return false;
+        line += (line.empty() ? "" : " ") + Quoted(a);
+    }
+
+    out.Title = entry.Name.substr(0, CommandMax);
+    std::string dir = DosFolder(entry.Path);
+    const bool ownDirectory = !dir.empty();
+    if (dir.empty()) dir = DosFolder(env.Home);
+    if (dir.empty()) dir = ProgramDirectory.Str();
+    out.Directory = dir;
+
+    const bool direct = !entry.Terminal;
+    const std::string shown = (direct ? "@" : "") + line;
+    // A direct run starts where the menu is, so a program with a directory of its own needs the
+    // batch file's change of directory.
+    if (shown.size() <= CommandMax && !NeedsBatch(line) && !(direct && ownDirectory)) {
+        out.Command = shown;
+        return true;
+    }
+    if (batchPath.empty()) return false;
+    out.BatchLine = line;
+    out.Command = (direct ? "@" : "") + std::string(batchPath);
+    return out.Command.size() <= CommandMax;
+}
+
+std::string ProgramBatchText(const ProgramFields& fields, bool directRun) {
+    std::string text;
+    if (directRun && fields.Directory.size() >= 2 && fields.Directory[1] == ':')
+        text += fields.Directory.substr(0, 2) + "\r\nCD " + fields.Directory + "\r\n";
+    std::string line;
+    for (char c : fields.BatchLine) {
+        line += c;
+        if (c == '%') line += '%';
+    }
+    return text + line + "\r\n";
+}
+
+std::string FreeProgramBatchPath() {
+    for (int n = 1; n <= 999; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "ZKRUN%03d.BAT", n);
+        PathString path = JoinPath(ProgramDirectory.View(), name);
+        if (DosFileExists(path.View())) continue;
+        return path.Str();
+    }
+    return "";
+}
+
+IconAppender::IconAppender() {
+    std::string open = UpperText(IconFileName.Str());
+    openIsColour_ = !EndsWithNoCase(open, "ZK_MONO.DEF");
+    PathString dir, name;
+    SplitPath(IconFileName.View(), dir, name);
+    if (UpperText(name.Str()) != "ZK_COLOR.DEF" && UpperText(name.Str()) != "ZK_MONO.DEF") return;
+    otherPath_ = JoinPath(dir.View(), openIsColour_ ? "ZK_MONO.DEF" : "ZK_COLOR.DEF").Str();
+    if (!DosFileExists(otherPath_) || DosReadWholeFile(otherPath_, other_) != DosOk) {
+        otherPath_.clear();
+        return;
+    }
+    other_.resize(other_.size() / IconRecordSize * IconRecordSize);
+}
+
+std::int16_t IconAppender::Append(const PictureIcon& icon) {
+    if (!IconFileOpen || !IconCacheFront) return -1;
+    const std::int32_t otherCount = static_cast<std::int32_t>(other_.size() / IconRecordSize);
+    const std::int32_t number = otherPath_.empty() ? IconCount : std::max(IconCount, otherCount);
+    if (number > 32767) return -1;
+    // The open file: filled up with its record 0, then the new record, through the cache.
+    while (IconCount < number) {
+        FetchIcon(0);
+        IconRecord first = IconCacheFront->Record;
+        std::int32_t before = IconCount;
+        FetchIcon(static_cast<std::int16_t>(IconCount));
+        IconCacheFront->Record = first;
+        WriteIcon(*IconCacheFront);
+        if (IconCount != before + 1) return -1;
+    }
+    FetchIcon(static_cast<std::int16_t>(number));
+    if (IconCacheFront->Number != number) return -1;
+    IconCacheFront->Record = openIsColour_ ? icon.Colour : icon.Mono;
+    WriteIcon(*IconCacheFront);
+    if (IconCount != number + 1) return -1;
+    if (!otherPath_.empty() && otherCount > 0) {
+        const std::string first = other_.substr(0, IconRecordSize);
+        while (static_cast<std::int32_t>(other_.size() / IconRecordSize) < number) other_ += first;
+        const IconRecord& rec = openIsColour_ ? icon.Mono : icon.Colour;
+        other_.append(reinterpret_cast<const char*>(&rec), IconRecordSize);
+        otherChanged_ = true;
+    }
+    return static_cast<std::int16_t>(number);
+}
+
+int IconAppender::Finish() {
+    if (!otherChanged_) return 0;
+    otherChanged_ = false;
+    return DosReplaceFile(otherPath_, other_.data(), other_.size());
+}
+
+std::int16_t IconForProgram(const DesktopEntry& entry, const IconThemeSearch& search, IconAppender& icons,
+                            std::map<std::string, std::int16_t>& made) {
+    std::string file = FindIconFile(entry.Icon, search);
+    if (!file.empty()) {
+        auto it = made.find(file);
+        if (it != made.end()) return it->second;
+        Picture picture;
+        if (ReadPicture(file, picture) == 0) {
+            std::int16_t number = icons.Append(IconOfPicture(picture));
+            if (number >= 0) {
+                made[file] = number;
+                return number;
+            }
+        }
+    }
+    return StockIcon(MainCategoryTitle(entry));
+}
+
+int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEnvironment& env, int firstPage) {
+    IconAppender icons;
+    std::map<std::string, std::int16_t> made;
+    const IconThemeSearch search = IconThemeSearch::For(env, ReadablePictureFormats());
+    int page = firstPage, madeItems = 0;
+    // The page grid: columns of 96 pixels (wider labels take more than one), rows of 56.
+    constexpr int Column = 96, Row = 56, Top = 8;
+    const int columns = std::max(1, WorkArea.width / Column);
+    for (const char* category : CategoryOrder) {
+        std::vector<const DesktopEntry*> members;
+        for (const DesktopEntry& e : programs)
+            if (MainCategoryTitle(e) == category) members.push_back(&e);
+        if (members.empty()) continue;
+        int part = 1, column = 0, rowTop = Top;
+        bool pageOpen = false;
+        for (const DesktopEntry* e : members) {
+            std::string batch = FreeProgramBatchPath();
+            ProgramFields fields;
+            if (!FieldsOfProgram(*e, env, batch, fields)) continue;
+            for (;;) {
+                if (page > PageCount) break;
+                if (!pageOpen) {
+                    PageTitles[page] = part == 1 ? std::string(category) : std::string(category) + " (" + std::to_string(part) + ")";
+                    column = 0;
+                    rowTop = Top;
+                    pageOpen = true;
+                }
+                MenuItem probe;
+                probe.Title = fields.Title;
+                probe.SpeedKey = FreeSpeedKey(page);
+                FitItemToLabel(probe);
+                const int span = std::min(columns, (probe.Width + Column - 1) / Column);
+                if (column + span > columns) column = 0, rowTop += Row;
+                if (probe.SpeedKey == 0 || rowTop + probe.Height > WorkArea.height) {
+                    ++page, ++part;
+                    pageOpen = false;
+                    continue;
+                }
+                // The icon's centre on the 8-pixel grid of the screen, in the middle of its cells.
+                int cx = WorkArea.x + column * Column + span * Column / 2;
+                cx -= cx % 8;
+                MenuItem* item = nullptr;
+                if (!NewItem(item)) return madeItems;
+                item->Kind = KindSoftware;
+                item->SpeedKey = probe.SpeedKey;
+                item->PasswordOnRun = 1;
+                item->Title = fields.Title;
+                item->Target = fields.Directory;
+                item->Command = fields.Command;
+                item->IconNumber = IconForProgram(*e, search, icons, made);
+                FitItemToLabel(*item);
+                item->X = static_cast<std::int16_t>(cx - WorkArea.x - item->Width / 2);
+                int cy = WorkArea.y + rowTop + 15;
+                item->Y = static_cast<std::int16_t>(rowTop + (8 - cy % 8) % 8);
+                item->Visible = 1;
+                InsertItem(PageItems[page], item, LastItem(PageItems[page]), nullptr);
+                column += span;
+                ++madeItems;
+                if (!fields.BatchLine.empty()) {
+                    std::string text = ProgramBatchText(fields, !e->Terminal);
+                    DosReplaceFile(batch, text.data(), text.size());
+                }
+                break;
+            }
+            if (page > PageCount) break;
+        }
+        if (pageOpen) ++page;
+        if (page > PageCount) break;
+    }
+    icons.Finish();
+    if (madeItems > 0) MenuChanged = 1;
+    return madeItems;
+}
+
+void BuildMenuFromInstalledPrograms() {
+    SetMouseCursor(BusyCursor);
+    ShowPleaseWait("Building the menu from the installed programs...");
+    DesktopEnvironment env = DesktopEnvironment::FromHost();
+    int made = BuildProgramPages(InstalledPrograms(env), env, 1);
+    EndDialog();
+    SetMouseCursor(ArrowCursor);
+    if (made == 0) {
+        ShowMessage("No installed programs were found.");
+        EndDialog();
+        return;
+    }
+    SaveMenuFile();
+    CurrentPage = 1;
+    ShowPage(1, false);
+}
+
+namespace {
+
+// The list of programs in a dialog, with type-to-find: the letters typed so far choose the first
+// program whose name begins with them. The index of the chosen program, or -1.
+int ChooseFromList(const std::vector<DesktopEntry>& programs) {
+    const int cols = 60;
+    const int rows = std::clamp(WorkArea.height / CharHeight, 12, 22);
+    const int listRows = rows - 8;
+    BeginDialog(0, cols, rows);
+    AddControl(Label, 0, 0, 1, 0, 1, 0, 1, "Which installed program?", 0, 0, 0);
+    const int first = static_cast<int>(std::min<std::size_t>(programs.size(), 255));
+    const int list = AddControl(ListField, 0, static_cast<std::int16_t>(first), 1, 3, 3, cols - 6, listRows, "", 0, 0, 0);
+    AddControl(PushButton, 2, 15, 0, cols / 2 - 12, rows - 4, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    const int cancel = AddControl(PushButton, 1, 15, 0, cols / 2 + 1, rows - 4, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    DialogDone = false;
+    DialogResult = 0;
+    DialogStatusText = "Type the name to find a program  ENTER=Ok  ESC=Cancel";
+    DrawDialog(DialogStatusText.View(), true);
+    const int slot = Controls[list].Option;
+    if (!ListBoxOpen(slot)) {
+        EndDialog();
+        return -1;
+    }
+    // The box holds as many entries as its field asked for; the rest are added here.
+    ListBox& box = ListBoxes[slot];
+    ListEntry* e = box.head;
+    ListEntry* last = nullptr;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        if (!e) {
+            e = NewListEntry();
+            if (!e) break;
+            LinkEntry(box.head, e, last, nullptr);
+            ++box.count;
+        }
+        e->text = programs[i].Name;
+        e->attribute = EntryOwn;
+        last = e;
+        e = e->next;
+    }
+    InvalidateListIndexes();
+    DrawListBox(slot, true);
+    std::string typed;
+    while (!DialogDone) {
+        std::uint8_t target = 0;
+        const std::uint8_t kind = ReadInputEvent(false, target);
+        if (kind == EvKey && (KeyCode == KeyBackspace || (KeyCode >= 32 && KeyCode < 127))) {
+            if (KeyCode == KeyBackspace) {
+                if (!typed.empty()) typed.pop_back();
+            } else {
+                typed += static_cast<char>(KeyCode);
+            }
+            const std::string wanted = UpperText(typed);
+            bool found = false;
+            for (std::int32_t i = 0; i < box.count && !found; ++i)
+                if (UpperText(programs[static_cast<std::size_t>(i)].Name).rfind(wanted, 0) == 0) {
+                    SelectListItem(slot, i);
+                    found = true;
+                }
+            // No name begins so: the letter is not taken.
+            if (!found) {
+                typed.pop_back();
+                AttentionBeep();
+            }
+            continue;
+        }
+        HandleDialogEvent(kind);
+    }
+    const int chosen = DialogResult == cancel ? -1 : static_cast<int>(box.current);
+    EndDialog();
+    return chosen;
+}
+
+}  // namespace
+
+bool FillFromInstalledProgram(MenuItem& item, std::string& batchWritten) {
+    batchWritten.clear();
+    SetMouseCursor(BusyCursor);
+    DesktopEnvironment env = DesktopEnvironment::FromHost();
+    std::vector<DesktopEntry> programs = InstalledPrograms(env);
+    SetMouseCursor(ArrowCursor);
+    if (programs.empty()) {
+        ShowMessage("No installed programs were found.");
+        EndDialog();
+        return false;
+    }
+    const int chosen = ChooseFromList(programs);
+    if (chosen < 0 || chosen >= static_cast<int>(programs.size())) return false;
+    const DesktopEntry& program = programs[static_cast<std::size_t>(chosen)];
+    const std::string batch = FreeProgramBatchPath();
+    ProgramFields fields;
+    if (!FieldsOfProgram(program, env, batch, fields)) {
+        ShowMessage("The command of that program cannot be used here.");
+        EndDialog();
+        return false;
+    }
+    if (!fields.BatchLine.empty()) {
+        const std::string text = ProgramBatchText(fields, !program.Terminal);
+        const int rc = DosReplaceFile(batch, text.data(), text.size());
+        if (rc != DosOk) {
+            ShowFileError(static_cast<std::int16_t>(rc), true);
+            return false;
+        }
+        batchWritten = batch;
+    }
+    SetMouseCursor(BusyCursor);
+    IconAppender icons;
+    std::map<std::string, std::int16_t> made;
+    item.IconNumber = IconForProgram(program, IconThemeSearch::For(env, ReadablePictureFormats()), icons, made);
+    icons.Finish();
+    SetMouseCursor(ArrowCursor);
+    UpdateItem(item, 0, item.SpeedKey, fields.Title, fields.Directory, fields.Command, 0);
+    return true;
+}
+
+}  // namespace ovl

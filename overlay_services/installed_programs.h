@@ -1,0 +1,82 @@
+// Menu items for the programs installed on the host: the item's command, directory and icon for
+// a desktop entry, icons appended to both icon files, and a whole menu built from them, a page
+// per main category.
+#pragma once
+
+#include "overlay_services/desktop_entry.h"
+#include "overlay_services/icon_theme.h"
+#include "overlay_services/picture_icon.h"
+#include "platform/common/pstring.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct MenuItem;
+
+namespace ovl {
+
+// What a Software item of an installed program holds.
+struct ProgramFields {
+    std::string Title;
+    std::string Directory;  // DOS path: the entry's Path, else the home folder
+    std::string Command;    // at most 70 characters: the command line, or a call of its batch file
+    std::string BatchLine;  // not empty: the whole command line, for a batch file the Command calls
+};
+
+// The fields for an entry. Programs that start a window of their own (Terminal=false) get the
+// "@" form and start beside the menu; terminal programs go through the run cycle. A command line
+// that does not fit in the Command, or holds characters the menu would read as command variables
+// or markers, goes into a batch file whose path the caller gives; so does a direct run that needs
+// its own directory. False when the command line cannot be made.
+bool FieldsOfProgram(const DesktopEntry& entry, const DesktopEnvironment& env, std::string_view batchPath,
+                     ProgramFields& out);
+
+// The text of the batch file that holds a program's command line (batch variables kept from
+// expanding), with a change to its directory for direct runs.
+std::string ProgramBatchText(const ProgramFields& fields, bool directRun);
+
+// The first free name ZKRUNnnn.BAT in the program directory, as a DOS path; "" when none is free.
+std::string FreeProgramBatchPath();
+
+// Appends icons to the icon files: the colour record to ZK_COLOR.DEF and the mono one to
+// ZK_MONO.DEF under the same record number, whichever of the two is the open icon file (a
+// shorter file is first filled up with copies of its record 0, so that numbers stay in step).
+// The file that is not open is written when Finish is called.
+class IconAppender {
+public:
+    IconAppender();
+    // The record number of the new icon, or -1 when it could not be written.
+    std::int16_t Append(const PictureIcon& icon);
+    // Writes the other icon file; 0 or a DOS result code.
+    int Finish();
+
+private:
+    bool openIsColour_ = true;
+    std::string otherPath_;
+    std::string other_;  // the other file's records, as they will be written
+    bool otherChanged_ = false;
+};
+
+// The icon record number for a program's icon: the picture found by the icon theme rules made
+// into a new record (once per picture file in one appender's life), else a stock icon of the
+// program's category that the icon file holds, else 0.
+std::int16_t IconForProgram(const DesktopEntry& entry, const IconThemeSearch& search, IconAppender& icons,
+                            std::map<std::string, std::int16_t>& made);
+
+// Builds the menu from the installed programs onto the empty pages from `firstPage` on: pages by
+// main category in a fixed order of categories, the items in name order on the page's grid, a
+// page continued on the next when full. Returns the number of items made; the caller saves.
+int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEnvironment& env, int firstPage);
+
+// The whole offer of an empty menu: build, save, show the first page.
+void BuildMenuFromInstalledPrograms();
+
+// A new Software item filled in from the installed program the user chooses in a list (name
+// order, type to find): title, command, directory and icon. False when the user cancelled or
+// none is installed. The batch file written for the item's command, if any, is named in
+// batchWritten, so that the caller can take it back when the item is not kept.
+bool FillFromInstalledProgram(MenuItem& item, std::string& batchWritten);
+
+}  // namespace ovl

@@ -1,0 +1,90 @@
+#include "platform/common/host_process.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// In the child: the working directory and input as asked, then the program. Never returns.
+[[noreturn]] void ExecChild(const HostRun& run, std::vector<char*>& argv) {
+    if (run.StdinFromNull) {
+        int null = open("/dev/null", O_RDONLY);
+        if (null >= 0) {
+            dup2(null, STDIN_FILENO);
+            close(null);
+        }
+    }
+    if (!run.Directory.empty() && chdir(run.Directory.c_str()) != 0) _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
+int RunHostProcess(const HostRun& run) {
+    if (run.Argv.empty()) return 127;
+    // Built before the fork: the child only calls what is safe there.
+    std::vector<char*> argv;
+    for (const std::string& a : run.Argv) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+
+    if (run.Detached) {
+        pid_t child = fork();
+        if (child == 0) {
+            setsid();
+            if (fork() == 0) ExecChild(run, argv);
+            _exit(0);
+        }
+        if (child < 0) return 127;
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+        return 0;
+    }
+
+    struct sigaction ignore{}, oldInt{}, oldQuit{};
+    if (run.IgnoreInterrupts) {
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGINT, &ignore, &oldInt);
+        sigaction(SIGQUIT, &ignore, &oldQuit);
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (run.IgnoreInterrupts) {
+            sigaction(SIGINT, &oldInt, nullptr);
+            sigaction(SIGQUIT, &oldQuit, nullptr);
+        }
+        ExecChild(run, argv);
+    }
+    int status = 0;
+    bool waited = false;
+    if (pid > 0) {
+        pid_t got;
+        while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
+        waited = got == pid;
+    }
+    if (run.IgnoreInterrupts) {
+        sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGQUIT, &oldQuit, nullptr);
+    }
+    if (!waited) return 127;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+HostRun HostShellRun(const std::string& command, const std::string& directory) {
+    HostRun run;
+    run.Argv = {"/bin/sh", "-c", command};
+    run.Directory = directory;
+    return run;
+}
+
+std::string HostProgramPath() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}

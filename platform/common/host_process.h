@@ -1,0 +1,28 @@
+// Host programs started from the menu, the batch interpreter and the program cycle: one place
+// that forks, sets the child up and execs, and one that finds this program's own file.
+//
+// A run either waits for the program and returns its result as a shell would report it (its exit
+// code, 128 + the signal that ended it, 127 when it could not be started), or is detached: started
+// twice removed in a session of its own, so that it outlives the caller and leaves no zombie.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct HostRun {
+    std::vector<std::string> Argv;   // the program's path and its arguments (never searched along PATH)
+    std::string Directory;           // the child's working directory; "" keeps the caller's
+    bool StdinFromNull = false;      // the child reads /dev/null instead of the caller's input
+    bool IgnoreInterrupts = false;   // the caller ignores SIGINT and SIGQUIT while it waits
+    bool Detached = false;           // not waited for; the result is 0 once the child is forked
+};
+
+// Runs a program as described. The caller's stdout is flushed first, so that what it printed
+// comes before the program's output.
+int RunHostProcess(const HostRun& run);
+
+// The run of a command line by /bin/sh -c.
+HostRun HostShellRun(const std::string& command, const std::string& directory);
+
+// The host path of the running program's own file; "" when the host does not tell.
+std::string HostProgramPath();

@@ -1,0 +1,129 @@
+// File attributes and find first/next over host directories.
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <vector>
+
+#include <sys/stat.h>
+
+using namespace dosimpl;
+
+int DosGetAttr(std::string_view path, std::uint8_t& attr) {
+    DosPath p;
+    int rc = ParseDosPath(path, p);
+    if (rc != DosOk) return rc;
+    if (p.Parts.empty()) {
+        attr = AttrDirectory;
+        return IsHostDir(State.Drives[p.Drive].Root) ? DosOk : DosPathNotFound;
+    }
+    std::string host;
+    DirEntry e;
+    rc = ResolveExisting(path, host, &e);
+    if (rc != DosOk) return rc;
+    attr = e.Attr;
+    return DosOk;
+}
+
+namespace {
+
+struct Search {
+    std::vector<DosSearchRec> Found;
+    std::size_t Next = 0;
+    std::uint64_t Serial = 0;
+};
+
+// Searches nest (a walk keeps one per directory level), so each has its own slot. A caller that
+// abandons a search without reaching its end leaves its slot in use; when all are taken, the
+// oldest is given up.
+constexpr std::size_t MaxSearches = 512;
+std::map<int, Search> Searches;
+int NextSlot = 1;
+std::uint64_t SearchSerial = 0;
+
+bool AttrFits(std::uint8_t attr, std::uint8_t mask) {
+    std::uint8_t special = attr & (AttrHidden | AttrSystem | AttrDirectory);
+    return (special & ~mask) == 0;
+}
+
+}  // namespace
+
+int DosFindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec) {
+    rec.Slot = -1;
+    if (pattern.size() > MaxDosPath) return DosPathNotFound;
+    std::size_t cut = pattern.find_last_of("\\/:");
+    std::string_view dirPart = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+    std::string_view mask = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+    if (mask.empty()) return DosNoMoreFiles;  // DOS finds nothing for a bare directory
+    DosPath p;
+    int rc = ParseDosPath(dirPart, p, true);
+    if (rc != DosOk) return rc;
+    std::string host;
+    bool exists = false;
+    rc = ResolveHost(p, host, exists);
+    if (rc != DosOk) return rc;
+    if (!exists || !IsHostDir(host)) return DosPathNotFound;
+    // Only a search for the volume label alone: there is none.
+    if (attrMask == AttrVolume) return DosNoMoreFiles;
+
+    std::vector<DirEntry> entries;
+    if (!ListHostDirectory(host, entries)) return ErrnoResult(errno) == DosFileNotFound ? DosPathNotFound : ErrnoResult(errno);
+
+    Search s;
+    auto add = [&](const std::string& name, std::uint8_t attr, std::uint32_t time, std::int32_t size) {
+        if (!Match83(mask, name) || !AttrFits(attr, attrMask)) return;
+        DosSearchRec r;
+        r.Attr = attr;
+        r.Time = time;
+        r.Size = size;
+        r.Name = name;
+        s.Found.push_back(r);
+    };
+    if (!p.Parts.empty()) {
+        struct stat st{};
+        std::uint32_t t = stat(host.c_str(), &st) == 0 ? PackDosTime(st.st_mtime) : 0;
+        add(".", AttrDirectory, t, 0);
+        add("..", AttrDirectory, t, 0);
+    }
+    for (const DirEntry& e : entries) add(e.DosName, e.Attr, e.Time, e.Size);
+    if (s.Found.empty()) return DosNoMoreFiles;
+
+    if (Searches.size() >= MaxSearches) {
+        auto oldest = std::min_element(Searches.begin(), Searches.end(),
+                                       [](const auto& a, const auto& b) { return a.second.Serial < b.second.Serial; });
+        Searches.erase(oldest);
+    }
+    int slot = NextSlot++;
+    if (NextSlot <= 0) NextSlot = 1;
+    s.Serial = ++SearchSerial;
+    s.Next = 1;
+    DosSearchRec first = s.Found[0];
+    Searches[slot] = std::move(s);
+    rec = first;
+    rec.Slot = slot;
+    return DosOk;
+}
+
+int DosFindNext(DosSearchRec& rec) {
+    auto it = Searches.find(rec.Slot);
+    if (it == Searches.end()) return DosNoMoreFiles;
+    Search& s = it->second;
+    if (s.Next >= s.Found.size()) {
+        Searches.erase(it);
+        rec.Slot = -1;
+        return DosNoMoreFiles;
+    }
+    int slot = rec.Slot;
+    rec = s.Found[s.Next++];
+    rec.Slot = slot;
+    return DosOk;
+}
+
+void DosFindClose(DosSearchRec& rec) {
+    Searches.erase(rec.Slot);
+    rec.Slot = -1;
+}
+
+int DosOpenSearchCount() { return static_cast<int>(Searches.size()); }

@@ -1,0 +1,140 @@
+// The menu started from a desktop, with no terminal: the start batch runs each launch in a
+// terminal window of the desktop (here a stand-in that records how it was started and runs the
+// command), and a launch that failed is told in a message box when the menu comes back.
+#include "e2e_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace e2e;
+
+namespace {
+
+std::string DesktopMenu() {
+    return "Iconara\r\n"
+           "\r\n"
+           "0 0 0 0 0\r\n"
+           "1\r\n"
+           "Home\r\n"
+           "1 4 78 2 100 100 40 46 0 0 0\r\n"
+           "Nothing\r\n"
+           "C:\\\r\n"
+           "NOSUCHPROG now\r\n"
+           "\r\n"
+           "1 4 68 2 200 100 40 46 0 0 0\r\n"
+           "Date\r\n"
+           "C:\\\r\n"
+           "C:\\BIN\\STAMP %%H:%%M\r\n"
+           "\r\n";
+}
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
+        if (std::system("command -v setsid >/dev/null 2>&1") != 0) GTEST_SKIP() << "setsid is not installed";
+        WriteFile(menu.Dir() / "MENU.TXT", DesktopMenu());
+        // The terminal window: records its arguments and whether it was given a terminal, then
+        // runs the command after its "-e".
+        terminal = menu.Root() / "bin" / "fake-term";
+        WriteFile(terminal, "#!/bin/sh\n{ echo START; for a in \"$@\"; do echo \"$a\"; done; } >> '" +
+                                (menu.Root() / "term.log").string() + "'\n[ \"$1\" = -e ] && shift\nexec \"$@\"\n");
+        fs::permissions(terminal, fs::perms::owner_all);
+        fs::path stamp = menu.Root() / "BIN" / "stamp";
+        WriteFile(stamp, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done >> '" + (menu.Root() / "stamp.log").string() +
+                             "'\n");
+        fs::permissions(stamp, fs::perms::owner_all);
+        fs::create_directories(menu.Root() / "frames");
+        menu.Wrapper = "setsid -w";  // no controlling terminal, as from a desktop launcher
+    }
+    RunResult RunFromDesktop(const Macro& macro, bool withDisplay = true) {
+        WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+        std::vector<std::string> env = {"TERMINAL=" + terminal.string(),
+                                        "ZK_SCREENSHOT_DIR=" + (menu.Root() / "frames").string()};
+        if (withDisplay) env.push_back("DISPLAY=:97");  // named only; the menu itself runs headless
+        return menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"}, env);
+    }
+    std::vector<std::string> TerminalStarts() const {
+        std::vector<std::string> starts;
+        std::istringstream lines(ReadFile(menu.Root() / "term.log"));
+        for (std::string line; std::getline(lines, line);) {
+            if (line == "START") starts.emplace_back();
+            else if (!starts.empty()) starts.back() += (starts.back().empty() ? "" : " ") + line;
+        }
+        return starts;
+    }
+    std::vector<fs::path> Frames() const {
+        std::vector<fs::path> frames;
+        for (const auto& f : fs::directory_iterator(menu.Root() / "frames")) frames.push_back(f.path());
+        std::sort(frames.begin(), frames.end());
+        return frames;
+    }
+    MenuInstall menu;
+    fs::path terminal;
+};
+
+}  // namespace
+
+TEST_F(Desktop, ALaunchRunsInATerminalWindowAndAFailureComesBackAsAMessageBox) {
+    Macro macro;
+    macro.Key('N').Enter()  // the item whose program is not there; "Activate this Item?" yes
+        .Enter()            // back in the menu: the box that says what went wrong, closed
+        .AltX().Enter();
+    RunResult r = RunFromDesktop(macro);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+
+    // One terminal window, for the launch batch; the exit batch ran without one (nothing to show).
+    const std::vector<std::string> starts = TerminalStarts();
+    ASSERT_EQ(starts.size(), 1u) << r.Output;
+    EXPECT_EQ(starts[0].rfind("-e ", 0), 0u) << starts[0];
+    EXPECT_NE(starts[0].find("--terminal-batch " + (menu.Dir() / "ZK_APP.BAT").string()), std::string::npos)
+        << starts[0];
+    // The report was read and removed by the menu, and the menu came back (it was left by Exit).
+    EXPECT_FALSE(fs::exists(menu.Dir() / "ZK_APP.ERR"));
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n");
+    EXPECT_TRUE(fs::is_empty(menu.Root() / "tmp")) << "the window's result file is left in TMPDIR";
+
+    // The box: a frame of the second run differs from the main screen by a box whose width fits
+    // the message "Bad command or file name: NOSUCHPROG" (its length + 10 columns of 8 pixels).
+    const std::vector<fs::path> frames = Frames();
+    ASSERT_GE(frames.size(), 3u);
+    Picture main, box;
+    ASSERT_TRUE(ReadPicture(frames.front(), main)) << main.Error;
+    bool found = false;
+    for (const fs::path& f : frames) {
+        ASSERT_TRUE(ReadPicture(f, box)) << box.Error;
+        const int y = main.Height / 2;
+        int left = -1, right = -1;
+        for (int x = 0; x < main.Width; ++x) {
+            if (box.At(x, y) == main.At(x, y)) continue;
+            if (left < 0) left = x;
+            right = x;
+        }
+        const int expected = (static_cast<int>(std::string("Bad command or file name: NOSUCHPROG").size()) + 10) * 8;
+        // The box's frame and shadow add a few pixels to its columns.
+        if (left >= 0 && right - left + 1 >= expected && right - left + 1 <= expected + 24) {
+            found = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(found) << "no frame shows the box with the launch's error";
+}
+
+TEST_F(Desktop, WithoutADisplayNoWindowIsOpenedAndPercentSignsSurviveEitherWay) {
+    Macro macro;
+    macro.Key('D').Enter().AltX().Enter();
+    RunResult r = RunFromDesktop(macro, false);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_FALSE(fs::exists(menu.Root() / "term.log")) << "a terminal window was started";
+    // "%%" in a command is a literal "%" once the batch has run.
+    EXPECT_EQ(ReadFile(menu.Root() / "stamp.log"), "[%H:%M]\n");
+    EXPECT_FALSE(fs::exists(menu.Dir() / "ZK_APP.ERR"));
+
+    // Started from a desktop, the successful launch runs in a window too.
+    fs::remove(menu.Root() / "stamp.log");
+    r = RunFromDesktop(macro);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(TerminalStarts().size(), 1u);
+    EXPECT_EQ(ReadFile(menu.Root() / "stamp.log"), "[%H:%M]\n");
+}

@@ -1,0 +1,213 @@
+// A first start of the real menu program, headless, with an empty menu and a fake desktop of
+// installed programs (desktop files and PNG icons in the test's own XDG folders): the macro
+// answers the offer to build a menu with Enter, then looks at the second page and leaves. The
+// saved menu file, the icon files and the screenshots of the built pages are checked.
+#include "e2e_support.h"
+#include "menu_file.h"
+#include "overlay_services/xdg_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+using namespace e2e;
+using xdg_test::Rgba;
+
+namespace {
+
+constexpr int WorkX = 0, WorkY = 42;
+constexpr int RecordSize = 1032, StockIcons = 22;
+
+// The colour 0..15 of pixel (x, y) of a record's 16-colour picture or mask.
+unsigned RecordPixel(const std::string& record, int image, int x, int y) {
+    const unsigned char* row = reinterpret_cast<const unsigned char*>(record.data()) + image * 516 + 4 + y * 16;
+    unsigned c = 0;
+    for (int k = 0; k < 4; ++k) c |= ((row[k * 4 + x / 8] >> (7 - x % 8)) & 1u) << k;
+    return c;
+}
+
+// The staged menu with a fake desktop beside it: programs in the user's and two system data
+// folders, icons in hicolor, in the user's theme and in pixmaps, and entries that are not shown.
+class InstalledProgramsSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
+        fs::remove(menu.Dir() / "MENU.TXT");  // a first start: no menu yet
+        ASSERT_EQ(fs::file_size(menu.Dir() / "ZK_COLOR.DEF"), StockIcons * RecordSize);
+        xdg_test::Tree& tree = *(tree_ = std::make_unique<xdg_test::Tree>(scratch()));
+        fs::create_directories(scratch() / "tmp");
+        tree.Theme(tree.System(), "hicolor", {32, 48});
+        tree.Theme(tree.DataHome(), "Fake", {32}, "Inherits=hicolor\n");
+        xdg_test::WriteText(tree.Home() / ".config" / "gtk-3.0" / "settings.ini", "[Settings]\ngtk-icon-theme-name=Fake\n");
+        // Light red, 48 pixels, in hicolor; a blue disc on transparency in the user's theme; a green
+        // 20x10 picture in pixmaps.
+        xdg_test::SolidPng(tree.ThemeIcon(tree.System(), "hicolor", 48, "writer.png"), 48, Rgba{255, 85, 85, 255});
+        xdg_test::WritePng(tree.ThemeIcon(tree.DataHome(), "Fake", 32, "calc.png"), 32, 32, [](int x, int y) {
+            int dx = x - 16, dy = y - 16;
+            return dx * dx + dy * dy < 12 * 12 ? Rgba{0, 0, 170, 255} : Rgba{0, 0, 0, 0};
+        });
+        xdg_test::WritePng(tree.System() / "pixmaps" / "chess.png", 20, 10, [](int, int) { return Rgba{0, 170, 0, 255}; });
+
+        tree.App(tree.System(), "writer.desktop", "Name=Writer\nExec=true --writer %U\nIcon=writer\nCategories=Office;\n");
+        tree.App(tree.System(), "calc.desktop",
+                 "Name=Calculator\nName[de]=Rechner\nExec=true %f\nIcon=calc\nCategories=Office;Calculator;\n");
+        tree.App(tree.DataHome(), "chess.desktop",
+                 "Name=Chess\nExec=true --chess\nIcon=chess\nTerminal=true\nCategories=Game;BoardGame;\n");
+        tree.App(tree.System(), "chess.desktop", "Name=Chess of the system\nExec=true\nCategories=Game;\n");
+        tree.App(tree.Extra(), "long.desktop",
+                 "Name=Long Line\nExec=true " + std::string(80, 'x') + "\nTerminal=true\nCategories=Game;\n");
+        tree.App(tree.System(), "hidden.desktop", "Name=Hidden\nExec=true\nNoDisplay=true\nCategories=Game;\n");
+        tree.App(tree.System(), "kde.desktop", "Name=Only KDE\nExec=true\nOnlyShowIn=KDE;\nCategories=Game;\n");
+        tree.App(tree.System(), "missing.desktop", "Name=Not There\nExec=nothere\nTryExec=nothere-at-all\n");
+        fs::create_directories(shots());
+    }
+    fs::path scratch() const { return menu.Root() / "desk"; }
+    fs::path shots() const { return menu.Root() / "shots"; }
+    // Runs the menu with the macro, its XDG folders, HOME and TMPDIR in the scratch folder, a
+    // screenshot each time it waits for input.
+    RunResult Run(const Macro& m) {
+        WriteFile(menu.Dir() / "RUN.MAC", m.Text());
+        const xdg_test::Tree& tree = *tree_;
+        return menu.Run("zk_prog", {"/CC:\\ZK\\RUN.MAC"},
+                        {"ZK_SCREENSHOT_DIR=" + shots().string(), "HOME=" + tree.Home().string(),
+                         "XDG_DATA_HOME=" + tree.DataHome().string(),
+                         "XDG_DATA_DIRS=" + tree.System().string() + ":" + tree.Extra().string(),
+                         "XDG_CONFIG_HOME=" + (tree.Home() / ".config").string(), "XDG_CURRENT_DESKTOP=GNOME",
+                         "LANG=de_DE.UTF-8", "LC_ALL=", "LC_MESSAGES=", "TMPDIR=" + (scratch() / "tmp").string()});
+    }
+    std::vector<Picture> Screenshots() const {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(shots())) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        std::vector<Picture> out;
+        for (const fs::path& f : files) {
+            Picture p;
+            EXPECT_TRUE(ReadPicture(f, p)) << p.Error;
+            out.push_back(p);
+        }
+        return out;
+    }
+    MenuInstall menu;
+    std::unique_ptr<xdg_test::Tree> tree_;
+};
+
+// Whether the screen shows the item's icon with this colour at its centre.
+bool ShowsIcon(const Picture& p, const SavedItem& it, Colour expected) {
+    int left = WorkX + it.X + it.Width / 2 - 15, top = WorkY + it.Y;
+    return p.At(left + 16, top + 16) == expected;
+}
+
+TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
+    Macro m;
+    m.Enter();  // "Build a menu from the programs installed on this computer?" Yes
+    m.PgDn();   // the Games page
+    m.AltX().Enter();  // Exit, and yes
+    RunResult r = Run(m);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the session did not reach Exit\n" << r.Output;
+
+    // The menu was saved at once: two pages, in name order on each.
+    SavedMenu saved = ParseMenu(ReadFile(menu.Dir() / "MENU.TXT"));
+    ASSERT_GE(saved.Titles.size(), 2u);
+    EXPECT_EQ(saved.Lines[0], "Iconara");
+    EXPECT_EQ(saved.Titles[0], "Office");
+    EXPECT_EQ(saved.Titles[1], "Games");
+    std::vector<std::string> order;
+    std::map<std::string, SavedItem> byTitle;
+    for (const SavedItem& it : saved.Items) {
+        order.push_back(std::to_string(it.Page) + " " + it.Title);
+        byTitle[it.Title] = it;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"1 Rechner", "1 Writer", "2 Chess", "2 Long Line"}));
+    EXPECT_EQ(byTitle["Writer"].Command, "@true --writer");
+    EXPECT_EQ(byTitle["Rechner"].Command, "@true");
+    EXPECT_EQ(byTitle["Chess"].Command, "true --chess") << "the user's own file wins; a terminal program runs in the cycle";
+    EXPECT_EQ(byTitle["Long Line"].Command, "C:\\ZK\\ZKRUN001.BAT");
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZKRUN001.BAT"), "true " + std::string(80, 'x') + "\r\n");
+    EXPECT_EQ(byTitle["Chess"].Target, byTitle["Writer"].Target);
+    EXPECT_EQ(byTitle["Chess"].Target.rfind("C:\\", 0), 0u) << "the home folder, on drive C:";
+
+    // Three pictures became icons 22, 23, 24 in both files; the long line has no icon of its own
+    // and gets the stock joystick of the Games (10).
+    const std::string colour = ReadFile(menu.Dir() / "ZK_COLOR.DEF"), mono = ReadFile(menu.Dir() / "ZK_MONO.DEF");
+    EXPECT_EQ(colour.size(), static_cast<std::size_t>((StockIcons + 3) * RecordSize));
+    EXPECT_EQ(mono.size(), colour.size());
+    std::set<int> icons;
+    for (const char* t : {"Rechner", "Writer", "Chess"}) icons.insert(byTitle[t].Icon);
+    EXPECT_EQ(icons, (std::set<int>{22, 23, 24}));
+    EXPECT_EQ(byTitle["Long Line"].Icon, 10);
+    const std::string writer = colour.substr(byTitle["Writer"].Icon * RecordSize, RecordSize);
+    const std::string calc = colour.substr(byTitle["Rechner"].Icon * RecordSize, RecordSize);
+    const std::string chess = colour.substr(byTitle["Chess"].Icon * RecordSize, RecordSize);
+    EXPECT_EQ(RecordPixel(writer, 0, 5, 5), 12u);
+    EXPECT_EQ(RecordPixel(writer, 1, 5, 5), 15u);
+    EXPECT_EQ(RecordPixel(calc, 0, 16, 16), 1u);
+    EXPECT_EQ(RecordPixel(calc, 1, 16, 16), 15u);
+    EXPECT_EQ(RecordPixel(calc, 1, 0, 0), 0u) << "transparent corners are the mask";
+    EXPECT_EQ(RecordPixel(calc, 0, 0, 0), 15u);
+    EXPECT_EQ(RecordPixel(chess, 1, 16, 2), 0u) << "a 20x10 picture keeps its shape: rows 0..7 are empty";
+    EXPECT_EQ(RecordPixel(chess, 0, 16, 16), 2u);
+    const std::string monoWriter = mono.substr(byTitle["Writer"].Icon * RecordSize, RecordSize);
+    EXPECT_EQ(monoWriter.substr(132, 516 - 132), std::string(516 - 132, '\0')) << "a one-plane image";
+
+    // The screenshots: the first page as built, then the Games page.
+    bool sawOffice = false, sawGames = false;
+    for (const Picture& p : Screenshots()) {
+        if (ShowsIcon(p, byTitle["Writer"], 0xFF5555) && ShowsIcon(p, byTitle["Rechner"], 0x0000AA)) sawOffice = true;
+        if (sawOffice && ShowsIcon(p, byTitle["Chess"], 0x00AA00)) sawGames = true;
+    }
+    EXPECT_TRUE(sawOffice) << "no screenshot shows the Office page with its icons";
+    EXPECT_TRUE(sawGames) << "no screenshot shows the Games page after it";
+}
+
+TEST_F(InstalledProgramsSession, DecliningLeavesTheMenuEmpty) {
+    Macro m;
+    m.Esc();           // No
+    m.AltX().Enter();  // Exit, and yes
+    RunResult r = Run(m);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << r.Output;
+    EXPECT_FALSE(fs::exists(menu.Dir() / "MENU.TXT"));
+    EXPECT_EQ(fs::file_size(menu.Dir() / "ZK_COLOR.DEF"), StockIcons * RecordSize);
+}
+
+TEST_F(InstalledProgramsSession, AddAnInstalledProgramInModifyMode) {
+    WriteFile(menu.Dir() / "MENU.TXT",
+              "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n1 4 65 0 100 100 40 46 0 1 0\r\nOld\r\nC:\\\r\nOLD\r\n\r\n");
+    constexpr int AltM = 128 + 50, AltA = 128 + 30, AltI = 128 + 23;
+    Macro m;
+    m.Key(AltM).Key(AltA).Key(AltI);  // MODIFY, Add, Installed...
+    m.Keys("wr");                      // type-to-find: Writer (Rechner comes first in the list)
+    m.Enter();                         // chosen: the Software editor, filled in
+    m.Enter();                         // the editor's Ok
+    m.Line(0, 0, 0, 0, 320, 240);      // placing starts with no button held
+    m.Key(205).Key(205).Enter();       // two steps right, placed
+    m.Esc();                           // Done: the menu is saved
+    m.AltX().Enter();
+    RunResult r = Run(m);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the session did not reach Exit\n" << r.Output;
+
+    SavedMenu saved = ParseMenu(ReadFile(menu.Dir() / "MENU.TXT"));
+    ASSERT_EQ(saved.Items.size(), 2u);
+    const SavedItem& added = saved.Items[1];
+    EXPECT_EQ(added.Page, 1);
+    EXPECT_EQ(added.Kind, 4);
+    EXPECT_EQ(added.Key, 'B');
+    EXPECT_EQ(added.Title, "Writer");
+    EXPECT_EQ(added.Command, "@true --writer");
+    EXPECT_EQ(added.Target.rfind("C:\\", 0), 0u);
+    EXPECT_EQ(added.Icon, StockIcons) << "its icon, made a new record";
+    const std::string colour = ReadFile(menu.Dir() / "ZK_COLOR.DEF");
+    ASSERT_EQ(colour.size(), static_cast<std::size_t>((StockIcons + 1) * RecordSize));
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_MONO.DEF").size(), colour.size());
+    EXPECT_EQ(RecordPixel(colour.substr(StockIcons * RecordSize), 0, 10, 10), 12u);
+
+    bool sawIcon = false;
+    for (const Picture& p : Screenshots()) sawIcon = sawIcon || ShowsIcon(p, added, 0xFF5555);
+    EXPECT_TRUE(sawIcon) << "no screenshot shows the added item's icon";
+}
+
+}  // namespace

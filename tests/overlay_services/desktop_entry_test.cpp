@@ -1,0 +1,195 @@
+// Reading desktop files: which entries a desktop shows, names in the user's language, Exec
+// without its field codes, and the precedence of the data folders.
+#include "overlay_services/desktop_entry.h"
+#include "xdg_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using ovl::DesktopEntry;
+using ovl::DesktopEnvironment;
+using ovl::EntryVerdict;
+
+namespace {
+
+class DesktopEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zk_xdg_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        tree = std::make_unique<xdg_test::Tree>(root);
+        tree->Program("present");
+    }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+    std::unique_ptr<xdg_test::Tree> tree;
+};
+
+TEST_F(DesktopEntryTest, WhichEntriesAreShown) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> desktops;
+        EntryVerdict verdict;
+    };
+    const std::string app = "[Desktop Entry]\nType=Application\nName=Tool\nExec=tool\n";
+    const std::vector<Case> cases = {
+        {"a plain application", app, {}, EntryVerdict::Shown},
+        {"a link", "[Desktop Entry]\nType=Link\nName=Site\nURL=http://example.org\n", {}, EntryVerdict::NotApplication},
+        {"no group", "Type=Application\nName=Tool\nExec=tool\n", {}, EntryVerdict::NotApplication},
+        {"keys of another group do not count",
+         "[Desktop Action new]\nType=Application\n[Desktop Entry]\nType=Link\nName=x\nExec=x\n", {}, EntryVerdict::NotApplication},
+        {"NoDisplay", app + "NoDisplay=true\n", {}, EntryVerdict::NoDisplay},
+        {"NoDisplay=false", app + "NoDisplay=false\n", {}, EntryVerdict::Shown},
+        {"Hidden", app + "Hidden=true\n", {}, EntryVerdict::Hidden},
+        {"TryExec missing", app + "TryExec=absent-program\n", {}, EntryVerdict::TryExecMissing},
+        {"TryExec on the path", app + "TryExec=present\n", {}, EntryVerdict::Shown},
+        {"TryExec as a path", app + "TryExec=" + (root / "bin" / "present").string() + "\n", {}, EntryVerdict::Shown},
+        {"OnlyShowIn another desktop", app + "OnlyShowIn=KDE;\n", {"GNOME"}, EntryVerdict::NotThisDesktop},
+        {"OnlyShowIn with no desktop set", app + "OnlyShowIn=KDE;\n", {}, EntryVerdict::NotThisDesktop},
+        {"OnlyShowIn this desktop (of two)", app + "OnlyShowIn=XFCE;KDE;\n", {"ubuntu", "KDE"}, EntryVerdict::Shown},
+        {"NotShowIn this desktop", app + "NotShowIn=GNOME;\n", {"GNOME"}, EntryVerdict::NotThisDesktop},
+        {"NotShowIn another desktop", app + "NotShowIn=GNOME;\n", {"KDE"}, EntryVerdict::Shown},
+        {"no Exec", "[Desktop Entry]\nType=Application\nName=Tool\n", {}, EntryVerdict::Unusable},
+        {"an open quote in Exec", "[Desktop Entry]\nType=Application\nName=Tool\nExec=tool \"a b\n", {}, EntryVerdict::Unusable},
+        {"comments and blank lines", "# c\n\n[Desktop Entry]\n# c\nType=Application\n\nName=Tool\nExec=tool\n", {}, EntryVerdict::Shown},
+    };
+    for (const Case& c : cases) {
+        DesktopEnvironment env = tree->Environment();
+        env.CurrentDesktops = c.desktops;
+        DesktopEntry entry;
+        EXPECT_EQ(ovl::ReadDesktopEntry(c.text, env, entry), c.verdict) << c.what;
+    }
+}
+
+TEST_F(DesktopEntryTest, NameInTheUsersLanguage) {
+    const std::string text =
+        "[Desktop Entry]\nType=Application\nExec=x\nName=Files\nName[de]=Dateien\nName[de_AT]=Dateien (AT)\n"
+        "Name[sr@latin]=Datoteke\nName[pt_BR]=Arquivos\nName[fr]=\n";
+    struct Case {
+        const char* locale;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"", "Files"},           {"C", "Files"},          {"de_DE.UTF-8", "Dateien"}, {"de_AT.UTF-8", "Dateien (AT)"},
+        {"de", "Dateien"},       {"pt_BR.UTF-8", "Arquivos"}, {"pt_PT", "Files"},     {"sr_RS@latin", "Datoteke"},
+        {"fr_FR.UTF-8", "Files"},  // an empty translation is no translation
+    };
+    for (const Case& c : cases) {
+        DesktopEnvironment env = tree->Environment();
+        env.Locale = c.locale;
+        DesktopEntry entry;
+        ASSERT_EQ(ovl::ReadDesktopEntry(text, env, entry), EntryVerdict::Shown);
+        EXPECT_EQ(entry.Name, c.name) << c.locale;
+    }
+}
+
+TEST_F(DesktopEntryTest, FieldsOfAnEntry) {
+    const std::string text =
+        "[Desktop Entry]\nType=Application\nName=Edit\\sIt\nExec=edit %F\nPath=/srv/work\nIcon=accessories-text-editor\n"
+        "Terminal=true\nCategories=Utility;TextEditor;\n";
+    DesktopEntry entry;
+    ASSERT_EQ(ovl::ReadDesktopEntry(text, tree->Environment(), entry), EntryVerdict::Shown);
+    EXPECT_EQ(entry.Name, "Edit It");
+    EXPECT_EQ(entry.Path, "/srv/work");
+    EXPECT_EQ(entry.Icon, "accessories-text-editor");
+    EXPECT_TRUE(entry.Terminal);
+    EXPECT_EQ(entry.Categories, (std::vector<std::string>{"Utility", "TextEditor"}));
+    EXPECT_EQ(ovl::MainCategoryTitle(entry), "Utilities");
+}
+
+TEST(ExecFieldCodes, RemovedAndQuoted) {
+    struct Case {
+        const char* exec;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"gedit %U", "gedit"},
+        {"vlc --started-from-file %U", "vlc --started-from-file"},
+        {"app %f %F %u %U %i %c %k", "app"},
+        {"app --file=%f", "app --file="},
+        {"app 100%%", "app 100%"},
+        {"printf %%s", "printf %s"},
+        {"\"/opt/My App/run\" --x", "\"/opt/My App/run\" --x"},
+        {"sh -c \"echo \\$HOME \\\\o/\"", "sh -c \"echo $HOME \\o/\""},
+        {"app \"%f\"", "app"},
+        {"app   two  \t blanks", "app two blanks"},
+        {"app a|b", "app \"a|b\""},
+        {"app %d %D %n %N %v %m", "app"},  // the deprecated codes go too
+    };
+    for (const Case& c : cases) EXPECT_EQ(ovl::RemoveFieldCodes(c.exec), c.line) << c.exec;
+    std::vector<std::string> args;
+    EXPECT_FALSE(ovl::ExecArguments("app \"open", args));
+    ASSERT_TRUE(ovl::ExecArguments("\"/opt/My App/run\" %f --x", args));
+    EXPECT_EQ(args, (std::vector<std::string>{"/opt/My App/run", "--x"}));
+}
+
+TEST(MainCategories, FirstMainCategoryWins) {
+    struct Case {
+        std::vector<std::string> categories;
+        const char* title;
+    };
+    const Case cases[] = {
+        {{"GTK", "Office", "WordProcessor"}, "Office"}, {{"Development", "IDE"}, "Development"},
+        {{"Graphics", "Viewer"}, "Graphics"},          {{"Network", "WebBrowser"}, "Internet"},
+        {{"Game", "ArcadeGame"}, "Games"},            {{"AudioVideo", "Player"}, "Multimedia"},
+        {{"Audio"}, "Multimedia"},                    {{"System", "Monitor"}, "System"},
+        {{"Utility", "System"}, "Utilities"},         {{"GNOME", "GTK"}, "Other"},
+        {{}, "Other"},
+    };
+    for (const Case& c : cases) {
+        DesktopEntry e;
+        e.Categories = c.categories;
+        EXPECT_EQ(ovl::MainCategoryTitle(e), c.title);
+    }
+}
+
+TEST_F(DesktopEntryTest, FirstIdWinsAcrossTheDataFolders) {
+    // The user's own file comes first, then the data folders in their order; an id hidden in an
+    // earlier folder stays hidden.
+    tree->App(tree->DataHome(), "editor.desktop", "Name=My Editor\nExec=myedit\n");
+    tree->App(tree->System(), "editor.desktop", "Name=System Editor\nExec=edit\n");
+    tree->App(tree->System(), "gone.desktop", "Name=Gone\nExec=gone\nHidden=true\n");
+    tree->App(tree->Extra(), "gone.desktop", "Name=Gone Again\nExec=gone\n");
+    tree->App(tree->Extra(), "editor.desktop", "Name=Third Editor\nExec=edit3\n");
+    tree->App(tree->Extra(), "zebra.desktop", "Name=zebra\nExec=zebra\n");
+    tree->App(tree->System(), "Apple.desktop", "Name=apple\nExec=apple\n");
+    // Files in subfolders have ids with '-' for '/': kde/konsole.desktop is kde-konsole.desktop.
+    tree->App(tree->System(), "kde/konsole.desktop", "Name=Konsole\nExec=konsole\n");
+    tree->App(tree->Extra(), "kde-konsole.desktop", "Name=Other Konsole\nExec=konsole2\n");
+    tree->App(tree->System(), "notes.txt", "Name=Not a desktop file\nExec=x\n");
+
+    std::vector<DesktopEntry> programs = ovl::InstalledPrograms(tree->Environment());
+    std::vector<std::string> names;
+    for (const DesktopEntry& e : programs) names.push_back(e.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"apple", "Konsole", "My Editor", "zebra"}));
+    ASSERT_EQ(programs.size(), 4u);
+    EXPECT_EQ(programs[1].Id, "kde-konsole.desktop");
+    EXPECT_EQ(programs[2].Exec, "myedit");
+}
+
+TEST_F(DesktopEntryTest, EnvironmentFromTheHost) {
+    setenv("HOME", "/home/ann", 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DATA_DIRS");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
+    unsetenv("LC_ALL");
+    setenv("LC_MESSAGES", "de_DE.UTF-8", 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    DesktopEnvironment env = DesktopEnvironment::FromHost();
+    EXPECT_EQ(env.DataHome, "/home/ann/.local/share");
+    EXPECT_EQ(env.ConfigHome, "/home/ann/.config");
+    EXPECT_EQ(env.DataDirs, (std::vector<std::string>{"/usr/local/share", "/usr/share"}));
+    EXPECT_EQ(env.CurrentDesktops, (std::vector<std::string>{"ubuntu", "GNOME"}));
+    EXPECT_EQ(env.Locale, "de_DE.UTF-8");
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    setenv("XDG_DATA_DIRS", "/a:/b/", 1);
+    env = DesktopEnvironment::FromHost();
+    EXPECT_EQ(env.AllDataDirs(), (std::vector<std::string>{"/data/home", "/a", "/b/"}));
+}
+
+}  // namespace

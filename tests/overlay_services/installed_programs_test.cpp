@@ -1,0 +1,265 @@
+// Items of installed programs: their commands and directories, batch files for what does not fit
+// in a command, icons appended to both icon files in step, and the pages of a built menu.
+#include "overlay_services/installed_programs.h"
+#include "menu/icons.h"
+#include "menu/pages.h"
+#include "overlay_services/services.h"
+#include "platform/dos/dos.h"
+#include "screen/layout.h"
+#include "services_fixture.h"
+#include "xdg_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace fs = std::filesystem;
+using ovl::DesktopEntry;
+using ovl::ProgramFields;
+using xdg_test::Rgba;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class InstalledProgramsTest : public MenuDirScreenTest {
+protected:
+    void SetUp() override {
+        MenuDirScreenTest::SetUp();
+        DosMapDrives("C=" + root.string() + ";D=/");
+        ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
+        tree = std::make_unique<xdg_test::Tree>(root / "xdg");
+        tree->Export();
+        env = tree->Environment();
+        Settings.ShowSpeedKeys = 1;
+    }
+    void TearDown() override {
+        CloseIconFile();
+        MenuDirScreenTest::TearDown();
+    }
+    // Icon files of `colour` and `mono` records (record i filled with byte i + 1), the colour one open.
+    void IconFiles(int colour, int mono) {
+        auto make = [](int n) {
+            std::string s;
+            for (int i = 0; i < n; ++i) s += std::string(IconRecordSize, static_cast<char>(i + 1));
+            return s;
+        };
+        xdg_test::WriteText(root / "ZK" / "ZK_COLOR.DEF", make(colour));
+        if (mono >= 0) xdg_test::WriteText(root / "ZK" / "ZK_MONO.DEF", make(mono));
+        CloseIconFile();
+        ASSERT_TRUE(OpenIconFile("C:\\ZK\\ZK_COLOR.DEF", 4, true));
+    }
+    DesktopEntry Entry(const std::string& name, const std::string& exec, bool terminal = false,
+                       const std::string& path = "") {
+        DesktopEntry e;
+        e.Name = name;
+        e.Exec = exec;
+        e.Terminal = terminal;
+        e.Path = path;
+        return e;
+    }
+    std::string HomeDos() {
+        PathString dos;
+        EXPECT_TRUE(HostToDosPath(tree->Home().string(), dos));
+        return dos.Str();
+    }
+    std::unique_ptr<xdg_test::Tree> tree;
+    ovl::DesktopEnvironment env;
+};
+
+TEST_F(InstalledProgramsTest, CommandsAndDirectories) {
+    fs::create_directories(root / "work");
+    const std::string batch = "C:\\ZK\\ZKRUN001.BAT";
+    struct Case {
+        const char* what;
+        DesktopEntry entry;
+        std::string command, directory, batchLine;
+    };
+    const std::string longArgs(70, 'x');
+    const std::vector<Case> cases = {
+        {"a window program starts beside the menu", Entry("Editor", "gedit %U"), "@gedit", HomeDos(), ""},
+        {"a terminal program goes through the run cycle", Entry("Top", "htop", true), "htop", HomeDos(), ""},
+        {"a host path becomes its DOS path", Entry("True", "/bin/true --x %f", true), "D:\\BIN\\TRUE --x", HomeDos(), ""},
+        {"an argument with a blank stays one", Entry("A", "tool \"two words\"", true), "tool \"two words\"", HomeDos(), ""},
+        {"Path is the directory", Entry("W", "make", true, (root / "work").string()), "make", "C:\\WORK", ""},
+        {"a long line goes into a batch file", Entry("Long", "tool " + longArgs, true), batch, HomeDos(), "tool " + longArgs},
+        {"command variables would be asked for", Entry("V", "tool [x]", true), batch, HomeDos(), "tool [x]"},
+        {"an @ would make a direct run", Entry("M", "mail user@example.org", true), batch, HomeDos(), "mail user@example.org"},
+        {"a % would be a batch variable", Entry("P", "printf 100%%", true), batch, HomeDos(), "printf 100%"},
+        {"a marker would change the launch", Entry("B", "tool !bye", true), batch, HomeDos(), "tool !bye"},
+        {"a direct run with a directory of its own", Entry("D", "make", false, (root / "work").string()), "@" + batch,
+         "C:\\WORK", "make"},
+    };
+    for (const Case& c : cases) {
+        ProgramFields f;
+        ASSERT_TRUE(ovl::FieldsOfProgram(c.entry, env, batch, f)) << c.what;
+        EXPECT_EQ(f.Command, c.command) << c.what;
+        EXPECT_EQ(f.Directory, c.directory) << c.what;
+        EXPECT_EQ(f.BatchLine, c.batchLine) << c.what;
+        EXPECT_LE(f.Command.size(), 70u);
+    }
+    ProgramFields f;
+    EXPECT_FALSE(ovl::FieldsOfProgram(Entry("Q", "sh -c \"say \\\"hi\\\"\""), env, batch, f))
+        << "a quote inside an argument cannot be written";
+    EXPECT_FALSE(ovl::FieldsOfProgram(Entry("L", "tool " + longArgs, true), env, "", f)) << "no batch file free";
+}
+
+TEST_F(InstalledProgramsTest, BatchFilesRunTheWholeLine) {
+    fs::create_directories(root / "work");
+    ProgramFields f;
+    ASSERT_TRUE(ovl::FieldsOfProgram(Entry("P", "printf 100%% \"%s\" a b", false, (root / "work").string()), env,
+                                     "C:\\ZK\\ZKRUN001.BAT", f));
+    EXPECT_EQ(ovl::ProgramBatchText(f, true), "C:\r\nCD C:\\WORK\r\nprintf 100%% a b\r\n");
+    EXPECT_EQ(ovl::ProgramBatchText(f, false), "printf 100%% a b\r\n");
+    // A direct run of that batch runs the line itself, in its directory.
+    std::string text = ovl::ProgramBatchText(f, true);
+    ASSERT_EQ(DosReplaceFile("C:\\ZK\\ZKRUN001.BAT", text.data(), text.size()), DosOk);
+    std::string host, dir;
+    ASSERT_TRUE(ovl::DirectRunCommand("@C:\\ZK\\ZKRUN001.BAT", host, dir));
+    EXPECT_NE(host.find("printf"), std::string::npos);
+    EXPECT_NE(host.find("'100%'"), std::string::npos) << host;
+    EXPECT_EQ(fs::canonical(dir), fs::canonical(root / "work"));
+    // Free names are counted on from the ones taken.
+    EXPECT_EQ(ovl::FreeProgramBatchPath(), "C:\\ZK\\ZKRUN002.BAT");
+}
+
+TEST_F(InstalledProgramsTest, IconsAreAppendedToBothFilesInStep) {
+    // The mono file is two records shorter: it is filled up with its record 0 first.
+    IconFiles(5, 3);
+    ovl::Picture pic;
+    pic.Width = pic.Height = 2;
+    pic.Rgba.assign(16, 255);
+    ovl::PictureIcon icon = ovl::IconOfPicture(pic);
+    {
+        ovl::IconAppender icons;
+        EXPECT_EQ(icons.Append(icon), 5);
+        EXPECT_EQ(icons.Append(icon), 6);
+        EXPECT_EQ(icons.Finish(), 0);
+    }
+    EXPECT_EQ(IconCount, 7);
+    std::string colour = Slurp(root / "ZK" / "ZK_COLOR.DEF"), mono = Slurp(root / "ZK" / "ZK_MONO.DEF");
+    ASSERT_EQ(colour.size(), 7 * IconRecordSize);
+    ASSERT_EQ(mono.size(), 7 * IconRecordSize);
+    EXPECT_EQ(colour.substr(0, 5 * IconRecordSize), std::string(IconRecordSize, 1) + std::string(IconRecordSize, 2) +
+                                                        std::string(IconRecordSize, 3) + std::string(IconRecordSize, 4) +
+                                                        std::string(IconRecordSize, 5));
+    EXPECT_EQ(mono.substr(3 * IconRecordSize, 2 * IconRecordSize), std::string(2 * IconRecordSize, 1));
+    EXPECT_EQ(colour.substr(5 * IconRecordSize, IconRecordSize),
+              std::string(reinterpret_cast<const char*>(&icon.Colour), IconRecordSize));
+    EXPECT_EQ(mono.substr(6 * IconRecordSize, IconRecordSize),
+              std::string(reinterpret_cast<const char*>(&icon.Mono), IconRecordSize));
+
+    // The open file shorter than the other: the open one is filled up.
+    IconFiles(2, 4);
+    ovl::IconAppender icons;
+    EXPECT_EQ(icons.Append(icon), 4);
+    EXPECT_EQ(icons.Finish(), 0);
+    EXPECT_EQ(IconCount, 5);
+    // Filled with record 0 as the cache holds it (these test records are no images, so the blank icon).
+    FetchIcon(0);
+    const std::string first(reinterpret_cast<const char*>(&IconCacheFront->Record), IconRecordSize);
+    EXPECT_EQ(Slurp(root / "ZK" / "ZK_COLOR.DEF").substr(2 * IconRecordSize, 2 * IconRecordSize), first + first);
+    EXPECT_EQ(Slurp(root / "ZK" / "ZK_MONO.DEF").size(), 5 * IconRecordSize);
+
+    // Without a mono file only the open file grows, and none is made.
+    IconFiles(3, -1);
+    fs::remove(root / "ZK" / "ZK_MONO.DEF");
+    ovl::IconAppender alone;
+    EXPECT_EQ(alone.Append(icon), 3);
+    EXPECT_EQ(alone.Finish(), 0);
+    EXPECT_FALSE(fs::exists(root / "ZK" / "ZK_MONO.DEF"));
+}
+
+TEST_F(InstalledProgramsTest, PagesByCategoryOnTheGrid) {
+    IconFiles(22, 22);
+    tree->Theme(tree->System(), "hicolor", {32, 48});
+    xdg_test::SolidPng(tree->ThemeIcon(tree->System(), "hicolor", 48, "red.png"), 48, Rgba{255, 0, 0, 255});
+    std::vector<DesktopEntry> programs;
+    auto add = [&](const std::string& name, const std::string& category, const std::string& icon) {
+        DesktopEntry e = Entry(name, "tool");
+        e.Categories = {category};
+        e.Icon = icon;
+        programs.push_back(e);
+    };
+    add("Writer", "Office", "red");
+    add("Sheet", "Office", "red");
+    for (int i = 0; i < 70; ++i) add("Game " + std::to_string(100 + i), "Game", i % 2 ? "red" : "missing");
+    add("Paint", "Graphics", "missing");
+    // The list comes in name order, as InstalledPrograms gives it.
+    std::sort(programs.begin(), programs.end(), [](const DesktopEntry& a, const DesktopEntry& b) { return a.Name < b.Name; });
+
+    int made = ovl::BuildProgramPages(programs, env, 1);
+    EXPECT_EQ(made, 73);
+    EXPECT_EQ(MenuChanged, 1);
+    EXPECT_EQ(PageTitles[1].Str(), "Office");
+    EXPECT_EQ(PageTitles[2].Str(), "Graphics");
+    EXPECT_EQ(PageTitles[3].Str(), "Games");
+    EXPECT_EQ(PageTitles[4].Str(), "Games (2)");
+    EXPECT_EQ(PageItems[5], nullptr);
+
+    std::vector<std::string> office;
+    for (MenuItem* i = PageItems[1]; i; i = i->Next) office.push_back(i->Title.Str());
+    EXPECT_EQ(office, (std::vector<std::string>{"Sheet", "Writer"}));
+    // The one picture became one new record (22) for every program that shows it; a missing
+    // icon gives the stock icon of the category.
+    EXPECT_EQ(PageItems[1]->IconNumber, 22);
+    EXPECT_EQ(PageItems[1]->Next->IconNumber, 22);
+    EXPECT_EQ(PageItems[2]->IconNumber, 8);
+    EXPECT_EQ(IconCount, 23);
+    EXPECT_EQ(fs::file_size(root / "ZK" / "ZK_MONO.DEF"), 23 * IconRecordSize);
+
+    int games = 0;
+    for (int page = 1; page <= 4; ++page) {
+        std::set<char> keys;
+        for (MenuItem* i = PageItems[page]; i; i = i->Next) {
+            games += page >= 3;
+            SCOPED_TRACE(i->Title.Str());
+            EXPECT_EQ(i->Kind, KindSoftware);
+            EXPECT_EQ(i->Visible, 1);
+            EXPECT_EQ(i->Command.Str(), "@tool");
+            EXPECT_TRUE(keys.insert(i->SpeedKey).second) << "speed keys differ on a page";
+            // Inside the WorkArea, the icon's centre on the 8-pixel grid, fitted to the label.
+            EXPECT_GE(i->X, 0);
+            EXPECT_GE(i->Y, 0);
+            EXPECT_LE(i->X + i->Width, WorkArea.width);
+            EXPECT_LE(i->Y + i->Height, WorkArea.height);
+            EXPECT_EQ((WorkArea.x + i->X + i->Width / 2) % 8, 0);
+            EXPECT_EQ((WorkArea.y + i->Y + 15) % 8, 0);
+            MenuItem fitted = *i;
+            FitItemToLabel(fitted);
+            EXPECT_EQ(fitted.Width, i->Width);
+            EXPECT_EQ(fitted.Height, i->Height);
+            for (MenuItem* j = PageItems[page]; j != i; j = j->Next) {
+                bool apart = j->X + j->Width < i->X || i->X + i->Width < j->X || j->Y + j->Height < i->Y ||
+                             i->Y + i->Height < j->Y;
+                EXPECT_TRUE(apart) << "overlaps " << j->Title.Str();
+            }
+        }
+    }
+    EXPECT_EQ(games, 70);
+    EXPECT_EQ(PageItems[3]->Title.Str(), "Game 100");
+    EXPECT_EQ(LastItem(PageItems[4])->Title.Str(), "Game 169");
+}
+
+TEST_F(InstalledProgramsTest, FiftyPagesAtMost) {
+    IconFiles(1, 1);
+    std::vector<DesktopEntry> programs;
+    for (int i = 0; i < 60 * 40; ++i) {
+        DesktopEntry e = Entry("P" + std::to_string(10000 + i), "tool");
+        programs.push_back(e);
+    }
+    int made = ovl::BuildProgramPages(programs, env, 1);
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 60 * 40);
+    EXPECT_EQ(ItemCount, made);
+    EXPECT_NE(PageItems[50], nullptr);
+    EXPECT_EQ(PageTitles[50].Str(), "Other (50)");
+}
+
+}  // namespace

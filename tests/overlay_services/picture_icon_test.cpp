@@ -1,0 +1,198 @@
+// Pictures made into icon records: reading PNG (and XPM and SVG where built in), fitting into
+// 32x32, the mask from the transparency, the 16 colours with and without error diffusion, and
+// the mono picture.
+#include "overlay_services/picture_icon.h"
+#include "xdg_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+
+namespace fs = std::filesystem;
+using ovl::IconImagePixel;
+using ovl::Picture;
+using xdg_test::Rgba;
+
+namespace {
+
+class PictureIconTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zk_picture_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { fs::remove_all(root); }
+    Picture Png(int w, int h, const std::function<Rgba(int, int)>& pixel) {
+        fs::path p = root / ("p" + std::to_string(++n) + ".png");
+        xdg_test::WritePng(p, w, h, pixel);
+        Picture pic;
+        EXPECT_EQ(ovl::ReadPicture(p.string(), pic), 0);
+        return pic;
+    }
+    static unsigned Colour(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Colour.Picture, 4, x, y); }
+    static unsigned Mask(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Colour.Mask, 4, x, y); }
+    static unsigned Mono(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Mono.Picture, 1, x, y); }
+    static unsigned MonoMask(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Mono.Mask, 1, x, y); }
+    fs::path root;
+    int n = 0;
+};
+
+TEST_F(PictureIconTest, ReadsPngOfAnySize) {
+    Picture pic = Png(7, 300, [](int x, int y) { return Rgba{std::uint8_t(x), std::uint8_t(y % 256), 9, 200}; });
+    ASSERT_EQ(pic.Width, 7);
+    ASSERT_EQ(pic.Height, 300);
+    const std::uint8_t* p = &pic.Rgba[(299 * 7 + 6) * 4];
+    EXPECT_EQ(p[0], 6);
+    EXPECT_EQ(p[1], 299 % 256);
+    EXPECT_EQ(p[3], 200);
+
+    Picture none;
+    EXPECT_EQ(ovl::ReadPicture((root / "missing.png").string(), none), 2);
+    xdg_test::WriteText(root / "text.png", "not a picture at all");
+    EXPECT_EQ(ovl::ReadPicture((root / "text.png").string(), none), 106);
+    // A PNG cut short is refused, never half read.
+    xdg_test::WritePng(root / "whole.png", 64, 64, [](int x, int y) { return Rgba{std::uint8_t(x * 4), std::uint8_t(y * 4), 0, 255}; });
+    std::string whole;
+    {
+        std::ifstream in(root / "whole.png", std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    xdg_test::WriteText(root / "cut.png", whole.substr(0, whole.size() / 2));
+    EXPECT_EQ(ovl::ReadPicture((root / "cut.png").string(), none), 106);
+    EXPECT_EQ(none.Width, 0);
+}
+
+TEST_F(PictureIconTest, RecordFormatAndMask) {
+    // Left half opaque light red (a colour of the palette), right half transparent.
+    Picture pic = Png(64, 64, [](int x, int) { return x < 32 ? Rgba{255, 85, 85, 255} : Rgba{0, 0, 0, 0}; });
+    ovl::PictureIcon icon = ovl::IconOfPicture(pic);
+    for (const IconRecord* r : {&icon.Colour, &icon.Mono}) {
+        EXPECT_EQ(r->Picture[0], 31);
+        EXPECT_EQ(r->Picture[1], 0);
+        EXPECT_EQ(r->Picture[2], 31);
+        EXPECT_EQ(r->Mask[0], 31);
+        EXPECT_EQ(r->Mask[2], 31);
+    }
+    for (int i = 132; i < static_cast<int>(IconImageSize); ++i) {
+        ASSERT_EQ(icon.Mono.Picture[i], 0) << "the mono image fills the first 132 bytes only";
+        ASSERT_EQ(icon.Mono.Mask[i], 0);
+    }
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            bool opaque = x < 16;
+            ASSERT_EQ(Mask(icon, x, y), opaque ? 15u : 0u) << x << "," << y;
+            ASSERT_EQ(Colour(icon, x, y), opaque ? 12u : 15u) << x << "," << y;
+            ASSERT_EQ(MonoMask(icon, x, y), opaque ? 1u : 0u);
+            if (!opaque) ASSERT_EQ(Mono(icon, x, y), 1u) << "transparent is white in the picture";
+        }
+}
+
+TEST_F(PictureIconTest, ShapeIsKeptWhenFitted) {
+    // 64 x 32, fully opaque: 32 x 16 in the middle of the icon.
+    ovl::PictureIcon wide = ovl::IconOfPicture(Png(64, 32, [](int, int) { return Rgba{0, 0, 170, 255}; }));
+    for (int y = 0; y < 32; ++y) EXPECT_EQ(Mask(wide, 10, y), (y >= 8 && y < 24) ? 15u : 0u) << y;
+    // 16 x 16 is repeated up to the whole icon, each pixel as a 2 x 2 block.
+    ovl::PictureIcon small = ovl::IconOfPicture(
+        Png(16, 16, [](int x, int y) { return (x + y) % 2 ? Rgba{255, 255, 85, 255} : Rgba{0, 170, 0, 255}; }));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) ASSERT_EQ(Colour(small, x, y), ((x / 2 + y / 2) % 2) ? 14u : 2u) << x << "," << y;
+    // Half transparency: alpha 128 is opaque, 127 is not.
+    ovl::PictureIcon half = ovl::IconOfPicture(Png(32, 32, [](int x, int) { return Rgba{0, 0, 0, std::uint8_t(x < 16 ? 128 : 127)}; }));
+    EXPECT_EQ(Mask(half, 0, 0), 15u);
+    EXPECT_EQ(Mask(half, 31, 0), 0u);
+}
+
+TEST_F(PictureIconTest, ShadingIsDitheredFlatColoursAreNot) {
+    // A grey ramp: the nearest colours alone give four bands; error diffusion keeps the ramp,
+    // so each column's mean brightness follows it.
+    auto level = [](int x) { return static_cast<std::uint8_t>(x * 255 / 31); };
+    ovl::PictureIcon ramp = ovl::IconOfPicture(Png(32, 32, [&](int x, int) { return Rgba{level(x), level(x), level(x), 255}; }));
+    // The brightness of the 16 colours.
+    const std::uint8_t rgb[16][3] = {{0, 0, 0},      {0, 0, 170},    {0, 170, 0},     {0, 170, 170},
+                                     {170, 0, 0},    {170, 0, 170},  {170, 85, 0},    {170, 170, 170},
+                                     {85, 85, 85},   {85, 85, 255},  {85, 255, 85},   {85, 255, 255},
+                                     {255, 85, 85},  {255, 85, 255}, {255, 255, 85},  {255, 255, 255}};
+    double grey[16];
+    for (int i = 0; i < 16; ++i) grey[i] = 0.299 * rgb[i][0] + 0.587 * rgb[i][1] + 0.114 * rgb[i][2];
+    double worst = 0, mean = 0;
+    for (int x = 0; x < 32; ++x) {
+        double sum = 0;
+        for (int y = 0; y < 32; ++y) sum += grey[Colour(ramp, x, y)];
+        worst = std::max(worst, std::fabs(sum / 32 - level(x)));
+        mean += std::fabs(sum / 32 - level(x)) / 32;
+    }
+    // The nearest greys alone are up to 42 away, 21 on average.
+    EXPECT_LT(worst, 30.0) << mean;
+    EXPECT_LT(mean, 12.0);
+    std::set<unsigned> greys;
+    for (int x = 0; x < 32; ++x) greys.insert(Colour(ramp, x, 5));
+    for (unsigned c : greys) EXPECT_TRUE(c == 0 || c == 7 || c == 8 || c == 15) << "a grey picture stays grey: " << c;
+
+    // Colours of the palette stay exactly as they are: no dither noise on flat areas.
+    ovl::PictureIcon flat = ovl::IconOfPicture(Png(40, 40, [](int x, int y) {
+        return x < 20 ? (y < 20 ? Rgba{170, 0, 170, 255} : Rgba{85, 255, 255, 255}) : Rgba{170, 85, 0, 255};
+    }));
+    std::set<unsigned> used;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) used.insert(Colour(flat, x, y));
+    EXPECT_EQ(used, (std::set<unsigned>{5, 11, 6}));
+    EXPECT_EQ(Colour(flat, 2, 2), 5u);
+    EXPECT_EQ(Colour(flat, 2, 30), 11u);
+    EXPECT_EQ(Colour(flat, 30, 30), 6u);
+}
+
+TEST_F(PictureIconTest, MonoIsOutlinedAndDithered) {
+    // A white disc: white inside a black outline, so that it shows on a white desk.
+    ovl::PictureIcon disc = ovl::IconOfPicture(Png(32, 32, [](int x, int y) {
+        int dx = x - 16, dy = y - 16;
+        return dx * dx + dy * dy < 14 * 14 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
+    }));
+    EXPECT_EQ(Mono(disc, 16, 16), 1u);
+    EXPECT_EQ(MonoMask(disc, 16, 16), 1u);
+    EXPECT_EQ(Mono(disc, 16, 3), 0u) << "the top edge of the disc";
+    EXPECT_EQ(MonoMask(disc, 16, 1), 0u);
+    // Mid grey comes out about half white.
+    ovl::PictureIcon grey = ovl::IconOfPicture(Png(32, 32, [](int, int) { return Rgba{128, 128, 128, 255}; }));
+    int white = 0;
+    for (int y = 1; y < 31; ++y)
+        for (int x = 1; x < 31; ++x) white += Mono(grey, x, y);
+    EXPECT_NEAR(white, 30 * 30 / 2, 60);
+}
+
+TEST_F(PictureIconTest, OtherFormatsWhereBuiltIn) {
+    std::vector<std::string> formats = ovl::ReadablePictureFormats();
+    ASSERT_FALSE(formats.empty());
+    EXPECT_EQ(formats.front(), "png");
+    if (std::find(formats.begin(), formats.end(), "xpm") == formats.end())
+        GTEST_SKIP() << "built without a reader for XPM and SVG (gdk-pixbuf)";
+    xdg_test::WriteText(root / "two.xpm",
+                        "/* XPM */\nstatic char *two[] = {\n\"4 2 2 1\",\n\"a c #0000AA\",\n\". c None\",\n\"aa..\",\n\"aa..\"};\n");
+    Picture xpm;
+    ASSERT_EQ(ovl::ReadPicture((root / "two.xpm").string(), xpm), 0);
+    EXPECT_EQ(xpm.Width, 4);
+    EXPECT_EQ(xpm.Height, 2);
+    EXPECT_EQ(xpm.Rgba[2], 0xAA);
+    EXPECT_EQ(xpm.Rgba[3], 255);
+    EXPECT_EQ(xpm.Rgba[3 * 4 + 3], 0);
+
+    xdg_test::WriteText(root / "box.svg",
+                        "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                        "<rect x='0' y='0' width='8' height='16' fill='#00aa00'/></svg>");
+    Picture svg;
+    ASSERT_EQ(ovl::ReadPicture((root / "box.svg").string(), svg), 0);
+    ovl::PictureIcon icon = ovl::IconOfPicture(svg);
+    EXPECT_EQ(Mask(icon, 4, 16), 15u);
+    EXPECT_EQ(Colour(icon, 4, 16), 2u);
+    EXPECT_EQ(Mask(icon, 28, 16), 0u);
+    xdg_test::WriteText(root / "bad.svg", "<svg");
+    EXPECT_EQ(ovl::ReadPicture((root / "bad.svg").string(), svg), 106);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "platform/common/host_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/zk-process-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static std::string ReadHost(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string dir_;
+};
+
+TEST_F(HostProcessTest, ResultsAreReportedAsTheShellReportsThem) {
+    struct { const char* command; int result; } cases[] = {
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"kill -KILL $$", 128 + 9},
+        {"exec /nonexistent/program", 127},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RunHostProcess(HostShellRun(c.command, dir_)), c.result) << c.command;
+
+    HostRun missing;
+    missing.Argv = {"/nonexistent/program"};
+    EXPECT_EQ(RunHostProcess(missing), 127) << "a program that cannot be started";
+    EXPECT_EQ(RunHostProcess(HostRun()), 127) << "no program at all";
+    EXPECT_EQ(RunHostProcess(HostShellRun("exit 0", dir_ + "/no-such-directory")), 127)
+        << "a working directory that cannot be entered";
+}
+
+TEST_F(HostProcessTest, ArgumentsDirectoryAndInputReachTheChild) {
+    HostRun run;
+    // Arguments are passed as they stand: no shell sees them.
+    run.Argv = {"/bin/sh", "-c", "pwd > out; printf '%s|' \"$@\" >> out; cat >> out", "sh", "a b", "$HOME;x"};
+    run.Directory = dir_;
+    run.StdinFromNull = true;
+    ASSERT_EQ(RunHostProcess(run), 0);
+    EXPECT_EQ(ReadHost(dir_ + "/out"), fs::canonical(dir_).string() + "\na b|$HOME;x|");
+}
+
+TEST_F(HostProcessTest, ADetachedRunIsNotWaitedForAndOutlivesItsParent) {
+    HostRun run = HostShellRun("sleep 0.3; echo $PPID > done", dir_);
+    run.Detached = true;
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunHostProcess(run), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250)) << "returned at once";
+    EXPECT_FALSE(fs::exists(dir_ + "/done"));
+    for (int i = 0; i < 100 && ReadHost(dir_ + "/done").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string parent = ReadHost(dir_ + "/done");
+    ASSERT_FALSE(parent.empty()) << "the detached program ran";
+    EXPECT_NE(std::stoi(parent), getpid()) << "it is not our child";
+}
+
+TEST(HostProgram, PathIsThisProgramsFile) {
+    std::string path = HostProgramPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(fs::path(path).filename(), "test_platform_common");
+    EXPECT_TRUE(fs::is_regular_file(path));
+}
+
+}  // namespace

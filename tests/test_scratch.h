@@ -1,0 +1,27 @@
+// Scratch folders of a test run. The shared test main (test_main.cpp) gives every test process a
+// folder of its own and points HOME, the XDG folders and TMPDIR into it; tests make their
+// temporary folders under TMPDIR with MakeTempDir, so nothing a test writes lands elsewhere.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+namespace zk_test {
+
+// The folder for temporary files: TMPDIR, else /tmp.
+inline std::string TempRoot() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+// A new, empty folder under TempRoot whose name starts with the prefix; an empty text when it
+// cannot be made.
+inline std::string MakeTempDir(const std::string& prefix) {
+    std::string pattern = TempRoot() + "/" + prefix + "XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return "";
+    return pattern;
+}
+
+}  // namespace zk_test

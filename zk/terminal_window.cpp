@@ -1,0 +1,269 @@
+#include "zk/terminal_window.h"
+
+#include "platform/dos/dos.h"
+#include "zk/start_batch.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+const char* Env(const char* name) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? v : nullptr;
+}
+
+// A program name as the shell would find it: a path with a slash as it is, else along PATH.
+std::string FindOnPath(const std::string& name) {
+    if (name.empty()) return "";
+    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+    const std::string path = Env("PATH") ? Env("PATH") : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string dir = path.substr(start, end - start);
+        if (!dir.empty()) {
+            const std::string full = dir + "/" + name;
+            if (access(full.c_str(), X_OK) == 0) return full;
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+// How each known terminal is told which command to run; anything else takes "-e".
+struct KnownTerminal {
+    const char* Name;
+    std::vector<std::string> Prefix;
+};
+const std::vector<KnownTerminal>& KnownTerminals() {
+    static const std::vector<KnownTerminal> known = {
+        {"xterm", {"-e"}},          {"gnome-terminal", {"--wait", "--"}}, {"konsole", {"-e"}},
+        {"xfce4-terminal", {"-x"}}, {"mate-terminal", {"-x"}},            {"lxterminal", {"-e"}},
+        {"kitty", {}},              {"alacritty", {"-e"}},                {"foot", {}},
+        {"terminator", {"-x"}},     {"urxvt", {"-e"}},                    {"st", {"-e"}},
+    };
+    return known;
+}
+
+std::vector<std::string> PrefixFor(const std::string& program) {
+    const std::size_t slash = program.rfind('/');
+    const std::string base = slash == std::string::npos ? program : program.substr(slash + 1);
+    for (const KnownTerminal& k : KnownTerminals())
+        if (base == k.Name) return k.Prefix;
+    return {"-e"};
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool WriteAtomically(const std::string& path, const std::string& text) {
+    const std::string temp = path + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) return false;
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+std::string SelfPath() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : OwnDirectory() + "/zk";
+}
+
+std::string ScratchFolder() {
+    const char* tmp = Env("TMPDIR");
+    return tmp ? tmp : "/tmp";
+}
+
+pid_t StartTerminal(const TerminalCommand& terminal, const std::vector<std::string>& command) {
+    std::vector<std::string> args{terminal.Program};
+    args.insert(args.end(), terminal.Prefix.begin(), terminal.Prefix.end());
+    args.insert(args.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDONLY);
+        if (null >= 0) dup2(null, STDIN_FILENO);
+        execv(terminal.Program.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool Alive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+
+// What the part in the window wrote: "running PID" while it runs, then "done" and the outcome.
+struct Result {
+    bool Started = false, Done = false;
+    pid_t Pid = 0;
+    BatchOutcome Outcome = BatchOutcome::Finished;
+    std::vector<std::string> Args, Errors;
+};
+
+Result ReadResult(const std::string& path) {
+    Result r;
+    std::istringstream lines(ReadText(path));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t blank = line.find(' ');
+        const std::string word = line.substr(0, blank);
+        const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+        if (word == "running") {
+            r.Started = true;
+            r.Pid = static_cast<pid_t>(std::atol(rest.c_str()));
+        } else if (word == "done") {
+            r.Started = r.Done = true;
+        } else if (word == "outcome") {
+            r.Outcome = rest == "restart" ? BatchOutcome::Restart
+                        : rest == "failed" ? BatchOutcome::Failed
+                                           : BatchOutcome::Finished;
+        } else if (word == "arg") {
+            r.Args.push_back(rest);
+        } else if (word == "error") {
+            r.Errors.push_back(rest);
+        }
+    }
+    return r;
+}
+
+void Reap(pid_t& child, int& status) {
+    if (child <= 0) return;
+    if (waitpid(child, &status, WNOHANG) == child) child = -1;
+}
+
+}  // namespace
+
+bool HaveTerminal() {
+    if (isatty(STDIN_FILENO)) return true;
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return false;
+    close(tty);
+    return true;
+}
+
+bool WantTerminalWindow() { return !HaveTerminal() && (Env("DISPLAY") || Env("WAYLAND_DISPLAY")); }
+
+std::vector<TerminalCommand> TerminalCandidates() {
+    std::vector<TerminalCommand> found;
+    auto add = [&](const std::string& name, const std::vector<std::string>& prefix) {
+        const std::string program = FindOnPath(name);
+        if (program.empty()) return;
+        for (const TerminalCommand& t : found)
+            if (t.Program == program) return;
+        found.push_back(TerminalCommand{program, prefix});
+    };
+    if (const char* own = Env("TERMINAL")) add(own, PrefixFor(own));
+    add("x-terminal-emulator", {"-e"});
+    for (const KnownTerminal& k : KnownTerminals()) add(k.Name, k.Prefix);
+    return found;
+}
+
+bool RunBatchInTerminalWindow(const std::string& batch, const std::string& programDirectory, BatchContext& ctx,
+                              BatchOutcome& outcome) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto StartLimit = std::chrono::seconds(15);  // a terminal that shows nothing by then failed
+    static int counter = 0;
+    const std::string result =
+        ScratchFolder() + "/zk-launch-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    const std::vector<std::string> command{SelfPath(), "--terminal-batch", batch, result, programDirectory};
+    for (const TerminalCommand& terminal : TerminalCandidates()) {
+        std::remove(result.c_str());
+        pid_t child = StartTerminal(terminal, command);
+        if (child < 0) continue;
+        int status = 0;
+        const auto started = Clock::now();
+        Result r;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            Reap(child, status);
+            r = ReadResult(result);
+            if (r.Done) break;
+            if (r.Started && !Alive(r.Pid)) break;  // the window was closed under it
+            if (!r.Started) {
+                const bool failed = child < 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0);
+                if (failed || Clock::now() - started > StartLimit) break;
+            }
+        }
+        // A terminal whose command has ended closes by itself; give it a moment to be reaped.
+        for (int i = 0; i < 40 && child > 0; ++i) {
+            Reap(child, status);
+            if (child > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::remove(result.c_str());
+        if (!r.Started) {
+            if (child > 0) kill(child, SIGTERM), waitpid(child, nullptr, 0);
+            continue;  // this terminal did not run the batch: the next one
+        }
+        outcome = r.Done ? r.Outcome : BatchOutcome::Finished;
+        if (outcome == BatchOutcome::Restart) ctx.RestartArgs = r.Args;
+        ctx.Errors.insert(ctx.Errors.end(), r.Errors.begin(), r.Errors.end());
+        return true;
+    }
+    return false;
+}
+
+int RunTerminalBatch(const std::string& batch, const std::string& resultFile, const std::string& programDirectory) {
+    WriteAtomically(resultFile, "running " + std::to_string(getpid()) + "\n");
+    BatchContext ctx;
+    ctx.Interactive = isatty(STDIN_FILENO);
+    PathString dosDir;
+    if (HostToDosPath(programDirectory, dosDir)) DosChDir(dosDir.View());
+    const BatchOutcome outcome = RunBatchFile(batch, ctx);
+    std::string text = "done\noutcome ";
+    text += outcome == BatchOutcome::Restart ? "restart" : outcome == BatchOutcome::Failed ? "failed" : "finished";
+    text += "\n";
+    for (const std::string& a : ctx.RestartArgs) text += "arg " + a + "\n";
+    for (const std::string& e : ctx.Errors) text += "error " + e + "\n";
+    return WriteAtomically(resultFile, text) ? 0 : 1;
+}
+
+bool BatchRunsAProgram(const std::string& batch) {
+    for (const std::string& raw : SplitBatchText(ReadText(batch))) {
+        std::string line = raw;
+        while (!line.empty() && (line[0] == ' ' || line[0] == '\t' || line[0] == '@')) line.erase(0, 1);
+        std::string word = line.substr(0, line.find_first_of(" \t"));
+        for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (word.empty() || word[0] == ':') continue;
+        if (word.size() == 2 && word[1] == ':') continue;  // a drive change
+        static const char* const quiet[] = {"CD", "CHDIR", "REM", "SET", "PATH", "PROMPT"};
+        bool isQuiet = false;
+        for (const char* q : quiet) isQuiet = isQuiet || word == q || word.rfind(std::string(q) + "\\", 0) == 0;
+        if (!isQuiet) return true;
+    }
+    return false;
+}
+
+std::string LaunchReportPath(const std::string& batch) {
+    const std::size_t slash = batch.rfind('/');
+    return (slash == std::string::npos ? std::string() : batch.substr(0, slash + 1)) + "ZK_APP.ERR";
+}
+
+void WriteLaunchReport(const std::string& path, const std::vector<std::string>& errors) {
+    if (errors.empty()) return;
+    std::string text;
+    for (const std::string& e : errors) text += e + "\r\n";
+    WriteAtomically(path, text);
+}
