@@ -40,6 +40,9 @@ void AskSource();
 void AskDestination();
 void ExtractMenuFiles(std::string_view label, std::string_view archiveName);
 void PlaceIconFile(std::string_view stagedName, std::string_view finalName);
+// After the extraction: the staged icon files take their places as PlaceIconFile says; after a
+// failed or stopped installation they are deleted.
+void PlaceIconFiles();
 // The summary screen of the three outcomes (failure, Esc, success). The caller then ends the
 // program with exit code 0.
 void FinishInstall();

@@ -231,6 +231,17 @@ void PlaceIconFile(std::string_view stagedName, std::string_view finalName) {
     else DosRename(stagedName, finalName);
 }
 
+void PlaceIconFiles() {
+    if (InstallGoesOn()) {
+        PlaceIconFile("$K_COLOR.DEF", "ZK_COLOR.DEF");
+        PlaceIconFile("$K_MONO.DEF", "ZK_MONO.DEF");
+        return;
+    }
+    // An installation that failed or was stopped leaves no staged copy behind.
+    DosDelete("$K_COLOR.DEF");
+    DosDelete("$K_MONO.DEF");
+}
+
 void FinishInstall() {
     bool succeeded = InstallGoesOn();
     if (succeeded) {
@@ -270,10 +281,7 @@ void RunInstall(std::string_view programDosPath) {
     if (InstallGoesOn()) AskSource();
     if (InstallGoesOn()) AskDestination();
     if (InstallGoesOn()) ExtractMenuFiles("Program Files", "ZK.ZIP");
-    if (InstallGoesOn()) {
-        PlaceIconFile("$K_COLOR.DEF", "ZK_COLOR.DEF");
-        PlaceIconFile("$K_MONO.DEF", "ZK_MONO.DEF");
-    }
+    PlaceIconFiles();
     if (InstallGoesOn()) UpdateAutoexec();
     FinishInstall();
 }

@@ -323,6 +323,24 @@ TEST_F(ExtractFixture, DamagedEntryShowsTwoErrorBoxesAndFails) {
     EXPECT_EQ(script.Overrun(), 0u);
 }
 
+// A reinstall from a damaged archive: the working files stay as they were, and no staged icon
+// file is left behind.
+TEST_F(ExtractFixture, ADamagedReinstallKeepsTheFilesThereAndLeavesNoStagedCopy) {
+    ASSERT_TRUE(WriteHostFile(drives.Host('C', "ZK/ZK_PROG"), "the working program"));
+    WriteArchive({{"$K_COLOR.DEF", "colour icons"},
+                  {"ZK_PROG", "a program cut short", -1, 0xFFFFFFFF},
+                  {"ZK.HLP", "help"}});
+    KeyScript script(Keys({Esc, Esc}));
+    ExtractMenuFiles("Program Files", "ZK.ZIP");
+    PlaceIconFiles();
+    EXPECT_TRUE(InstallFailed);
+    EXPECT_EQ(ReadHostFile(drives.Host('C', "ZK/ZK_PROG")), "the working program");
+    EXPECT_FALSE(HostExists(drives.Host('C', "ZK/$K_COLOR.DEF")));
+    EXPECT_FALSE(HostExists(drives.Host('C', "ZK/ZK_COLOR.DEF")));
+    for (const auto& e : std::filesystem::directory_iterator(drives.Host('C', "ZK")))
+        EXPECT_NE(e.path().filename().string().rfind(".zk-", 0), 0u) << e.path();
+}
+
 TEST_F(ExtractFixture, MissingOrBrokenArchiveShowsItsStatusText) {
     struct { const char* what; std::string content; bool write; const char* text; } cases[] = {
         {"no archive", "", false, "ERROR: File not found"},

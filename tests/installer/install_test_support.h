@@ -19,6 +19,7 @@ struct StoredEntry {
     std::string Name;
     std::string Data;
     std::int64_t Crc = -1;
+    std::int64_t Size = -1;   // the size fields, when they are to lie
 };
 // An archive of stored entries (version needed 1.0), as the installer's engine reads them.
 std::string BuildStoredZip(const std::vector<StoredEntry>& entries);
