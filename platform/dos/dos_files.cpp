@@ -322,7 +322,8 @@ int DosDelete(std::string_view path) {
     if (IsHostDir(host)) return DosAccessDenied;
     if (WritesRefused()) return DosAccessDenied;
     // A read-only file is not deleted, as DOS refuses it.
-    if (faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) return DosAccessDenied;
+    struct stat st{};
+    if (stat(host.c_str(), &st) != 0 || HostReadOnly(host, st)) return DosAccessDenied;
     if (unlink(host.c_str()) != 0) return ErrnoResult(errno);
     return DosOk;
 }
@@ -368,7 +369,8 @@ int ReplaceHostFile(std::string_view path, Fill fill) {
     mode_t mode = 0666;
     if (exists) {
         if (IsHostDir(host)) return DosAccessDenied;
-        if (faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) return DosAccessDenied;
+        struct stat old{};
+        if (stat(host.c_str(), &old) != 0 || HostReadOnly(host, old)) return DosAccessDenied;
         char real[PATH_MAX];
         if (realpath(host.c_str(), real)) host = real;
         struct stat st{};

@@ -84,9 +84,7 @@ int DosCreateHostName(std::string_view name, DosHandle& out) {
     if (!S_ISLNK(st.st_mode)) {
         // DOS refuses to replace a read-only file or a directory. A file without its owner's
         // write bit counts as read-only even for a user whom the host would let write it.
-        if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR) ||
-            faccessat(AT_FDCWD, full.c_str(), W_OK, AT_EACCESS) != 0)
-            return DosAccessDenied;
+        if (!S_ISREG(st.st_mode) || dosimpl::HostReadOnly(full, st)) return DosAccessDenied;
         replacing = true;
         keepMode = st.st_mode & 07777;
     }

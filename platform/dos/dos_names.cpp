@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -58,13 +59,17 @@ std::uint32_t PackDosTime(std::int64_t unixTime) {
     return date << 16 | time;
 }
 
+bool HostReadOnly(const std::string& hostPath, const struct stat& st) {
+    return !(st.st_mode & S_IWUSR) || faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 std::uint8_t AttributesOf(const std::string& hostPath, std::string_view hostName, const struct stat& st) {
     std::uint8_t attr = 0;
     if (S_ISDIR(st.st_mode)) {
         attr |= AttrDirectory;
     } else {
         attr |= AttrArchive;
-        if (faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0) attr |= AttrReadOnly;
+        if (HostReadOnly(hostPath, st)) attr |= AttrReadOnly;
     }
     if (!hostName.empty() && hostName[0] == '.') attr |= AttrHidden;
     return attr;
@@ -150,6 +155,10 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     int dirFd = -1;
     for (Pending& p : pending) {
         if (classSize[classOf(p)] < 2) continue;
+        if (entries[p.Index].Born >= 0) {
+            p.Born = entries[p.Index].Born;
+            continue;
+        }
         if (dirFd < 0) dirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dirFd >= 0) p.Born = BirthTime(dirFd, entries[p.Index].HostName);
     }
@@ -170,19 +179,61 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     }
 }
 
+namespace {
+
+// The details of the entries of one directory, each from one call relative to the directory.
+// Whether a file may be written is told by its mode where that is certain (no owner write bit:
+// read-only; ours, or we are root, on a file system that takes writes: writable), else asked.
+class DetailReader {
+public:
+    explicit DetailReader(int dirFd) : dirFd_(dirFd), euid_(geteuid()) {
+        struct statvfs vfs{};
+        readOnlyFs_ = fstatvfs(dirFd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    }
+    // False when the entry is gone or neither a file nor a directory (a link: what it leads to).
+    bool Fill(DirEntry& e, unsigned char type) {
+        struct statx sx{};
+        const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_MTIME | STATX_SIZE | STATX_BTIME;
+        if (statx(dirFd_, e.HostName.c_str(), AT_STATX_DONT_SYNC, mask, &sx) != 0) return false;
+        const mode_t mode = sx.stx_mode;
+        if (!S_ISREG(mode) && !S_ISDIR(mode)) return false;
+        e.IsDir = S_ISDIR(mode);
+        e.Attr = e.IsDir ? AttrDirectory : AttrArchive;
+        if (!e.IsDir && ReadOnly(e.HostName, mode, sx.stx_uid)) e.Attr |= AttrReadOnly;
+        if (e.HostName[0] == '.') e.Attr |= AttrHidden;
+        e.Time = PackDosTime(sx.stx_mtime.tv_sec);
+        e.Size = e.IsDir ? 0 : static_cast<std::int32_t>(std::min<std::uint64_t>(sx.stx_size, INT32_MAX));
+        // The moment the entry was made: of a link, the link's own.
+        if (type == DT_LNK) e.Born = BirthTime(dirFd_, e.HostName);
+        else e.Born = (sx.stx_mask & STATX_BTIME) ? static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec : 0;
+        return true;
+    }
+
+private:
+    bool ReadOnly(const std::string& name, mode_t mode, uid_t uid) const {
+        if (!(mode & S_IWUSR)) return true;
+        if (euid_ == 0 || uid == euid_) return readOnlyFs_;
+        return faccessat(dirFd_, name.c_str(), W_OK, AT_EACCESS) != 0;
+    }
+    int dirFd_;
+    uid_t euid_;
+    bool readOnlyFs_ = false;
+};
+
+}  // namespace
+
 bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out, bool details) {
     out.clear();
     DIR* dir = opendir(hostDir.c_str());
     if (!dir) return false;
-    std::string prefix = hostDir;
-    if (prefix.empty() || prefix.back() != '/') prefix += '/';
+    DetailReader reader(dirfd(dir));
     std::vector<DirEntry> entries;
     while (dirent* d = readdir(dir)) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
         DirEntry e;
         e.HostName = d->d_name;
         if (details || (d->d_type != DT_REG && d->d_type != DT_DIR)) {
-            if (!FillDetails(prefix + e.HostName, e)) continue;
+            if (!reader.Fill(e, d->d_type)) continue;
         } else {
             e.IsDir = d->d_type == DT_DIR;
         }
