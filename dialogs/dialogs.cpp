@@ -31,6 +31,17 @@ ListFieldHooks ListFields;
 
 void SetHelpTopic(std::string_view key) { HelpTopic = key; }
 
+void ResetDialogState() {
+    for (DialogControl& c : Controls) c = DialogControl{};
+    ControlCount = 0;
+    FocusField = 0;
+    DialogRect = RepaintRect = ScreenRect{};
+    DialogShown = DialogHasList = DialogDone = false;
+    DialogResult = 0;
+    DialogStatusText.clear();
+    HelpTopic.clear();
+}
+
 namespace {
 
 struct Box {

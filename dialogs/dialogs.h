@@ -60,6 +60,8 @@ extern PString<255> DialogStatusText;  // the status text of the running dialog
 // The key of the help topic that F1 inside a dialog shows.
 extern PString<255> HelpTopic;
 void SetHelpTopic(std::string_view key);
+// No dialog shown or running, no controls, no help topic.
+void ResetDialogState();
 
 // ---- list fields: the list box engine installs these ----
 struct ListFieldHooks {

@@ -23,6 +23,17 @@ std::uint8_t EventTarget = 0;
 double IdleDeadline = 100.0;
 bool QuietMode = false;
 
+void ResetInputState() {
+    InputEventKind = EvNone;
+    EventButtons = 0;
+    EventX = EventY = 0;
+    KeyCode = 0;
+    ShiftDown = CtrlDown = false;
+    EventTarget = 0;
+    IdleDeadline = 100.0;
+    QuietMode = false;
+}
+
 MouseInfoRecord MouseInfo;
 ListBoxEventHooks ListBoxEvents;
 

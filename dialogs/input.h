@@ -39,6 +39,8 @@ extern std::uint8_t EventTarget;     // the target byte of the last event (as Re
 extern double IdleDeadline;
 // True while an overlay service runs that must not be interrupted by the screen saver.
 extern bool QuietMode;
+// Forgets the last event and puts the idle state back to its start-up values.
+void ResetInputState();
 
 // ---- mouse ----
 struct MouseInfoRecord {

@@ -106,6 +106,8 @@ constexpr std::size_t SettingsRecordSize = sizeof(SettingsRecord);
 
 // The one record of the program; every Part reads its fields directly.
 extern SettingsRecord Settings;
+// Empties the record (every field 0), as before start-up reads ZK.INF.
+void ResetSettings();
 
 // The colour of a screen element.
 inline std::uint8_t SchemeColor(ColorElement element) { return Settings.ColorScheme[element]; }

@@ -16,12 +16,12 @@ protected:
         ResetPages();
         BuildCommandBar(BarMain, "");
         RepaintScreen();
-        DialogShown = false;
+        ResetDialogState();
         HelpLists = {};
     }
     void TearDown() override {
         HelpLists = {};
-        DialogShown = false;
+        ResetDialogState();
         ResetPages();
         ScreenTest::TearDown();
     }

@@ -18,13 +18,13 @@ protected:
         ResetPages();
         BuildCommandBar(BarMain, "");
         DrawScreenBars();
-        DialogShown = false;
+        ResetDialogState();
         ListBoxEvents = {};
     }
     void TearDown() override {
         ListBoxEvents = {};
         if (MacroOpen) StopMacro();
-        MacroMode = MacroOff;
+        ResetMacroState();
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
         ResetPages();
         ScreenTest::TearDown();

@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         MenuDirTest::SetUp();
         Reported.clear();
-        QuietMode = false;
+        ResetInputState();
         InitMacros(RecordError);
         DosDate d{2026, 12, 22, 2};
         DosTime t{10, 30, 20, 0};
