@@ -3,6 +3,8 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/macros.h"
 #include "dialogs/work_area.h"
+#include "lists/list_box.h"
+#include "lists/list_input.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
 #include "platform/bios/bios.h"
@@ -35,7 +37,6 @@ void ResetInputState() {
 }
 
 MouseInfoRecord MouseInfo;
-ListBoxEventHooks ListBoxEvents;
 
 // ---- mouse ----
 
@@ -100,7 +101,6 @@ void MouseSetRatio(int horizontal, int vertical) {
     if (MouseInfo.Present) MouseDriverSetRatio(horizontal, vertical);
 }
 
-int ActiveListBoxSlot() { return ListBoxEvents.ActiveSlot ? ListBoxEvents.ActiveSlot() : 0; }
 
 // ---- idle work ----
 
@@ -154,10 +154,10 @@ void CopyMailbox() {
 }
 
 void ListBoxStep(std::uint8_t& kind, std::uint8_t& target) {
-    if (ActiveListBoxSlot() == 0 || !ListBoxEvents.HandleEvent) return;
+    if (ActiveListBox == 0) return;
     if (kind != EvLeftPress && kind != EvRightPress && kind != EvKey) return;
     if (DialogShown && !DialogHasList) return;
-    const std::uint8_t t = ListBoxEvents.HandleEvent(kind, KeyCode);
+    const std::uint8_t t = HandleListBoxEvent(kind, KeyCode);
     if (t > 0) {
         target = t;
         kind = EvListBox;

@@ -63,17 +63,6 @@ void MouseSetShape(int hotX, int hotY, const std::uint16_t* words);
 void MouseSetHandler(std::uint16_t mask, MouseHandler handler);
 void MouseSetRatio(int horizontal, int vertical);
 
-// ---- the list box step ----
-// The list box engine installs these; until it does, no list box takes events. ActiveSlot gives
-// the active list box (0 none); HandleEvent applies a press or key to it and returns the list
-// part it reports (0: not consumed).
-struct ListBoxEventHooks {
-    int (*ActiveSlot)() = nullptr;
-    std::uint8_t (*HandleEvent)(std::uint8_t kind, std::uint8_t keyCode) = nullptr;
-};
-extern ListBoxEventHooks ListBoxEvents;
-int ActiveListBoxSlot();
-
 // ---- the reader ----
 // Waits for the next event and fills the event fields; returns its kind. target receives the
 // command-bar entry of an EvCommand or the list part of an EvListBox, else 0. recordMoves asks

@@ -1,6 +1,7 @@
 #include "dialogs/input.h"
 
 #include "dialogs/work_area.h"
+#include "lists/list_box.h"
 #include "platform/dos/dos.h"
 #include "screen/screen_fixture.h"
 
@@ -19,10 +20,8 @@ protected:
         BuildCommandBar(BarMain, "");
         DrawScreenBars();
         ResetDialogState();
-        ListBoxEvents = {};
     }
     void TearDown() override {
-        ListBoxEvents = {};
         if (MacroOpen) StopMacro();
         ResetMacroState();
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
@@ -194,40 +193,33 @@ TEST_F(InputTest, QuietModeKeepsTheSaverAway) {
     QuietMode = false;
 }
 
-namespace {
-int ListCalls = 0;
-int ActiveOne() { return 1; }
-std::uint8_t TakeEverything(std::uint8_t kind, std::uint8_t key) {
-    ++ListCalls;
-    return key == 'n' ? 0 : 6;
-}
-}  // namespace
-
 TEST_F(InputTest, TheActiveListBoxTakesPressesAndKeys) {
-    // Without an engine nothing changes.
-    Key('a');
+    // Without a list box nothing changes.
+    Key(KeyEnter);
     EXPECT_EQ(Read(), EvKey);
-    ListBoxEvents.ActiveSlot = ActiveOne;
-    ListBoxEvents.HandleEvent = TakeEverything;
-    ListCalls = 0;
-    Key('a');
+    const std::uint8_t slot = OpenListBox(PlainList, White, Black, LightGray, Blue, White, 3, "", "", 200, 120, 240,
+                                          200, false, false);
+    ASSERT_GT(slot, 0);
+    ASSERT_EQ(ActiveListBox, slot);
+    Key(KeyEnter);  // chooses the entry under the cursor
     EXPECT_EQ(Read(), EvListBox);
-    EXPECT_EQ(target_, 6);
+    EXPECT_EQ(target_, Interior);
     Key('n');  // the list box does not want it
     EXPECT_EQ(Read(), EvKey);
-    Press(300, 200);
+    const ListPart& in = ListBoxes[slot].parts[Interior];
+    Press(in.x + in.w / 2, in.y + 4);
     EXPECT_EQ(Read(), EvListBox);
-    Mouse(MouseMoved, 0, 310, 200);
+    Mouse(MouseMoved, 0, in.x + in.w / 2 + 10, in.y + 4);
     EXPECT_EQ(Read(), EvMouseMove);
-    EXPECT_EQ(ListCalls, 3);
     DialogShown = true;
     DialogHasList = false;
-    Key('a');
+    Key(KeyEnter);
     EXPECT_EQ(Read(), EvKey) << "a dialog without a list field keeps its keys";
     DialogHasList = true;
-    Key('a');
+    Key(KeyEnter);
     EXPECT_EQ(Read(), EvListBox);
     DialogShown = false;
+    CloseListBox(slot);
 }
 
 TEST_F(InputTest, RecordingWritesEventsButNotMovesUnlessAsked) {

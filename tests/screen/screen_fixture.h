@@ -8,6 +8,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
 #include "dialogs/macros.h"
+#include "lists/list_box.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
@@ -106,6 +107,7 @@ protected:
         BiosFlushKeys();
         BiosSetShiftState(0);
         ResetMacroState();
+        InitListBoxes();  // frees whatever a test left open
         CloseGraph();
         setenv("ZK_VIDEO", "headless", 1);
     }
@@ -140,6 +142,7 @@ protected:
         ResetInputState();
         ResetDialogState();
         ResetMainScreen();
+        InitListBoxes();
         SetClockOverride({1993, 1, 4, 1}, {10, 37, 25, 0}, false);
         screen_test::Script.clear();
         screen_test::Tones.clear();
