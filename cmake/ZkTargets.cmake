@@ -1,23 +1,13 @@
-# zk_library(NAME DIRS dir... [DEPS target...] [PUBLIC_DEPS target...])
-# A static library made of every .cpp in the given source folders. A library whose folders hold
-# no source yet is an interface library, so that the tree configures at every stage of the work.
+# zk_library(NAME SOURCES file... [DEPS target...])
+# A static library of the listed sources (paths from the top of the tree). Every library lists
+# its sources and the libraries it uses, so that a new file or a new edge between the parts shows
+# in the diff of a CMakeLists.txt.
 function(zk_library name)
-  cmake_parse_arguments(ZL "" "" "DIRS;DEPS" ${ARGN})
-  set(sources)
-  foreach(dir IN LISTS ZL_DIRS)
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-    list(FILTER found EXCLUDE REGEX "_main\\.cpp$")
-    list(APPEND sources ${found})
-  endforeach()
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ZL_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ZL_DEPS})
-  endif()
+  cmake_parse_arguments(ZL "" "" "SOURCES;DEPS" ${ARGN})
+  list(TRANSFORM ZL_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+  add_library(${name} STATIC ${ZL_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ZL_DEPS})
 endfunction()
 
 # zk_test_suite(NAME DIR dir DEPS target... [WHOLE target...])

@@ -4,6 +4,7 @@
 #include "dialogs/input.h"
 #include "dialogs/text_entry.h"
 #include "dialogs/work_area.h"
+#include "lists/list_box.h"
 #include "menu/icons.h"
 #include "menu/settings.h"
 #include "platform/bios/bios.h"
@@ -13,6 +14,7 @@
 #include "screen/drawing.h"
 #include "screen/layout.h"
 #include "screen/main_screen.h"
+#include "screen/paths.h"
 
 #include <string>
 
@@ -28,9 +30,19 @@ bool DialogDone = false;
 std::uint8_t DialogResult = 0;
 PString<255> DialogStatusText;
 PString<255> HelpTopic;
-ListFieldHooks ListFields;
 
 void SetHelpTopic(std::string_view key) { HelpTopic = key; }
+
+void ResetDialogState() {
+    for (DialogControl& c : Controls) c = DialogControl{};
+    ControlCount = 0;
+    FocusField = 0;
+    DialogRect = RepaintRect = ScreenRect{};
+    DialogShown = DialogHasList = DialogDone = false;
+    DialogResult = 0;
+    DialogStatusText.clear();
+    HelpTopic.clear();
+}
 
 namespace {
 
@@ -63,19 +75,57 @@ void UnderlineHotLetter(int x, int cy, std::string_view text, char letter) {
     OutTextXY(x + static_cast<int>(p) * CharWidth - 1, cy + 2, "_");
 }
 
+// Opens the list box of a list field: the kind of list follows the field's style (0 files,
+// 1 plain, 2 text file, 3 directories); a file field searching the whole drive (Data 1) becomes a
+// search list. Its slot, 0 when none is free.
+std::uint8_t OpenListField(const DialogControl& c, int x, int y, int w, int h) {
+    std::uint8_t kind = DirectoryList;
+    PathString path, mask;
+    std::uint8_t entries = 0;
+    switch (c.Style) {
+        case 0: {
+            if (c.Text.empty()) {
+                PathString current;
+                DosGetCurDir(0, current);
+                path = current.View().substr(0, 3);
+            } else {
+                SplitPath(c.Text, path, mask);
+            }
+            if (c.Data == 1)
+                kind = SearchList;
+            else if (!mask.empty())
+                kind = FileList;
+            else
+                kind = ProgramList;
+            break;
+        }
+        case 1:
+            kind = PlainList;
+            entries = static_cast<std::uint8_t>(c.Data & 0xFF);
+            break;
+        case 2:
+            kind = TextViewer;
+            path = c.Text;
+            break;
+        default:
+            kind = DirectoryList;
+            path = c.Text;
+            break;
+    }
+    return OpenListBox(kind, SchemeColor(ClrListBoxInterior), SchemeColor(ClrListBoxText),
+                       SchemeColor(ClrListBoxScrollBar), SchemeColor(ClrListBoxTitleBar),
+                       SchemeColor(ClrListBoxTitleText), entries, path, mask, x, y, w, h,
+                       c.Kind == ListFieldWithNew, c.Kind == ListFieldMulti);
+}
+
 void DrawListField(int i, const Box& b) {
     DialogControl& c = Controls[i];
     if (c.Option != 0) {
-        if (ListFields.Draw) ListFields.Draw(c.Option, true);
-        return;
-    }
-    if (!ListFields.Open) {
-        // No list box engine: the field shows as an empty sunken box.
-        DrawPanel(b.x - 2, b.y - 2, b.w + 2, b.h + 2, SchemeColor(ClrListBoxInterior), Settings.ThreeDStyle, true);
+        DrawListBox(c.Option, true);
         return;
     }
     MouseShow();
-    c.Option = ListFields.Open(c, b.x, b.y, b.w, b.h);
+    c.Option = OpenListField(c, b.x, b.y, b.w, b.h);
     MouseHide();
     c.Kind = ListField;
     DialogHasList = true;
@@ -367,7 +417,8 @@ void HandleDialogEvent(std::uint8_t kind) {
         return;
     }
     if (kind == EvListBox) {
-        const bool viewer = ListFields.ActiveIsTextViewer && ListFields.ActiveIsTextViewer();
+        // Choosing in a text viewer does not end the dialog.
+        const bool viewer = ListBoxOpen(ActiveListBox) && ListBoxes[ActiveListBox].kind == TextViewer;
         if (EventTarget == 6 && !viewer) {
             DialogDone = true;
             DialogResult = static_cast<std::uint8_t>(SelectedOfKind(ListField));

@@ -64,17 +64,8 @@ extern PString<255> DialogStatusText;  // the status text of the running dialog
 // The key of the help topic that F1 inside a dialog shows.
 extern PString<255> HelpTopic;
 void SetHelpTopic(std::string_view key);
-
-// ---- list fields: the list box engine installs these ----
-struct ListFieldHooks {
-    // Opens the list box of a list field at (x, y, w, h); returns its slot (0: none free).
-    std::uint8_t (*Open)(const DialogControl& control, int x, int y, int w, int h) = nullptr;
-    // Draws an open list box, with its interior when asked.
-    void (*Draw)(int slot, bool interior) = nullptr;
-    // True when the active list box is a text viewer (choosing in it does not end a dialog).
-    bool (*ActiveIsTextViewer)() = nullptr;
-};
-extern ListFieldHooks ListFields;
+// No dialog shown or running, no controls, no help topic.
+void ResetDialogState();
 
 void BeginDialog(std::uint8_t focus, int cols, int rows);
 // Note the order: data before style. Position and size in character cells.

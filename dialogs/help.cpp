@@ -3,6 +3,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
 #include "dialogs/work_area.h"
+#include "lists/list_box.h"
 #include "menu/settings.h"
 #include "platform/bios/bios.h"
 #include "platform/graphics/graph.h"
@@ -10,8 +11,6 @@
 #include "screen/layout.h"
 #include "screen/main_screen.h"
 #include "screen/paths.h"
-
-HelpListHooks HelpLists;
 
 void ShowHelp(std::string_view key) {
     const std::uint8_t savedMode = BarMode;
@@ -26,18 +25,12 @@ void ShowHelp(std::string_view key) {
     DrawCommandBar();
     ShowHint("Use PGUP, PGDN to view help, TAB, SHIFT+TAB and ENTER to view selection", true);
     MouseShow();
-    std::uint8_t slot = 0;
-    if (HelpLists.Open) {
-        slot = HelpLists.Open(JoinPath(ProgramDirectory, "ZK.HLP"), key, WorkArea.x - 1, WorkArea.y - 1,
-                              WorkArea.width + 2, WorkArea.height + 2);
-    } else {
-        // Without the list box engine the window can only say so; it closes as usual.
-        MouseHide();
-        SetColor(SchemeColor(ClrHelpText));
-        OutTextCentered(WorkArea.x, WorkArea.y, WorkArea.width, WorkArea.height, "Help is not available.");
-        MouseShow();
-    }
-    if (slot > 0 || !HelpLists.Open) {
+    const std::uint8_t slot = OpenListBox(HelpList, SchemeColor(ClrHelpBackground), SchemeColor(ClrHelpText),
+                                          SchemeColor(ClrHelpScrollBar), 0, 0, 0, JoinPath(ProgramDirectory, "ZK.HLP"),
+                                          key, WorkArea.x - 1, WorkArea.y - 1, WorkArea.width + 2,
+                                          WorkArea.height + 2, false, false);
+    // With every list box in use there is nothing to show: the window closes at once.
+    if (slot > 0) {
         std::uint8_t target = 0;
         for (;;) {
             const std::uint8_t kind = ReadInputEvent(false, target);
@@ -46,7 +39,7 @@ void ShowHelp(std::string_view key) {
         }
         DrawCommand(1, true);
         Delay(50);
-        if (slot > 0 && HelpLists.Close) HelpLists.Close(slot);
+        CloseListBox(slot);
     }
     BuildCommandBar(savedMode, savedTitle);
     BarMessage = savedBar;

@@ -3,6 +3,8 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/macros.h"
 #include "dialogs/work_area.h"
+#include "lists/list_box.h"
+#include "lists/list_input.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
 #include "platform/bios/bios.h"
@@ -23,8 +25,18 @@ std::uint8_t EventTarget = 0;
 double IdleDeadline = 100.0;
 bool QuietMode = false;
 
+void ResetInputState() {
+    InputEventKind = EvNone;
+    EventButtons = 0;
+    EventX = EventY = 0;
+    KeyCode = 0;
+    ShiftDown = CtrlDown = false;
+    EventTarget = 0;
+    IdleDeadline = 100.0;
+    QuietMode = false;
+}
+
 MouseInfoRecord MouseInfo;
-ListBoxEventHooks ListBoxEvents;
 
 // ---- mouse ----
 
@@ -89,7 +101,6 @@ void MouseSetRatio(int horizontal, int vertical) {
     if (MouseInfo.Present) MouseDriverSetRatio(horizontal, vertical);
 }
 
-int ActiveListBoxSlot() { return ListBoxEvents.ActiveSlot ? ListBoxEvents.ActiveSlot() : 0; }
 
 // ---- idle work ----
 
@@ -143,10 +154,10 @@ void CopyMailbox() {
 }
 
 void ListBoxStep(std::uint8_t& kind, std::uint8_t& target) {
-    if (ActiveListBoxSlot() == 0 || !ListBoxEvents.HandleEvent) return;
+    if (ActiveListBox == 0) return;
     if (kind != EvLeftPress && kind != EvRightPress && kind != EvKey) return;
     if (DialogShown && !DialogHasList) return;
-    const std::uint8_t t = ListBoxEvents.HandleEvent(kind, KeyCode);
+    const std::uint8_t t = HandleListBoxEvent(kind, KeyCode);
     if (t > 0) {
         target = t;
         kind = EvListBox;
@@ -161,10 +172,10 @@ constexpr int WheelLines = 3;
 std::uint8_t WheelEvent() {
     const int steps = MouseWheelSteps(MouseButtons);
     if (steps == 0) return EvNone;
-    const int slot = ActiveListBoxSlot();
-    if (slot != 0 && ListBoxEvents.Scroll && (!DialogShown || DialogHasList)) {
+    const int slot = ActiveListBox;
+    if (slot != 0 && (!DialogShown || DialogHasList)) {
         const int lines = WheelLines * (steps < 0 ? -steps : steps);
-        for (int i = 0; i < lines; ++i) ListBoxEvents.Scroll(slot, steps < 0 ? 1 : 2);
+        for (int i = 0; i < lines; ++i) ScrollListBox(slot, steps < 0 ? LineUp : LineDown);
         return EvNone;
     }
     if (DialogShown) return EvNone;

@@ -39,6 +39,8 @@ extern std::uint8_t EventTarget;     // the target byte of the last event (as Re
 extern double IdleDeadline;
 // True while an overlay service runs that must not be interrupted by the screen saver.
 extern bool QuietMode;
+// Forgets the last event and puts the idle state back to its start-up values.
+void ResetInputState();
 
 // ---- mouse ----
 struct MouseInfoRecord {
@@ -60,18 +62,6 @@ void MouseLimitY(int a, int b);
 void MouseSetShape(int hotX, int hotY, const std::uint16_t* words);
 void MouseSetHandler(std::uint16_t mask, MouseHandler handler);
 void MouseSetRatio(int horizontal, int vertical);
-
-// ---- the list box step ----
-// The list box engine installs these; until it does, no list box takes events. ActiveSlot gives
-// the active list box (0 none); HandleEvent applies a press or key to it and returns the list
-// part it reports (0: not consumed).
-struct ListBoxEventHooks {
-    int (*ActiveSlot)() = nullptr;
-    std::uint8_t (*HandleEvent)(std::uint8_t kind, std::uint8_t keyCode) = nullptr;
-    void (*Scroll)(int slot, int mode) = nullptr;  // mode 1 a line up, 2 a line down
-};
-extern ListBoxEventHooks ListBoxEvents;
-int ActiveListBoxSlot();
 
 // ---- the reader ----
 // Waits for the next event and fills the event fields; returns its kind. target receives the

@@ -2,6 +2,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
+#include "lists/list_box.h"
 #include "menu/icons.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
@@ -40,7 +41,7 @@ void RepaintWorkArea(int x, int y, int width, int height) {
         case BarViewer:
         case BarSearch:
         case BarEditor:
-            if (ListFields.Draw && ActiveListBoxSlot() != 0) ListFields.Draw(ActiveListBoxSlot(), true);
+            if (ActiveListBox != 0) DrawListBox(ActiveListBox, true);
             break;
         case BarMain:
         case BarModify: {

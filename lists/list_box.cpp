@@ -19,8 +19,6 @@ PString<4> ListBoxOrder;
 std::int32_t ListEntryTotal = 0;
 std::int16_t ScrollBarWidth = 18, ArrowHeight = 18;
 
-void InstallListBoxHooks();  // list_hooks.cpp
-
 namespace {
 
 ListBox* Slot(int slot) { return ListBoxOpen(slot) ? &ListBoxes[slot] : nullptr; }
@@ -124,7 +122,6 @@ void InitListBoxes() {
     ListEntryTotal = 0;
     ActiveListBox = 0;
     ListBoxOrder.clear();
-    InstallListBoxHooks();
 }
 
 std::uint8_t OpenListBox(std::uint8_t kind, std::uint8_t interiorColour, std::uint8_t textColour,

@@ -40,6 +40,10 @@ void ResetPages() {
     }
     ItemCount = 0;
     MenuChanged = 0;
+    MenuPassword.clear();
+    ProtectQuit = ProtectDos = ProtectModify = ProtectTimeLog = ProtectFileManager = 0;
+    MenuFileError = 0;
+    MenuFileDamaged = 0;
 }
 
 // ---- list operations ----

@@ -51,8 +51,9 @@ extern int MenuFileError;
 // writer must then keep the unreadable original (as .BAK) instead of replacing it.
 extern std::uint8_t MenuFileDamaged;
 
-// Resets the page model to its start-up state: titles "Iconara" / "Untitled", no passwords,
-// empty lists, ItemCount 0. Items still in the lists are freed first.
+// Resets the page model to its start-up state: titles "Iconara" / "Untitled", no passwords (of
+// the pages or the menu), no protections, empty lists, ItemCount 0, no menu-file error. Items
+// still in the lists are freed first.
 void ResetPages();
 
 // ---- list operations ----

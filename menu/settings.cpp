@@ -8,6 +8,8 @@
 
 SettingsRecord Settings{};
 
+void ResetSettings() { Settings = SettingsRecord{}; }
+
 const PString<19> ColorElementNames[ColorElementCount] = {
     "Menu Background",     "Icon Text",           "Title Bar",          "Title Text",
     "Menu Bar",            "Menu Text",           "Status Bar",         "Status Text",

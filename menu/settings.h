@@ -106,6 +106,8 @@ constexpr std::size_t SettingsRecordSize = sizeof(SettingsRecord);
 
 // The one record of the program; every Part reads its fields directly.
 extern SettingsRecord Settings;
+// Empties the record (every field 0), as before start-up reads ZK.INF.
+void ResetSettings();
 
 // The default schemes. Colour: icons on a cyan desk, a blue title bar, light grey bars and
 // dialogs. Two colours: black on white, with the title bar, the buttons and the cursors inverted.

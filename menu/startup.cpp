@@ -25,6 +25,22 @@ volatile std::int16_t MouseX = 0, MouseY = 0;
 
 MouseCursorShape BusyCursor, ArrowCursor;
 
+void ResetStartupState() {
+    FreshStart = 1;
+    LeaveMenu = 0;
+    ColorDisplay = 1;
+    IconCacheSize = 30;
+    GraphDriver = GraphMode = 0;
+    AppBatchPath.clear();
+    SettingsPath.clear();
+    IconFilePath.clear();
+    DriveLetters.clear();
+    MouseEventMask = 0;
+    MouseButtons = 0;
+    MouseX = 0;
+    MouseY = 0;
+}
+
 void ComputeScreenLayout() {
     CharWidth = TextWidth("M");
     CharHeight = TextHeight("My");

@@ -32,6 +32,9 @@ extern PathString AppBatchPath;   // ZK_APP.BAT in the menu directory
 extern PathString SettingsPath;   // ZK.INF in the menu directory
 extern PathString IconFilePath;   // ZK_COLOR.DEF or ZK_MONO.DEF in the program directory
 extern PString<26> DriveLetters;
+// Puts the run state, the data file paths and the mouse mailbox back to their start-up values
+// (the screen layout is left: ComputeScreenLayout fills it).
+void ResetStartupState();
 
 // ---- command line ----
 // The parameters of this run (argv[1..]); set once by main, read by GetSwitch and the restart line.

@@ -18,6 +18,16 @@ PString<255> BarMessage, StatusMessage;
 bool BarMessageShown = false, StatusMessageShown = false;
 bool CommandPressed = false;
 
+void ResetMainScreen() {
+    CommandBar = CommandBarRecord{};
+    BarMode = BarMain;
+    TitleText.clear();
+    BarMessage.clear();
+    StatusMessage.clear();
+    BarMessageShown = StatusMessageShown = false;
+    CommandPressed = false;
+}
+
 namespace {
 
 // The up- and down-triangle characters of code page 437.

@@ -48,6 +48,8 @@ extern bool BarMessageShown, StatusMessageShown;
 // The last DrawCommand drew a pressed button.
 extern bool CommandPressed;
 
+// The bars as before the first BuildCommandBar: no entries, the main mode, no title or hints.
+void ResetMainScreen();
 // Fills the entries and TitleText for a command set; draws nothing. Empties both hints.
 void BuildCommandBar(std::uint8_t mode, std::string_view title);
 void DrawCommand(int entry, bool pressed);

@@ -2,10 +2,15 @@
 
 #include "dialogs/help.h"
 #include "dialogs/work_area.h"
+#include "lists/list_box.h"
+#include "platform/dos/dos.h"
+#include "screen/paths.h"
 #include "screen/drawing.h"
 #include "screen/screen_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 using namespace screen_test;
 
@@ -16,12 +21,10 @@ protected:
         ResetPages();
         BuildCommandBar(BarMain, "");
         RepaintScreen();
-        DialogShown = false;
-        HelpLists = {};
+        ResetDialogState();
     }
     void TearDown() override {
-        HelpLists = {};
-        DialogShown = false;
+        ResetDialogState();
         ResetPages();
         ScreenTest::TearDown();
     }
@@ -251,17 +254,39 @@ TEST_F(DialogTest, APressOnTheCommandBarDuringADialogBeeps) {
 
 namespace {
 std::string OpenedTopic;
-std::uint8_t OpenHelp(std::string_view file, std::string_view topic, int, int, int, int) {
-    OpenedTopic = std::string(topic);
-    return 1;
+// Notes the topic of the help list while the help window waits for a key.
+void TopicPump(int ms) {
+    if (WaitingForInput())
+        for (int s = 1; s <= ListBoxSlots; ++s)
+            if (ListBoxes[s].inUse && ListBoxes[s].kind == HelpList) OpenedTopic = ListBoxes[s].mask.Str();
+    ScriptPump(ms);
 }
-void CloseHelp(std::uint8_t) {}
 }  // namespace
 
-TEST_F(DialogTest, F1ShowsTheTopicAndRedrawsTheDialog) {
-    HelpLists.Open = OpenHelp;
-    HelpLists.Close = CloseHelp;
-    OpenedTopic.clear();
+// A program directory of its own with a small help file, for the help window.
+class HelpDialogTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        char pattern[] = "/tmp/zk_dialog_help_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        DosMapDrives("C=" + dir_);
+        ProgramDirectory = "C:\\";
+        std::ofstream(dir_ + "/ZK.HLP", std::ios::binary)
+            << "{MADD\r\nAdding an item.\r\n}\r\n{MODIFY\r\nEditing the menu.\r\n}\r\n";
+        OpenedTopic.clear();
+        SetPumpHook(TopicPump);
+    }
+    void TearDown() override {
+        DialogTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string dir_;
+};
+
+TEST_F(HelpDialogTest, F1ShowsTheTopicAndRedrawsTheDialog) {
     SetHelpTopic("MADD");
     Key(13);
     ShowMessage("Before help");
@@ -319,9 +344,7 @@ TEST_F(DialogTest, MessageBoxPicture) {
     EndDialog();
 }
 
-TEST_F(DialogTest, HelpOverModifyRestoresItsBarAndTitle) {
-    HelpLists.Open = OpenHelp;
-    HelpLists.Close = CloseHelp;
+TEST_F(HelpDialogTest, HelpOverModifyRestoresItsBarAndTitle) {
     PageTitles[1] = "Games";
     BuildCommandBar(BarModify, "");
     RepaintScreen();
@@ -341,14 +364,6 @@ TEST_F(DialogTest, HelpOverModifyRestoresItsBarAndTitle) {
         EXPECT_EQ(BarMessage.View(), "Choose the item to edit");
         EXPECT_EQ(Snapshot(), before) << c.name;
     }
-}
-
-TEST_F(DialogTest, HelpWithoutTheListEngineSaysSoAndCloses) {
-    Key(27);
-    ShowHelp("MAIN");
-    EXPECT_TRUE(ScriptDone());
-    EXPECT_EQ(BarMode, BarMain);
-    Shot("dialog_help_unavailable");
 }
 
 namespace {

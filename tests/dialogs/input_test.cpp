@@ -2,6 +2,7 @@
 #include "dialogs/input.h"
 
 #include "dialogs/work_area.h"
+#include "lists/list_box.h"
 #include "platform/dos/dos.h"
 #include "screen/screen_fixture.h"
 
@@ -20,13 +21,11 @@ protected:
         ResetPages();
         BuildCommandBar(BarMain, "");
         DrawScreenBars();
-        DialogShown = false;
-        ListBoxEvents = {};
+        ResetDialogState();
     }
     void TearDown() override {
-        ListBoxEvents = {};
         if (MacroOpen) StopMacro();
-        MacroMode = MacroOff;
+        ResetMacroState();
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
         ResetPages();
         ScreenTest::TearDown();
@@ -196,46 +195,36 @@ TEST_F(InputTest, QuietModeKeepsTheSaverAway) {
     QuietMode = false;
 }
 
-namespace {
-int ListCalls = 0;
-int ActiveOne() { return 1; }
-std::uint8_t TakeEverything(std::uint8_t kind, std::uint8_t key) {
-    ++ListCalls;
-    return key == 'n' ? 0 : 6;
-}
-}  // namespace
-
 TEST_F(InputTest, TheActiveListBoxTakesPressesAndKeys) {
-    // Without an engine nothing changes.
-    Key('a');
+    // Without a list box nothing changes.
+    Key(KeyEnter);
     EXPECT_EQ(Read(), EvKey);
-    ListBoxEvents.ActiveSlot = ActiveOne;
-    ListBoxEvents.HandleEvent = TakeEverything;
-    ListCalls = 0;
-    Key('a');
+    const std::uint8_t slot = OpenListBox(PlainList, White, Black, LightGray, Blue, White, 3, "", "", 200, 120, 240,
+                                          200, false, false);
+    ASSERT_GT(slot, 0);
+    ASSERT_EQ(ActiveListBox, slot);
+    Key(KeyEnter);  // chooses the entry under the cursor
     EXPECT_EQ(Read(), EvListBox);
-    EXPECT_EQ(target_, 6);
+    EXPECT_EQ(target_, Interior);
     Key('n');  // the list box does not want it
     EXPECT_EQ(Read(), EvKey);
-    Press(300, 200);
+    const ListPart& in = ListBoxes[slot].parts[Interior];
+    Press(in.x + in.w / 2, in.y + 4);
     EXPECT_EQ(Read(), EvListBox);
-    Mouse(MouseMoved, 0, 310, 200);
+    Mouse(MouseMoved, 0, in.x + in.w / 2 + 10, in.y + 4);
     EXPECT_EQ(Read(), EvMouseMove);
-    EXPECT_EQ(ListCalls, 3);
     DialogShown = true;
     DialogHasList = false;
-    Key('a');
+    Key(KeyEnter);
     EXPECT_EQ(Read(), EvKey) << "a dialog without a list field keeps its keys";
     DialogHasList = true;
-    Key('a');
+    Key(KeyEnter);
     EXPECT_EQ(Read(), EvListBox);
     DialogShown = false;
+    CloseListBox(slot);
 }
 
 namespace {
-std::vector<int> Scrolls;
-void RecordScroll(int slot, int mode) { Scrolls.push_back(slot * 10 + mode); }
-std::uint8_t TakeNothing(std::uint8_t, std::uint8_t) { return 0; }
 std::uint16_t Wheel(int steps) { return static_cast<std::uint16_t>((steps & 0xFF) << 8); }
 }  // namespace
 
@@ -255,19 +244,29 @@ TEST_F(InputTest, TheWheelStepsPagesOnTheMainScreenAndScrollsAList) {
     Mouse(MouseWheelMoved, Wheel(1), 300, 200);
     EXPECT_EQ(Read(), EvNone);
     // A list: three lines a notch, in the wheel's direction, and nothing else happens.
-    ListBoxEvents.ActiveSlot = ActiveOne;
-    ListBoxEvents.HandleEvent = TakeNothing;
-    ListBoxEvents.Scroll = RecordScroll;
+    const std::uint8_t slot = OpenListBox(PlainList, White, Black, LightGray, Blue, White, 3, "", "", 200, 120, 240,
+                                          200, false, false);
+    ASSERT_GT(slot, 0);
+    ListBox& box = ListBoxes[slot];
+    ListEntry* last = nullptr;
+    for (int i = 0; i < 40; ++i) {
+        ListEntry* e = NewListEntry();
+        ASSERT_NE(e, nullptr);
+        e->text = "entry " + std::to_string(i);
+        LinkEntry(box.head, e, last, nullptr);
+        last = e;
+    }
+    box.count = 40;
+    InvalidateListIndexes();
     DialogHasList = true;
-    Scrolls.clear();
-    Mouse(MouseWheelMoved, Wheel(-1), 300, 200);
-    EXPECT_EQ(Read(), EvNone);
-    EXPECT_EQ(Scrolls, (std::vector<int>{11, 11, 11}));
-    Scrolls.clear();
     Mouse(MouseWheelMoved, Wheel(2), 300, 200);
     EXPECT_EQ(Read(), EvNone);
-    EXPECT_EQ(Scrolls, std::vector<int>(6, 12));
+    EXPECT_EQ(box.top, 6) << "two notches towards the user: six lines down";
+    Mouse(MouseWheelMoved, Wheel(-1), 300, 200);
+    EXPECT_EQ(Read(), EvNone);
+    EXPECT_EQ(box.top, 3);
     DialogShown = false;
+    CloseListBox(slot);
 }
 
 TEST_F(InputTest, RecordingWritesEventsButNotMovesUnlessAsked) {

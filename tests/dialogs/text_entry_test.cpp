@@ -16,7 +16,7 @@ protected:
         RepaintScreen();
     }
     void TearDown() override {
-        DialogShown = false;
+        ResetDialogState();
         ResetPages();
         ScreenTest::TearDown();
     }

@@ -34,7 +34,6 @@ protected:
         DosMapDrives("C=" + root.string());
         ASSERT_EQ(DosChDir("C:\\"), DosOk);
         ResetPages();
-        MenuPassword.clear();
         ProgramDirectory = "C:\\";
         Settings.MenuFileName = "C:\\MENU.TXT";
         Settings.ColorScheme[ClrMenuBackground] = Cyan;

@@ -23,7 +23,7 @@ protected:
         MenuDirTest::SetUp();
         Reported.clear();
         ReportedWhileRunning.clear();
-        QuietMode = false;
+        ResetInputState();
         InitMacros(RecordError);
         DosDate d{2026, 12, 22, 2};
         DosTime t{10, 30, 20, 0};

@@ -41,15 +41,13 @@ protected:
         SetHeapLimit(NoHeapLimit);
         CloseIconFile();
         ResetPages();
-        MenuPassword.clear();
-        ProtectQuit = ProtectDos = ProtectModify = ProtectTimeLog = ProtectFileManager = 0;
-        Settings = SettingsRecord{};
+        ResetSettings();
+        ResetStartupState();
         CurrentPage = 1;
         ProgramDirectory = "C:\\";
         SettingsPath = "C:\\ZK.INF";
         AppBatchPath = "C:\\ZK_APP.BAT";
         Settings.MenuFileName = "C:\\MENU.TXT";
-        LeaveMenu = 0;
         IconCount = 1000;
         BiosFlushKeys();
     }

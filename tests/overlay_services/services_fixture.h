@@ -28,9 +28,6 @@ protected:
         ProgramDirectory = "C:\\ZK";
         Settings.MenuFileName = "C:\\ZK\\MENU.TXT";
         unsetenv("ZK");
-        MenuFileDamaged = 0;
-        MenuPassword.clear();
-        ProtectQuit = ProtectDos = ProtectModify = ProtectTimeLog = ProtectFileManager = 0;
     }
     void TearDown() override {
         ClearDosFaults();

@@ -8,6 +8,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
 #include "dialogs/macros.h"
+#include "lists/list_box.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
@@ -105,7 +106,8 @@ protected:
         ClearClockOverride();
         BiosFlushKeys();
         BiosSetShiftState(0);
-        MacroMode = MacroOff;
+        ResetMacroState();
+        InitListBoxes();  // frees whatever a test left open
         CloseGraph();
         setenv("ZK_VIDEO", "headless", 1);
     }
@@ -124,25 +126,23 @@ protected:
         ASSERT_EQ(GraphResult(), grOk);
         SetTextJustify(LeftText, CenterText);
         ComputeScreenLayout();
-        ColorDisplay = GetMaxColor() >= 15 ? 1 : 0;
         MouseReset();
         MouseSetHandler(31, MouseEventHandler);
         MouseLimitX(0, MaxX);
         MouseLimitY(0, MaxY);
-        MouseEventMask = 0;
-        Settings = SettingsRecord{};
+        ResetStartupState();
+        ColorDisplay = GetMaxColor() >= 15 ? 1 : 0;
+        ResetSettings();
         screen_test::SetDefaultScheme();
         Settings.ThreeDStyle = 1;
         Settings.SoundEnabled = 1;
         Settings.ScreenSaverMinutes = 0;
         CurrentPage = 1;
-        MacroMode = MacroOff;
-        QuietMode = false;
-        DialogShown = false;
-        BarMessage.clear();
-        StatusMessage.clear();
-        TitleText.clear();
-        SetHelpTopic("");
+        ResetMacroState();
+        ResetInputState();
+        ResetDialogState();
+        ResetMainScreen();
+        InitListBoxes();
         SetClockOverride({1993, 1, 4, 1}, {10, 37, 25, 0}, false);
         screen_test::Script.clear();
         screen_test::Tones.clear();

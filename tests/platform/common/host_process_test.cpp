@@ -62,16 +62,19 @@ TEST_F(HostProcessTest, ArgumentsDirectoryAndInputReachTheChild) {
 }
 
 TEST_F(HostProcessTest, ADetachedRunIsNotWaitedForAndOutlivesItsParent) {
-    HostRun run = HostShellRun("sleep 0.3; echo $PPID > done", dir_);
+    // The program waits for a file that is only made once the run has returned (for a while at
+    // the most, so that a run that waited would fail rather than hang).
+    HostRun run = HostShellRun("i=0; while [ ! -e go ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; "
+                               "[ -e go ] && echo $PPID > done",
+                               dir_);
     run.Detached = true;
-    auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(RunHostProcess(run), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250)) << "returned at once";
-    EXPECT_FALSE(fs::exists(dir_ + "/done"));
-    for (int i = 0; i < 100 && ReadHost(dir_ + "/done").empty(); ++i)
+    EXPECT_FALSE(fs::exists(dir_ + "/done")) << "the run returned before the program went on";
+    std::ofstream(dir_ + "/go").close();
+    for (int i = 0; i < 200 && ReadHost(dir_ + "/done").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::string parent = ReadHost(dir_ + "/done");
-    ASSERT_FALSE(parent.empty()) << "the detached program ran";
+    ASSERT_FALSE(parent.empty()) << "the detached program ran on";
     EXPECT_NE(std::stoi(parent), getpid()) << "it is not our child";
 }
 

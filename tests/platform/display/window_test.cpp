@@ -19,6 +19,8 @@
 
 #include <poll.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +48,13 @@ public:
         if (pid_ == 0) {
             close(fds[0]);
             dup2(fds[1], 9);
+            // It holds nothing of the test's own (a server left holding the test's output would
+            // keep the test runner waiting), and it ends with the test even when the test dies.
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             execlp("Xvfb", "Xvfb", "-displayfd", "9", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
