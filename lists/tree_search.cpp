@@ -37,7 +37,8 @@ void FindFiles(std::string_view filePattern, std::uint8_t attributes, FoundCallb
         return;
     }
     DosSearchRec rec;
-    int r = DosFindFirst(pattern, attributes, rec);
+    // Lists show names and kinds only, so the host is not asked about every entry.
+    int r = DosFindFirstNames(pattern, attributes, rec);
     if (r != 0) {
         error = static_cast<std::uint8_t>(r);
         return;

@@ -50,7 +50,9 @@ bool AttrFits(std::uint8_t attr, std::uint8_t mask) {
 
 }  // namespace
 
-int DosFindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec) {
+namespace {
+
+int FindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec, bool details) {
     rec.Slot = -1;
     if (pattern.size() > MaxDosPath) return DosPathNotFound;
     std::size_t cut = pattern.find_last_of("\\/:");
@@ -69,7 +71,7 @@ int DosFindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& 
     if (attrMask == AttrVolume) return DosNoMoreFiles;
 
     std::vector<DirEntry> entries;
-    if (!ListHostDirectory(host, entries)) return ErrnoResult(errno) == DosFileNotFound ? DosPathNotFound : ErrnoResult(errno);
+    if (!ListHostDirectory(host, entries, details)) return ErrnoResult(errno) == DosFileNotFound ? DosPathNotFound : ErrnoResult(errno);
 
     Search s;
     auto add = [&](const std::string& name, std::uint8_t attr, std::uint32_t time, std::int32_t size) {
@@ -87,7 +89,12 @@ int DosFindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& 
         add(".", AttrDirectory, t, 0);
         add("..", AttrDirectory, t, 0);
     }
-    for (const DirEntry& e : entries) add(e.DosName, e.Attr, e.Time, e.Size);
+    for (const DirEntry& e : entries) {
+        // Without details the listing tells only the kind; hidden comes from the name.
+        std::uint8_t attr = details ? e.Attr : e.IsDir ? AttrDirectory : AttrArchive;
+        if (!details && e.HostName[0] == '.') attr |= AttrHidden;
+        add(e.DosName, attr, e.Time, e.Size);
+    }
     if (s.Found.empty()) return DosNoMoreFiles;
 
     if (Searches.size() >= MaxSearches) {
@@ -104,6 +111,16 @@ int DosFindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& 
     rec = first;
     rec.Slot = slot;
     return DosOk;
+}
+
+}  // namespace
+
+int DosFindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec) {
+    return FindFirst(pattern, attrMask, rec, true);
+}
+
+int DosFindFirstNames(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec) {
+    return FindFirst(pattern, attrMask, rec, false);
 }
 
 int DosFindNext(DosSearchRec& rec) {
