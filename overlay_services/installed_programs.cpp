@@ -89,7 +89,7 @@ bool FieldsOfProgram(const DesktopEntry& entry, const DesktopEnvironment& env, s
         line += (line.empty() ? "" : " ") + Quoted(a);
     }
 
-    out.Title = entry.Name.substr(0, CommandMax);
+    out.Title = ScreenText(entry.Name).substr(0, CommandMax);
     std::string dir = DosFolder(entry.Path);
     const bool ownDirectory = !dir.empty();
     if (dir.empty()) dir = DosFolder(env.Home);
@@ -206,9 +206,10 @@ int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEn
     std::map<std::string, std::int16_t> made;
     const IconThemeSearch search = IconThemeSearch::For(env, ReadablePictureFormats());
     int page = firstPage, madeItems = 0;
-    // The page grid: columns of 96 pixels (wider labels take more than one), rows of 56.
-    constexpr int Column = 96, Row = 56, Top = 8;
-    const int columns = std::max(1, WorkArea.width / Column);
+    // The page grid: columns of 96 pixels (wider labels take more than one) inside a margin of
+    // 8, rows of 56.
+    constexpr int Column = 96, Row = 56, Top = 8, Margin = 8;
+    const int columns = std::max(1, (WorkArea.width - 2 * Margin) / Column);
     for (const char* category : CategoryOrder) {
         std::vector<const DesktopEntry*> members;
         for (const DesktopEntry& e : programs)
@@ -240,7 +241,7 @@ int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEn
                     continue;
                 }
                 // The icon's centre on the 8-pixel grid of the screen, in the middle of its cells.
-                int cx = WorkArea.x + column * Column + span * Column / 2;
+                int cx = WorkArea.x + Margin + column * Column + span * Column / 2;
                 cx -= cx % 8;
                 MenuItem* item = nullptr;
                 if (!NewItem(item)) return madeItems;
@@ -326,7 +327,7 @@ int ChooseFromList(const std::vector<DesktopEntry>& programs) {
             LinkEntry(box.head, e, last, nullptr);
             ++box.count;
         }
-        e->text = programs[i].Name;
+        e->text = ScreenText(programs[i].Name);
         e->attribute = EntryOwn;
         last = e;
         e = e->next;
@@ -343,10 +344,10 @@ int ChooseFromList(const std::vector<DesktopEntry>& programs) {
             } else {
                 typed += static_cast<char>(KeyCode);
             }
-            const std::string wanted = UpperText(typed);
+            const std::string wanted = FoldedName(typed);
             bool found = false;
             for (std::int32_t i = 0; i < box.count && !found; ++i)
-                if (UpperText(programs[static_cast<std::size_t>(i)].Name).rfind(wanted, 0) == 0) {
+                if (FoldedName(programs[static_cast<std::size_t>(i)].Name).rfind(wanted, 0) == 0) {
                     SelectListItem(slot, i);
                     found = true;
                 }

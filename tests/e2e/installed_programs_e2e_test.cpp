@@ -19,6 +19,8 @@ namespace {
 
 constexpr int WorkX = 0, WorkY = 42;
 constexpr int RecordSize = 1032, StockIcons = 22;
+// The German name of the calculator, in the screen's code page.
+const std::string Calc = "Rechner f\x81r \x8Erzte";
 
 // The colour 0..15 of pixel (x, y) of a record's 16-colour picture or mask.
 unsigned RecordPixel(const std::string& record, int image, int x, int y) {
@@ -52,7 +54,7 @@ protected:
 
         tree.App(tree.System(), "writer.desktop", "Name=Writer\nExec=true --writer %U\nIcon=writer\nCategories=Office;\n");
         tree.App(tree.System(), "calc.desktop",
-                 "Name=Calculator\nName[de]=Rechner\nExec=true %f\nIcon=calc\nCategories=Office;Calculator;\n");
+                 "Name=Calculator\nName[de]=Rechner f\xC3\xBCr \xC3\x84rzte\nExec=true %f\nIcon=calc\nCategories=Office;Calculator;\n");
         tree.App(tree.DataHome(), "chess.desktop",
                  "Name=Chess\nExec=true --chess\nIcon=chess\nTerminal=true\nCategories=Game;BoardGame;\n");
         tree.App(tree.System(), "chess.desktop", "Name=Chess of the system\nExec=true\nCategories=Game;\n");
@@ -120,9 +122,9 @@ TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
         order.push_back(std::to_string(it.Page) + " " + it.Title);
         byTitle[it.Title] = it;
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"1 Rechner", "1 Writer", "2 Chess", "2 Long Line"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"1 Rechner f\x81r \x8Erzte", "1 Writer", "2 Chess", "2 Long Line"}));
     EXPECT_EQ(byTitle["Writer"].Command, "@true --writer");
-    EXPECT_EQ(byTitle["Rechner"].Command, "@true");
+    EXPECT_EQ(byTitle[Calc].Command, "@true");
     EXPECT_EQ(byTitle["Chess"].Command, "true --chess") << "the user's own file wins; a terminal program runs in the cycle";
     EXPECT_EQ(byTitle["Long Line"].Command, "C:\\ZK\\ZKRUN001.BAT");
     EXPECT_EQ(ReadFile(menu.Dir() / "ZKRUN001.BAT"), "true " + std::string(80, 'x') + "\r\n");
@@ -135,11 +137,11 @@ TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
     EXPECT_EQ(colour.size(), static_cast<std::size_t>((StockIcons + 3) * RecordSize));
     EXPECT_EQ(mono.size(), colour.size());
     std::set<int> icons;
-    for (const char* t : {"Rechner", "Writer", "Chess"}) icons.insert(byTitle[t].Icon);
+    for (const std::string& t : {Calc, std::string("Writer"), std::string("Chess")}) icons.insert(byTitle[t].Icon);
     EXPECT_EQ(icons, (std::set<int>{22, 23, 24}));
     EXPECT_EQ(byTitle["Long Line"].Icon, 10);
     const std::string writer = colour.substr(byTitle["Writer"].Icon * RecordSize, RecordSize);
-    const std::string calc = colour.substr(byTitle["Rechner"].Icon * RecordSize, RecordSize);
+    const std::string calc = colour.substr(byTitle[Calc].Icon * RecordSize, RecordSize);
     const std::string chess = colour.substr(byTitle["Chess"].Icon * RecordSize, RecordSize);
     EXPECT_EQ(RecordPixel(writer, 0, 5, 5), 12u);
     EXPECT_EQ(RecordPixel(writer, 1, 5, 5), 15u);
@@ -155,7 +157,7 @@ TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
     // The screenshots: the first page as built, then the Games page.
     bool sawOffice = false, sawGames = false;
     for (const Picture& p : Screenshots()) {
-        if (ShowsIcon(p, byTitle["Writer"], 0xFF5555) && ShowsIcon(p, byTitle["Rechner"], 0x0000AA)) sawOffice = true;
+        if (ShowsIcon(p, byTitle["Writer"], 0xFF5555) && ShowsIcon(p, byTitle[Calc], 0x0000AA)) sawOffice = true;
         if (sawOffice && ShowsIcon(p, byTitle["Chess"], 0x00AA00)) sawGames = true;
     }
     EXPECT_TRUE(sawOffice) << "no screenshot shows the Office page with its icons";

@@ -90,7 +90,9 @@ TEST_F(PictureIconTest, RecordFormatAndMask) {
             ASSERT_EQ(Mask(icon, x, y), opaque ? 15u : 0u) << x << "," << y;
             ASSERT_EQ(Colour(icon, x, y), opaque ? 12u : 15u) << x << "," << y;
             ASSERT_EQ(MonoMask(icon, x, y), opaque ? 1u : 0u);
-            if (!opaque) ASSERT_EQ(Mono(icon, x, y), 1u) << "transparent is white in the picture";
+            if (!opaque) {
+                ASSERT_EQ(Mono(icon, x, y), 1u) << "transparent is white in the picture";
+            }
         }
 }
 
