@@ -280,7 +280,8 @@ void BuildMenuFromInstalledPrograms() {
     SetMouseCursor(BusyCursor);
     ShowPleaseWait("Building the menu from the installed programs...");
     DesktopEnvironment env = DesktopEnvironment::FromHost();
-    int made = BuildProgramPages(InstalledPrograms(env), env, 1);
+    const std::vector<DesktopEntry> programs = InstalledPrograms(env);
+    int made = BuildProgramPages(programs, env, 1);
     EndDialog();
     SetMouseCursor(ArrowCursor);
     if (made == 0) {
@@ -291,6 +292,12 @@ void BuildMenuFromInstalledPrograms() {
     SaveMenuFile();
     CurrentPage = 1;
     ShowPage(1, false);
+    // The pages are full, or a command could not be written as a command of the menu.
+    const std::size_t left = programs.size() - static_cast<std::size_t>(made);
+    if (left > 0) {
+        ShowMessage(std::to_string(left) + (left == 1 ? " program" : " programs") + " could not be put on the menu.");
+        EndDialog();
+    }
 }
 
 namespace {

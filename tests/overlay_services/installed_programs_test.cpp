@@ -260,3 +260,29 @@ TEST_F(InstalledProgramsTest, FiftyPagesAtMost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstalledProgramsTest, BuildingSavesTheMenuAndSaysWhatWasLeftOut) {
+    // The stock icon files, which the page is drawn with.
+    for (const char* name : {"ZK_COLOR.DEF", "ZK_MONO.DEF"}) {
+        if (!fs::exists(fs::path(ZK_STAGE_DIR) / name)) GTEST_SKIP() << "the staged icon files are not built";
+        fs::copy_file(fs::path(ZK_STAGE_DIR) / name, root / "ZK" / name, fs::copy_options::overwrite_existing);
+    }
+    CloseIconFile();
+    ASSERT_TRUE(OpenIconFile("C:\\ZK\\ZK_COLOR.DEF", 4, true));
+    tree->App(tree->System(), "ok.desktop", "Name=Fine\nExec=true\nCategories=Office;\n");
+    tree->App(tree->System(), "quote.desktop", "Name=Quoted\nExec=sh -c \"echo \\\\\"hi\\\\\"\"\nCategories=Office;\n");
+    ASSERT_EQ(ovl::InstalledPrograms(ovl::DesktopEnvironment::FromHost()).size(), 2u);
+    screen_test::Key(13);  // the message about the program left out
+    ovl::BuildMenuFromInstalledPrograms();
+    EXPECT_EQ(Controls[2].Text.Str(), "1 program could not be put on the menu.");
+    EXPECT_EQ(MenuChanged, 0) << "saved at once";
+    std::string saved = Slurp(root / "ZK" / "MENU.TXT");
+    EXPECT_NE(saved.find("\r\nOffice\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\nFine\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("Quoted"), std::string::npos);
+    EXPECT_EQ(CurrentPage, 1);
+}
+
+}  // namespace
