@@ -15,6 +15,7 @@
 #include "overlay_services/services.h"
 #include "platform/common/text.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
 #include "screen/layout.h"
 #include "screen/paths.h"
 
@@ -32,10 +33,10 @@ bool EndsWithNoCase(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && UpperText(s.substr(s.size() - tail.size())) == UpperText(tail);
 }
 
-// A DOS path of at most 70 characters for a host folder, or "".
+// A DOS path of at most 70 characters for an existing host folder, or "".
 std::string DosFolder(const std::string& host) {
     PathString dos;
-    if (host.empty() || !HostToDosPath(host, dos) || dos.size() > CommandMax) return "";
+    if (host.empty() || !HostIsDirectory(host) || !HostToDosPath(host, dos) || dos.size() > CommandMax) return "";
     return dos.Str();
 }
 
@@ -82,10 +83,12 @@ bool FieldsOfProgram(const DesktopEntry& entry, const DesktopEnvironment& env, s
         if (!HostToDosPath(args[0], dos)) return false;
         args[0] = dos.Str();
     }
-    // A double quote inside an argument cannot be written on a command line of the menu.
+    // A double quote inside an argument cannot be written on a command line of the menu, nor a
+    // line end in a line of its files.
     std::string line;
     for (const std::string& a : args) {
         if (a.find('"') != std::string::npos) return false;
+        if (std::any_of(a.begin(), a.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) return false;
         line += (line.empty() ? "" : " ") + Quoted(a);
     }
 

@@ -69,10 +69,11 @@ protected:
     fs::path shots() const { return menu.Root() / "shots"; }
     // Runs the menu with the macro, its XDG folders, HOME and TMPDIR in the scratch folder, a
     // screenshot each time it waits for input.
-    RunResult Run(const Macro& m) {
+    RunResult Run(const Macro& m, std::vector<std::string> args = {}) {
         WriteFile(menu.Dir() / "RUN.MAC", m.Text());
         const xdg_test::Tree& tree = *tree_;
-        return menu.Run("zk_prog", {"/CC:\\ZK\\RUN.MAC"},
+        args.push_back("/CC:\\ZK\\RUN.MAC");
+        return menu.Run("zk_prog", args,
                         {"ZK_SCREENSHOT_DIR=" + shots().string(), "HOME=" + tree.Home().string(),
                          "XDG_DATA_HOME=" + tree.DataHome().string(),
                          "XDG_DATA_DIRS=" + tree.System().string() + ":" + tree.Extra().string(),
@@ -173,6 +174,17 @@ TEST_F(InstalledProgramsSession, DecliningLeavesTheMenuEmpty) {
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << r.Output;
     EXPECT_FALSE(fs::exists(menu.Dir() / "MENU.TXT"));
     EXPECT_EQ(fs::file_size(menu.Dir() / "ZK_COLOR.DEF"), StockIcons * RecordSize);
+
+    // Coming back from a program (/X) does not ask again: the last screen is the empty desk.
+    fs::remove_all(shots());
+    fs::create_directories(shots());
+    r = Run(Macro(), {"/X"});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    std::vector<Picture> seen = Screenshots();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().At(100, 200), seen.back().At(100, 100)) << "the question is on the screen";
+    EXPECT_EQ(seen.back().At(100, 200), Colour(0x00AAAA));
+    EXPECT_FALSE(fs::exists(menu.Dir() / "MENU.TXT"));
 }
 
 TEST_F(InstalledProgramsSession, AddAnInstalledProgramInModifyMode) {

@@ -88,6 +88,8 @@ TEST_F(InstalledProgramsTest, CommandsAndDirectories) {
         {"a host path becomes its DOS path", Entry("True", "/bin/true --x %f", true), "D:\\BIN\\TRUE --x", HomeDos(), ""},
         {"an argument with a blank stays one", Entry("A", "tool \"two words\"", true), "tool \"two words\"", HomeDos(), ""},
         {"Path is the directory", Entry("W", "make", true, (root / "work").string()), "make", "C:\\WORK", ""},
+        {"a Path that is not there gives the home folder", Entry("G", "make", true, (root / "gone").string()), "make",
+         HomeDos(), ""},
         {"a long line goes into a batch file", Entry("Long", "tool " + longArgs, true), batch, HomeDos(), "tool " + longArgs},
         {"command variables would be asked for", Entry("V", "tool [x]", true), batch, HomeDos(), "tool [x]"},
         {"an @ would make a direct run", Entry("M", "mail user@example.org", true), batch, HomeDos(), "mail user@example.org"},
@@ -107,6 +109,7 @@ TEST_F(InstalledProgramsTest, CommandsAndDirectories) {
     ProgramFields f;
     EXPECT_FALSE(ovl::FieldsOfProgram(Entry("Q", "sh -c \"say \\\"hi\\\"\""), env, batch, f))
         << "a quote inside an argument cannot be written";
+    EXPECT_FALSE(ovl::FieldsOfProgram(Entry("N", "tool \"two\nlines\""), env, batch, f)) << "nor a line end";
     EXPECT_FALSE(ovl::FieldsOfProgram(Entry("L", "tool " + longArgs, true), env, "", f)) << "no batch file free";
 }
 
