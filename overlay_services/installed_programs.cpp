@@ -139,6 +139,10 @@ std::string FreeProgramBatchPath() {
 IconAppender::IconAppender() {
     std::string open = UpperText(IconFileName.Str());
     openIsColour_ = !EndsWithNoCase(open, "ZK_MONO.DEF");
+    if (IconFileOpen && DosReadWholeFile(IconFileName.View(), open_) == DosOk)
+        open_.resize(std::min<std::size_t>(open_.size(), static_cast<std::size_t>(IconCount) * IconRecordSize));
+    else
+        open_.clear();
     PathString dir, name;
     SplitPath(IconFileName.View(), dir, name);
     if (UpperText(name.Str()) != "ZK_COLOR.DEF" && UpperText(name.Str()) != "ZK_MONO.DEF") return;
@@ -155,26 +159,39 @@ std::int16_t IconAppender::Append(const PictureIcon& icon) {
     const std::int32_t otherCount = static_cast<std::int32_t>(other_.size() / IconRecordSize);
     const std::int32_t number = otherPath_.empty() ? IconCount : std::max(IconCount, otherCount);
     if (number > 32767) return -1;
+    const IconRecord& forOpen = openIsColour_ ? icon.Colour : icon.Mono;
+    const IconRecord& forOther = openIsColour_ ? icon.Mono : icon.Colour;
+    const std::string_view openRecord(reinterpret_cast<const char*>(&forOpen), IconRecordSize);
+    const std::string_view otherRecord(reinterpret_cast<const char*>(&forOther), IconRecordSize);
+    // The same icon under one number in both files already (a program added again).
+    if (static_cast<std::int32_t>(open_.size() / IconRecordSize) == IconCount)
+        for (std::int32_t i = 1; i < IconCount; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i) * IconRecordSize;
+            if (std::string_view(open_).substr(at, IconRecordSize) != openRecord) continue;
+            if (!otherPath_.empty() && (i >= otherCount || std::string_view(other_).substr(at, IconRecordSize) != otherRecord))
+                continue;
+            return static_cast<std::int16_t>(i);
+        }
     // The open file: filled up with its record 0, then the new record, through the cache.
+    auto write = [&](std::int32_t at, const IconRecord& record) {
+        FetchIcon(static_cast<std::int16_t>(at));
+        if (IconCacheFront->Number != at) return false;
+        IconCacheFront->Record = record;
+        WriteIcon(*IconCacheFront);
+        if (IconCount != at + 1) return false;
+        open_.append(reinterpret_cast<const char*>(&record), IconRecordSize);
+        return true;
+    };
     while (IconCount < number) {
         FetchIcon(0);
-        IconRecord first = IconCacheFront->Record;
-        std::int32_t before = IconCount;
-        FetchIcon(static_cast<std::int16_t>(IconCount));
-        IconCacheFront->Record = first;
-        WriteIcon(*IconCacheFront);
-        if (IconCount != before + 1) return -1;
+        const IconRecord first = IconCacheFront->Record;
+        if (!write(IconCount, first)) return -1;
     }
-    FetchIcon(static_cast<std::int16_t>(number));
-    if (IconCacheFront->Number != number) return -1;
-    IconCacheFront->Record = openIsColour_ ? icon.Colour : icon.Mono;
-    WriteIcon(*IconCacheFront);
-    if (IconCount != number + 1) return -1;
+    if (!write(number, forOpen)) return -1;
     if (!otherPath_.empty() && otherCount > 0) {
         const std::string first = other_.substr(0, IconRecordSize);
         while (static_cast<std::int32_t>(other_.size() / IconRecordSize) < number) other_ += first;
-        const IconRecord& rec = openIsColour_ ? icon.Mono : icon.Colour;
-        other_.append(reinterpret_cast<const char*>(&rec), IconRecordSize);
+        other_.append(otherRecord);
         otherChanged_ = true;
     }
     return static_cast<std::int16_t>(number);

@@ -139,10 +139,12 @@ TEST_F(InstalledProgramsTest, IconsAreAppendedToBothFilesInStep) {
     pic.Width = pic.Height = 2;
     pic.Rgba.assign(16, 255);
     ovl::PictureIcon icon = ovl::IconOfPicture(pic);
+    pic.Rgba[0] = 0;
+    const ovl::PictureIcon other = ovl::IconOfPicture(pic);
     {
         ovl::IconAppender icons;
         EXPECT_EQ(icons.Append(icon), 5);
-        EXPECT_EQ(icons.Append(icon), 6);
+        EXPECT_EQ(icons.Append(other), 6);
         EXPECT_EQ(icons.Finish(), 0);
     }
     EXPECT_EQ(IconCount, 7);
@@ -156,7 +158,7 @@ TEST_F(InstalledProgramsTest, IconsAreAppendedToBothFilesInStep) {
     EXPECT_EQ(colour.substr(5 * IconRecordSize, IconRecordSize),
               std::string(reinterpret_cast<const char*>(&icon.Colour), IconRecordSize));
     EXPECT_EQ(mono.substr(6 * IconRecordSize, IconRecordSize),
-              std::string(reinterpret_cast<const char*>(&icon.Mono), IconRecordSize));
+              std::string(reinterpret_cast<const char*>(&other.Mono), IconRecordSize));
 
     // The open file shorter than the other: the open one is filled up.
     IconFiles(2, 4);
@@ -286,6 +288,49 @@ TEST_F(InstalledProgramsTest, BuildingSavesTheMenuAndSaysWhatWasLeftOut) {
     EXPECT_NE(saved.find("\r\nFine\r\n"), std::string::npos);
     EXPECT_EQ(saved.find("Quoted"), std::string::npos);
     EXPECT_EQ(CurrentPage, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstalledProgramsTest, AnIconBothFilesHoldIsNotAddedAgainAndTheMonoFileMayBeTheOpenOne) {
+    IconFiles(3, 3);
+    auto iconOf = [](Rgba c) {
+        ovl::Picture pic;
+        pic.Width = pic.Height = 4;
+        for (int i = 0; i < 16; ++i) pic.Rgba.insert(pic.Rgba.end(), {c.r, c.g, c.b, c.a});
+        return ovl::IconOfPicture(pic);
+    };
+    const ovl::PictureIcon red = iconOf({255, 85, 85, 255}), blue = iconOf({0, 0, 170, 255});
+    {
+        ovl::IconAppender icons;
+        EXPECT_EQ(icons.Append(red), 3);
+        EXPECT_EQ(icons.Append(blue), 4);
+        EXPECT_EQ(icons.Append(red), 3) << "within one build";
+        EXPECT_EQ(icons.Finish(), 0);
+    }
+    {
+        ovl::IconAppender again;  // a later build or Add reads the files afresh
+        EXPECT_EQ(again.Append(blue), 4);
+        EXPECT_EQ(again.Finish(), 0);
+    }
+    EXPECT_EQ(IconCount, 5);
+    EXPECT_EQ(fs::file_size(root / "ZK" / "ZK_MONO.DEF"), 5 * IconRecordSize);
+
+    // On a two-colour screen the mono file is open: it gets the mono record, the colour file the colour one.
+    CloseIconFile();
+    ASSERT_TRUE(OpenIconFile("C:\\ZK\\ZK_MONO.DEF", 4, false));
+    const ovl::PictureIcon green = iconOf({0, 170, 0, 255});
+    ovl::IconAppender mono;
+    EXPECT_EQ(mono.Append(green), 5);
+    EXPECT_EQ(mono.Append(red), 3) << "the same pair of records in both files";
+    EXPECT_EQ(mono.Finish(), 0);
+    const std::string colourFile = Slurp(root / "ZK" / "ZK_COLOR.DEF"), monoFile = Slurp(root / "ZK" / "ZK_MONO.DEF");
+    ASSERT_EQ(colourFile.size(), 6 * IconRecordSize);
+    ASSERT_EQ(monoFile.size(), 6 * IconRecordSize);
+    EXPECT_EQ(colourFile.substr(5 * IconRecordSize), std::string(reinterpret_cast<const char*>(&green.Colour), IconRecordSize));
+    EXPECT_EQ(monoFile.substr(5 * IconRecordSize), std::string(reinterpret_cast<const char*>(&green.Mono), IconRecordSize));
 }
 
 }  // namespace
