@@ -69,11 +69,11 @@ protected:
     fs::path shots() const { return menu.Root() / "shots"; }
     // Runs the menu with the macro, its XDG folders, HOME and TMPDIR in the scratch folder, a
     // screenshot each time it waits for input.
-    RunResult Run(const Macro& m, std::vector<std::string> args = {}) {
+    RunResult Run(const Macro& m, std::vector<std::string> args = {}, const std::string& program = "zk_prog") {
         WriteFile(menu.Dir() / "RUN.MAC", m.Text());
         const xdg_test::Tree& tree = *tree_;
         args.push_back("/CC:\\ZK\\RUN.MAC");
-        return menu.Run("zk_prog", args,
+        return menu.Run(program, args,
                         {"ZK_SCREENSHOT_DIR=" + shots().string(), "HOME=" + tree.Home().string(),
                          "XDG_DATA_HOME=" + tree.DataHome().string(),
                          "XDG_DATA_DIRS=" + tree.System().string() + ":" + tree.Extra().string(),
@@ -222,6 +222,37 @@ TEST_F(InstalledProgramsSession, AddAnInstalledProgramInModifyMode) {
     bool sawIcon = false;
     for (const Picture& p : Screenshots()) sawIcon = sawIcon || ShowsIcon(p, added, 0xFF5555);
     EXPECT_TRUE(sawIcon) << "no screenshot shows the added item's icon";
+}
+
+TEST_F(InstalledProgramsSession, BuiltItemsStartInTheirDirectories) {
+    // Only these two: a window program that needs its own directory (a direct run of its batch
+    // file) and a terminal program (the run cycle); each notes where it ran.
+    fs::remove_all(tree_->System() / "applications");
+    fs::remove_all(tree_->DataHome() / "applications");
+    fs::remove_all(tree_->Extra() / "applications");
+    const fs::path work = scratch() / "work", work2 = scratch() / "work2";
+    fs::create_directories(work);
+    fs::create_directories(work2);
+    tree_->App(tree_->System(), "direct.desktop",
+               "Name=Direct Mark\nExec=sh -c \"pwd > direct.txt\"\nPath=" + work.string() + "\nCategories=Utility;\n");
+    tree_->App(tree_->System(), "cycle.desktop", "Name=Terminal Mark\nExec=sh -c \"pwd > cycle.txt\"\nPath=" +
+                                                     work2.string() + "\nTerminal=true\nCategories=Utility;\n");
+    Macro m;
+    m.Enter();           // build
+    m.Key('A');          // the direct run: the menu stays
+    m.Key('B').Enter();  // the terminal program, "Activate this Item?" yes: the cycle runs it and comes back
+    m.AltX().Enter();
+    RunResult r = Run(m, {}, "zk");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the session did not reach Exit\n" << r.Output;
+    EXPECT_EQ(ReadFile(work2 / "cycle.txt"), fs::canonical(work2).string() + "\n") << r.Output;
+    // The direct run goes on beside the menu: give it a moment.
+    for (int i = 0; i < 50 && !fs::exists(work / "direct.txt"); ++i) usleep(100 * 1000);
+    EXPECT_EQ(ReadFile(work / "direct.txt"), fs::canonical(work).string() + "\n");
+    SavedMenu saved = ParseMenu(ReadFile(menu.Dir() / "MENU.TXT"));
+    ASSERT_EQ(saved.Items.size(), 2u);
+    EXPECT_EQ(saved.Items[0].Command, "@C:\\ZK\\ZKRUN001.BAT");
+    EXPECT_EQ(saved.Items[1].Command, "sh -c \"pwd > cycle.txt\"");
 }
 
 }  // namespace
