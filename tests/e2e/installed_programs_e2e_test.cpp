@@ -18,7 +18,7 @@ using xdg_test::Rgba;
 namespace {
 
 constexpr int WorkX = 0, WorkY = 42;
-constexpr int RecordSize = 1032, StockIcons = 22;
+constexpr int RecordSize = 1032;
 // The German name of the calculator, in the screen's code page.
 const std::string Calc = "Rechner f\x81r \x8Erzte";
 
@@ -37,7 +37,10 @@ protected:
     void SetUp() override {
         if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
         fs::remove(menu.Dir() / "MENU.TXT");  // a first start: no menu yet
-        ASSERT_EQ(fs::file_size(menu.Dir() / "ZK_COLOR.DEF"), StockIcons * RecordSize);
+        // The icons the menu comes with (more when the staged menu was given some of its own).
+        StockIcons = static_cast<int>(fs::file_size(menu.Dir() / "ZK_COLOR.DEF") / RecordSize);
+        if (StockIcons < 22 || fs::file_size(menu.Dir() / "ZK_MONO.DEF") != fs::file_size(menu.Dir() / "ZK_COLOR.DEF"))
+            GTEST_SKIP() << "the staged icon files are not the two files of the stock icons";
         xdg_test::Tree& tree = *(tree_ = std::make_unique<xdg_test::Tree>(scratch()));
         fs::create_directories(scratch() / "tmp");
         tree.Theme(tree.System(), "hicolor", {32, 48});
@@ -94,6 +97,7 @@ protected:
     }
     MenuInstall menu;
     std::unique_ptr<xdg_test::Tree> tree_;
+    int StockIcons = 0;
 };
 
 // Whether the screen shows the item's icon with this colour at its centre.
@@ -132,14 +136,14 @@ TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
     EXPECT_EQ(byTitle["Chess"].Target, byTitle["Writer"].Target);
     EXPECT_EQ(byTitle["Chess"].Target.rfind("C:\\", 0), 0u) << "the home folder, on drive C:";
 
-    // Three pictures became icons 22, 23, 24 in both files; the long line has no icon of its own
+    // Three pictures became the next three icons in both files; the long line has no icon of its own
     // and gets the stock joystick of the Games (10).
     const std::string colour = ReadFile(menu.Dir() / "ZK_COLOR.DEF"), mono = ReadFile(menu.Dir() / "ZK_MONO.DEF");
     EXPECT_EQ(colour.size(), static_cast<std::size_t>((StockIcons + 3) * RecordSize));
     EXPECT_EQ(mono.size(), colour.size());
     std::set<int> icons;
     for (const std::string& t : {Calc, std::string("Writer"), std::string("Chess")}) icons.insert(byTitle[t].Icon);
-    EXPECT_EQ(icons, (std::set<int>{22, 23, 24}));
+    EXPECT_EQ(icons, (std::set<int>{StockIcons, StockIcons + 1, StockIcons + 2}));
     EXPECT_EQ(byTitle["Long Line"].Icon, 10);
     const std::string writer = colour.substr(byTitle["Writer"].Icon * RecordSize, RecordSize);
     const std::string calc = colour.substr(byTitle[Calc].Icon * RecordSize, RecordSize);
