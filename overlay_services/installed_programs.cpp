@@ -3,10 +3,9 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
+#include "dialogs/work_area.h"
 #include "lists/list_box.h"
 #include "lists/list_input.h"
-#include "screen/drawing.h"
-#include "dialogs/work_area.h"
 #include "menu/icons.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
@@ -16,6 +15,7 @@
 #include "platform/common/text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
+#include "screen/drawing.h"
 #include "screen/layout.h"
 #include "screen/paths.h"
 

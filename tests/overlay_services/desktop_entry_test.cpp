@@ -14,18 +14,12 @@ using ovl::EntryVerdict;
 
 namespace {
 
-class DesktopEntryTest : public ::testing::Test {
+class DesktopEntryTest : public xdg_test::ScratchTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zk_xdg_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        tree = std::make_unique<xdg_test::Tree>(root);
+        ScratchTest::SetUp();
         tree->Program("present");
     }
-    void TearDown() override { fs::remove_all(root); }
-    fs::path root;
-    std::unique_ptr<xdg_test::Tree> tree;
 };
 
 TEST_F(DesktopEntryTest, WhichEntriesAreShown) {
