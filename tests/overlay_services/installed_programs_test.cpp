@@ -1,6 +1,7 @@
 // Items of installed programs: their commands and directories, batch files for what does not fit
 // in a command, icons appended to both icon files in step, and the pages of a built menu.
 #include "overlay_services/installed_programs.h"
+#include "lists/list_box.h"
 #include "menu/icons.h"
 #include "menu/pages.h"
 #include "overlay_services/services.h"
@@ -331,6 +332,47 @@ TEST_F(InstalledProgramsTest, AnIconBothFilesHoldIsNotAddedAgainAndTheMonoFileMa
     ASSERT_EQ(monoFile.size(), 6 * IconRecordSize);
     EXPECT_EQ(colourFile.substr(5 * IconRecordSize), std::string(reinterpret_cast<const char*>(&green.Colour), IconRecordSize));
     EXPECT_EQ(monoFile.substr(5 * IconRecordSize), std::string(reinterpret_cast<const char*>(&green.Mono), IconRecordSize));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstalledProgramsTest, ChoosingFromALongListByTyping) {
+    // More programs than a list field asks for at once (255); the names sort without regard to accents.
+    IconFiles(22, 22);
+    InitListBoxes();
+    for (int i = 0; i < 300; ++i)
+        tree->App(tree->System(), "p" + std::to_string(i) + ".desktop",
+                  "Name=Prog" + std::to_string(1000 + i) + "\nExec=tool " + std::to_string(i) + "\nTerminal=true\n");
+    tree->App(tree->System(), "e.desktop", "Name=\xC3\x89" "diteur\nExec=edit\n");
+    MenuItem item;
+    item.Kind = KindSoftware;
+    item.SpeedKey = 'Q';
+    std::string batch;
+    // "prog" and then "12", Backspace twice and "1299" find Prog 1299, past the 255th entry; an
+    // "x" finds nothing and is not taken. (A blank belongs to the list: it marks the entry.)
+    screen_test::Keys("prog1x2");
+    screen_test::Key(8);
+    screen_test::Key(8);
+    screen_test::Keys("1299");
+    screen_test::Key(13);
+    ASSERT_TRUE(ovl::FillFromInstalledProgram(item, batch));
+    EXPECT_EQ(item.Title.Str(), "Prog1299");
+    EXPECT_EQ(item.Command.Str(), "tool 299");
+    EXPECT_EQ(item.SpeedKey, 'Q');
+    EXPECT_EQ(item.Visible, 0);
+    EXPECT_TRUE(batch.empty());
+
+    screen_test::Keys("e");
+    screen_test::Key(13);
+    ASSERT_TRUE(ovl::FillFromInstalledProgram(item, batch));
+    EXPECT_EQ(item.Title.Str(), "\x90" "diteur");
+    EXPECT_EQ(item.Command.Str(), "@edit");
+
+    screen_test::Key(27);
+    EXPECT_FALSE(ovl::FillFromInstalledProgram(item, batch)) << "cancelled";
+    EXPECT_EQ(item.Title.Str(), "\x90" "diteur");
 }
 
 }  // namespace
