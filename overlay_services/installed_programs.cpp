@@ -365,7 +365,10 @@ int ChooseFromList(const std::vector<DesktopEntry>& programs) {
     while (!DialogDone) {
         std::uint8_t target = 0;
         const std::uint8_t kind = ReadInputEvent(false, target);
-        if (kind == EvKey && (KeyCode == KeyBackspace || (KeyCode >= 32 && KeyCode < 127))) {
+        // The list takes a blank first (as a press on its title bar, which marks nothing here):
+        // after a letter it belongs to the name typed.
+        const bool blank = kind == EvListBox && target == TitleBar && KeyCode == KeySpace && !typed.empty();
+        if (blank || (kind == EvKey && (KeyCode == KeyBackspace || (KeyCode > 32 && KeyCode < 127)))) {
             if (KeyCode == KeyBackspace) {
                 if (!typed.empty()) typed.pop_back();
             } else {

@@ -344,21 +344,21 @@ TEST_F(InstalledProgramsTest, ChoosingFromALongListByTyping) {
     InitListBoxes();
     for (int i = 0; i < 300; ++i)
         tree->App(tree->System(), "p" + std::to_string(i) + ".desktop",
-                  "Name=Prog" + std::to_string(1000 + i) + "\nExec=tool " + std::to_string(i) + "\nTerminal=true\n");
+                  "Name=Prog " + std::to_string(1000 + i) + "\nExec=tool " + std::to_string(i) + "\nTerminal=true\n");
     tree->App(tree->System(), "e.desktop", "Name=\xC3\x89" "diteur\nExec=edit\n");
     MenuItem item;
     item.Kind = KindSoftware;
     item.SpeedKey = 'Q';
     std::string batch;
-    // "prog" and then "12", Backspace twice and "1299" find Prog 1299, past the 255th entry; an
-    // "x" finds nothing and is not taken. (A blank belongs to the list: it marks the entry.)
-    screen_test::Keys("prog1x2");
+    // "prog 1", "2", Backspace twice, then "1299" find Prog 1299, past the 255th entry; an "x"
+    // and a second blank find nothing and are not taken.
+    screen_test::Keys("prog 1x2");
     screen_test::Key(8);
     screen_test::Key(8);
-    screen_test::Keys("1299");
+    screen_test::Keys(" 1299");
     screen_test::Key(13);
     ASSERT_TRUE(ovl::FillFromInstalledProgram(item, batch));
-    EXPECT_EQ(item.Title.Str(), "Prog1299");
+    EXPECT_EQ(item.Title.Str(), "Prog 1299");
     EXPECT_EQ(item.Command.Str(), "tool 299");
     EXPECT_EQ(item.SpeedKey, 'Q');
     EXPECT_EQ(item.Visible, 0);
