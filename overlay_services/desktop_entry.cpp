@@ -2,6 +2,8 @@
 // a desktop shows, and the Exec command line without its field codes.
 #include "overlay_services/desktop_entry.h"
 
+#include "platform/common/cp437.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,12 +148,79 @@ void CollectDesktopFiles(const std::string& dir, const std::string& prefix,
     }
 }
 
-std::string LowerText(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+// The next character of a UTF-8 text; U+FFFD for a byte that starts no valid sequence.
+char32_t NextCodePoint(std::string_view s, std::size_t& i) {
+    const unsigned char b = static_cast<unsigned char>(s[i++]);
+    if (b < 0x80) return b;
+    int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
+    if (extra < 0 || b >= 0xF8) return 0xFFFD;
+    char32_t cp = b & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    }
+    return cp;
+}
+
+// The letter without its accent of a Latin letter from U+00C0 to U+017F, or 0.
+char BaseLetter(char32_t cp) {
+    // U+00C0..U+00FF, then U+0100..U+017F, sixteen to a line.
+    static constexpr char Latin1[] = "AAAAAAACEEEEIIII" "DNOOOOOxOUUUUYTs" "aaaaaaaceeeeiiii" "dnooooo/ouuuuyty";
+    static constexpr char ExtendedA[] = "AaAaAaCcCcCcCcDd" "DdEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "IiIiJjKkkLlLlLlL"
+                                        "lLlNnNnNnnNnOoOo" "OoOoRrRrRrSsSsSs" "SsTtTtTtUuUuUuUu" "UuUuWwYyYZzZzZzs";
+    static_assert(sizeof Latin1 == 64 + 1 && sizeof ExtendedA == 128 + 1);
+    if (cp >= 0xC0 && cp < 0x100) return Latin1[cp - 0xC0];
+    if (cp >= 0x100 && cp < 0x180) return ExtendedA[cp - 0x100];
+    return 0;
 }
 
 }  // namespace
+
+std::string ScreenText(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t cp = NextCodePoint(utf8, i);
+        if (cp < 0x20) {
+            out += ' ';
+            continue;
+        }
+        if (cp < 0x7F) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        char mapped = 0;
+        for (int c = 0x80; c < 0x100 && !mapped; ++c)
+            if (Cp437Unicode[c] == cp) mapped = static_cast<char>(c);
+        if (!mapped) mapped = BaseLetter(cp);
+        if (!mapped) {
+            switch (cp) {
+                case 0x2018: case 0x2019: mapped = '\''; break;
+                case 0x201C: case 0x201D: mapped = '"'; break;
+                case 0x2013: case 0x2014: mapped = '-'; break;
+                case 0x2026: out += ".."; mapped = '.'; break;
+                default: mapped = '?'; break;
+            }
+        }
+        out += mapped;
+    }
+    return out;
+}
+
+std::string FoldedName(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t start = i;
+        const char32_t cp = NextCodePoint(utf8, i);
+        if (cp < 0x80) {
+            out += static_cast<char>(std::tolower(static_cast<int>(cp)));
+        } else if (char base = BaseLetter(cp)) {
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(base)));
+        } else {
+            out.append(utf8.substr(start, i - start));
+        }
+    }
+    return out;
+}
 
 DesktopEnvironment DesktopEnvironment::FromHost() {
     DesktopEnvironment env;
@@ -339,7 +408,7 @@ std::vector<DesktopEntry> InstalledPrograms(const DesktopEnvironment& env) {
         }
     }
     std::stable_sort(shown.begin(), shown.end(), [](const DesktopEntry& a, const DesktopEntry& b) {
-        std::string la = LowerText(a.Name), lb = LowerText(b.Name);
+        std::string la = FoldedName(a.Name), lb = FoldedName(b.Name);
         return la != lb ? la < lb : a.Id < b.Id;
     });
     return shown;

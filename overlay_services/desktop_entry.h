@@ -68,6 +68,13 @@ std::vector<DesktopEntry> InstalledPrograms(const DesktopEnvironment& env);
 // The main category of an entry as a page title ("Office", "Games", ...), "Other" when it names none.
 std::string MainCategoryTitle(const DesktopEntry& entry);
 
+// A name in the screen's code page (437): characters it holds are mapped to it, Latin letters it
+// lacks to their letter without the accent, typographic quotes and dashes to their plain forms,
+// anything else (and bytes that are not UTF-8) to '?'.
+std::string ScreenText(std::string_view utf8);
+// A name as it is sorted and found by typing: accents dropped, lower case.
+std::string FoldedName(std::string_view utf8);
+
 // The host program for a word: itself when it holds a '/', else the first executable of that
 // name along the search path; "" when there is none.
 std::string FindProgramOnPath(const std::string& word, const std::vector<std::string>& searchPath);

@@ -3,10 +3,9 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
+#include "dialogs/work_area.h"
 #include "lists/list_box.h"
 #include "lists/list_input.h"
-#include "screen/drawing.h"
-#include "dialogs/work_area.h"
 #include "menu/icons.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
@@ -15,6 +14,8 @@
 #include "overlay_services/services.h"
 #include "platform/common/text.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
+#include "screen/drawing.h"
 #include "screen/layout.h"
 #include "screen/paths.h"
 
@@ -32,10 +33,10 @@ bool EndsWithNoCase(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && UpperText(s.substr(s.size() - tail.size())) == UpperText(tail);
 }
 
-// A DOS path of at most 70 characters for a host folder, or "".
+// A DOS path of at most 70 characters for an existing host folder, or "".
 std::string DosFolder(const std::string& host) {
     PathString dos;
-    if (host.empty() || !HostToDosPath(host, dos) || dos.size() > CommandMax) return "";
+    if (host.empty() || !HostIsDirectory(host) || !HostToDosPath(host, dos) || dos.size() > CommandMax) return "";
     return dos.Str();
 }
 
@@ -82,14 +83,16 @@ bool FieldsOfProgram(const DesktopEntry& entry, const DesktopEnvironment& env, s
         if (!HostToDosPath(args[0], dos)) return false;
         args[0] = dos.Str();
     }
-    // A double quote inside an argument cannot be written on a command line of the menu.
+    // A double quote inside an argument cannot be written on a command line of the menu, nor a
+    // line end in a line of its files.
     std::string line;
     for (const std::string& a : args) {
         if (a.find('"') != std::string::npos) return false;
+        if (std::any_of(a.begin(), a.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) return false;
         line += (line.empty() ? "" : " ") + Quoted(a);
     }
 
-    out.Title = entry.Name.substr(0, CommandMax);
+    out.Title = ScreenText(entry.Name).substr(0, CommandMax);
     std::string dir = DosFolder(entry.Path);
     const bool ownDirectory = !dir.empty();
     if (dir.empty()) dir = DosFolder(env.Home);
@@ -136,6 +139,10 @@ std::string FreeProgramBatchPath() {
 IconAppender::IconAppender() {
     std::string open = UpperText(IconFileName.Str());
     openIsColour_ = !EndsWithNoCase(open, "ZK_MONO.DEF");
+    if (IconFileOpen && DosReadWholeFile(IconFileName.View(), open_) == DosOk)
+        open_.resize(std::min<std::size_t>(open_.size(), static_cast<std::size_t>(IconCount) * IconRecordSize));
+    else
+        open_.clear();
     PathString dir, name;
     SplitPath(IconFileName.View(), dir, name);
     if (UpperText(name.Str()) != "ZK_COLOR.DEF" && UpperText(name.Str()) != "ZK_MONO.DEF") return;
@@ -152,26 +159,39 @@ std::int16_t IconAppender::Append(const PictureIcon& icon) {
     const std::int32_t otherCount = static_cast<std::int32_t>(other_.size() / IconRecordSize);
     const std::int32_t number = otherPath_.empty() ? IconCount : std::max(IconCount, otherCount);
     if (number > 32767) return -1;
+    const IconRecord& forOpen = openIsColour_ ? icon.Colour : icon.Mono;
+    const IconRecord& forOther = openIsColour_ ? icon.Mono : icon.Colour;
+    const std::string_view openRecord(reinterpret_cast<const char*>(&forOpen), IconRecordSize);
+    const std::string_view otherRecord(reinterpret_cast<const char*>(&forOther), IconRecordSize);
+    // The same icon under one number in both files already (a program added again).
+    if (static_cast<std::int32_t>(open_.size() / IconRecordSize) == IconCount)
+        for (std::int32_t i = 1; i < IconCount; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i) * IconRecordSize;
+            if (std::string_view(open_).substr(at, IconRecordSize) != openRecord) continue;
+            if (!otherPath_.empty() && (i >= otherCount || std::string_view(other_).substr(at, IconRecordSize) != otherRecord))
+                continue;
+            return static_cast<std::int16_t>(i);
+        }
     // The open file: filled up with its record 0, then the new record, through the cache.
+    auto write = [&](std::int32_t at, const IconRecord& record) {
+        FetchIcon(static_cast<std::int16_t>(at));
+        if (IconCacheFront->Number != at) return false;
+        IconCacheFront->Record = record;
+        WriteIcon(*IconCacheFront);
+        if (IconCount != at + 1) return false;
+        open_.append(reinterpret_cast<const char*>(&record), IconRecordSize);
+        return true;
+    };
     while (IconCount < number) {
         FetchIcon(0);
-        IconRecord first = IconCacheFront->Record;
-        std::int32_t before = IconCount;
-        FetchIcon(static_cast<std::int16_t>(IconCount));
-        IconCacheFront->Record = first;
-        WriteIcon(*IconCacheFront);
-        if (IconCount != before + 1) return -1;
+        const IconRecord first = IconCacheFront->Record;
+        if (!write(IconCount, first)) return -1;
     }
-    FetchIcon(static_cast<std::int16_t>(number));
-    if (IconCacheFront->Number != number) return -1;
-    IconCacheFront->Record = openIsColour_ ? icon.Colour : icon.Mono;
-    WriteIcon(*IconCacheFront);
-    if (IconCount != number + 1) return -1;
+    if (!write(number, forOpen)) return -1;
     if (!otherPath_.empty() && otherCount > 0) {
         const std::string first = other_.substr(0, IconRecordSize);
         while (static_cast<std::int32_t>(other_.size() / IconRecordSize) < number) other_ += first;
-        const IconRecord& rec = openIsColour_ ? icon.Mono : icon.Colour;
-        other_.append(reinterpret_cast<const char*>(&rec), IconRecordSize);
+        other_.append(otherRecord);
         otherChanged_ = true;
     }
     return static_cast<std::int16_t>(number);
@@ -206,9 +226,10 @@ int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEn
     std::map<std::string, std::int16_t> made;
     const IconThemeSearch search = IconThemeSearch::For(env, ReadablePictureFormats());
     int page = firstPage, madeItems = 0;
-    // The page grid: columns of 96 pixels (wider labels take more than one), rows of 56.
-    constexpr int Column = 96, Row = 56, Top = 8;
-    const int columns = std::max(1, WorkArea.width / Column);
+    // The page grid: columns of 96 pixels (wider labels take more than one) inside a margin of
+    // 8, rows of 56.
+    constexpr int Column = 96, Row = 56, Top = 8, Margin = 8;
+    const int columns = std::max(1, (WorkArea.width - 2 * Margin) / Column);
     for (const char* category : CategoryOrder) {
         std::vector<const DesktopEntry*> members;
         for (const DesktopEntry& e : programs)
@@ -240,7 +261,7 @@ int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEn
                     continue;
                 }
                 // The icon's centre on the 8-pixel grid of the screen, in the middle of its cells.
-                int cx = WorkArea.x + column * Column + span * Column / 2;
+                int cx = WorkArea.x + Margin + column * Column + span * Column / 2;
                 cx -= cx % 8;
                 MenuItem* item = nullptr;
                 if (!NewItem(item)) return madeItems;
@@ -279,7 +300,8 @@ void BuildMenuFromInstalledPrograms() {
     SetMouseCursor(BusyCursor);
     ShowPleaseWait("Building the menu from the installed programs...");
     DesktopEnvironment env = DesktopEnvironment::FromHost();
-    int made = BuildProgramPages(InstalledPrograms(env), env, 1);
+    const std::vector<DesktopEntry> programs = InstalledPrograms(env);
+    int made = BuildProgramPages(programs, env, 1);
     EndDialog();
     SetMouseCursor(ArrowCursor);
     if (made == 0) {
@@ -290,6 +312,12 @@ void BuildMenuFromInstalledPrograms() {
     SaveMenuFile();
     CurrentPage = 1;
     ShowPage(1, false);
+    // The pages are full, or a command could not be written as a command of the menu.
+    const std::size_t left = programs.size() - static_cast<std::size_t>(made);
+    if (left > 0) {
+        ShowMessage(std::to_string(left) + (left == 1 ? " program" : " programs") + " could not be put on the menu.");
+        EndDialog();
+    }
 }
 
 namespace {
@@ -326,7 +354,7 @@ int ChooseFromList(const std::vector<DesktopEntry>& programs) {
             LinkEntry(box.head, e, last, nullptr);
             ++box.count;
         }
-        e->text = programs[i].Name;
+        e->text = ScreenText(programs[i].Name);
         e->attribute = EntryOwn;
         last = e;
         e = e->next;
@@ -337,16 +365,19 @@ int ChooseFromList(const std::vector<DesktopEntry>& programs) {
     while (!DialogDone) {
         std::uint8_t target = 0;
         const std::uint8_t kind = ReadInputEvent(false, target);
-        if (kind == EvKey && (KeyCode == KeyBackspace || (KeyCode >= 32 && KeyCode < 127))) {
+        // The list takes a blank first (as a press on its title bar, which marks nothing here):
+        // after a letter it belongs to the name typed.
+        const bool blank = kind == EvListBox && target == TitleBar && KeyCode == KeySpace && !typed.empty();
+        if (blank || (kind == EvKey && (KeyCode == KeyBackspace || (KeyCode > 32 && KeyCode < 127)))) {
             if (KeyCode == KeyBackspace) {
                 if (!typed.empty()) typed.pop_back();
             } else {
                 typed += static_cast<char>(KeyCode);
             }
-            const std::string wanted = UpperText(typed);
+            const std::string wanted = FoldedName(typed);
             bool found = false;
             for (std::int32_t i = 0; i < box.count && !found; ++i)
-                if (UpperText(programs[static_cast<std::size_t>(i)].Name).rfind(wanted, 0) == 0) {
+                if (FoldedName(programs[static_cast<std::size_t>(i)].Name).rfind(wanted, 0) == 0) {
                     SelectListItem(slot, i);
                     found = true;
                 }

@@ -43,7 +43,8 @@ std::string FreeProgramBatchPath();
 // Appends icons to the icon files: the colour record to ZK_COLOR.DEF and the mono one to
 // ZK_MONO.DEF under the same record number, whichever of the two is the open icon file (a
 // shorter file is first filled up with copies of its record 0, so that numbers stay in step).
-// The file that is not open is written when Finish is called.
+// The file that is not open is written when Finish is called. An icon that both files hold
+// already under one number is not added again: its number is the result.
 class IconAppender {
 public:
     IconAppender();
@@ -54,6 +55,7 @@ public:
 
 private:
     bool openIsColour_ = true;
+    std::string open_;   // the open file's records, kept in step with what is written to it
     std::string otherPath_;
     std::string other_;  // the other file's records, as they will be written
     bool otherChanged_ = false;

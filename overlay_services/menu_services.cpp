@@ -14,6 +14,7 @@
 #include "screen/layout.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
+#include "menu/startup.h"
 #include "platform/graphics/graph.h"
 #include "screen/paths.h"
 
@@ -101,6 +102,8 @@ int ImportMenuFile(int& error) {
 }
 
 void EmptyMenuStart() {
+    // Offered when the user starts the menu, not again on every return from a program.
+    if (!FreshStart) return;
     bool build = AskYesNo(-1, "Build a menu from the programs installed on this computer?");
     EndDialog();
     if (build) BuildMenuFromInstalledPrograms();

@@ -18,7 +18,9 @@ using xdg_test::Rgba;
 namespace {
 
 constexpr int WorkX = 0, WorkY = 42;
-constexpr int RecordSize = 1032, StockIcons = 22;
+constexpr int RecordSize = 1032;
+// The German name of the calculator, in the screen's code page.
+const std::string Calc = "Rechner f\x81r \x8Erzte";
 
 // The colour 0..15 of pixel (x, y) of a record's 16-colour picture or mask.
 unsigned RecordPixel(const std::string& record, int image, int x, int y) {
@@ -35,7 +37,10 @@ protected:
     void SetUp() override {
         if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
         fs::remove(menu.Dir() / "MENU.TXT");  // a first start: no menu yet
-        ASSERT_EQ(fs::file_size(menu.Dir() / "ZK_COLOR.DEF"), StockIcons * RecordSize);
+        // The icons the menu comes with (more when the staged menu was given some of its own).
+        StockIcons = static_cast<int>(fs::file_size(menu.Dir() / "ZK_COLOR.DEF") / RecordSize);
+        if (StockIcons < 22 || fs::file_size(menu.Dir() / "ZK_MONO.DEF") != fs::file_size(menu.Dir() / "ZK_COLOR.DEF"))
+            GTEST_SKIP() << "the staged icon files are not the two files of the stock icons";
         xdg_test::Tree& tree = *(tree_ = std::make_unique<xdg_test::Tree>(scratch()));
         fs::create_directories(scratch() / "tmp");
         tree.Theme(tree.System(), "hicolor", {32, 48});
@@ -52,7 +57,7 @@ protected:
 
         tree.App(tree.System(), "writer.desktop", "Name=Writer\nExec=true --writer %U\nIcon=writer\nCategories=Office;\n");
         tree.App(tree.System(), "calc.desktop",
-                 "Name=Calculator\nName[de]=Rechner\nExec=true %f\nIcon=calc\nCategories=Office;Calculator;\n");
+                 "Name=Calculator\nName[de]=Rechner f\xC3\xBCr \xC3\x84rzte\nExec=true %f\nIcon=calc\nCategories=Office;Calculator;\n");
         tree.App(tree.DataHome(), "chess.desktop",
                  "Name=Chess\nExec=true --chess\nIcon=chess\nTerminal=true\nCategories=Game;BoardGame;\n");
         tree.App(tree.System(), "chess.desktop", "Name=Chess of the system\nExec=true\nCategories=Game;\n");
@@ -67,10 +72,11 @@ protected:
     fs::path shots() const { return menu.Root() / "shots"; }
     // Runs the menu with the macro, its XDG folders, HOME and TMPDIR in the scratch folder, a
     // screenshot each time it waits for input.
-    RunResult Run(const Macro& m) {
+    RunResult Run(const Macro& m, std::vector<std::string> args = {}, const std::string& program = "zk_prog") {
         WriteFile(menu.Dir() / "RUN.MAC", m.Text());
         const xdg_test::Tree& tree = *tree_;
-        return menu.Run("zk_prog", {"/CC:\\ZK\\RUN.MAC"},
+        args.push_back("/CC:\\ZK\\RUN.MAC");
+        return menu.Run(program, args,
                         {"ZK_SCREENSHOT_DIR=" + shots().string(), "HOME=" + tree.Home().string(),
                          "XDG_DATA_HOME=" + tree.DataHome().string(),
                          "XDG_DATA_DIRS=" + tree.System().string() + ":" + tree.Extra().string(),
@@ -91,6 +97,7 @@ protected:
     }
     MenuInstall menu;
     std::unique_ptr<xdg_test::Tree> tree_;
+    int StockIcons = 0;
 };
 
 // Whether the screen shows the item's icon with this colour at its centre.
@@ -120,26 +127,26 @@ TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
         order.push_back(std::to_string(it.Page) + " " + it.Title);
         byTitle[it.Title] = it;
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"1 Rechner", "1 Writer", "2 Chess", "2 Long Line"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"1 Rechner f\x81r \x8Erzte", "1 Writer", "2 Chess", "2 Long Line"}));
     EXPECT_EQ(byTitle["Writer"].Command, "@true --writer");
-    EXPECT_EQ(byTitle["Rechner"].Command, "@true");
+    EXPECT_EQ(byTitle[Calc].Command, "@true");
     EXPECT_EQ(byTitle["Chess"].Command, "true --chess") << "the user's own file wins; a terminal program runs in the cycle";
     EXPECT_EQ(byTitle["Long Line"].Command, "C:\\ZK\\ZKRUN001.BAT");
     EXPECT_EQ(ReadFile(menu.Dir() / "ZKRUN001.BAT"), "true " + std::string(80, 'x') + "\r\n");
     EXPECT_EQ(byTitle["Chess"].Target, byTitle["Writer"].Target);
     EXPECT_EQ(byTitle["Chess"].Target.rfind("C:\\", 0), 0u) << "the home folder, on drive C:";
 
-    // Three pictures became icons 22, 23, 24 in both files; the long line has no icon of its own
+    // Three pictures became the next three icons in both files; the long line has no icon of its own
     // and gets the stock joystick of the Games (10).
     const std::string colour = ReadFile(menu.Dir() / "ZK_COLOR.DEF"), mono = ReadFile(menu.Dir() / "ZK_MONO.DEF");
     EXPECT_EQ(colour.size(), static_cast<std::size_t>((StockIcons + 3) * RecordSize));
     EXPECT_EQ(mono.size(), colour.size());
     std::set<int> icons;
-    for (const char* t : {"Rechner", "Writer", "Chess"}) icons.insert(byTitle[t].Icon);
-    EXPECT_EQ(icons, (std::set<int>{22, 23, 24}));
+    for (const std::string& t : {Calc, std::string("Writer"), std::string("Chess")}) icons.insert(byTitle[t].Icon);
+    EXPECT_EQ(icons, (std::set<int>{StockIcons, StockIcons + 1, StockIcons + 2}));
     EXPECT_EQ(byTitle["Long Line"].Icon, 10);
     const std::string writer = colour.substr(byTitle["Writer"].Icon * RecordSize, RecordSize);
-    const std::string calc = colour.substr(byTitle["Rechner"].Icon * RecordSize, RecordSize);
+    const std::string calc = colour.substr(byTitle[Calc].Icon * RecordSize, RecordSize);
     const std::string chess = colour.substr(byTitle["Chess"].Icon * RecordSize, RecordSize);
     EXPECT_EQ(RecordPixel(writer, 0, 5, 5), 12u);
     EXPECT_EQ(RecordPixel(writer, 1, 5, 5), 15u);
@@ -155,7 +162,7 @@ TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
     // The screenshots: the first page as built, then the Games page.
     bool sawOffice = false, sawGames = false;
     for (const Picture& p : Screenshots()) {
-        if (ShowsIcon(p, byTitle["Writer"], 0xFF5555) && ShowsIcon(p, byTitle["Rechner"], 0x0000AA)) sawOffice = true;
+        if (ShowsIcon(p, byTitle["Writer"], 0xFF5555) && ShowsIcon(p, byTitle[Calc], 0x0000AA)) sawOffice = true;
         if (sawOffice && ShowsIcon(p, byTitle["Chess"], 0x00AA00)) sawGames = true;
     }
     EXPECT_TRUE(sawOffice) << "no screenshot shows the Office page with its icons";
@@ -171,6 +178,17 @@ TEST_F(InstalledProgramsSession, DecliningLeavesTheMenuEmpty) {
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << r.Output;
     EXPECT_FALSE(fs::exists(menu.Dir() / "MENU.TXT"));
     EXPECT_EQ(fs::file_size(menu.Dir() / "ZK_COLOR.DEF"), StockIcons * RecordSize);
+
+    // Coming back from a program (/X) does not ask again: the last screen is the empty desk.
+    fs::remove_all(shots());
+    fs::create_directories(shots());
+    r = Run(Macro(), {"/X"});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    std::vector<Picture> seen = Screenshots();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().At(100, 200), seen.back().At(100, 100)) << "the question is on the screen";
+    EXPECT_EQ(seen.back().At(100, 200), Colour(0x00AAAA));
+    EXPECT_FALSE(fs::exists(menu.Dir() / "MENU.TXT"));
 }
 
 TEST_F(InstalledProgramsSession, AddAnInstalledProgramInModifyMode) {
@@ -208,6 +226,37 @@ TEST_F(InstalledProgramsSession, AddAnInstalledProgramInModifyMode) {
     bool sawIcon = false;
     for (const Picture& p : Screenshots()) sawIcon = sawIcon || ShowsIcon(p, added, 0xFF5555);
     EXPECT_TRUE(sawIcon) << "no screenshot shows the added item's icon";
+}
+
+TEST_F(InstalledProgramsSession, BuiltItemsStartInTheirDirectories) {
+    // Only these two: a window program that needs its own directory (a direct run of its batch
+    // file) and a terminal program (the run cycle); each notes where it ran.
+    fs::remove_all(tree_->System() / "applications");
+    fs::remove_all(tree_->DataHome() / "applications");
+    fs::remove_all(tree_->Extra() / "applications");
+    const fs::path work = scratch() / "work", work2 = scratch() / "work2";
+    fs::create_directories(work);
+    fs::create_directories(work2);
+    tree_->App(tree_->System(), "direct.desktop",
+               "Name=Direct Mark\nExec=sh -c \"pwd > direct.txt\"\nPath=" + work.string() + "\nCategories=Utility;\n");
+    tree_->App(tree_->System(), "cycle.desktop", "Name=Terminal Mark\nExec=sh -c \"pwd > cycle.txt\"\nPath=" +
+                                                     work2.string() + "\nTerminal=true\nCategories=Utility;\n");
+    Macro m;
+    m.Enter();           // build
+    m.Key('A');          // the direct run: the menu stays
+    m.Key('B').Enter();  // the terminal program, "Activate this Item?" yes: the cycle runs it and comes back
+    m.AltX().Enter();
+    RunResult r = Run(m, {}, "zk");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the session did not reach Exit\n" << r.Output;
+    EXPECT_EQ(ReadFile(work2 / "cycle.txt"), fs::canonical(work2).string() + "\n") << r.Output;
+    // The direct run goes on beside the menu: give it a moment.
+    for (int i = 0; i < 50 && !fs::exists(work / "direct.txt"); ++i) usleep(100 * 1000);
+    EXPECT_EQ(ReadFile(work / "direct.txt"), fs::canonical(work).string() + "\n");
+    SavedMenu saved = ParseMenu(ReadFile(menu.Dir() / "MENU.TXT"));
+    ASSERT_EQ(saved.Items.size(), 2u);
+    EXPECT_EQ(saved.Items[0].Command, "@C:\\ZK\\ZKRUN001.BAT");
+    EXPECT_EQ(saved.Items[1].Command, "sh -c \"pwd > cycle.txt\"");
 }
 
 }  // namespace

@@ -14,18 +14,12 @@ using ovl::EntryVerdict;
 
 namespace {
 
-class DesktopEntryTest : public ::testing::Test {
+class DesktopEntryTest : public xdg_test::ScratchTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zk_xdg_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        tree = std::make_unique<xdg_test::Tree>(root);
+        ScratchTest::SetUp();
         tree->Program("present");
     }
-    void TearDown() override { fs::remove_all(root); }
-    fs::path root;
-    std::unique_ptr<xdg_test::Tree> tree;
 };
 
 TEST_F(DesktopEntryTest, WhichEntriesAreShown) {
@@ -125,6 +119,32 @@ TEST(ExecFieldCodes, RemovedAndQuoted) {
     EXPECT_FALSE(ovl::ExecArguments("app \"open", args));
     ASSERT_TRUE(ovl::ExecArguments("\"/opt/My App/run\" %f --x", args));
     EXPECT_EQ(args, (std::vector<std::string>{"/opt/My App/run", "--x"}));
+}
+
+TEST(NamesOnScreen, InTheScreensCodePage) {
+    struct Case {
+        const char* utf8;
+        const char* screen;
+        const char* folded;
+    };
+    const Case cases[] = {
+        {"Plain Text", "Plain Text", "plain text"},
+        {"Bildbetrachter f\xC3\xBCr \xC3\x84rzte", "Bildbetrachter f\x81r \x8Erzte", "bildbetrachter fur arzte"},
+        {"\xC3\x89" "diteur", "\x90" "diteur", "editeur"},
+        {"Stra\xC3\x9F" "e", "Stra\xE1" "e", "strase"},
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xA2" "dz", "lodz"},  // Łódź: ó is in the code page, Ł and ź are not
+        {"\xE2\x80\x9CQuoted\xE2\x80\x9D \xE2\x80\x93 more\xE2\x80\xA6", "\"Quoted\" - more...", nullptr},
+        {"\xE6\x96\x87\xE5\xAD\x97", "??", nullptr},
+        {"bad \xFF byte", "bad ? byte", nullptr},
+        {"cut \xC3", "cut ?", nullptr},
+        {"tab\there", "tab here", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ovl::ScreenText(c.utf8), c.screen) << c.utf8;
+        if (c.folded) {
+            EXPECT_EQ(ovl::FoldedName(c.utf8), c.folded) << c.utf8;
+        }
+    }
 }
 
 TEST(MainCategories, FirstMainCategoryWins) {

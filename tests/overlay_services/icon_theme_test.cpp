@@ -13,16 +13,12 @@ using ovl::IconThemeSearch;
 
 namespace {
 
-class IconThemeTest : public ::testing::Test {
+class IconThemeTest : public xdg_test::ScratchTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zk_theme_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        tree = std::make_unique<xdg_test::Tree>(root);
+        ScratchTest::SetUp();
         tree->Theme(tree->System(), "hicolor", {16, 32, 48, 256});
     }
-    void TearDown() override { fs::remove_all(root); }
     // An icon file (its content does not matter to the lookup).
     fs::path Put(const fs::path& p) {
         xdg_test::WriteText(p, "icon");
@@ -35,8 +31,6 @@ protected:
         xdg_test::WriteText(tree->Home() / ".config" / "gtk-3.0" / "settings.ini",
                             "[Settings]\ngtk-theme-name=Adwaita\ngtk-icon-theme-name=" + name + "\n");
     }
-    fs::path root;
-    std::unique_ptr<xdg_test::Tree> tree;
 };
 
 TEST_F(IconThemeTest, SizesInOrderOfPreference) {

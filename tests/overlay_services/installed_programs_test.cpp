@@ -1,6 +1,7 @@
 // Items of installed programs: their commands and directories, batch files for what does not fit
 // in a command, icons appended to both icon files in step, and the pages of a built menu.
 #include "overlay_services/installed_programs.h"
+#include "lists/list_box.h"
 #include "menu/icons.h"
 #include "menu/pages.h"
 #include "overlay_services/services.h"
@@ -88,6 +89,8 @@ TEST_F(InstalledProgramsTest, CommandsAndDirectories) {
         {"a host path becomes its DOS path", Entry("True", "/bin/true --x %f", true), "D:\\BIN\\TRUE --x", HomeDos(), ""},
         {"an argument with a blank stays one", Entry("A", "tool \"two words\"", true), "tool \"two words\"", HomeDos(), ""},
         {"Path is the directory", Entry("W", "make", true, (root / "work").string()), "make", "C:\\WORK", ""},
+        {"a Path that is not there gives the home folder", Entry("G", "make", true, (root / "gone").string()), "make",
+         HomeDos(), ""},
         {"a long line goes into a batch file", Entry("Long", "tool " + longArgs, true), batch, HomeDos(), "tool " + longArgs},
         {"command variables would be asked for", Entry("V", "tool [x]", true), batch, HomeDos(), "tool [x]"},
         {"an @ would make a direct run", Entry("M", "mail user@example.org", true), batch, HomeDos(), "mail user@example.org"},
@@ -107,6 +110,7 @@ TEST_F(InstalledProgramsTest, CommandsAndDirectories) {
     ProgramFields f;
     EXPECT_FALSE(ovl::FieldsOfProgram(Entry("Q", "sh -c \"say \\\"hi\\\"\""), env, batch, f))
         << "a quote inside an argument cannot be written";
+    EXPECT_FALSE(ovl::FieldsOfProgram(Entry("N", "tool \"two\nlines\""), env, batch, f)) << "nor a line end";
     EXPECT_FALSE(ovl::FieldsOfProgram(Entry("L", "tool " + longArgs, true), env, "", f)) << "no batch file free";
 }
 
@@ -136,10 +140,12 @@ TEST_F(InstalledProgramsTest, IconsAreAppendedToBothFilesInStep) {
     pic.Width = pic.Height = 2;
     pic.Rgba.assign(16, 255);
     ovl::PictureIcon icon = ovl::IconOfPicture(pic);
+    pic.Rgba[0] = 0;
+    const ovl::PictureIcon other = ovl::IconOfPicture(pic);
     {
         ovl::IconAppender icons;
         EXPECT_EQ(icons.Append(icon), 5);
-        EXPECT_EQ(icons.Append(icon), 6);
+        EXPECT_EQ(icons.Append(other), 6);
         EXPECT_EQ(icons.Finish(), 0);
     }
     EXPECT_EQ(IconCount, 7);
@@ -153,7 +159,7 @@ TEST_F(InstalledProgramsTest, IconsAreAppendedToBothFilesInStep) {
     EXPECT_EQ(colour.substr(5 * IconRecordSize, IconRecordSize),
               std::string(reinterpret_cast<const char*>(&icon.Colour), IconRecordSize));
     EXPECT_EQ(mono.substr(6 * IconRecordSize, IconRecordSize),
-              std::string(reinterpret_cast<const char*>(&icon.Mono), IconRecordSize));
+              std::string(reinterpret_cast<const char*>(&other.Mono), IconRecordSize));
 
     // The open file shorter than the other: the open one is filled up.
     IconFiles(2, 4);
@@ -260,6 +266,116 @@ TEST_F(InstalledProgramsTest, FiftyPagesAtMost) {
     EXPECT_EQ(ItemCount, made);
     EXPECT_NE(PageItems[50], nullptr);
     EXPECT_EQ(PageTitles[50].Str(), "Other (50)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstalledProgramsTest, BuildingSavesTheMenuAndSaysWhatWasLeftOut) {
+    // The stock icon files, which the page is drawn with.
+    for (const char* name : {"ZK_COLOR.DEF", "ZK_MONO.DEF"}) {
+        if (!fs::exists(fs::path(ZK_STAGE_DIR) / name)) GTEST_SKIP() << "the staged icon files are not built";
+        fs::copy_file(fs::path(ZK_STAGE_DIR) / name, root / "ZK" / name, fs::copy_options::overwrite_existing);
+    }
+    CloseIconFile();
+    ASSERT_TRUE(OpenIconFile("C:\\ZK\\ZK_COLOR.DEF", 4, true));
+    tree->App(tree->System(), "ok.desktop", "Name=Fine\nExec=true\nCategories=Office;\n");
+    tree->App(tree->System(), "quote.desktop", "Name=Quoted\nExec=sh -c \"echo \\\\\"hi\\\\\"\"\nCategories=Office;\n");
+    ASSERT_EQ(ovl::InstalledPrograms(ovl::DesktopEnvironment::FromHost()).size(), 2u);
+    screen_test::Key(13);  // the message about the program left out
+    ovl::BuildMenuFromInstalledPrograms();
+    EXPECT_EQ(Controls[2].Text.Str(), "1 program could not be put on the menu.");
+    EXPECT_EQ(MenuChanged, 0) << "saved at once";
+    std::string saved = Slurp(root / "ZK" / "MENU.TXT");
+    EXPECT_NE(saved.find("\r\nOffice\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\nFine\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("Quoted"), std::string::npos);
+    EXPECT_EQ(CurrentPage, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstalledProgramsTest, AnIconBothFilesHoldIsNotAddedAgainAndTheMonoFileMayBeTheOpenOne) {
+    IconFiles(3, 3);
+    auto iconOf = [](Rgba c) {
+        ovl::Picture pic;
+        pic.Width = pic.Height = 4;
+        for (int i = 0; i < 16; ++i) pic.Rgba.insert(pic.Rgba.end(), {c.r, c.g, c.b, c.a});
+        return ovl::IconOfPicture(pic);
+    };
+    const ovl::PictureIcon red = iconOf({255, 85, 85, 255}), blue = iconOf({0, 0, 170, 255});
+    {
+        ovl::IconAppender icons;
+        EXPECT_EQ(icons.Append(red), 3);
+        EXPECT_EQ(icons.Append(blue), 4);
+        EXPECT_EQ(icons.Append(red), 3) << "within one build";
+        EXPECT_EQ(icons.Finish(), 0);
+    }
+    {
+        ovl::IconAppender again;  // a later build or Add reads the files afresh
+        EXPECT_EQ(again.Append(blue), 4);
+        EXPECT_EQ(again.Finish(), 0);
+    }
+    EXPECT_EQ(IconCount, 5);
+    EXPECT_EQ(fs::file_size(root / "ZK" / "ZK_MONO.DEF"), 5 * IconRecordSize);
+
+    // On a two-colour screen the mono file is open: it gets the mono record, the colour file the colour one.
+    CloseIconFile();
+    ASSERT_TRUE(OpenIconFile("C:\\ZK\\ZK_MONO.DEF", 4, false));
+    const ovl::PictureIcon green = iconOf({0, 170, 0, 255});
+    ovl::IconAppender mono;
+    EXPECT_EQ(mono.Append(green), 5);
+    EXPECT_EQ(mono.Append(red), 3) << "the same pair of records in both files";
+    EXPECT_EQ(mono.Finish(), 0);
+    const std::string colourFile = Slurp(root / "ZK" / "ZK_COLOR.DEF"), monoFile = Slurp(root / "ZK" / "ZK_MONO.DEF");
+    ASSERT_EQ(colourFile.size(), 6 * IconRecordSize);
+    ASSERT_EQ(monoFile.size(), 6 * IconRecordSize);
+    EXPECT_EQ(colourFile.substr(5 * IconRecordSize), std::string(reinterpret_cast<const char*>(&green.Colour), IconRecordSize));
+    EXPECT_EQ(monoFile.substr(5 * IconRecordSize), std::string(reinterpret_cast<const char*>(&green.Mono), IconRecordSize));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstalledProgramsTest, ChoosingFromALongListByTyping) {
+    // More programs than a list field asks for at once (255); the names sort without regard to accents.
+    IconFiles(22, 22);
+    InitListBoxes();
+    for (int i = 0; i < 300; ++i)
+        tree->App(tree->System(), "p" + std::to_string(i) + ".desktop",
+                  "Name=Prog " + std::to_string(1000 + i) + "\nExec=tool " + std::to_string(i) + "\nTerminal=true\n");
+    tree->App(tree->System(), "e.desktop", "Name=\xC3\x89" "diteur\nExec=edit\n");
+    MenuItem item;
+    item.Kind = KindSoftware;
+    item.SpeedKey = 'Q';
+    std::string batch;
+    // "prog 1", "2", Backspace twice, then "1299" find Prog 1299, past the 255th entry; an "x"
+    // and a second blank find nothing and are not taken.
+    screen_test::Keys("prog 1x2");
+    screen_test::Key(8);
+    screen_test::Key(8);
+    screen_test::Keys(" 1299");
+    screen_test::Key(13);
+    ASSERT_TRUE(ovl::FillFromInstalledProgram(item, batch));
+    EXPECT_EQ(item.Title.Str(), "Prog 1299");
+    EXPECT_EQ(item.Command.Str(), "tool 299");
+    EXPECT_EQ(item.SpeedKey, 'Q');
+    EXPECT_EQ(item.Visible, 0);
+    EXPECT_TRUE(batch.empty());
+
+    screen_test::Keys("e");
+    screen_test::Key(13);
+    ASSERT_TRUE(ovl::FillFromInstalledProgram(item, batch));
+    EXPECT_EQ(item.Title.Str(), "\x90" "diteur");
+    EXPECT_EQ(item.Command.Str(), "@edit");
+
+    screen_test::Key(27);
+    EXPECT_FALSE(ovl::FillFromInstalledProgram(item, batch)) << "cancelled";
+    EXPECT_EQ(item.Title.Str(), "\x90" "diteur");
 }
 
 }  // namespace

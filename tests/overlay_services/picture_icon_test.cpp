@@ -21,14 +21,8 @@ using xdg_test::Rgba;
 
 namespace {
 
-class PictureIconTest : public ::testing::Test {
+class PictureIconTest : public xdg_test::ScratchTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zk_picture_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { fs::remove_all(root); }
     Picture Png(int w, int h, const std::function<Rgba(int, int)>& pixel) {
         fs::path p = root / ("p" + std::to_string(++n) + ".png");
         xdg_test::WritePng(p, w, h, pixel);
@@ -40,7 +34,6 @@ protected:
     static unsigned Mask(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Colour.Mask, 4, x, y); }
     static unsigned Mono(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Mono.Picture, 1, x, y); }
     static unsigned MonoMask(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Mono.Mask, 1, x, y); }
-    fs::path root;
     int n = 0;
 };
 
@@ -90,7 +83,9 @@ TEST_F(PictureIconTest, RecordFormatAndMask) {
             ASSERT_EQ(Mask(icon, x, y), opaque ? 15u : 0u) << x << "," << y;
             ASSERT_EQ(Colour(icon, x, y), opaque ? 12u : 15u) << x << "," << y;
             ASSERT_EQ(MonoMask(icon, x, y), opaque ? 1u : 0u);
-            if (!opaque) ASSERT_EQ(Mono(icon, x, y), 1u) << "transparent is white in the picture";
+            if (!opaque) {
+                ASSERT_EQ(Mono(icon, x, y), 1u) << "transparent is white in the picture";
+            }
         }
 }
 

@@ -4,6 +4,7 @@
 
 #include "overlay_services/desktop_entry.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,20 @@ public:
 
 private:
     fs::path root_;
+};
+
+// A test with a scratch folder of its own (root), and a fake XDG tree in it (tree).
+class ScratchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zk_xdg_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        tree = std::make_unique<Tree>(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+    std::unique_ptr<Tree> tree;
 };
 
 }  // namespace xdg_test
