@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libncurses-dev \
             libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
-            xvfb xauth tmux unzip 7zip console-setup-linux
+            xvfb xauth tmux unzip 7zip console-setup-linux xdotool desktop-file-utils
 
 .PHONY: all setup build run test test-asan fuzz fuzz-smoke clean
 

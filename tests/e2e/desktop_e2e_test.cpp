@@ -138,3 +138,62 @@ TEST_F(Desktop, WithoutADisplayNoWindowIsOpenedAndPercentSignsSurviveEitherWay) 
     EXPECT_EQ(TerminalStarts().size(), 1u);
     EXPECT_EQ(ReadFile(menu.Root() / "stamp.log"), "[%H:%M]\n");
 }
+
+// A real window under Xvfb, clicked with xdotool: its press and release reach the window together,
+// and the click still counts (the icon asks "Activate this Item?", answered No).
+TEST(DesktopWindow, AQuickClickOnARealWindowActivatesTheIcon) {
+    MenuInstall menu;
+    if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
+    for (const char* tool : {"xvfb-run", "xdotool"})
+        if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
+            GTEST_SKIP() << tool << " is not installed";
+    WriteFile(menu.Dir() / "MENU.TXT", DesktopMenu());
+    const fs::path frames = menu.Root() / "frames";
+    fs::create_directories(frames);
+    // The icon "Nothing" stands at (100, 100) of the work area, which starts 42 pixels down.
+    WriteFile(menu.Dir() / "drive.sh",
+              "#!/bin/sh\n"
+              "./zk_prog &\n"
+              "menu=$!\n"
+              "win=$(timeout 20 xdotool search --sync --name '^Iconara$' | head -n 1)\n"
+              "[ -n \"$win\" ] || { kill $menu; exit 3; }\n"
+              "sleep 1\n"
+              "xdotool mousemove --window \"$win\" 120 160 click 1\n"
+              "sleep 1\n"
+              "xdotool key Escape\n"
+              "sleep 0.5\n"
+              "xdotool key alt+x\n"
+              "sleep 0.5\n"
+              "xdotool key Return\n"
+              "wait $menu\n");
+    fs::permissions(menu.Dir() / "drive.sh", fs::perms::owner_all);
+    menu.Wrapper = "xvfb-run -a -s '-screen 0 1280x1024x24'";
+    RunResult r = menu.Run("drive.sh", {}, {"ZK_VIDEO=", "SDL_AUDIODRIVER=dummy", "ZK_SCREENSHOT_DIR=" + frames.string()});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the menu was left by Exit";
+
+    // One of the frames shows the question: the icon was activated by the click.
+    bool asked = false;
+    Picture main;
+    std::vector<fs::path> all;
+    for (const auto& f : fs::directory_iterator(frames)) all.push_back(f.path());
+    std::sort(all.begin(), all.end());
+    ASSERT_GE(all.size(), 2u);
+    ASSERT_TRUE(ReadPicture(all.front(), main)) << main.Error;
+    const int question = (static_cast<int>(std::string("Activate this Item?").size()) + 11 > 28
+                              ? static_cast<int>(std::string("Activate this Item?").size()) + 11
+                              : 28) * 8;
+    for (const fs::path& f : all) {
+        Picture p;
+        ASSERT_TRUE(ReadPicture(f, p)) << p.Error;
+        int left = -1, right = -1;
+        for (int x = 0; x < p.Width; ++x) {
+            if (p.At(x, p.Height / 2) == main.At(x, p.Height / 2)) continue;
+            if (left < 0) left = x;
+            right = x;
+        }
+        // "Do you really want to Quit?" is wider; the question of the icon is 30 columns.
+        if (left >= 0 && right - left + 1 >= question && right - left + 1 <= question + 24) asked = true;
+    }
+    EXPECT_TRUE(asked) << "no frame shows \"Activate this Item?\"";
+}
