@@ -185,9 +185,17 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
                               BatchOutcome& outcome) {
     using Clock = std::chrono::steady_clock;
     constexpr auto StartLimit = std::chrono::seconds(15);  // a terminal that shows nothing by then failed
-    static int counter = 0;
-    const std::string result =
-        ScratchFolder() + "/zk-launch-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    // The result comes back through a folder of our own, which no one else can have prepared.
+    std::string folder = ScratchFolder() + "/zk-launch-XXXXXX";
+    if (!mkdtemp(folder.data())) return false;
+    const std::string result = folder + "/result";
+    struct RemoveFolder {
+        const std::string& Path;
+        ~RemoveFolder() {
+            for (const char* name : {"/result", "/result.new"}) std::remove((Path + name).c_str());
+            rmdir(Path.c_str());
+        }
+    } removeFolder{folder};
     const std::vector<std::string> command{SelfPath(), "--terminal-batch", batch, result, programDirectory};
     for (const TerminalCommand& terminal : TerminalCandidates()) {
         std::remove(result.c_str());
