@@ -149,6 +149,25 @@ Result ReadResult(const std::string& path) {
     return r;
 }
 
+// The arguments of the batch's restart line (its first word the start batch's name), if it has one.
+bool RestartLineOf(const std::string& batch, const std::string& startBatch, std::vector<std::string>& args) {
+    auto upper = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return t;
+    };
+    for (const std::string& line : SplitBatchText(ReadText(batch))) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word)) continue;
+        if (!word.empty() && word[0] == '@') word.erase(0, 1);
+        if (upper(word) != upper(startBatch) && upper(word) != upper(startBatch + ".BAT")) continue;
+        args.clear();
+        for (std::string w; words >> w;) args.push_back(w);
+        return true;
+    }
+    return false;
+}
+
 void Reap(pid_t& child, int& status) {
     if (child <= 0) return;
     if (waitpid(child, &status, WNOHANG) == child) child = -1;
@@ -225,7 +244,12 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
             if (child > 0) kill(child, SIGTERM), waitpid(child, nullptr, 0);
             continue;  // this terminal did not run the batch: the next one
         }
-        outcome = r.Done ? r.Outcome : BatchOutcome::Finished;
+        if (!r.Done) {
+            // The window was closed while the program ran: the menu still comes back when the
+            // batch was to bring it back.
+            r.Outcome = RestartLineOf(batch, ctx.StartBatchName, r.Args) ? BatchOutcome::Restart : BatchOutcome::Finished;
+        }
+        outcome = r.Outcome;
         if (outcome == BatchOutcome::Restart) ctx.RestartArgs = r.Args;
         ctx.Errors.insert(ctx.Errors.end(), r.Errors.begin(), r.Errors.end());
         return true;

@@ -26,6 +26,11 @@ std::string DesktopMenu() {
            "Date\r\n"
            "C:\\\r\n"
            "C:\\BIN\\STAMP %%H:%%M\r\n"
+           "\r\n"
+           "1 4 83 2 300 100 40 46 0 0 0\r\n"
+           "Sleep\r\n"
+           "C:\\\r\n"
+           "C:\\BIN\\NAP\r\n"
            "\r\n";
 }
 
@@ -141,6 +146,20 @@ TEST_F(Desktop, WithoutADisplayNoWindowIsOpenedAndPercentSignsSurviveEitherWay) 
 
 // A real window under Xvfb, clicked with xdotool: its press and release reach the window together,
 // and the click still counts (the icon asks "Activate this Item?", answered No).
+TEST_F(Desktop, ClosingTheTerminalWindowWhileTheProgramRunsStillBringsTheMenuBack) {
+    // This terminal window is closed by its user a moment after it started the command.
+    WriteFile(terminal, "#!/bin/sh\n[ \"$1\" = -e ] && shift\n\"$@\" &\nsleep 1\nkill -9 $!\n");
+    fs::path nap = menu.Root() / "BIN" / "nap";
+    WriteFile(nap, "#!/bin/sh\ntouch '" + (menu.Root() / "napped").string() + "'\nexec sleep 3\n");
+    fs::permissions(nap, fs::perms::owner_all);
+    Macro macro;
+    macro.Key('S').Enter().AltX().Enter();
+    RunResult r = RunFromDesktop(macro);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_TRUE(fs::exists(menu.Root() / "napped")) << "the program did not start";
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the menu did not come back to be left by Exit";
+}
+
 TEST(DesktopWindow, AQuickClickOnARealWindowActivatesTheIcon) {
     MenuInstall menu;
     if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
