@@ -145,7 +145,8 @@ TEST_F(Desktop, WithoutADisplayNoWindowIsOpenedAndPercentSignsSurviveEitherWay) 
 }
 
 // A real window under Xvfb, clicked with xdotool: its press and release reach the window together,
-// and the click still counts (the icon asks "Activate this Item?", answered No).
+// and the click still counts (the icon asks "Activate this Item?", answered No); the wheel
+// steps to the next page.
 TEST_F(Desktop, ClosingTheTerminalWindowWhileTheProgramRunsStillBringsTheMenuBack) {
     // This terminal window is closed by its user a moment after it started the command.
     WriteFile(terminal, "#!/bin/sh\n[ \"$1\" = -e ] && shift\n\"$@\" &\nsleep 1\nkill -9 $!\n");
@@ -181,6 +182,8 @@ TEST(DesktopWindow, AQuickClickOnARealWindowActivatesTheIcon) {
               "sleep 1\n"
               "xdotool key Escape\n"
               "sleep 0.5\n"
+              "xdotool click 5\n"  // the wheel, a notch towards the user: the next page
+              "sleep 0.5\n"
               "xdotool key alt+x\n"
               "sleep 0.5\n"
               "xdotool key Return\n"
@@ -190,6 +193,9 @@ TEST(DesktopWindow, AQuickClickOnARealWindowActivatesTheIcon) {
     RunResult r = menu.Run("drive.sh", {}, {"ZK_VIDEO=", "SDL_AUDIODRIVER=dummy", "ZK_SCREENSHOT_DIR=" + frames.string()});
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the menu was left by Exit";
+    const std::string inf = menu.Settings();
+    ASSERT_EQ(inf.size(), 479u);
+    EXPECT_EQ(static_cast<unsigned char>(inf[40]), 2) << "the wheel stepped to page 2";
 
     // One of the frames shows the question: the icon was activated by the click.
     bool asked = false;
