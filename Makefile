@@ -19,13 +19,14 @@ build: setup
 run: build
 	@./tools/run-menu.sh $(BUILD)
 
+# The tests never read the terminal, also when started from one: standard input is /dev/null.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 </dev/null
 
 test-asan: setup
 	cmake --preset debug-asan >/dev/null
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 900
+	cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 900 </dev/null
 
 fuzz: setup
 	cmake --preset fuzz >/dev/null

@@ -51,7 +51,7 @@ protected:
                              "'\n");
         fs::permissions(stamp, fs::perms::owner_all);
         fs::create_directories(menu.Root() / "frames");
-        menu.Wrapper = "setsid -w";  // no controlling terminal, as from a desktop launcher
+        // The runs have no controlling terminal (setsid, the default), as from a desktop launcher.
     }
     RunResult RunFromDesktop(const Macro& macro, bool withDisplay = true) {
         WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
@@ -189,7 +189,7 @@ TEST(DesktopWindow, AQuickClickOnARealWindowActivatesTheIcon) {
               "xdotool key Return\n"
               "wait $menu\n");
     fs::permissions(menu.Dir() / "drive.sh", fs::perms::owner_all);
-    menu.Wrapper = "xvfb-run -a -s '-screen 0 1280x1024x24'";
+    menu.Wrapper = "setsid -w xvfb-run -a -s '-screen 0 1280x1024x24'";
     RunResult r = menu.Run("drive.sh", {}, {"ZK_VIDEO=", "SDL_AUDIODRIVER=dummy", "ZK_SCREENSHOT_DIR=" + frames.string()});
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the menu was left by Exit";
