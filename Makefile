@@ -4,8 +4,8 @@ BUILD ?= build
 # The last line holds programs that the demo menu starts and a minimal Debian lacks.
 PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libncurses-dev \
             libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
-            xvfb xauth tmux unzip zip 7zip zlib1g-dev console-setup-linux bsdutils \
-            libgdk-pixbuf-2.0-dev librsvg2-common \
+            xvfb xauth xdotool tmux unzip zip 7zip zlib1g-dev console-setup-linux bsdutils \
+            desktop-file-utils libgdk-pixbuf-2.0-dev librsvg2-common \
             nano w3m mpg123 ncal xterm x11-apps feh
 
 .PHONY: all setup build run test test-asan fuzz fuzz-smoke clean
@@ -22,13 +22,14 @@ build: setup
 run: build
 	@./tools/run-menu.sh $(BUILD)
 
+# The tests never read the terminal, also when started from one: standard input is /dev/null.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 </dev/null
 
 test-asan: setup
 	cmake --preset debug-asan >/dev/null
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 900
+	cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 900 </dev/null
 
 fuzz: setup
 	cmake --preset fuzz >/dev/null

@@ -77,9 +77,18 @@ void HandleFieldKey() {
         HandleDialogEvent(EvKey);
         return;
     }
-    if (length >= MaxLength || length >= static_cast<int>(PString<80>::Capacity)) return;
+    // A one-letter field (a speed key) takes the new letter in place of the old one.
+    const bool replace = MaxLength == 1 && length == 1;
+    if (!replace && (length >= MaxLength || length >= static_cast<int>(PString<80>::Capacity))) return;
     if (!FieldAccepts(f.Style, code)) {
         AttentionBeep();
+        return;
+    }
+    if (replace) {
+        text.assign(1, static_cast<char>(code));
+        f.Text = text;
+        Caret = 1;
+        RedrawFieldText(1);
         return;
     }
     text.insert(static_cast<std::size_t>(Caret), 1, static_cast<char>(code));

@@ -1,4 +1,5 @@
 #include "lists/list_box.h"
+#include "lists/host_names.h"
 
 #include "dialogs/input.h"
 #include "lists/dir_lists.h"
@@ -220,6 +221,7 @@ void DrawListBox(int slot, bool withInterior) {
     for (int part = TitleBar; part <= DownArrow; ++part) DrawListPart(slot, part, false);
     if (withInterior) DrawListPart(slot, Interior, true);
     MouseShow();
+    if (withInterior) ListCursorChanged(slot);
 }
 
 void DrawListPart(int slot, int part, bool pressed) {

@@ -4,6 +4,7 @@
 #include "dialogs/macros.h"
 #include "lists/dir_lists.h"
 #include "lists/help_file.h"
+#include "lists/host_names.h"
 #include "lists/list_box.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
@@ -76,6 +77,7 @@ void SelectListItem(int slot, std::int32_t index) {
     } else if (b.kind != TextViewer) {
         ToggleCursorFrame(slot);
     }
+    ListCursorChanged(slot);
 }
 
 void ScrollListBox(int slot, int mode) {
@@ -106,6 +108,7 @@ void ScrollListBox(int slot, int mode) {
     PlaceThumb(slot, true);
     if (b.kind != HelpList) b.current += b.top - old;
     if (b.kind != BlankList) DrawListPart(slot, Interior, false);
+    ListCursorChanged(slot);
 }
 
 void DragThumb() {
@@ -335,5 +338,6 @@ std::uint8_t HandleListBoxEvent(std::uint8_t eventKind, std::uint8_t key) {
             break;
     }
     if (part == UpArrow || part == DownArrow) DrawListPart(slot, part, false);
+    if (ListBoxOpen(slot)) ListCursorChanged(slot);  // a list that changed directory
     return static_cast<std::uint8_t>(part);
 }

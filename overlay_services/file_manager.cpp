@@ -12,12 +12,14 @@
 #include "dialogs/text_entry.h"
 #include "dialogs/work_area.h"
 #include "lists/list_box.h"
+#include "lists/host_names.h"
 #include "lists/list_input.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
 #include "platform/bios/bios.h"
 #include "platform/common/result_codes.h"
 #include "platform/dos/dos.h"
+#include "platform/graphics/graph.h"
 #include "screen/drawing.h"
 #include "screen/main_screen.h"
 #include "screen/paths.h"
@@ -268,12 +270,30 @@ std::string FreeSpaceText(std::string_view dir) {
     if (dir.empty() || DosDiskFree(dir[0], bytes) != DosOk) return {};
     const std::int64_t kb = bytes / 1024;
     const std::string amount = kb < 100000 ? std::to_string(kb) + " KB" : std::to_string(kb / 1024) + " MB";
-    return std::string(1, dir[0]) + ": " + amount + " free";
+    return "Drive " + std::string(1, dir[0]) + ": " + amount + " free";
+}
+
+// The free-space label of the dialog on screen: it follows the drive the list is browsing.
+int FreeSpaceLabel = 0;
+
+void FollowBrowsedDrive(int slot) {
+    if (FreeSpaceLabel < 1 || FreeSpaceLabel > ControlCount || !ListBoxOpen(slot)) return;
+    DialogControl& c = Controls[FreeSpaceLabel];
+    const std::string text = FreeSpaceText(ListBoxes[slot].path.View());
+    if (c.Text.View() == text) return;
+    MouseHide();
+    SetFillColor(SchemeColor(ClrDialogInterior));
+    const int x = DialogRect.x + c.X, y = DialogRect.y + c.Y;
+    Bar(x, y, x + SideWidth * CharWidth - 1, y + std::max<int>(c.Height, CharHeight) - 1);
+    c.Text = text;
+    c.Dirty = 1;
+    DrawDialog(DialogStatusText.View(), false);  // only what changed
+    MouseShow();
 }
 
 // The buttons of the dialog as it was built last.
 struct ManagerControls {
-    int list = 0, copy = 0, move = 0, rename = 0, remove = 0, newDir = 0, view = 0, done = 0;
+    int list = 0, copy = 0, move = 0, rename = 0, remove = 0, newDir = 0, view = 0, done = 0, free = 0;
 };
 
 ManagerControls BuildManager(int rows, std::string_view dir, const std::string& status) {
@@ -294,7 +314,7 @@ ManagerControls BuildManager(int rows, std::string_view dir, const std::string& 
     for (const std::string& line : StatusLines(status, SideWidth, tall ? 4 : 2))
         AddControl(Label, 0, 0, 0, SideCol, row++, 0, 1, line, 0, 0, 0);
     // The short dialog of a 200-line screen has no room for the free space.
-    if (tall) AddControl(Label, 0, 0, 0, SideCol, rows - 7, 0, 1, FreeSpaceText(dir), 0, 0, 0);
+    if (tall) c.free = AddControl(Label, 0, 0, 0, SideCol, rows - 7, 0, 1, FreeSpaceText(dir), 0, 0, 0);
     c.done = AddControl(PushButton, 1, 15, 0, SideCol + (SideWidth - ButtonCols) / 2, rows - 5, ButtonCols, 2,
                         "ESC=Done", 0, KeyEsc, 0);
     c.list = AddControl(ListFieldMulti, 0, 0, 0, 2, 2, ListCols, rows - 4, JoinPath(dir, "*.*").View(), 1, 0, 0);
@@ -591,7 +611,11 @@ void FileManager() {
             break;
         }
         RestoreList(slot, m.Marks, m.CursorName, m.CursorIndex);
+        FreeSpaceLabel = c.free;
+        ListCursorMoved = FollowBrowsedDrive;
         const int result = RunDialog("", false);
+        ListCursorMoved = nullptr;
+        FreeSpaceLabel = 0;
         const ListState s = ReadList(slot);
         CloseListBox(slot);
         m.Directory = s.Directory;

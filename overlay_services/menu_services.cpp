@@ -119,9 +119,11 @@ void InfoCommand() {
     SetHelpTopic("INFO");
     int onPage = 0;
     for (const MenuItem* item = PageItems[CurrentPage]; item; item = item->Next) ++onPage;
+    // The machine's free memory (the file manager tells the free disk space).
     long kb = static_cast<long>(sysconf(_SC_AVPHYS_PAGES) * (sysconf(_SC_PAGESIZE) / 1024));
+    const std::string memory = kb < 100000 ? std::to_string(kb) + " KB" : std::to_string(kb / 1024) + " MB";
     std::string text = "Iconara - page " + std::to_string(CurrentPage) + ": " + std::to_string(onPage) +
-                       " of " + std::to_string(ItemCount) + " items, " + std::to_string(kb) + " KB free";
+                       " of " + std::to_string(ItemCount) + " items, " + memory + " of memory free";
     ShowMessage(text);
     EndDialog();
 }

@@ -149,6 +149,25 @@ Result ReadResult(const std::string& path) {
     return r;
 }
 
+// The arguments of the batch's restart line (its first word the start batch's name), if it has one.
+bool RestartLineOf(const std::string& batch, const std::string& startBatch, std::vector<std::string>& args) {
+    auto upper = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return t;
+    };
+    for (const std::string& line : SplitBatchText(ReadText(batch))) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word)) continue;
+        if (!word.empty() && word[0] == '@') word.erase(0, 1);
+        if (upper(word) != upper(startBatch) && upper(word) != upper(startBatch + ".BAT")) continue;
+        args.clear();
+        for (std::string w; words >> w;) args.push_back(w);
+        return true;
+    }
+    return false;
+}
+
 void Reap(pid_t& child, int& status) {
     if (child <= 0) return;
     if (waitpid(child, &status, WNOHANG) == child) child = -1;
@@ -185,9 +204,17 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
                               BatchOutcome& outcome) {
     using Clock = std::chrono::steady_clock;
     constexpr auto StartLimit = std::chrono::seconds(15);  // a terminal that shows nothing by then failed
-    static int counter = 0;
-    const std::string result =
-        ScratchFolder() + "/zk-launch-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    // The result comes back through a folder of our own, which no one else can have prepared.
+    std::string folder = ScratchFolder() + "/zk-launch-XXXXXX";
+    if (!mkdtemp(folder.data())) return false;
+    const std::string result = folder + "/result";
+    struct RemoveFolder {
+        const std::string& Path;
+        ~RemoveFolder() {
+            for (const char* name : {"/result", "/result.new"}) std::remove((Path + name).c_str());
+            rmdir(Path.c_str());
+        }
+    } removeFolder{folder};
     const std::vector<std::string> command{SelfPath(), "--terminal-batch", batch, result, programDirectory};
     for (const TerminalCommand& terminal : TerminalCandidates()) {
         std::remove(result.c_str());
@@ -217,7 +244,12 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
             if (child > 0) kill(child, SIGTERM), waitpid(child, nullptr, 0);
             continue;  // this terminal did not run the batch: the next one
         }
-        outcome = r.Done ? r.Outcome : BatchOutcome::Finished;
+        if (!r.Done) {
+            // The window was closed while the program ran: the menu still comes back when the
+            // batch was to bring it back.
+            r.Outcome = RestartLineOf(batch, ctx.StartBatchName, r.Args) ? BatchOutcome::Restart : BatchOutcome::Finished;
+        }
+        outcome = r.Outcome;
         if (outcome == BatchOutcome::Restart) ctx.RestartArgs = r.Args;
         ctx.Errors.insert(ctx.Errors.end(), r.Errors.begin(), r.Errors.end());
         return true;
@@ -254,6 +286,45 @@ bool BatchRunsAProgram(const std::string& batch) {
         if (!isQuiet) return true;
     }
     return false;
+}
+
+namespace {
+
+// A path as one argument of an Exec line: in double quotes, with the characters the desktop
+// entry format reserves inside them escaped, and "%" doubled (field codes start with it).
+std::string ExecArgument(const std::string& path) {
+    std::string out = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';  // the value escape doubles it again
+        if (c == '%') out += '%';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// A value of a key: no line breaks, and the format's own escapes for the backslash.
+std::string EntryValue(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') continue;
+        if (c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string DesktopEntry(const std::string& programDirectory) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Iconara\n"
+           "GenericName=Program launcher\n"
+           "Comment=Start programs from pages of icons\n"
+           "Exec=" + EntryValue(ExecArgument(programDirectory + "/zk")) + "\n"
+           "Path=" + EntryValue(programDirectory) + "\n"
+           "Terminal=false\n"
+           "Categories=Utility;\n";
 }
 
 std::string LaunchReportPath(const std::string& batch) {

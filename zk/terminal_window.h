@@ -37,6 +37,10 @@ bool BatchRunsAProgram(const std::string& batch);
 // writes how it ended to the result file. Returns the exit status for the window.
 int RunTerminalBatch(const std::string& batch, const std::string& resultFile, const std::string& programDirectory);
 
+// A desktop entry (freedesktop.org .desktop file) that starts the menu with the start batch in
+// the given directory, with no terminal (so launches open their own terminal window).
+std::string DesktopEntry(const std::string& programDirectory);
+
 // The launch report: the error lines of the last launch batch, in a file beside it
 // (ZK_APP.ERR), which the menu shows in a message box when it comes back and then removes.
 std::string LaunchReportPath(const std::string& batch);

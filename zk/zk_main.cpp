@@ -1,6 +1,7 @@
 // zk: the start batch of the menu.
 //   zk [switches...]      runs the menu cycle with these switches for the menu program
 //   zk --batch FILE       runs a batch file (such as AUTOEXEC.BAT); its "ZK" line starts the menu
+//   zk --desktop-file     prints a desktop entry (.desktop file) that starts this menu
 //   zk --terminal-batch BATCH RESULT DIR
 //                         (inside a terminal window that zk opened) runs one launch batch
 #include "platform/dos/dos.h"
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
     ctx.Interactive = isatty(STDIN_FILENO);
     MenuCycleOptions options;
     options.ProgramDirectory = OwnDirectory();
+    if (argc == 2 && std::strcmp(argv[1], "--desktop-file") == 0) {
+        std::cout << DesktopEntry(options.ProgramDirectory);
+        return 0;
+    }
     if (argc == 5 && std::strcmp(argv[1], "--terminal-batch") == 0) return RunTerminalBatch(argv[2], argv[3], argv[4]);
     options.TerminalWindow = WantTerminalWindow();
 

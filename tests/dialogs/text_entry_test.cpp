@@ -230,3 +230,21 @@ TEST_F(TextEntryTest, TheCaretIsGoneOnceTheDialogEnds) {
     Shot("dialog_form");
     EndDialog();
 }
+
+TEST_F(TextEntryTest, AOneLetterFieldTakesTheNewLetterInPlaceOfTheOld) {
+    BeginDialog(1, 40, 10);
+    AddControl(EditField, 0, 0, NameText, 2, 1, 3, 2, "A", 0, 0, 0);  // a speed key: one letter
+    AddControl(EditField, 0, 0, NameText, 2, 4, 4, 2, "ab", 0, 0, 0);  // two letters, full
+    AddControl(PushButton, 2, 15, 0, 2, 7, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    Keys("b");
+    Keys("c");
+    Key(' ');  // a blank is no name character: refused, the letter stays
+    Key(9);    // Tab to the two-letter field
+    Keys("x");
+    Key(13);
+    RunDialog("", true);
+    EXPECT_EQ(Controls[1].Text.View(), "c");
+    EXPECT_EQ(Controls[2].Text.View(), "ab") << "a longer full field still ignores what does not fit";
+    EXPECT_TRUE(Beeped());
+    EndDialog();
+}

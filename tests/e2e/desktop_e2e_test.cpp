@@ -26,6 +26,11 @@ std::string DesktopMenu() {
            "Date\r\n"
            "C:\\\r\n"
            "C:\\BIN\\STAMP %%H:%%M\r\n"
+           "\r\n"
+           "1 4 83 2 300 100 40 46 0 0 0\r\n"
+           "Sleep\r\n"
+           "C:\\\r\n"
+           "C:\\BIN\\NAP\r\n"
            "\r\n";
 }
 
@@ -46,7 +51,7 @@ protected:
                              "'\n");
         fs::permissions(stamp, fs::perms::owner_all);
         fs::create_directories(menu.Root() / "frames");
-        menu.Wrapper = "setsid -w";  // no controlling terminal, as from a desktop launcher
+        // The runs have no controlling terminal (setsid, the default), as from a desktop launcher.
     }
     RunResult RunFromDesktop(const Macro& macro, bool withDisplay = true) {
         WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
@@ -137,4 +142,83 @@ TEST_F(Desktop, WithoutADisplayNoWindowIsOpenedAndPercentSignsSurviveEitherWay) 
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(TerminalStarts().size(), 1u);
     EXPECT_EQ(ReadFile(menu.Root() / "stamp.log"), "[%H:%M]\n");
+}
+
+// A real window under Xvfb, clicked with xdotool: its press and release reach the window together,
+// and the click still counts (the icon asks "Activate this Item?", answered No); the wheel
+// steps to the next page.
+TEST_F(Desktop, ClosingTheTerminalWindowWhileTheProgramRunsStillBringsTheMenuBack) {
+    // This terminal window is closed by its user a moment after it started the command.
+    WriteFile(terminal, "#!/bin/sh\n[ \"$1\" = -e ] && shift\n\"$@\" &\nsleep 1\nkill -9 $!\n");
+    fs::path nap = menu.Root() / "BIN" / "nap";
+    WriteFile(nap, "#!/bin/sh\ntouch '" + (menu.Root() / "napped").string() + "'\nexec sleep 3\n");
+    fs::permissions(nap, fs::perms::owner_all);
+    Macro macro;
+    macro.Key('S').Enter().AltX().Enter();
+    RunResult r = RunFromDesktop(macro);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_TRUE(fs::exists(menu.Root() / "napped")) << "the program did not start";
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the menu did not come back to be left by Exit";
+}
+
+TEST(DesktopWindow, AQuickClickOnARealWindowActivatesTheIcon) {
+    MenuInstall menu;
+    if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
+    for (const char* tool : {"xvfb-run", "xdotool"})
+        if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
+            GTEST_SKIP() << tool << " is not installed";
+    WriteFile(menu.Dir() / "MENU.TXT", DesktopMenu());
+    const fs::path frames = menu.Root() / "frames";
+    fs::create_directories(frames);
+    // The icon "Nothing" stands at (100, 100) of the work area, which starts 42 pixels down.
+    WriteFile(menu.Dir() / "drive.sh",
+              "#!/bin/sh\n"
+              "./zk_prog &\n"
+              "menu=$!\n"
+              "win=$(timeout 20 xdotool search --sync --name '^Iconara$' | head -n 1)\n"
+              "[ -n \"$win\" ] || { kill $menu; exit 3; }\n"
+              "sleep 1\n"
+              "xdotool mousemove --window \"$win\" 120 160 click 1\n"
+              "sleep 1\n"
+              "xdotool key Escape\n"
+              "sleep 0.5\n"
+              "xdotool click 5\n"  // the wheel, a notch towards the user: the next page
+              "sleep 0.5\n"
+              "xdotool key alt+x\n"
+              "sleep 0.5\n"
+              "xdotool key Return\n"
+              "wait $menu\n");
+    fs::permissions(menu.Dir() / "drive.sh", fs::perms::owner_all);
+    menu.Wrapper = "setsid -w xvfb-run -a -s '-screen 0 1280x1024x24'";
+    RunResult r = menu.Run("drive.sh", {}, {"ZK_VIDEO=", "SDL_AUDIODRIVER=dummy", "ZK_SCREENSHOT_DIR=" + frames.string()});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the menu was left by Exit";
+    const std::string inf = menu.Settings();
+    ASSERT_EQ(inf.size(), 479u);
+    EXPECT_EQ(static_cast<unsigned char>(inf[40]), 2) << "the wheel stepped to page 2";
+
+    // One of the frames shows the question: the icon was activated by the click.
+    bool asked = false;
+    Picture main;
+    std::vector<fs::path> all;
+    for (const auto& f : fs::directory_iterator(frames)) all.push_back(f.path());
+    std::sort(all.begin(), all.end());
+    ASSERT_GE(all.size(), 2u);
+    ASSERT_TRUE(ReadPicture(all.front(), main)) << main.Error;
+    const int question = (static_cast<int>(std::string("Activate this Item?").size()) + 11 > 28
+                              ? static_cast<int>(std::string("Activate this Item?").size()) + 11
+                              : 28) * 8;
+    for (const fs::path& f : all) {
+        Picture p;
+        ASSERT_TRUE(ReadPicture(f, p)) << p.Error;
+        int left = -1, right = -1;
+        for (int x = 0; x < p.Width; ++x) {
+            if (p.At(x, p.Height / 2) == main.At(x, p.Height / 2)) continue;
+            if (left < 0) left = x;
+            right = x;
+        }
+        // "Do you really want to Quit?" is wider; the question of the icon is 30 columns.
+        if (left >= 0 && right - left + 1 >= question && right - left + 1 <= question + 24) asked = true;
+    }
+    EXPECT_TRUE(asked) << "no frame shows \"Activate this Item?\"";
 }

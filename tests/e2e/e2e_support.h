@@ -115,8 +115,9 @@ public:
         return r;
     }
 
-    // Put before the program's command line (for example "setsid -w", so it has no terminal).
-    std::string Wrapper;
+    // Put before the program's command line. setsid: no controlling terminal, so that no child
+    // reads or takes over the terminal the tests were started from (an interactive shell would).
+    std::string Wrapper = "setsid -w";
 
     // The settings record the menu left behind.
     std::string Settings() const { return ReadFile(Dir() / "ZK.INF"); }

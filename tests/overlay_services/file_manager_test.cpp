@@ -582,3 +582,19 @@ TEST_F(FileManagerTest, OnAScreenOfTwoHundredLinesTheShortDialogIsUsed) {
     EXPECT_TRUE(LabelsSeen.count("A.TXT copied to"));
     EXPECT_EQ(Get(c_ / "DOCS" / "SUB" / "A.TXT"), "alpha");
 }
+
+TEST_F(FileManagerTest, TheFreeSpaceLineNamesTheDriveBeingBrowsed) {
+    Docs();
+    Extended(71);  // Home: [C:]
+    Extended(ScanDown);
+    Key(KeyEnter);  // [D:]: the list goes to D:\ while the dialog stays open
+    Key(KeyEsc);
+    RunManager();
+    int c = 0, d = 0;
+    for (const std::string& label : LabelsSeen) {
+        c += label.rfind("Drive C: ", 0) == 0 && label.find(" free") != std::string::npos;
+        d += label.rfind("Drive D: ", 0) == 0 && label.find(" free") != std::string::npos;
+    }
+    EXPECT_EQ(c, 1) << "the drive it opened on";
+    EXPECT_EQ(d, 1) << "the drive it went to";
+}

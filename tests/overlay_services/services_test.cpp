@@ -321,5 +321,5 @@ TEST_F(ServicesTest, InfoCommandTellsThePageAndTheItemCounts) {
     EXPECT_TRUE(ScriptDone());
     std::string shown = Controls[2].Text.Str();
     EXPECT_EQ(shown.rfind("Iconara - page 4: 2 of 3 items, ", 0), 0u) << shown;
-    EXPECT_NE(shown.find(" KB free"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" of memory free"), std::string::npos) << shown;  // memory, not the disk
 }

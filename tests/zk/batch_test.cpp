@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -299,4 +300,34 @@ TEST_F(BatchTest, OnlyABatchThatRunsSomethingNeedsATerminalWindow) {
         WriteFile(batch, c.text);
         EXPECT_EQ(BatchRunsAProgram(batch.string()), c.runs) << c.text;
     }
+}
+
+TEST_F(BatchTest, TheDesktopEntryIsValidAndStartsTheStartBatchOfItsDirectory) {
+    const std::string odd = (root / "we$ird \"dir\" 100% `x` back\\slash").string();
+    const std::string entry = DesktopEntry(odd);
+    const fs::path file = root / "iconara.desktop";
+    WriteFile(file, entry);
+    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
+        const std::string cmd = "desktop-file-validate '" + file.string() + "' > '" + (root / "v.txt").string() + "' 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(root / "v.txt").rdbuf();
+    }
+    EXPECT_NE(entry.find("\nTerminal=false\n"), std::string::npos);
+    // The Exec line's argument, read back as the desktop would: the value's escapes, the doubled
+    // "%", then the quoting, whose rules are the shell's double quotes.
+    std::istringstream lines(entry);
+    std::string exec;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+    ASSERT_FALSE(exec.empty()) << entry;
+    std::string value;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        if (exec[i] == '\\' && i + 1 < exec.size() && exec[i + 1] == '\\') ++i;
+        if (exec[i] == '%' && i + 1 < exec.size() && exec[i + 1] == '%') ++i;
+        value += exec[i];
+    }
+    WriteFile(root / "exec.sh", "printf %s " + value + " > '" + (root / "out.txt").string() + "'\n");
+    ASSERT_EQ(std::system(("sh '" + (root / "exec.sh").string() + "'").c_str()), 0);
+    std::ifstream out(root / "out.txt");
+    std::string got((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, odd + "/zk");
 }

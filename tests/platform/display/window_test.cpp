@@ -111,6 +111,15 @@ void PushKey(SDL_Scancode key, std::uint16_t mods) {
     SDL_PushEvent(&e);
 }
 
+FrameBuffer Screen640x480() {
+    FrameBuffer fb;
+    fb.Width = 640;
+    fb.Height = 480;
+    fb.Colors = 16;
+    fb.Pixels.assign(640 * 480, 1);
+    return fb;
+}
+
 // A private X server for one test, with the display's state file in a scratch folder.
 class DisplayWindow : public ::testing::Test {
 protected:
@@ -139,20 +148,19 @@ protected:
         if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
     }
     std::string StateFile() const { return scratch_ + "/iconara/window"; }
+    // Opens the window on fb_ and lets its first events (focus, exposure) pass; null when it failed.
+    SDL_Window* OpenSettled() {
+        if (!DisplayOpen(fb_)) return nullptr;
+        SDL_Window* window = OurWindow();
+        for (int i = 0; i < 5; ++i) DisplayPump(20);
+        return window;
+    }
 
     XvfbServer server_;
+    FrameBuffer fb_ = Screen640x480();
     std::string scratch_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
-
-FrameBuffer Screen640x480() {
-    FrameBuffer fb;
-    fb.Width = 640;
-    fb.Height = 480;
-    fb.Colors = 16;
-    fb.Pixels.assign(640 * 480, 1);
-    return fb;
-}
 
 // Pumps until the driver's queue is empty (one event is handed over per pass).
 void PumpAll() {
@@ -172,8 +180,7 @@ void PushButton(SDL_Window* window, Uint32 type, Uint8 button, int x, int y) {
 }
 
 TEST_F(DisplayWindow, KeysMouseAndCloseUnderXvfb) {
-    FrameBuffer fb = Screen640x480();
-    ASSERT_TRUE(DisplayOpen(fb));
+    ASSERT_TRUE(DisplayOpen(fb_));
     EXPECT_FALSE(DisplayIsHeadless());
     SDL_Window* window = OurWindow();
     ASSERT_NE(window, nullptr);
@@ -258,11 +265,8 @@ TEST_F(DisplayWindow, KeysMouseAndCloseUnderXvfb) {
 
 
 TEST_F(DisplayWindow, APressAndReleaseInOneBatchAreBothHandedOver) {
-    FrameBuffer fb = Screen640x480();
-    ASSERT_TRUE(DisplayOpen(fb));
-    SDL_Window* window = OurWindow();
+    SDL_Window* window = OpenSettled();
     ASSERT_NE(window, nullptr);
-    for (int i = 0; i < 5; ++i) DisplayPump(20);
     MouseDriverReset();
     for (int i = 0; i < 5; ++i) DisplayPump(10);
     calls.clear();
@@ -294,11 +298,8 @@ TEST_F(DisplayWindow, APressAndReleaseInOneBatchAreBothHandedOver) {
 }
 
 TEST_F(DisplayWindow, F11AndAltEnterSwitchFullscreenAndTheMenuNeverSeesThem) {
-    FrameBuffer fb = Screen640x480();
-    ASSERT_TRUE(DisplayOpen(fb));
-    SDL_Window* window = OurWindow();
+    SDL_Window* window = OpenSettled();
     ASSERT_NE(window, nullptr);
-    for (int i = 0; i < 5; ++i) DisplayPump(20);
     BiosFlushKeys();
     EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
     PushKey(SDL_SCANCODE_F11, 0);
@@ -314,11 +315,8 @@ TEST_F(DisplayWindow, F11AndAltEnterSwitchFullscreenAndTheMenuNeverSeesThem) {
 }
 
 TEST_F(DisplayWindow, TheWindowComesBackWhereItWasLeft) {
-    FrameBuffer fb = Screen640x480();
-    ASSERT_TRUE(DisplayOpen(fb));
-    SDL_Window* window = OurWindow();
+    SDL_Window* window = OpenSettled();
     ASSERT_NE(window, nullptr);
-    for (int i = 0; i < 5; ++i) DisplayPump(20);
     SDL_SetWindowSize(window, 700, 560);
     SDL_SetWindowPosition(window, 37, 41);
     for (int i = 0; i < 10; ++i) DisplayPump(20);
@@ -333,7 +331,7 @@ TEST_F(DisplayWindow, TheWindowComesBackWhereItWasLeft) {
 
     // The next run of the menu: same place, same size; fullscreen is kept too, and leaving it
     // gives the window its place back.
-    ASSERT_TRUE(DisplayOpen(fb));
+    ASSERT_TRUE(DisplayOpen(fb_));
     window = OurWindow();
     ASSERT_NE(window, nullptr);
     int x = 0, y = 0, w = 0, h = 0;
@@ -349,7 +347,7 @@ TEST_F(DisplayWindow, TheWindowComesBackWhereItWasLeft) {
     EXPECT_TRUE(LoadWindowPlacement().Fullscreen);
     EXPECT_EQ(LoadWindowPlacement().Width, 700);
 
-    ASSERT_TRUE(DisplayOpen(fb));
+    ASSERT_TRUE(DisplayOpen(fb_));
     window = OurWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
@@ -364,7 +362,7 @@ TEST_F(DisplayWindow, TheWindowComesBackWhereItWasLeft) {
     WindowPlacement away = kept;
     away.X = 90000;
     ASSERT_TRUE(SaveWindowPlacement(away));
-    ASSERT_TRUE(DisplayOpen(fb));
+    ASSERT_TRUE(DisplayOpen(fb_));
     window = OurWindow();
     SDL_GetWindowPosition(window, &x, &y);
     EXPECT_LT(x, 1280);
@@ -378,8 +376,7 @@ TEST_F(DisplayWindow, NoSoundDeviceMeansSilenceWithoutComplaints) {
     std::FILE* f = std::fopen(errors.c_str(), "w");
     ASSERT_NE(f, nullptr);
     dup2(fileno(f), STDERR_FILENO);
-    FrameBuffer fb = Screen640x480();
-    const bool opened = DisplayOpen(fb);
+    const bool opened = DisplayOpen(fb_);
     Sound(440);
     Delay(30);
     NoSound();
