@@ -23,8 +23,11 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only what the menu needs (the stage), no tests or benchmarks.
-run: configure
+# Only what the menu needs (the stage), no tests or benchmarks; without a display it says so
+# before building.
+run: setup
+	@./tools/run-menu.sh --display-check
+	cmake --preset release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target zk_stage
 	@./tools/run-menu.sh $(BUILD) $(RUN_DIR) $(ARGS)
 
