@@ -1,6 +1,11 @@
-# Iconara: `make run` sets up, builds and starts the menu; `make test` sets up, builds and tests.
+# Iconara: `make run` sets up, builds the menu and starts it; `make test` sets up, builds
+# everything and tests.
 JOBS ?= $(shell nproc)
 BUILD ?= build
+# The menu of `make run` lives here, made from the stage the first time and kept across builds;
+# ARGS are its switches (for example ARGS=/CDEMO.MAC).
+RUN_DIR ?= $(CURDIR)/run
+ARGS ?=
 # The last line holds programs that the demo menu starts and a minimal Debian lacks.
 PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libncurses-dev \
             libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
@@ -8,19 +13,26 @@ PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libncurses-d
             desktop-file-utils libgdk-pixbuf-2.0-dev librsvg2-common \
             nano w3m mpg123 ncal xterm x11-apps feh
 
-.PHONY: all setup build run test test-asan fuzz fuzz-smoke clean
+.PHONY: all setup configure build run test test-asan fuzz fuzz-smoke clean
 
 all: build
 
 setup:
 	@./tools/setup.sh $(PACKAGES)
 
-build: setup
+configure: setup
 	cmake --preset release >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@./tools/run-menu.sh $(BUILD)
+# Only what the menu needs (the stage), no tests or benchmarks; without a display it says so
+# before building.
+run: setup
+	@./tools/run-menu.sh --display-check
+	cmake --preset release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target zk_stage
+	@./tools/run-menu.sh $(BUILD) $(RUN_DIR) $(ARGS)
 
 # The tests never read the terminal, also when started from one: standard input is /dev/null.
 test: build

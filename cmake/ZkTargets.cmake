@@ -53,3 +53,25 @@ function(zk_link_whole target)
   endforeach()
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
+
+# zk_stage_files(TARGET file...): TARGET, built by every build, puts the files (sources, or
+# outputs of custom commands) into the stage under their own names. It copies them whenever the
+# stage's copy differs, so that the stage always holds what the sources make, whatever wrote
+# into it since; a copy that is the same keeps its time, so the distribution is not made again.
+# The names are recorded in the global property ZK_STAGED_DATA for the distribution.
+function(zk_stage_files target)
+  set(staged)
+  set(names "")
+  foreach(f IN LISTS ARGN)
+    get_filename_component(name ${f} NAME)
+    list(APPEND staged ${ZK_STAGE_DIR}/${name})
+    string(APPEND names " ${name}")
+    set_property(GLOBAL APPEND PROPERTY ZK_STAGED_DATA ${name})
+  endforeach()
+  add_custom_target(${target} ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARGN} ${ZK_STAGE_DIR}
+    DEPENDS ${ARGN}
+    BYPRODUCTS ${staged}
+    COMMENT "Staging${names}"
+    VERBATIM)
+endfunction()

@@ -1,5 +1,6 @@
 #include "dialogs/macros.h"
 
+#include "dialogs/dialogs.h"
 #include "dialogs/input.h"
 #include "screen/main_screen.h"
 #include "screen/paths.h"
@@ -19,8 +20,18 @@ namespace {
 
 TextFile MacroFile;
 
+// The message box does not say which file failed, nor is it seen in a headless run: a line on
+// standard error names it too, as a DOS path and as the host file.
 void Report(int code) {
-    if (code != 0 && !QuietMode && MacroErrorHandler) MacroErrorHandler(code);
+    if (code == 0 || QuietMode || !MacroErrorHandler) return;
+    PathString full;
+    std::string dosName(MacroFileName.View());
+    if (DosFullPath(MacroFileName.View(), full) == DosOk) dosName = full.Str();
+    std::string host;
+    std::string where = DosToHostPath(dosName, host) == DosOk ? " (" + host + ")" : "";
+    std::fprintf(stderr, "zk_prog: macro file %s%s: %s\n", dosName.c_str(), where.c_str(),
+                 std::string(FileErrorText(code).View()).c_str());
+    MacroErrorHandler(code);
 }
 
 // The macro is stopped before an error is shown: the box reads its answer from the keyboard,

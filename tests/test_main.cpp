@@ -42,7 +42,8 @@ void MakeDir(const std::string& path, mode_t mode = 0755) {
 void Set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
 // Drops ZK, ZK_DRIVES, ZK_SCREENSHOT, ZK_COMn and the like that the user's session may have set;
-// ZK_VIDEO comes from CTest, and the switches that keep scratch folders stay.
+// ZK_VIDEO comes from CTest, and the switches of the tests themselves (kept scratch folders,
+// where screenshots go) stay.
 void DropMenuEnvironment() {
     std::vector<std::string> names;
     for (char** e = environ; *e; ++e) {
@@ -51,7 +52,7 @@ void DropMenuEnvironment() {
         if (name == "ZK" || name.rfind("ZK_", 0) == 0) names.push_back(name);
     }
     for (const std::string& name : names) {
-        if (name == "ZK_VIDEO" || name == "ZK_E2E_KEEP" || name == "ZK_TEST_KEEP") continue;
+        if (name == "ZK_VIDEO" || name == "ZK_E2E_KEEP" || name == "ZK_TEST_KEEP" || name == "ZK_TEST_SHOTS") continue;
         unsetenv(name.c_str());
     }
 }

@@ -24,4 +24,12 @@ inline std::string MakeTempDir(const std::string& prefix) {
     return pattern;
 }
 
+// Where a test writes a screenshot for people to look at: the folder named by ZK_TEST_SHOTS
+// (for example ZK_TEST_SHOTS=$PWD/build/shots make test), else the test's own TMPDIR, which goes
+// with the test.
+inline std::string ShotPath(const std::string& name) {
+    const char* dir = std::getenv("ZK_TEST_SHOTS");
+    return std::string(dir && *dir ? dir : TempRoot()) + "/" + name + ".png";
+}
+
 }  // namespace zk_test

@@ -28,7 +28,7 @@ std::size_t ShootAt = 0;
 std::string ShotName;
 void ShootingPump(int ms) {
     if (WaitingForInput() && Script.size() == ShootAt && !ShotName.empty()) {
-        WritePng(ActiveFrameBuffer(), std::string(ZK_BUILD_DIR) + "/" + ShotName + ".png");
+        WritePng(ActiveFrameBuffer(), zk_test::ShotPath(ShotName));
         ShotName.clear();
     }
     ScriptPump(ms);

@@ -102,7 +102,7 @@ TEST_F(HelpDataTest, TheHelpWindowOnTheMainTopic) {
     struct Shoot {
         static void Pump(int ms) {
             if (WaitingForInput() && Script.size() == 1) {
-                WritePng(ActiveFrameBuffer(), std::string(ZK_BUILD_DIR) + "/lists_help_main.png");
+                WritePng(ActiveFrameBuffer(), zk_test::ShotPath("lists_help_main"));
             }
             ScriptPump(ms);
         }

@@ -226,11 +226,11 @@ TEST_F(AcceptFileTest, TitleAndPicture) {
     EXPECT_EQ(DialogRect.height, 28 * CharHeight);
 
     Seen.clear();
-    ShotPath = std::string(ZK_BUILD_DIR) + "/services_accept_file.png";
+    ShotPath = zk_test::ShotPath("services_accept_file");
     ShootAtList = 2;
     Downs(3);
     Key(KeyEnter);
     Extended(ScanAltA);
     EXPECT_TRUE(Accept());
-    EXPECT_TRUE(std::filesystem::exists(std::string(ZK_BUILD_DIR) + "/services_accept_file.png"));
+    EXPECT_TRUE(std::filesystem::exists(zk_test::ShotPath("services_accept_file")));
 }

@@ -47,7 +47,7 @@ void WatchingPump(int ms) {
                 ViewerRows = ListBoxes[s].count;
             }
         if (!ShotName.empty() && Script.size() == ShootAt) {
-            WritePng(ActiveFrameBuffer(), std::string(ZK_BUILD_DIR) + "/" + ShotName + ".png");
+            WritePng(ActiveFrameBuffer(), zk_test::ShotPath(ShotName));
             ShotName.clear();
         }
     }

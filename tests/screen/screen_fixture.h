@@ -5,6 +5,7 @@
 // user's keys and clicks would.
 #pragma once
 
+#include "test_scratch.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
 #include "dialogs/macros.h"
@@ -162,7 +163,7 @@ protected:
         return n;
     }
     static void Shot(const std::string& name) {
-        WritePng(Fb(), std::string(ZK_BUILD_DIR) + "/" + name + ".png");
+        WritePng(Fb(), zk_test::ShotPath(name));
     }
     static bool ScriptDone() { return screen_test::Script.empty(); }
 };

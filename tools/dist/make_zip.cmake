@@ -1,39 +1,32 @@
 # Makes ZK.ZIP from the stage (run at build time by the zk_dist target).
 #   STAGE    the stage folder          ARCHIVE  the archive to write
+#   FILES    a file naming, one a line, the files that the build puts into the stage
 #   ZKZIP    the zkzip program         WORK     a scratch folder for the archive's content
 #
-# Every regular file of the stage goes in, except the files a run of the menu leaves there (its
-# settings, its batch files, screenshots); ZK_COLOR.DEF and ZK_MONO.DEF go in as $K_COLOR.DEF and
-# $K_MONO.DEF.
+# Exactly the named files go in, whatever else lies in the stage; ZK_COLOR.DEF and ZK_MONO.DEF
+# go in as $K_COLOR.DEF and $K_MONO.DEF.
 cmake_minimum_required(VERSION 3.25)
-foreach(var STAGE ARCHIVE ZKZIP WORK)
+foreach(var STAGE ARCHIVE FILES ZKZIP WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_zip.cmake: ${var} is not set")
   endif()
 endforeach()
 
-foreach(var STAGE ARCHIVE ZKZIP WORK)
+foreach(var STAGE ARCHIVE FILES ZKZIP WORK)
   get_filename_component(${var} "${${var}}" ABSOLUTE)
 endforeach()
 
-file(GLOB candidates LIST_DIRECTORIES false RELATIVE ${STAGE} ${STAGE}/*)
-list(SORT candidates)
-set(run_files "ZK.INF" "ZK_APP.BAT" "ZKDOS.BAT" "ZKEXIT.BAT")
-set(files)
-foreach(f IN LISTS candidates)
-  string(TOUPPER "${f}" upper)
-  # The staged desktop entry names the stage's own path: an installed menu writes its own.
-  if(f MATCHES "^\\." OR upper IN_LIST run_files OR upper MATCHES "\\.(PNG|LOG|TMP|DESKTOP)$")
-    continue()
-  endif()
-  if(IS_DIRECTORY ${STAGE}/${f})
-    continue()
-  endif()
-  list(APPEND files ${f})
-endforeach()
+file(STRINGS ${FILES} files)
+list(REMOVE_DUPLICATES files)
+list(SORT files)
 if(NOT files)
-  message(FATAL_ERROR "make_zip.cmake: the stage ${STAGE} holds no files")
+  message(FATAL_ERROR "make_zip.cmake: ${FILES} names no files")
 endif()
+foreach(f IN LISTS files)
+  if(NOT EXISTS ${STAGE}/${f} OR IS_DIRECTORY ${STAGE}/${f})
+    message(FATAL_ERROR "make_zip.cmake: ${f} is not in the stage ${STAGE}")
+  endif()
+endforeach()
 
 # Up to date: the same files as last time, none newer than the archive, and zkzip not newer.
 set(list_file ${WORK}.files)
