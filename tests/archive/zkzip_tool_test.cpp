@@ -132,8 +132,7 @@ protected:
     void SetUp() override {
         if (!fs::exists(std::string(ZK_BIN_DIR) + "/zkzip")) GTEST_SKIP() << "zkzip is not built in " ZK_BIN_DIR;
         if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "Debian's zip is not installed";
-        char tmpl[] = "/tmp/zkzip-test-XXXXXX";
-        Work = mkdtemp(tmpl);
+        Work = zk_test::MakeTempDir("zkzip-test-");
         fs::create_directories(Work + "/src/one");
         fs::create_directories(Work + "/src/two");
         Put("src/one/README.TXT", "first readme\n");

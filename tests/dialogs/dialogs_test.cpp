@@ -1,3 +1,4 @@
+#include "test_scratch.h"
 #include "dialogs/dialogs.h"
 
 #include "dialogs/help.h"
@@ -268,9 +269,8 @@ class HelpDialogTest : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        char pattern[] = "/tmp/zk_dialog_help_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = zk_test::MakeTempDir("zk_dialog_help_");
+        ASSERT_FALSE(dir_.empty());
         DosMapDrives("C=" + dir_);
         ProgramDirectory = "C:\\";
         std::ofstream(dir_ + "/ZK.HLP", std::ios::binary)

@@ -2,6 +2,7 @@
 // desktop files and PNG icons written by the test, and the environment that points at them.
 #pragma once
 
+#include "test_scratch.h"
 #include "overlay_services/desktop_entry.h"
 
 #include <gtest/gtest.h>
@@ -118,9 +119,8 @@ private:
 class ScratchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zk_xdg_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = zk_test::MakeTempDir("zk_xdg_");
+        ASSERT_FALSE(root.empty());
         tree = std::make_unique<Tree>(root);
     }
     void TearDown() override { fs::remove_all(root); }

@@ -1,3 +1,4 @@
+#include "test_scratch.h"
 #include "platform/display/window_state.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,7 @@ TEST(WindowState, ReadsWhatItWritesAndRefusesDamagedFiles) {
 }
 
 TEST(WindowState, TheFileLivesInTheUsersStateFolder) {
-    char pattern[] = "/tmp/zk_wstate_XXXXXX";
-    const std::string scratch = mkdtemp(pattern);
+    const std::string scratch = zk_test::MakeTempDir("zk_wstate_");
     const char* oldState = std::getenv("XDG_STATE_HOME");
     const std::string savedState = oldState ? oldState : "";
     const char* oldHome = std::getenv("HOME");

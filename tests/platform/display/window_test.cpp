@@ -1,4 +1,5 @@
 // The real SDL window under a private Xvfb server; skipped where Xvfb is not installed.
+#include "test_scratch.h"
 #include "platform/bios/bios.h"
 #include "platform/display/display.h"
 #include "platform/display/speaker.h"
@@ -126,8 +127,7 @@ protected:
     void SetUp() override {
         if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
         if (!server_.Start()) GTEST_SKIP() << "Xvfb did not start";
-        char pattern[] = "/tmp/zk_window_XXXXXX";
-        scratch_ = mkdtemp(pattern);
+        scratch_ = zk_test::MakeTempDir("zk_window_");
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "ZK_VIDEO", "SDL_AUDIODRIVER", "XDG_STATE_HOME"}) {
             const char* v = std::getenv(name);
             saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
