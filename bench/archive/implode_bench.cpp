@@ -3,7 +3,7 @@
 // both run one after the other, taking turns, on one core. Prints the median times, their ratio
 // and the two archives' sizes.
 //
-//   zk_bench_implode --hwzip PATH [--reps N] [--files N] [--work DIR] [--zkzip PATH] [--cpu N]
+//   zk_bench_implode --hwzip PATH [--reps N] [--files N] [--work DIR] [--zkzip PATH] [--cpu N] [--keep]
 //
 // The set (deterministic): --files files (1624 by default), sizes spread evenly on a log scale
 // from 256 bytes to 256 KB (about 30 KB on average, so 1624 files make about 48 MB), in folders
@@ -73,9 +73,16 @@ std::string MakeDataSet(const fs::path& dir, int count, std::uintmax_t& total) {
 
 int main(int argc, char** argv) {
     int reps = 3, count = 1624, cpu = 0;
+    bool keep = false;
     fs::path work = fs::temp_directory_path() / "zk-bench-implode";
     std::string zkzip = std::string(ZK_BIN_DIR) + "/zkzip", hwzip;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--keep")) {
+            keep = true;  // leaves the work folder (data set and archives) for a profiler
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) break;
         if (!std::strcmp(argv[i], "--reps")) reps = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--files")) count = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--cpu")) cpu = std::atoi(argv[i + 1]);
@@ -132,6 +139,6 @@ int main(int argc, char** argv) {
     std::printf("zkzip a -m 6:8k:3     %8.3f s  %10ju bytes\n", a, za);
     std::printf("hwzip create -m implode %6.3f s  %10ju bytes\n", b, hb);
     std::printf("zkzip / hwzip         %8.2f    %10.4f\n", a / b, double(za) / double(hb));
-    fs::remove_all(work);
+    if (!keep) fs::remove_all(work);
     return 0;
 }
