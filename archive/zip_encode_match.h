@@ -21,8 +21,7 @@ public:
         while (bits < kMaxHashBits && (std::size_t{1} << bits) < size) ++bits;
         hashShift_ = 32 - bits;
         head_.assign(std::size_t{1} << bits, 0);
-        newest3_.assign(std::size_t{1} << bits, 0);
-        older3_.assign(std::size_t{1} << bits, 0);
+        recent3_.assign(std::size_t{1} << bits, Recent{});
         // Twice the window: a slot is taken again only by a position a whole window past every
         // candidate still in reach, so every link walked is the one its position wrote.
         // Data shorter than that never wraps round a ring of its own size.
@@ -34,9 +33,9 @@ public:
     // Enters position pos into the chains (positions must be entered in increasing order).
     void Insert(std::size_t pos) {
         if (pos + 2 >= size_) return;
-        std::uint32_t h3 = Hash3(pos);
-        older3_[h3] = newest3_[h3];
-        newest3_[h3] = static_cast<std::uint32_t>(pos + 1);
+        Recent& r = recent3_[Hash3(pos)];
+        r.Older = r.Newest;
+        r.Newest = static_cast<std::uint32_t>(pos + 1);
         if (pos + 3 >= size_) return;
         std::uint32_t h = Hash4(pos);
         prev_[pos & ringMask_] = head_[h];
@@ -73,9 +72,8 @@ public:
             }
         }
         if (length < 4) {
-            std::uint32_t h3 = Hash3(pos);
-            std::size_t cand = newest3_[h3];
-            if (cand == pos + 1) cand = older3_[h3];
+            const Recent& r = recent3_[Hash3(pos)];
+            std::size_t cand = r.Newest == pos + 1 ? r.Older : r.Newest;
             std::size_t d = pos + 1 - cand;
             if (cand > 0 && d <= window_ && d > 0) {
                 std::size_t n = MatchLength(here - d, here, limit);
@@ -92,7 +90,7 @@ public:
     }
 
 private:
-    static constexpr unsigned kMaxHashBits = 15;
+    static constexpr unsigned kMaxHashBits = 13;
 
     // How many bytes of a and b agree, at most limit; eight at a time.
     static std::size_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
@@ -135,7 +133,10 @@ private:
     std::size_t ringMask_ = 0;
     std::vector<std::uint32_t> head_;  // newest position + 1 per hash, 0 for none
     std::vector<std::uint32_t> prev_;  // per position (in a ring): the one before it + 1, 0 for none
-    std::vector<std::uint32_t> newest3_, older3_;  // by three-byte hash: the last two positions + 1
+    struct Recent {
+        std::uint32_t Newest = 0, Older = 0;  // the last two positions + 1 (0: none)
+    };
+    std::vector<Recent> recent3_;  // by three-byte hash
 };
 
 // One step of the parse: a literal (length 0) or a copy of length bytes from distance back.
@@ -174,9 +175,10 @@ template <typename Reject>
 std::vector<EncodeToken> EncodeParse(const std::uint8_t* data, std::size_t size, std::size_t window,
                                      std::size_t maxLength, std::size_t minLength, Reject reject,
                                      EncodeMatchMemo* memo = nullptr) {
-    constexpr unsigned kChain = 96;        // candidates tried for a match
+    constexpr unsigned kChain = 64;        // candidates tried for a match
     constexpr std::size_t kGoodLength = 16;  // a match this long already: fewer tried for the next
     constexpr unsigned kLazyChain = 24;
+    constexpr std::size_t kMaxLazy = 16;   // a match this long is taken without looking further
     std::vector<EncodeToken> tokens;
     tokens.reserve(size / 3 + 16);
     if (memo && !memo->Covers(size)) memo->Reset(size);
@@ -206,7 +208,7 @@ std::vector<EncodeToken> EncodeParse(const std::uint8_t* data, std::size_t size,
             ++pos;
             continue;
         }
-        if (len < 32 && pos + 1 < size) {
+        if (len < kMaxLazy && pos + 1 < size) {
             std::size_t len2, dist2;
             find(pos + 1, len2, dist2, len >= kGoodLength ? kLazyChain : 0);
             if (len2 < minLength || reject(pos + 1, len2, dist2)) len2 = 0;
