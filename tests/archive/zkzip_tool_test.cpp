@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -247,6 +250,59 @@ TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
     EXPECT_FALSE(fs::exists(Work + "/up.txt"));
     EXPECT_FALSE(fs::exists(Work + "/up2.txt"));
     EXPECT_FALSE(fs::exists("/abs.txt"));
+}
+
+// On a terminal (a pseudo-terminal of the test's own, never the user's) each existing file is
+// asked about: "n" keeps it, "A" replaces it and every one after it without asking again.
+TEST_F(ZkzipWithZip, AsksOnATerminalBeforeReplacing) {
+    Zip("-r", "tree.zip");
+    const std::string arc = Work + "/tree.zip", out = Work + "/out";
+    ASSERT_EQ(RunTool("x -d " + out + " " + arc + " </dev/null").Exit, 0);
+    for (const char* f : {"src/one/README.TXT", "src/two/README.TXT", "src/big.txt"}) Put(std::string("out/") + f, "mine\n");
+
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string tool = std::string(ZK_BIN_DIR) + "/zkzip";
+        execl(tool.c_str(), tool.c_str(), "x", "-d", out.c_str(), arc.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    auto waitFor = [&](const std::string& text) {
+        for (int tries = 0; tries < 500 && seen.find(text) == std::string::npos; ++tries) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 20) > 0) {
+                char buf[512];
+                ssize_t n = read(master, buf, sizeof buf);
+                if (n <= 0) break;
+                seen.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        return seen.find(text) != std::string::npos;
+    };
+    // zip -r lists the folders first, then src/one/README.TXT, src/two/README.TXT, src/big.txt
+    // in the order it met them; the first question is about the first file entry.
+    ToolRun order = RunTool("l " + arc);
+    std::vector<std::string> files;
+    for (const char* f : {"src/one/README.TXT", "src/two/README.TXT", "src/big.txt"})
+        files.push_back(f);
+    std::sort(files.begin(), files.end(), [&](const std::string& a, const std::string& b) {
+        return order.Out.find(a + "\n") < order.Out.find(b + "\n");
+    });
+    EXPECT_TRUE(waitFor("replace " + files[0] + "? [y]es, [n]o, [A]ll, [N]one: ")) << seen;
+    ASSERT_EQ(write(master, "n\n", 2), 2);
+    EXPECT_TRUE(waitFor("replace " + files[1] + "?")) << seen;
+    ASSERT_EQ(write(master, "A\n", 2), 2);
+    waitFor(files[2] + "\r\n");  // its name as it is extracted, asked no more
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << seen;
+    EXPECT_EQ(seen.find("replace " + files[2]), std::string::npos) << seen;
+    EXPECT_EQ(Get("out/" + files[0]), "mine\n");
+    EXPECT_EQ(Get("out/" + files[1]), Get(files[1]));
+    EXPECT_EQ(Get("out/" + files[2]), Get(files[2]));
 }
 
 // "a" takes methods by name; unzip reads what it writes.
