@@ -172,7 +172,7 @@ TEST_F(ZkzipWithZip, FoldersAreKeptAndNothingIsReplacedUnasked) {
     EXPECT_EQ(x.Exit, 0) << x.Err;
     EXPECT_EQ(Get("out/deep/src/one/README.TXT"), "first readme\n");
     EXPECT_EQ(Get("out/deep/src/two/README.TXT"), "second readme\n");
-    EXPECT_EQ(Get("out/deep/src/big.txt"), Get("src/big.txt"));
+    EXPECT_TRUE(Get("out/deep/src/big.txt") == Get("src/big.txt"));
 
     // Again: without -o or -n and no terminal, every existing file is kept and reported.
     Put("out/deep/src/one/README.TXT", "edited\n");
@@ -192,7 +192,7 @@ TEST_F(ZkzipWithZip, FoldersAreKeptAndNothingIsReplacedUnasked) {
     ToolRun j = RunTool("x -j -d " + Work + "/flat " + arc + " </dev/null");
     EXPECT_EQ(j.Exit, 1);
     EXPECT_EQ(Get("flat/README.TXT"), "first readme\n");
-    EXPECT_EQ(Get("flat/big.txt"), Get("src/big.txt"));
+    EXPECT_TRUE(Get("flat/big.txt") == Get("src/big.txt"));
     EXPECT_FALSE(fs::exists(Work + "/flat/src"));
 }
 
@@ -211,7 +211,7 @@ TEST_F(ZkzipWithZip, EncryptedEntriesNeedTheRightPassword) {
         EXPECT_FALSE(fs::exists(Work + "/w/src/big.txt"));
         ToolRun right = RunTool("x -o -P s3cret -d " + Work + "/r " + arc + " </dev/null");
         EXPECT_EQ(right.Exit, 0) << right.Err;
-        EXPECT_EQ(Get("r/src/big.txt"), Get("src/big.txt"));
+        EXPECT_TRUE(Get("r/src/big.txt") == Get("src/big.txt"));
         EXPECT_EQ(Get("r/src/two/README.TXT"), "second readme\n");
     }
 }
@@ -301,8 +301,8 @@ TEST_F(ZkzipWithZip, AsksOnATerminalBeforeReplacing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << seen;
     EXPECT_EQ(seen.find("replace " + files[2]), std::string::npos) << seen;
     EXPECT_EQ(Get("out/" + files[0]), "mine\n");
-    EXPECT_EQ(Get("out/" + files[1]), Get(files[1]));
-    EXPECT_EQ(Get("out/" + files[2]), Get(files[2]));
+    EXPECT_TRUE(Get("out/" + files[1]) == Get(files[1])) << files[1];
+    EXPECT_TRUE(Get("out/" + files[2]) == Get(files[2])) << files[2];
 }
 
 // "a" takes methods by name; unzip reads what it writes.
