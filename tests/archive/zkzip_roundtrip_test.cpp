@@ -27,13 +27,13 @@ Bytes ReadBytes(const fs::path& p) {
     return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-int Sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int Sh(const std::string& command) { return std::system(("( " + command + " ) >/dev/null 2>&1 </dev/null").c_str()); }
 
 TEST(ZkzipRoundTrip, AddTestExtractWithEveryMethod) {
     const fs::path zkzip = fs::path(ZK_BIN_DIR) / "zkzip";
     if (!fs::exists(zkzip)) GTEST_SKIP() << zkzip << " is not built";
-    char pattern[] = "/tmp/zkzip-rt-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "zkzip-rt-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const fs::path dir = pattern;
     fs::create_directories(dir / "src" / "sub");
     struct File {

@@ -27,7 +27,9 @@ struct ToolRun {
 ToolRun RunTool(const std::string& args) {
     ToolRun r;
     std::string errFile = fs::temp_directory_path() / ("zkzip-err-" + std::to_string(getpid()));
-    std::string cmd = std::string(ZK_BIN_DIR) + "/zkzip " + args + " 2>" + errFile;
+    // Never the terminal of whoever runs the tests: zkzip would ask there.
+    std::string in = args.find('<') == std::string::npos ? " </dev/null" : "";
+    std::string cmd = std::string(ZK_BIN_DIR) + "/zkzip " + args + in + " 2>" + errFile;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[4096];
         std::size_t n;
@@ -48,8 +50,9 @@ protected:
         if (!fs::exists(std::string(ZK_BIN_DIR) + "/zkzip")) GTEST_SKIP() << "zkzip is not built in " ZK_BIN_DIR;
         Dir = FixtureDir("zip-generated");
         if (Dir.empty()) GTEST_SKIP() << "fixtures/zip-generated is absent beside the project";
-        char tmpl[] = "/tmp/zkzip-test-XXXXXX";
-        Work = mkdtemp(tmpl);
+        std::string tmpl = (fs::temp_directory_path() / "zkzip-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        Work = tmpl;
     }
     void TearDown() override {
         if (!Work.empty()) fs::remove_all(Work);
@@ -134,8 +137,9 @@ protected:
     void SetUp() override {
         if (!fs::exists(std::string(ZK_BIN_DIR) + "/zkzip")) GTEST_SKIP() << "zkzip is not built in " ZK_BIN_DIR;
         if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "Debian's zip is not installed";
-        char tmpl[] = "/tmp/zkzip-test-XXXXXX";
-        Work = mkdtemp(tmpl);
+        std::string tmpl = (fs::temp_directory_path() / "zkzip-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        Work = tmpl;
         fs::create_directories(Work + "/src/one");
         fs::create_directories(Work + "/src/two");
         Put("src/one/README.TXT", "first readme\n");
