@@ -309,6 +309,15 @@ TEST_F(ZkzipWithZip, AsksOnATerminalBeforeReplacing) {
     EXPECT_TRUE(Get("out/" + files[2]) == Get(files[2])) << files[2];
 }
 
+// What zip writes from a pipe is a Zip64 archive: zkzip names the version it would need (the
+// installer's engine still calls the Zip64 end record an unknown signature).
+TEST_F(ZkzipWithZip, Zip64ArchivesSayWhatTheyNeed) {
+    ASSERT_EQ(std::system(("echo data | zip -q " + Work + "/piped.zip - </dev/null").c_str()), 0);
+    ToolRun t = RunTool("t " + Work + "/piped.zip");
+    EXPECT_EQ(t.Exit, 81);
+    EXPECT_NE(t.Err.find("needs ZIP version 4.5 to extract"), std::string::npos) << t.Err;
+}
+
 // "a" takes methods by name; unzip reads what it writes.
 TEST_F(ZkzipWithZip, MethodsByName) {
     const std::string arc = Work + "/named.zip";
