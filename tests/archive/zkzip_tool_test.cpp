@@ -224,7 +224,9 @@ TEST_F(ZkzipWithZip, EncryptedEntriesNeedTheRightPassword) {
 // destination is replaced, never written through.
 TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
     ZipBuilder z;
-    for (const char* name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt", "in/link.txt", "in/ok.txt"}) {
+    const std::string longName = "in/" + std::string(70, 'L') + ".txt";
+    for (std::string name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt", "in/link.txt", "in/ok.txt",
+                             "", "in/a?b.txt", longName.c_str()}) {
         ZipItem e;
         e.Name = name;
         e.Data = {'n', 'e', 'w'};
@@ -240,10 +242,12 @@ TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
     EXPECT_EQ(t.Exit, 1);
     ToolRun x = RunTool("x -o -d " + Work + "/dest " + Work + "/evil.zip </dev/null");
     EXPECT_EQ(x.Exit, 1);
-    for (const char* name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt"}) {
-        EXPECT_NE(t.Err.find(std::string(name) + ": skipped"), std::string::npos) << t.Err;
-        EXPECT_NE(x.Err.find(std::string(name) + ": skipped"), std::string::npos) << x.Err;
+    for (std::string name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt", "in/a?b.txt", longName.c_str()}) {
+        EXPECT_NE(t.Err.find(name + ": skipped"), std::string::npos) << t.Err;
+        EXPECT_NE(x.Err.find(name + ": skipped"), std::string::npos) << x.Err;
     }
+    EXPECT_NE(x.Err.find(": skipped: empty name"), std::string::npos) << x.Err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(Work + "/dest/in"), fs::directory_iterator{}), 2);
     EXPECT_EQ(Get("victim.txt"), "private\n");
     struct stat st{};
     ASSERT_EQ(stat((Work + "/victim.txt").c_str(), &st), 0);

@@ -169,7 +169,7 @@ struct EntryPath {
 
 bool SplitEntryName(const EntryNode& entry, bool junkFolders, EntryPath& path, std::string& why) {
     const std::string name = entry.Name.Str();
-    if (entry.Header.NameLength > name.size()) { why = "name longer than 79 characters"; return false; }
+    if (entry.Header.NameLength > name.size()) { why = "name longer than 79 characters (the engine's limit)"; return false; }
     if (!name.empty() && (name[0] == '/' || name[0] == '\\')) { why = "absolute name"; return false; }
     if (name.find(':') != std::string::npos) { why = "name with a drive or a colon"; return false; }
     std::vector<std::string> parts;
@@ -183,13 +183,21 @@ bool SplitEntryName(const EntryNode& entry, bool junkFolders, EntryPath& path, s
         parts.push_back(part);
     }
     path = EntryPath{};
-    if (parts.empty()) return true;
+    if (parts.empty()) {
+        if (IsDirectoryEntry(entry)) return true;
+        why = "empty name";
+        return false;
+    }
     if (!IsDirectoryEntry(entry)) {
         path.File = parts.back();
         parts.pop_back();
         PathString checked;
+        if (path.File.size() > 64) {
+            why = "file name longer than 64 characters (the engine's limit)";
+            return false;
+        }
         if (!MakeOutputName(path.File, checked) || checked.Str() != path.File) {
-            why = "file name that cannot be created";
+            why = "file name with a character no file name may hold";
             return false;
         }
     }
