@@ -322,6 +322,44 @@ TEST_F(ZkzipWithZip, Zip64ArchivesSayWhatTheyNeed) {
     EXPECT_NE(t.Err.find("needs ZIP version 4.5 to extract"), std::string::npos) << t.Err;
 }
 
+// Without -P the password is asked for on the terminal, once, and not echoed.
+TEST_F(ZkzipWithZip, AsksForThePasswordOnATerminal) {
+    Zip("-r -P s3cret", "enc.zip");
+    const std::string arc = Work + "/enc.zip", out = Work + "/out";
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string tool = std::string(ZK_BIN_DIR) + "/zkzip";
+        execl(tool.c_str(), tool.c_str(), "x", "-d", out.c_str(), arc.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    auto readFor = [&](const std::string& text) {
+        for (int tries = 0; tries < 500 && seen.find(text) == std::string::npos; ++tries) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 20) > 0) {
+                char buf[512];
+                ssize_t n = read(master, buf, sizeof buf);
+                if (n <= 0) break;
+                seen.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        return seen.find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(readFor("password: ")) << seen;
+    ASSERT_EQ(write(master, "s3cret\n", 7), 7);
+    readFor("big.txt\r\n");
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    readFor("\n");
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << seen;
+    EXPECT_EQ(seen.find("s3cret"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("password: ", seen.find("password: ") + 1), std::string::npos) << "asked once: " << seen;
+    EXPECT_TRUE(Get("out/src/big.txt") == Get("src/big.txt"));
+}
+
 // "a" takes methods by name; unzip reads what it writes.
 TEST_F(ZkzipWithZip, MethodsByName) {
     const std::string arc = Work + "/named.zip";
