@@ -14,7 +14,6 @@
 // 8 plain bits"). The minimum copy is 3 bytes with three trees, 2 with two.
 #include <algorithm>
 #include <array>
-#include <queue>
 
 #include "archive/zip_encode.h"
 #include "archive/zip_encode_bits.h"
@@ -30,25 +29,29 @@ std::vector<unsigned> CodeLengths(const std::vector<std::uint64_t>& counts) {
     std::vector<std::uint64_t> weight(n);
     for (std::size_t i = 0; i < n; ++i) weight[i] = counts[i] * 64 + 1;
     std::vector<unsigned> lengths(n);
+    std::vector<std::size_t> order(n), parent(2 * n, 0);
+    std::vector<std::uint64_t> nodeWeight(2 * n);
+    std::vector<unsigned> depth(2 * n, 0);
     for (;;) {
-        // Huffman over the weights; parent links give each leaf its depth.
-        using Item = std::pair<std::uint64_t, std::size_t>;
-        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-        std::vector<std::size_t> parent(2 * n, 0);
-        for (std::size_t i = 0; i < n; ++i) queue.push({weight[i], i});
-        std::size_t next = n;
-        while (queue.size() > 1) {
-            Item a = queue.top();
-            queue.pop();
-            Item b = queue.top();
-            queue.pop();
-            parent[a.second] = next;
-            parent[b.second] = next;
-            queue.push({a.first + b.first, next});
+        // Huffman with two queues: the leaves in order of weight, and the inner nodes, which
+        // are made in order of weight; parent links give each leaf its depth.
+        for (std::size_t i = 0; i < n; ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return weight[a] < weight[b]; });
+        for (std::size_t i = 0; i < n; ++i) nodeWeight[i] = weight[i];
+        std::size_t leaf = 0, inner = n, next = n;
+        auto take = [&] {
+            if (leaf < n && (inner == next || nodeWeight[order[leaf]] <= nodeWeight[inner])) return order[leaf++];
+            return inner++;
+        };
+        while (next < 2 * n - 1) {
+            std::size_t a = take(), b = take();
+            parent[a] = next;
+            parent[b] = next;
+            nodeWeight[next] = nodeWeight[a] + nodeWeight[b];
             ++next;
         }
         std::size_t root = next - 1;
-        std::vector<unsigned> depth(2 * n, 0);
+        depth[root] = 0;
         for (std::size_t node = root; node-- > 0;) depth[node] = depth[parent[node]] + 1;
         unsigned longest = 0;
         for (std::size_t i = 0; i < n; ++i) {
@@ -111,72 +114,96 @@ int ImplodeEncode(const std::uint8_t* data, std::size_t size, bool dictionary8K,
     auto roughReject = [&](std::size_t, std::size_t length, std::size_t distance) {
         return length == 3 && distance > (literalTree ? 2048u : 4096u);
     };
-    std::vector<EncodeToken> tokens = EncodeParse(data, size, window, maxMatch, 3, roughReject);
+    EncodeMatchMemo memo;
+    std::vector<EncodeToken> tokens = EncodeParse(data, size, window, maxMatch, 3, roughReject, &memo);
 
-    // The trees from the counts of a parse, then the stream.
-    std::vector<unsigned> litLen, lenLen, distLen;
-    auto emit = [&](const std::vector<EncodeToken>& parse, std::vector<std::uint8_t>& stream) {
+    // The trees from the counts of a parse; then its size in bits, or the stream itself.
+    struct Trees {
+        std::vector<unsigned> lit, len, dist;
+    };
+    auto treesOf = [&](const std::vector<EncodeToken>& parse, Trees& t) {
         std::vector<std::uint64_t> litCount(256, 0), lenCount(64, 0), distCount(64, 0);
-        for (const EncodeToken& t : parse) {
-            if (t.length == 0) {
-                ++litCount[t.value];
+        for (const EncodeToken& tok : parse) {
+            if (tok.length == 0) {
+                ++litCount[tok.value];
             } else {
-                ++lenCount[std::min<std::size_t>(t.length - minMatch, 63)];
-                ++distCount[(t.value - 1u) >> lowBits];
+                ++lenCount[std::min<std::size_t>(tok.length - minMatch, 63)];
+                ++distCount[(tok.value - 1u) >> lowBits];
             }
         }
+        if (literalTree) t.lit = CodeLengths(litCount);
+        t.len = CodeLengths(lenCount);
+        t.dist = CodeLengths(distCount);
+    };
+    auto bitsOf = [&](const std::vector<EncodeToken>& parse, const Trees& t) {
+        std::uint64_t bits = 0;
+        for (const EncodeToken& tok : parse) {
+            if (tok.length == 0) {
+                bits += 1 + (literalTree ? t.lit[tok.value] : 8u);
+                continue;
+            }
+            std::size_t l = tok.length - minMatch;
+            bits += 1 + lowBits + t.dist[(tok.value - 1u) >> lowBits] + t.len[std::min<std::size_t>(l, 63)] +
+                    (l >= 63 ? 8 : 0);
+        }
+        return bits;
+    };
+    auto emit = [&](const std::vector<EncodeToken>& parse, const Trees& t, std::vector<std::uint8_t>& stream) {
         stream.clear();
         std::vector<std::uint32_t> litCode;
         if (literalTree) {
-            litLen = CodeLengths(litCount);
-            litCode = WireCodes(litLen);
-            PutTree(stream, litLen);
+            litCode = WireCodes(t.lit);
+            PutTree(stream, t.lit);
         }
-        lenLen = CodeLengths(lenCount);
-        distLen = CodeLengths(distCount);
-        PutTree(stream, lenLen);
-        PutTree(stream, distLen);
-        std::vector<std::uint32_t> lenCode = WireCodes(lenLen), distCode = WireCodes(distLen);
+        PutTree(stream, t.len);
+        PutTree(stream, t.dist);
+        std::vector<std::uint32_t> lenCode = WireCodes(t.len), distCode = WireCodes(t.dist);
 
         EncodeBitWriter bits(stream);
-        for (const EncodeToken& t : parse) {
-            if (t.length == 0) {
-                bits.Put(1, 1);
+        for (const EncodeToken& tok : parse) {
+            if (tok.length == 0) {
                 if (literalTree)
-                    bits.Put(litCode[t.value], litLen[t.value]);
+                    bits.Put(1u | litCode[tok.value] << 1, 1 + t.lit[tok.value]);
                 else
-                    bits.Put(t.value, 8);
+                    bits.Put(1u | static_cast<std::uint32_t>(tok.value) << 1, 9);
                 continue;
             }
-            std::uint32_t d = t.value - 1u;
-            bits.Put(0, 1);
-            bits.Put(d & ((1u << lowBits) - 1), lowBits);
+            std::uint32_t d = tok.value - 1u;
+            bits.Put((d & ((1u << lowBits) - 1)) << 1, 1 + lowBits);
             std::uint32_t high = d >> lowBits;
-            bits.Put(distCode[high], distLen[high]);
-            std::size_t l = t.length - minMatch;
+            bits.Put(distCode[high], t.dist[high]);
+            std::size_t l = tok.length - minMatch;
             std::size_t sym = std::min<std::size_t>(l, 63);
-            bits.Put(lenCode[sym], lenLen[sym]);
+            bits.Put(lenCode[sym], t.len[sym]);
             if (sym == 63) bits.Put(static_cast<std::uint32_t>(l - 63), 8);
         }
         bits.Flush();
     };
-    emit(tokens, out);
+    Trees first;
+    treesOf(tokens, first);
+    const std::uint64_t firstBits = bitsOf(tokens, first);
 
     // Second parse with the bit costs of the first one's codes: a copy is refused when its
     // bytes would cost no more as literals. Whichever parse comes out smaller is kept (new
-    // codes shift the costs again, so the second one is not always better).
-    auto literalCost = [&](std::uint8_t b) { return 1u + (literalTree ? litLen[b] : 8u); };
+    // codes shift the costs again, so the second one is not always better); only that one is
+    // written out. The trees' own bytes are left out of the comparison: they differ little.
+    // What the bytes before each position cost as literals, so that any run of them is priced
+    // at once.
+    std::vector<std::uint32_t> literalsBefore(size + 1, 0);
+    for (std::size_t i = 0; i < size; ++i)
+        literalsBefore[i + 1] = literalsBefore[i] + 1u + (literalTree ? first.lit[data[i]] : 8u);
     auto costReject = [&](std::size_t pos, std::size_t length, std::size_t distance) {
         std::size_t l = length - minMatch;
-        unsigned copy = 1 + lowBits + distLen[(distance - 1) >> lowBits] + lenLen[std::min<std::size_t>(l, 63)] +
+        unsigned copy = 1 + lowBits + first.dist[(distance - 1) >> lowBits] + first.len[std::min<std::size_t>(l, 63)] +
                         (l >= 63 ? 8 : 0);
-        unsigned literals = 0;
-        for (std::size_t k = 0; k < length && literals <= copy; ++k) literals += literalCost(data[pos + k]);
-        return literals <= copy;
+        return literalsBefore[pos + length] - literalsBefore[pos] <= copy;
     };
-    tokens = EncodeParse(data, size, window, maxMatch, 3, costReject);
-    std::vector<std::uint8_t> second;
-    emit(tokens, second);
-    if (second.size() < out.size()) out.swap(second);
+    std::vector<EncodeToken> second = EncodeParse(data, size, window, maxMatch, 3, costReject, &memo);
+    Trees secondTrees;
+    treesOf(second, secondTrees);
+    if (bitsOf(second, secondTrees) < firstBits)
+        emit(second, secondTrees, out);
+    else
+        emit(tokens, first, out);
     return 0;
 }

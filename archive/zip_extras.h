@@ -29,8 +29,8 @@ struct ZipCryptKeys {
     void Init(const std::string& password);
     void Update(std::uint8_t plain);
     std::uint8_t Decrypt(std::uint8_t cipher) {
-        std::uint16_t t = static_cast<std::uint16_t>(K2 | 2);
-        std::uint8_t plain = cipher ^ static_cast<std::uint8_t>((t * (t ^ 1)) >> 8);
+        std::uint32_t t = (K2 | 2u) & 0xFFFFu;  // unsigned: the product needs 32 bits
+        std::uint8_t plain = cipher ^ static_cast<std::uint8_t>((t * (t ^ 1u)) >> 8);
         Update(plain);
         return plain;
     }

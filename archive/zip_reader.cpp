@@ -20,10 +20,12 @@ std::int64_t EndRecordPos = -1;  // the byte after the end signature; -1 until f
 NameHookProc NameHook = nullptr;
 ResultHookProc ResultHook = nullptr;
 ProgressHookProc ProgressHook = nullptr;
+const ZipExtras* Extras = nullptr;  // zkzip's further decoders and password; null for the installer
 
 constexpr std::uint8_t CentralSignature[4] = {0x50, 0x4B, 0x01, 0x02};
 constexpr std::uint8_t EndSignature[4] = {0x50, 0x4B, 0x05, 0x06};
 constexpr std::uint8_t LocalSignature[4] = {0x50, 0x4B, 0x03, 0x04};
+constexpr std::uint8_t Zip64EndSignature[4] = {0x50, 0x4B, 0x06, 0x06};
 constexpr std::size_t LocalHeaderSize = 30;
 constexpr std::size_t MaxOutputName = 64;
 
@@ -124,8 +126,6 @@ int ReadFromArchive(void* context, std::uint8_t* buffer, std::size_t max, std::s
     in->Pos += got;
     return 0;
 }
-
-const ZipExtras* Extras = nullptr;
 
 ExtraDecodeProc ExtraDecoder(const CentralHeader& h) {
     if (!Extras || h.Method <= 6 || h.Method > ZipExtras::MaxMethod) return nullptr;
@@ -432,6 +432,9 @@ void BuildEntryList(EntryList& list) {
         std::uint8_t sig[4];
         if ((rc = ReadExact(sig, 4)) != 0) break;
         if (std::memcmp(sig, EndSignature, 4) == 0) break;
+        // With zkzip's extras, the larger end record of a Zip64 archive ends the walk too; its
+        // entries then say which version they need.
+        if (Extras && std::memcmp(sig, Zip64EndSignature, 4) == 0) break;
         if (std::memcmp(sig, CentralSignature, 4) != 0) { rc = StatusBadSignature; break; }
         if ((rc = ReadExact(buf, CentralHeaderSize)) != 0) break;
         CentralHeader h;

@@ -13,25 +13,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "archive/crc32.h"
 #include "archive/zip_encode.h"
 
 namespace {
 
 constexpr std::uint16_t kVersionMadeBy = (3u << 8) | 10u;  // Unix, format 1.0
 constexpr std::uint16_t kVersionNeeded = 10;
-
-const std::array<std::uint32_t, 256>& CrcTable() {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    return table;
-}
 
 void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
     b.push_back(static_cast<std::uint8_t>(v));
@@ -81,12 +69,7 @@ bool NameIsSafe(const std::string& name) {
 
 }  // namespace
 
-std::uint32_t ZipWriterCrc32(const std::uint8_t* data, std::size_t size) {
-    const auto& table = CrcTable();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
+std::uint32_t ZipWriterCrc32(const std::uint8_t* data, std::size_t size) { return Crc32Of(data, size); }
 
 std::uint32_t ZipDosDateTime(std::int64_t unixTime) {
     std::time_t t = static_cast<std::time_t>(unixTime);

@@ -3,11 +3,13 @@
 // both run one after the other, taking turns, on one core. Prints the median times, their ratio
 // and the two archives' sizes.
 //
-//   zk_bench_implode --hwzip PATH [--reps N] [--files N] [--work DIR] [--zkzip PATH] [--cpu N]
+//   zk_bench_implode --hwzip PATH [--reps N] [--files N] [--work DIR] [--zkzip PATH] [--cpu N] [--keep]
 //
 // The set (deterministic): --files files (1624 by default), sizes spread evenly on a log scale
 // from 256 bytes to 256 KB (about 30 KB on average, so 1624 files make about 48 MB), in folders
 // of 100; 45 % text, 40 % binary records, 10 % runs, 5 % random bytes.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,11 +33,21 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-double Timed(const std::string& command) {
+// Runs a command; gives its wall time and the processor time (user + system) of its processes,
+// in seconds; false when it failed. On a busy machine the processor time is the steadier one.
+double CpuOfChildren() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+bool Timed(const std::string& command, double& wall, double& cpu) {
+    double cpuBefore = CpuOfChildren();
     auto start = std::chrono::steady_clock::now();
     int rc = std::system(command.c_str());
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return rc == 0 ? seconds : -1.0;
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu = CpuOfChildren() - cpuBefore;
+    return rc == 0;
 }
 
 double Median(std::vector<double> v) {
@@ -73,9 +85,16 @@ std::string MakeDataSet(const fs::path& dir, int count, std::uintmax_t& total) {
 
 int main(int argc, char** argv) {
     int reps = 3, count = 1624, cpu = 0;
+    bool keep = false;
     fs::path work = fs::temp_directory_path() / "zk-bench-implode";
     std::string zkzip = std::string(ZK_BIN_DIR) + "/zkzip", hwzip;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--keep")) {
+            keep = true;  // leaves the work folder (data set and archives) for a profiler
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) break;
         if (!std::strcmp(argv[i], "--reps")) reps = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--files")) count = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--cpu")) cpu = std::atoi(argv[i + 1]);
@@ -105,19 +124,23 @@ int main(int argc, char** argv) {
     const std::string in = "cd " + Quote((work / "data").string()) + " && ";
     const std::string list = " $(cat " + Quote((work / "names.txt").string()) + ")";
     const fs::path zkArc = work / "zk.zip", hwArc = work / "hw.zip";
-    std::vector<double> zk, hw;
+    std::vector<double> zk, hw, zkCpu, hwCpu;
     for (int r = 0; r < reps; ++r) {
         for (int turn = 0; turn < 2; ++turn) {
             bool zkTurn = (turn == 0) == (r % 2 == 0);
             fs::remove(zkTurn ? zkArc : hwArc);
-            double t = zkTurn ? Timed(in + pin + Quote(zkzip) + " a -m 6:8k:3 " + Quote(zkArc.string()) + list + " >/dev/null")
-                              : Timed(in + pin + Quote(hwzip) + " create " + Quote(hwArc.string()) + " -m implode" + list +
-                                      " >/dev/null");
-            if (t < 0) {
+            double wall = 0, cpu = 0;
+            bool ok = zkTurn ? Timed(in + pin + Quote(zkzip) + " a -m 6:8k:3 " + Quote(zkArc.string()) + list + " >/dev/null",
+                                     wall, cpu)
+                             : Timed(in + pin + Quote(hwzip) + " create " + Quote(hwArc.string()) + " -m implode" + list +
+                                         " >/dev/null",
+                                     wall, cpu);
+            if (!ok) {
                 std::fprintf(stderr, "%s failed\n", zkTurn ? "zkzip a" : "hwzip create");
                 return 1;
             }
-            (zkTurn ? zk : hw).push_back(t);
+            (zkTurn ? zk : hw).push_back(wall);
+            (zkTurn ? zkCpu : hwCpu).push_back(cpu);
         }
     }
     // Both archives must be sound for the figures to count.
@@ -126,12 +149,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "unzip -t fails on %s\n", arc.c_str());
             return 1;
         }
-    double a = Median(zk), b = Median(hw);
+    double a = Median(zk), b = Median(hw), ac = Median(zkCpu), bc = Median(hwCpu);
     std::uintmax_t za = fs::file_size(zkArc), hb = fs::file_size(hwArc);
-    std::printf("\nmedian of %d runs          time       archive\n", reps);
-    std::printf("zkzip a -m 6:8k:3     %8.3f s  %10ju bytes\n", a, za);
-    std::printf("hwzip create -m implode %6.3f s  %10ju bytes\n", b, hb);
-    std::printf("zkzip / hwzip         %8.2f    %10.4f\n", a / b, double(za) / double(hb));
-    fs::remove_all(work);
+    std::printf("\nmedian of %d runs          wall       cpu        archive\n", reps);
+    std::printf("zkzip a -m 6:8k:3       %6.3f s  %6.3f s  %10ju bytes\n", a, ac, za);
+    std::printf("hwzip create -m implode %6.3f s  %6.3f s  %10ju bytes\n", b, bc, hb);
+    std::printf("zkzip / hwzip           %6.2f    %6.2f    %10.4f\n", a / b, ac / bc, double(za) / double(hb));
+    if (!keep) fs::remove_all(work);
     return 0;
 }

@@ -34,6 +34,7 @@ TEST(fuzz_archive_smoke, MutatedFixturesDecodeSafely) {
         {"zip-generated", {"shrink.zip", "reduce1.zip", "reduce2.zip", "reduce3.zip", "reduce4.zip",
                            "implode-8k-3trees.zip", "implode-8k-2trees.zip", "implode-4k-3trees.zip",
                            "implode-4k-2trees.zip"}, 100},
+        {"zip-shrink-clear", {"shrink-clear.zip"}, 60},
     };
     int archives = 0;
     for (const Set& set : sets) {

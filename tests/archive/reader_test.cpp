@@ -2,10 +2,13 @@
 // directory, output names, refusals, hooks, damaged and cut archives, and failures of the disk.
 #include "archive_test_support.h"
 
+#include "archive/crc32.h"
+#include "archive/extra/inflate.h"
 #include "archive/zip_reader.h"
 #include "platform/dos/dos.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <sys/stat.h>
 
@@ -265,6 +268,47 @@ TEST_F(Reader, RefusedEntriesCreateNoFile) {
         EXPECT_EQ(Log.Names, std::vector<std::string>{"R.TXT"});
         EXPECT_TRUE(Log.Progress.empty());
     }
+}
+
+// Deflate is an extra decoder: it reads only while zkzip's table of extras is set, and the
+// installer's engine (no extras) goes on refusing it with 19960 and creating nothing.
+TEST_F(Reader, DeflatedEntriesReadOnlyWithTheExtraDecoders) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "deflated line " + std::to_string(i % 37) + "\n";
+    Bytes packed(compressBound(static_cast<uLong>(text.size())) + 64);
+    z_stream zs{};
+    ASSERT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    zs.next_in = reinterpret_cast<Bytef*>(text.data());
+    zs.avail_in = static_cast<uInt>(text.size());
+    zs.next_out = packed.data();
+    zs.avail_out = static_cast<uInt>(packed.size());
+    ASSERT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    packed.resize(zs.total_out);
+    deflateEnd(&zs);
+
+    ZipBuilder z = OneFile("D.TXT", packed);
+    z.Entries[0].Method = 8;
+    z.Entries[0].VersionNeeded = 20;
+    z.Entries[0].UncompressedSize = static_cast<std::int64_t>(text.size());
+    z.Entries[0].Crc = Crc32Of(text.data(), text.size());
+    const Bytes zip = z.Build();
+
+    ZipExtras extras;
+    AddStandardZipDecoders(extras);
+    SetZipExtras(&extras);
+    EXPECT_EQ(Extract(zip, false), 0) << StatusText(ArchiveStatus);
+    EXPECT_EQ(HostRead("D.TXT"), Text(text));
+    // Damaged deflate data: zlib's own reason, and no file.
+    ZipBuilder bad = z;
+    for (std::size_t i = 0; i < 6; ++i) bad.Entries[0].Data[i] = 0xFF;
+    fs::remove(Drive.Host("D.TXT"));
+    EXPECT_EQ(Extract(bad.Build(), false), StatusBadData);
+    EXPECT_NE(ArchiveReason, nullptr);
+    EXPECT_FALSE(HostHas("D.TXT"));
+    SetZipExtras(nullptr);
+
+    EXPECT_EQ(Extract(zip, false), StatusUnknownMethod);
+    EXPECT_FALSE(HostHas("D.TXT"));
 }
 
 // ---- stored entries, hooks ----

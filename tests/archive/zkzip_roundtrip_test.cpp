@@ -28,7 +28,7 @@ Bytes ReadBytes(const fs::path& p) {
     return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-int Sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int Sh(const std::string& command) { return std::system(("( " + command + " ) >/dev/null 2>&1 </dev/null").c_str()); }
 
 TEST(ZkzipRoundTrip, AddTestExtractWithEveryMethod) {
     const fs::path zkzip = fs::path(ZK_BIN_DIR) / "zkzip";

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +28,9 @@ struct ToolRun {
 ToolRun RunTool(const std::string& args) {
     ToolRun r;
     std::string errFile = fs::temp_directory_path() / ("zkzip-err-" + std::to_string(getpid()));
-    std::string cmd = std::string(ZK_BIN_DIR) + "/zkzip " + args + " 2>" + errFile;
+    // Never the terminal of whoever runs the tests: zkzip would ask there.
+    std::string in = args.find('<') == std::string::npos ? " </dev/null" : "";
+    std::string cmd = std::string(ZK_BIN_DIR) + "/zkzip " + args + in + " 2>" + errFile;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[4096];
         std::size_t n;
@@ -169,7 +174,7 @@ TEST_F(ZkzipWithZip, FoldersAreKeptAndNothingIsReplacedUnasked) {
     EXPECT_EQ(x.Exit, 0) << x.Err;
     EXPECT_EQ(Get("out/deep/src/one/README.TXT"), "first readme\n");
     EXPECT_EQ(Get("out/deep/src/two/README.TXT"), "second readme\n");
-    EXPECT_EQ(Get("out/deep/src/big.txt"), Get("src/big.txt"));
+    EXPECT_TRUE(Get("out/deep/src/big.txt") == Get("src/big.txt"));
 
     // Again: without -o or -n and no terminal, every existing file is kept and reported.
     Put("out/deep/src/one/README.TXT", "edited\n");
@@ -189,7 +194,7 @@ TEST_F(ZkzipWithZip, FoldersAreKeptAndNothingIsReplacedUnasked) {
     ToolRun j = RunTool("x -j -d " + Work + "/flat " + arc + " </dev/null");
     EXPECT_EQ(j.Exit, 1);
     EXPECT_EQ(Get("flat/README.TXT"), "first readme\n");
-    EXPECT_EQ(Get("flat/big.txt"), Get("src/big.txt"));
+    EXPECT_TRUE(Get("flat/big.txt") == Get("src/big.txt"));
     EXPECT_FALSE(fs::exists(Work + "/flat/src"));
 }
 
@@ -208,7 +213,7 @@ TEST_F(ZkzipWithZip, EncryptedEntriesNeedTheRightPassword) {
         EXPECT_FALSE(fs::exists(Work + "/w/src/big.txt"));
         ToolRun right = RunTool("x -o -P s3cret -d " + Work + "/r " + arc + " </dev/null");
         EXPECT_EQ(right.Exit, 0) << right.Err;
-        EXPECT_EQ(Get("r/src/big.txt"), Get("src/big.txt"));
+        EXPECT_TRUE(Get("r/src/big.txt") == Get("src/big.txt"));
         EXPECT_EQ(Get("r/src/two/README.TXT"), "second readme\n");
     }
 }
@@ -217,7 +222,9 @@ TEST_F(ZkzipWithZip, EncryptedEntriesNeedTheRightPassword) {
 // destination is replaced, never written through.
 TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
     ZipBuilder z;
-    for (const char* name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt", "in/link.txt", "in/ok.txt"}) {
+    const std::string longName = "in/" + std::string(70, 'L') + ".txt";
+    for (std::string name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt", "in/link.txt", "in/ok.txt",
+                             "", "in/a?b.txt", longName.c_str()}) {
         ZipItem e;
         e.Name = name;
         e.Data = {'n', 'e', 'w'};
@@ -233,10 +240,12 @@ TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
     EXPECT_EQ(t.Exit, 1);
     ToolRun x = RunTool("x -o -d " + Work + "/dest " + Work + "/evil.zip </dev/null");
     EXPECT_EQ(x.Exit, 1);
-    for (const char* name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt"}) {
-        EXPECT_NE(t.Err.find(std::string(name) + ": skipped"), std::string::npos) << t.Err;
-        EXPECT_NE(x.Err.find(std::string(name) + ": skipped"), std::string::npos) << x.Err;
+    for (std::string name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt", "in/a?b.txt", longName.c_str()}) {
+        EXPECT_NE(t.Err.find(name + ": skipped"), std::string::npos) << t.Err;
+        EXPECT_NE(x.Err.find(name + ": skipped"), std::string::npos) << x.Err;
     }
+    EXPECT_NE(x.Err.find(": skipped: empty name"), std::string::npos) << x.Err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(Work + "/dest/in"), fs::directory_iterator{}), 2);
     EXPECT_EQ(Get("victim.txt"), "private\n");
     struct stat st{};
     ASSERT_EQ(stat((Work + "/victim.txt").c_str(), &st), 0);
@@ -247,6 +256,106 @@ TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
     EXPECT_FALSE(fs::exists(Work + "/up.txt"));
     EXPECT_FALSE(fs::exists(Work + "/up2.txt"));
     EXPECT_FALSE(fs::exists("/abs.txt"));
+}
+
+// On a terminal (a pseudo-terminal of the test's own, never the user's) each existing file is
+// asked about: "n" keeps it, "A" replaces it and every one after it without asking again.
+TEST_F(ZkzipWithZip, AsksOnATerminalBeforeReplacing) {
+    Zip("-r", "tree.zip");
+    const std::string arc = Work + "/tree.zip", out = Work + "/out";
+    ASSERT_EQ(RunTool("x -d " + out + " " + arc + " </dev/null").Exit, 0);
+    for (const char* f : {"src/one/README.TXT", "src/two/README.TXT", "src/big.txt"}) Put(std::string("out/") + f, "mine\n");
+
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string tool = std::string(ZK_BIN_DIR) + "/zkzip";
+        execl(tool.c_str(), tool.c_str(), "x", "-d", out.c_str(), arc.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    auto waitFor = [&](const std::string& text) {
+        for (int tries = 0; tries < 500 && seen.find(text) == std::string::npos; ++tries) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 20) > 0) {
+                char buf[512];
+                ssize_t n = read(master, buf, sizeof buf);
+                if (n <= 0) break;
+                seen.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        return seen.find(text) != std::string::npos;
+    };
+    // zip -r lists the folders first, then src/one/README.TXT, src/two/README.TXT, src/big.txt
+    // in the order it met them; the first question is about the first file entry.
+    ToolRun order = RunTool("l " + arc);
+    std::vector<std::string> files;
+    for (const char* f : {"src/one/README.TXT", "src/two/README.TXT", "src/big.txt"})
+        files.push_back(f);
+    std::sort(files.begin(), files.end(), [&](const std::string& a, const std::string& b) {
+        return order.Out.find(a + "\n") < order.Out.find(b + "\n");
+    });
+    EXPECT_TRUE(waitFor("replace " + files[0] + "? [y]es, [n]o, [A]ll, [N]one: ")) << seen;
+    ASSERT_EQ(write(master, "n\n", 2), 2);
+    EXPECT_TRUE(waitFor("replace " + files[1] + "?")) << seen;
+    ASSERT_EQ(write(master, "A\n", 2), 2);
+    waitFor(files[2] + "\r\n");  // its name as it is extracted, asked no more
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << seen;
+    EXPECT_EQ(seen.find("replace " + files[2]), std::string::npos) << seen;
+    EXPECT_EQ(Get("out/" + files[0]), "mine\n");
+    EXPECT_TRUE(Get("out/" + files[1]) == Get(files[1])) << files[1];
+    EXPECT_TRUE(Get("out/" + files[2]) == Get(files[2])) << files[2];
+}
+
+// What zip writes from a pipe is a Zip64 archive: zkzip names the version it would need (the
+// installer's engine still calls the Zip64 end record an unknown signature).
+TEST_F(ZkzipWithZip, Zip64ArchivesSayWhatTheyNeed) {
+    ASSERT_EQ(std::system(("echo data | zip -q " + Work + "/piped.zip - </dev/null").c_str()), 0);
+    ToolRun t = RunTool("t " + Work + "/piped.zip");
+    EXPECT_EQ(t.Exit, 81);
+    EXPECT_NE(t.Err.find("needs ZIP version 4.5 to extract"), std::string::npos) << t.Err;
+}
+
+// Without -P the password is asked for on the terminal, once, and not echoed.
+TEST_F(ZkzipWithZip, AsksForThePasswordOnATerminal) {
+    Zip("-r -P s3cret", "enc.zip");
+    const std::string arc = Work + "/enc.zip", out = Work + "/out";
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string tool = std::string(ZK_BIN_DIR) + "/zkzip";
+        execl(tool.c_str(), tool.c_str(), "x", "-d", out.c_str(), arc.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    auto readFor = [&](const std::string& text) {
+        for (int tries = 0; tries < 500 && seen.find(text) == std::string::npos; ++tries) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 20) > 0) {
+                char buf[512];
+                ssize_t n = read(master, buf, sizeof buf);
+                if (n <= 0) break;
+                seen.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        return seen.find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(readFor("password: ")) << seen;
+    ASSERT_EQ(write(master, "s3cret\n", 7), 7);
+    readFor("big.txt\r\n");
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    readFor("\n");
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << seen;
+    EXPECT_EQ(seen.find("s3cret"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("password: ", seen.find("password: ") + 1), std::string::npos) << "asked once: " << seen;
+    EXPECT_TRUE(Get("out/src/big.txt") == Get("src/big.txt"));
 }
 
 // "a" takes methods by name; unzip reads what it writes.

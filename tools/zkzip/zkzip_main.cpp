@@ -14,7 +14,7 @@
 //                              default: per file the smallest of shrinking and imploding, stored
 //                              when neither helps
 // Besides the installer's methods 0 to 6, zkzip reads deflated entries (8) and the traditional
-// PKWARE encryption. Exit status, the worst of all entries (as unzip's):
+// PKWARE encryption (the password from -P, else asked for on the terminal). Exit status, the worst of all entries (as unzip's):
 //   0 all went well             1 entries skipped (kept files, names leaving DIR)
 //   (a: 10 for wrong usage or a missing input file, 50 when the archive cannot be written)
 //   2 damaged archive or data   9 archive missing or not a ZIP file   10 wrong usage
@@ -29,6 +29,7 @@
 #include "platform/dos/dos.h"
 
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,7 +57,7 @@ int Usage() {
                  "       zkzip a [-m METHOD] ARCHIVE [-m METHOD] FILE...\n"
                  "  -d DIR  extract under DIR (created)   -j  no folders: every file in DIR\n"
                  "  -o  replace existing files   -n  never replace   (else: ask on a terminal)\n"
-                 "  -P  password of encrypted entries\n"
+                 "  -P  password of encrypted entries (else asked for on a terminal)\n"
                  "  METHOD: auto, 0/store, 1/shrink, 2..5/reduce1..reduce4, 6/implode,\n"
                  "          6:4k, 6:8k, 6:4k:2, 6:8k:3 (or implode:4k ...); a file that would grow is\n"
                  "          stored, unless \"!\" follows the method (shrink!, 6:8k:3!)\n"
@@ -169,7 +170,7 @@ struct EntryPath {
 
 bool SplitEntryName(const EntryNode& entry, bool junkFolders, EntryPath& path, std::string& why) {
     const std::string name = entry.Name.Str();
-    if (entry.Header.NameLength > name.size()) { why = "name longer than 79 characters"; return false; }
+    if (entry.Header.NameLength > name.size()) { why = "name longer than 79 characters (the engine's limit)"; return false; }
     if (!name.empty() && (name[0] == '/' || name[0] == '\\')) { why = "absolute name"; return false; }
     if (name.find(':') != std::string::npos) { why = "name with a drive or a colon"; return false; }
     std::vector<std::string> parts;
@@ -183,13 +184,21 @@ bool SplitEntryName(const EntryNode& entry, bool junkFolders, EntryPath& path, s
         parts.push_back(part);
     }
     path = EntryPath{};
-    if (parts.empty()) return true;
+    if (parts.empty()) {
+        if (IsDirectoryEntry(entry)) return true;
+        why = "empty name";
+        return false;
+    }
     if (!IsDirectoryEntry(entry)) {
         path.File = parts.back();
         parts.pop_back();
         PathString checked;
+        if (path.File.size() > 64) {
+            why = "file name longer than 64 characters (the engine's limit)";
+            return false;
+        }
         if (!MakeOutputName(path.File, checked) || checked.Str() != path.File) {
-            why = "file name that cannot be created";
+            why = "file name with a character no file name may hold";
             return false;
         }
     }
@@ -258,6 +267,33 @@ bool MayReplace(Replace& policy, const std::string& shown) {
 // The password and the further decoders zkzip reads with.
 ZipExtras Extras;
 
+// Without -P, the password is asked for once on the terminal (not shown as it is typed) when
+// the first encrypted entry comes; without a terminal there is none and such entries are refused.
+void AskPasswordIfNeeded(const CentralHeader& h) {
+    static bool asked = false;
+    if (!(h.Flags & 1) || Extras.HasPassword || asked) return;
+    asked = true;
+    if (!isatty(STDIN_FILENO)) return;
+    termios old{};
+    bool quiet = tcgetattr(STDIN_FILENO, &old) == 0;
+    if (quiet) {
+        termios silent = old;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet = tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent) == 0;
+    }
+    std::printf("password: ");
+    std::fflush(stdout);
+    char line[256];
+    bool got = std::fgets(line, sizeof line, stdin) != nullptr;
+    if (quiet) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    std::printf("\n");
+    if (!got) return;
+    line[std::strcspn(line, "\r\n")] = '\0';
+    Extras.Password = line;
+    Extras.HasPassword = true;
+    std::memset(line, 0, sizeof line);
+}
+
 // Common options of l, t and x; false for wrong usage.
 struct Options {
     std::string Archive, OutDir = ".";
@@ -271,6 +307,9 @@ bool ParseOptions(int argc, char** argv, bool extract, Options& o) {
         if (a == "-P" && i + 1 < argc) {
             Extras.HasPassword = true;
             Extras.Password = argv[++i];
+            // Blotted out of the command line, so that a later look at the process list does
+            // not show it (asking on the terminal, without -P, never puts it there).
+            std::memset(argv[i], 'x', std::strlen(argv[i]));
         } else if (extract && a == "-d" && i + 1 < argc) {
             o.OutDir = argv[++i];
         } else if (extract && a == "-j") {
@@ -325,6 +364,7 @@ int RunTest(const Options& o) {
             continue;
         }
         if (IsDirectoryEntry(*n)) continue;
+        AskPasswordIfNeeded(n->Header);
         TestEntry(*n);
         if (ArchiveStatus == 0)
             std::printf("OK      %s\n", n->Name.Str().c_str());
@@ -375,6 +415,7 @@ int RunExtract(Options o) {
         PathString name;
         name.Assign(path.File);
         std::printf("%s\n", JoinPath(path).c_str());
+        AskPasswordIfNeeded(n->Header);
         ExtractEntry(*n, name);
         if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n->Header);
     }
