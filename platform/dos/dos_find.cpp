@@ -71,7 +71,14 @@ int FindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec
     if (attrMask == AttrVolume) return DosNoMoreFiles;
 
     std::vector<DirEntry> entries;
-    if (!ListHostDirectory(host, entries, details)) return ErrnoResult(errno) == DosFileNotFound ? DosPathNotFound : ErrnoResult(errno);
+    if (!details) {
+        // Names alone: the kept names of the directory serve, so a directory searched twice in a
+        // row (its files, then its subdirectories) is read once.
+        DirNames* names = DirectoryNames(host);
+        if (!names) return ErrnoResult(errno) == DosFileNotFound ? DosPathNotFound : ErrnoResult(errno);
+        entries = names->Entries();
+        std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.DosName < b.DosName; });
+    } else if (!ListHostDirectory(host, entries, details)) return ErrnoResult(errno) == DosFileNotFound ? DosPathNotFound : ErrnoResult(errno);
 
     Search s;
     auto add = [&](const std::string& name, std::uint8_t attr, std::uint32_t time, std::int32_t size) {

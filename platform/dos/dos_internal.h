@@ -81,6 +81,8 @@ public:
     // The DOS name of a host entry; "" when there is none.
     std::string DosNameOf(const std::string& hostName);
     std::size_t Size() const { return ByHost.size(); }
+    // Every entry that is a file or a directory, with its DOS name, in no particular order.
+    std::vector<DirEntry> Entries();
 
 private:
     // An entry as it is: a reported one is looked at first (a file or directory, the kind a

@@ -322,6 +322,15 @@ void DirNames::UpdateAliases() {
 
 const DirEntry* DirNames::Host(const std::string& hostName) { return Checked(hostName); }
 
+std::vector<DirEntry> DirNames::Entries() {
+    UpdateAliases();
+    std::vector<DirEntry> out;
+    out.reserve(ByHost.size());
+    for (const auto& [name, e] : ByHost)
+        if (!e.DosName.empty()) out.push_back(e);
+    return out;
+}
+
 const DirEntry* DirNames::HostNoCase(std::string_view name) {
     if (const DirEntry* e = Host(std::string(name))) return e;
     std::string up = UpperAscii(name);
@@ -369,7 +378,7 @@ struct KeptDirectory {
     DirNames Names;
 };
 
-constexpr std::size_t MaxKeptDirectories = 256;
+constexpr std::size_t MaxKeptDirectories = 1024;
 std::unordered_map<std::string, KeptDirectory> Kept;
 std::unordered_map<int, std::string> WatchedDirs;   // watch → directory
 int Notify = -2;                                    // the inotify descriptor; -2 not tried, -1 none
