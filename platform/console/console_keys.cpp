@@ -133,8 +133,10 @@ void StartUtf8(KeyDecoder& d, std::uint8_t byte) {
 void EndUtf8(const KeyDecoder& d, KeyQueue& keys) {
     static constexpr char32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
     if (d.Code < Least[d.Length] || d.Code > 0x10FFFF || (d.Code >= 0xD800 && d.Code <= 0xDFFF)) return;
+    // Only the upper half of the code page: its lower glyphs (the arrows, the note, the house
+    // ...) share their codes with the control keys, and a pasted arrow must not be an Esc.
     int ch = UnicodeToCp437(d.Code);
-    if (ch > 0) Push(keys, 0, static_cast<std::uint8_t>(ch));
+    if (ch >= 0x80) Push(keys, 0, static_cast<std::uint8_t>(ch));
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ TEST_F(TerminalKeysTest, ByteSequencesBecomeKeyCodes) {
         {"Esc [ alone gives nothing", "\x1b[", true, {}},
         {"UTF-8 text in code page 437", "\xc3\xa9\xc3\x84\xe2\x95\x90", false, {0x82, 0x8E, 0xCD}},
         {"characters outside code page 437 are left out", "\xe2\x82\xac\xf0\x9f\x98\x80x", false, {'x'}},
+        {"glyphs sharing a control key's code are left out (arrow, note, house, smile)",
+         "\xe2\x86\x90\xe2\x99\xaa\xe2\x8c\x82\xe2\x98\xbaq", false, {'q'}},
         {"broken and overlong UTF-8 is dropped", "\xc3(\xc0\xaf\xe0\x80\xaf\xed\xa0\x80\xffy", false, {'(', 'y'}},
         {"UTF-8 cut short at the end", "\xe2\x95", true, {}},
         {"Alt with a character beyond ASCII types it", "\x1b\xc3\xa9", false, {0x82}},
