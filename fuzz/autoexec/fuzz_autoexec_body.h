@@ -7,6 +7,7 @@
 // that is not seven CR LF lines, a reported failure, the destination left in the wrong form.
 #pragma once
 
+#include "fuzz/scratch_dir.h"
 #include "installer/autoexec.h"
 #include "installer/install.h"
 #include "platform/bios/bios.h"
@@ -25,21 +26,8 @@ inline void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-struct Scratch {
-    std::string Dir, HostFile;
-    Scratch() {
-        char tmpl[] = "/dev/shm/zk-fuzz-XXXXXX";
-        char tmpl2[] = "/tmp/zk-fuzz-XXXXXX";
-        const char* dir = mkdtemp(tmpl);
-        if (!dir) dir = mkdtemp(tmpl2);
-        if (!dir) std::abort();
-        Dir = dir;
-        HostFile = Dir + "/AUTOEXEC.BAT";
-    }
-    ~Scratch() {
-        std::remove(HostFile.c_str());
-        std::remove(Dir.c_str());
-    }
+struct Scratch : FuzzScratchDir {
+    Scratch() : FuzzScratchDir("AUTOEXEC.BAT") {}
 };
 
 inline Scratch& TheScratch() {

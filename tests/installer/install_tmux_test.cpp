@@ -466,7 +466,7 @@ TEST_F(E2E, AltKeysEndNothingAndAPastedPathArrivesWhole) {
     ASSERT_TRUE(run.Start());
     WAIT_FOR(run.Term, "SOURCE:");
     run.Term.Keys("M-x");
-    run.Term.Keys("Escape a");   // Esc and a letter at once: Alt+A as well
+    run.Term.Keys("M-a");
     run.Term.Keys("M-Left");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_NE(run.Term.Capture().find("SOURCE:"), std::string::npos) << run.Term.Capture();
