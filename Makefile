@@ -47,12 +47,17 @@ fuzz: setup
 	cmake --preset fuzz >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
-# The archive fuzzer for a short while (FUZZ_SECONDS), from the shared ZIP fixtures where they
-# are; what it finds new goes to a scratch corpus that is thrown away.
+# Each fuzzer for a short while (FUZZ_SECONDS), from the shared ZIP fixtures where they are (and
+# the data sources for the AUTOEXEC.BAT and key decoder targets); what they find new goes to a
+# scratch corpus that is thrown away.
 FUZZ_SECONDS ?= 60
 FIXTURES ?= $(CURDIR)/../shared/fixtures
 fuzz-smoke: fuzz
 	@./tools/fuzz-smoke.sh build-fuzz/fuzz/archive/fuzz_archive $(FUZZ_SECONDS) $(FIXTURES)
+	@for target in autoexec console; do \
+	  ./tools/fuzz-smoke.sh build-fuzz/fuzz/$$target/fuzz_$$target $(FUZZ_SECONDS) $(FIXTURES) \
+	    $(CURDIR)/data/menu $(CURDIR)/data/help || exit 1; \
+	done
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -3,6 +3,7 @@
 
 #include "installer/install.h"
 
+#include "platform/common/host_access.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 
@@ -34,6 +35,11 @@ int WriteAutoexec(const std::string& text, bool exists) {
         int rc = DosGetAttr(AutoexecPath, attr);
         if (rc != DosOk) return rc;
         if (attr & (AttrReadOnly | AttrDirectory)) return DosAccessDenied;
+        // The rule the archive engine replaces files by: no owner write bit is read-only, also
+        // for root, whom the host would let write it.
+        std::string host;
+        if ((rc = DosToHostPath(AutoexecPath, host)) != DosOk) return rc;
+        if (HostFileReadOnly(host)) return DosAccessDenied;
     }
     return DosReplaceFile(AutoexecPath, text.data(), text.size());
 }

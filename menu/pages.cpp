@@ -302,6 +302,35 @@ int ReadMenuBody() {
 
 }  // namespace
 
+MenuFileSnapshot MenuFileOnDisk;
+
+namespace {
+
+std::uint64_t BytesHash(std::string_view bytes) {
+    std::uint64_t h = 14695981039346656037ull;   // FNV-1a
+    for (char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+void NoteMenuFileOnDisk(std::string_view path, bool exists, std::string_view bytes) {
+    MenuFileOnDisk.Known = true;
+    MenuFileOnDisk.Exists = exists;
+    MenuFileOnDisk.Size = exists ? bytes.size() : 0;
+    MenuFileOnDisk.Hash = exists ? BytesHash(bytes) : 0;
+    MenuFileOnDisk.Path = path;
+}
+
+bool MenuFileChangedOnDisk(std::string_view path, bool exists, std::string_view bytes) {
+    if (!MenuFileOnDisk.Known || MenuFileOnDisk.Path.View() != path) return false;
+    if (exists != MenuFileOnDisk.Exists) return true;
+    return exists && (bytes.size() != MenuFileOnDisk.Size || BytesHash(bytes) != MenuFileOnDisk.Hash);
+}
+
 bool LoadMenuFile(int& error) {
     SetMouseCursor(BusyCursor);
     error = 0;
@@ -309,6 +338,9 @@ bool LoadMenuFile(int& error) {
     ProtectQuit = ProtectDos = ProtectModify = ProtectTimeLog = ProtectFileManager = 0;
     bool foreign = false;
     int rc = MenuTextFile.OpenRead(Settings.MenuFileName.View());
+    MenuFileOnDisk.Known = false;
+    if (rc == DosOk) NoteMenuFileOnDisk(Settings.MenuFileName.View(), true, MenuTextFile.Bytes());
+    else if (rc == DosFileNotFound) NoteMenuFileOnDisk(Settings.MenuFileName.View(), false, {});
     if (rc == DosOk) {
         if (!MenuTextFile.Eof()) {
             PString<255> signature;

@@ -51,6 +51,24 @@ extern int MenuFileError;
 // writer must then keep the unreadable original (as .BAK) instead of replacing it.
 extern std::uint8_t MenuFileDamaged;
 
+// The MenuFile as this run last saw it on disk, when it read or wrote it: whether it was there,
+// and its size and a hash of its bytes. Before the menu-file writer replaces the file it looks
+// again, so that a change made meanwhile by another program (another menu saving the same file)
+// is not overwritten without asking. Known is false when the file could not be read.
+struct MenuFileSnapshot {
+    bool Known = false;
+    bool Exists = false;
+    std::size_t Size = 0;
+    std::uint64_t Hash = 0;
+    PathString Path;
+};
+extern MenuFileSnapshot MenuFileOnDisk;
+// Notes what the file of the path holds now: its bytes, or that it is not there.
+void NoteMenuFileOnDisk(std::string_view path, bool exists, std::string_view bytes);
+// True when the file of the path holds other bytes than were noted (or came or went since); false
+// when nothing was noted for that path.
+bool MenuFileChangedOnDisk(std::string_view path, bool exists, std::string_view bytes);
+
 // Resets the page model to its start-up state: titles "Iconara" / "Untitled", no passwords (of
 // the pages or the menu), no protections, empty lists, ItemCount 0, no menu-file error. Items
 // still in the lists are freed first.

@@ -54,6 +54,11 @@ bool InitMenuProgram(bool& userDriverFailed);
 // Installs the /U driver; false when it cannot be installed.
 bool InstallUserGraphicsDriver(std::string_view name);
 void ShowGreeting();
+// Removes what a replace cut short (the program killed between writing a file's new copy and
+// renaming it over the old one) left beside the menu's files: stale ".zk-replace-XXXXXX" scratch
+// files in the program directory, the menu directory and the MenuFile's directory. A scratch
+// file written to within the last minute is left alone: another menu may be saving right now.
+void RemoveStaleReplaceFiles();
 // The whole run of the menu program: start-up, the main loop, shut-down. Returns the exit code 0.
 int RunMenuProgram(int argc, const char* const* argv);
 

@@ -18,6 +18,8 @@ public:
     int Create(std::string_view path);
     int OpenAppend(std::string_view path);
     bool IsOpen() const { return open_; }
+    // Reading: every byte of the file as it was read at open.
+    const std::string& Bytes() const { return data_; }
 
     // True at the end of the file (or at a Ctrl+Z).
     bool Eof() const;

@@ -62,6 +62,7 @@ int ResolvePage(int requestedPage, int referencePage) {
 
 void SaveMenuFile() {
     int rc = WriteMenuFile(Settings.MenuFileName.View());
+    if (rc == 255) return;   // the user kept the file on disk: the menu stays changed, unsaved
     if (rc != 0) {
         ShowFileError(static_cast<std::int16_t>(rc), true);
         return;

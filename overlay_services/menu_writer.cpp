@@ -1,6 +1,7 @@
 // SaveMenuFile: writes the menu in memory in the form the menu-file reader reads back.
 #include "overlay_services/services.h"
 
+#include "dialogs/dialogs.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "platform/dos/dos.h"
@@ -71,16 +72,27 @@ int WriteMenuFile(std::string_view dosPath) {
     static bool bakHoldsDamagedOriginal = false;
     PathString bak = ForceExtension(dosPath, ".BAK");
     bool keepOld = MenuFileDamaged || !bakHoldsDamagedOriginal;
-    if (keepOld && DosFileExists(dosPath)) {
-        std::string old;
-        int rc = DosReadWholeFile(dosPath, old);
-        if (rc == DosOk) rc = DosReplaceFile(bak.View(), old.data(), old.size());
+    std::string old;
+    bool present = DosFileExists(dosPath);
+    int rc = present ? DosReadWholeFile(dosPath, old) : DosOk;
+    if (rc != DosOk && keepOld) return rc;
+    // Another program (another menu) saved the file since this run read it: its work would be
+    // lost without a word.
+    if (MenuFileChangedOnDisk(dosPath, present && rc == DosOk, old)) {
+        bool replace = AskYesNo(-1, "The menu file has changed on disk. Save over it?");
+        EndDialog();
+        if (!replace) return 255;
+    }
+    if (keepOld && present) {
+        rc = DosReplaceFile(bak.View(), old.data(), old.size());
         if (rc != DosOk) return rc;
         if (MenuFileDamaged) bakHoldsDamagedOriginal = true;
     }
     MenuFileDamaged = 0;
     std::string text = MenuFileText();
-    return DosReplaceFile(dosPath, text.data(), text.size());
+    rc = DosReplaceFile(dosPath, text.data(), text.size());
+    if (rc == DosOk) NoteMenuFileOnDisk(dosPath, true, text);
+    return rc;
 }
 
 }  // namespace ovl

@@ -113,7 +113,8 @@ std::string PrefixForDialMode(std::string_view prefix, bool pulse);
 // The MenuFile text that SaveMenuFile writes for the menu in memory.
 std::string MenuFileText();
 // Writes the menu file: the previous file is kept beside it as .BAK and the new one replaces it
-// whole. Returns 0 or a DOS result code.
+// whole. When the file changed on disk since this run read or wrote it, the user is asked first;
+// 255 when the user would not have it replaced. Returns 0, 255 or a DOS result code.
 int WriteMenuFile(std::string_view dosPath);
 // The time log file: TIMELOG.TXT in the menu directory.
 PathString TimeLogPath();

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Runs a libFuzzer target for a number of seconds, seeded from the ZIP fixture folders that exist.
-# Usage: tools/fuzz-smoke.sh FUZZER SECONDS FIXTURES_DIR
+# Runs a libFuzzer target for a number of seconds, seeded from the ZIP fixture folders that exist
+# and from any further seed folders given.
+# Usage: tools/fuzz-smoke.sh FUZZER SECONDS FIXTURES_DIR [SEED_DIR...]
 set -euo pipefail
 fuzzer=$1 seconds=$2 fixtures=$3
+shift 3
 seeds=()
-for dir in "$fixtures/zip-generated" "$fixtures/zip-legacy"; do
+for dir in "$fixtures/zip-generated" "$fixtures/zip-legacy" "$@"; do
   if [ -d "$dir" ]; then seeds+=("$dir"); else echo "fuzz-smoke: no seeds from $dir (not there)"; fi
 done
 corpus=$(mktemp -d)

@@ -7,6 +7,7 @@
 #include "archive/archive_check.h"
 #include "archive/decode.h"
 #include "archive/zip_reader.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/dos/dos.h"
 
 #include <cstdint>
@@ -18,22 +19,10 @@
 namespace fuzz_archive {
 
 // A scratch drive C: on tmpfs where possible, removed when the process ends.
-struct Scratch {
-    std::string HostFile;
-    Scratch() {
-        char tmpl[] = "/dev/shm/zk-fuzz-XXXXXX";
-        char tmpl2[] = "/tmp/zk-fuzz-XXXXXX";
-        const char* dir = mkdtemp(tmpl);
-        if (!dir) dir = mkdtemp(tmpl2);
-        if (!dir) std::abort();
-        DosMapDrives(std::string("C=") + dir);
+struct Scratch : FuzzScratchDir {
+    Scratch() : FuzzScratchDir("F.ZIP") {
+        DosMapDrives("C=" + Dir);
         DosChDir("C:\\");
-        Dir = dir;
-        HostFile = Dir + "/F.ZIP";
-    }
-    ~Scratch() {
-        std::remove(HostFile.c_str());
-        std::remove(Dir.c_str());
     }
     // Maps C: again when something else has mapped the drives since.
     void Use() {
@@ -42,7 +31,6 @@ struct Scratch {
             DosChDir("C:\\");
         }
     }
-    std::string Dir;
 };
 
 inline Scratch& TheScratch() {

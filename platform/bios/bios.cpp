@@ -10,7 +10,7 @@
 
 namespace {
 
-// The PC keeps 16 keys in its type-ahead buffer; a key that comes when it is full is dropped.
+// The PC keeps 16 keys in its type-ahead buffer; a key that comes when it is full is refused.
 constexpr int KeyBufferSize = 16;
 
 struct BiosState {
@@ -50,16 +50,19 @@ std::uint16_t BiosReadKey() {
     return key;
 }
 
-void BiosPushKey(std::uint16_t entry) {
-    if (Bios.Count >= KeyBufferSize) return;
+bool BiosPushKey(std::uint16_t entry) {
+    if (Bios.Count >= KeyBufferSize) return false;
     Bios.Keys[(Bios.Head + Bios.Count) % KeyBufferSize] = entry;
     ++Bios.Count;
+    return true;
 }
 
 void BiosFlushKeys() {
     Bios.Head = 0;
     Bios.Count = 0;
 }
+
+int BiosKeysWaiting() { return Bios.Count; }
 
 std::uint8_t BiosShiftState() { return Bios.Shift; }
 void BiosSetShiftState(std::uint8_t state) { Bios.Shift = state; }

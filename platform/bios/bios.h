@@ -7,8 +7,11 @@
 // ---- keyboard buffer: entries are (scan code << 8) | character code, as INT 16h gives them ----
 bool BiosKeyPressed();              // a key is waiting (pumps host events first, never blocks)
 std::uint16_t BiosReadKey();        // waits for a key and takes it
-void BiosPushKey(std::uint16_t entry);  // the display (or a test) puts a key into the buffer
+// The display (or a test) puts a key into the buffer. Like the PC's, the buffer holds 16 keys: when
+// it is full the key is not taken (false), and a caller that must not lose it keeps it waiting.
+bool BiosPushKey(std::uint16_t entry);
 void BiosFlushKeys();
+int BiosKeysWaiting();               // how many keys the buffer holds (never pumps)
 
 // Shift-state byte of 0040:0017: bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt.
 std::uint8_t BiosShiftState();

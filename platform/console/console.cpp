@@ -3,6 +3,7 @@
 #include "platform/console/console.h"
 
 #include "platform/bios/bios.h"
+#include "platform/console/console_keys.h"
 
 #include <algorithm>
 #include <clocale>
@@ -119,64 +120,49 @@ void Render() {
 }
 
 // ---- terminal input ----
+//
+// The terminal's bytes are decoded here (keypad mode is off, so ncurses hands them over as they
+// come) into keys that wait in a queue of the console's own; from it they move into the BIOS
+// buffer as far as its 16 places allow. A paste or a burst of typing longer than that waits
+// instead of being cut off. Past WaitingLimit keys the rest stays unread in the terminal.
 
-void PushScan(int scan, int ch) { BiosPushKey(static_cast<std::uint16_t>((scan << 8) | ch)); }
+constexpr std::size_t WaitingLimit = 4096;
+// How long an Esc waits for the rest of a sequence (Alt+key, a cursor key) before it counts as
+// the Esc key itself.
+constexpr int EscWaitMs = 50;
 
-void TranslateKey(int kind, wint_t key) {
-    if (kind == KEY_CODE_YES) {
-        switch (key) {
-        case KEY_LEFT: PushScan(0x4B, 0); break;
-        case KEY_RIGHT: PushScan(0x4D, 0); break;
-        case KEY_UP: PushScan(0x48, 0); break;
-        case KEY_DOWN: PushScan(0x50, 0); break;
-        case KEY_HOME: case KEY_A1: PushScan(0x47, 0); break;
-        case KEY_END: case KEY_C1: PushScan(0x4F, 0); break;
-        case KEY_PPAGE: case KEY_A3: PushScan(0x49, 0); break;
-        case KEY_NPAGE: case KEY_C3: PushScan(0x51, 0); break;
-        case KEY_IC: PushScan(0x52, 0); break;
-        case KEY_DC: PushScan(0x53, 0); break;
-        case KEY_B2: PushScan(0x4C, 0); break;
-        case KEY_BACKSPACE: PushScan(0x0E, 8); break;
-        case KEY_ENTER: PushScan(0x1C, 13); break;
-        case KEY_RESIZE:
-            wclear(stdscr);
-            Con.Dirty = true;
-            break;
-        default:
-            if (key >= KEY_F(1) && key <= KEY_F(10)) PushScan(0x3B + static_cast<int>(key - KEY_F(1)), 0);
-            break;
-        }
-        return;
-    }
-    switch (key) {
-    case 27: PushScan(0x01, 27); return;
-    case 13: case 10: PushScan(0x1C, 13); return;
-    case 8: case 127: PushScan(0x0E, 8); return;
-    case 9: PushScan(0x0F, 9); return;
-    case 0: return;
-    default: break;
-    }
-    if (key < 0x80) {
-        PushScan(0, static_cast<int>(key));
-        return;
-    }
-    int ch = UnicodeToCp437(static_cast<char32_t>(key));
-    if (ch > 0) PushScan(0, ch);
+KeyDecoder Decoder;
+KeyQueue WaitingKeys;
+
+void MoveWaitingKeys() {
+    while (!WaitingKeys.empty() && BiosPushKey(WaitingKeys.front())) WaitingKeys.pop_front();
 }
 
-// Waiting: shows the screen, then takes every key the terminal has into the BIOS buffer, waiting
-// up to waitMs for the first.
+// Waiting: shows the screen, then takes every key the terminal has, waiting up to waitMs for the
+// first when no key waits already.
 void ConsolePump(int waitMs) {
     if (!Con.Open) return;
     if (Con.Dirty) Render();
-    wtimeout(stdscr, waitMs > 0 ? waitMs : 0);
-    wint_t key;
-    int kind = wget_wch(stdscr, &key);
-    while (kind != ERR) {
-        TranslateKey(kind, key);
+    MoveWaitingKeys();
+    bool idle = WaitingKeys.empty() && BiosKeysWaiting() == 0;
+    wtimeout(stdscr, idle && waitMs > 0 ? waitMs : 0);
+    while (WaitingKeys.size() < WaitingLimit) {
+        int key = wgetch(stdscr);
+        if (key == ERR && KeyDecoderPending(Decoder)) {
+            wtimeout(stdscr, EscWaitMs);
+            key = wgetch(stdscr);
+            if (key == ERR) KeyDecoderQuiet(Decoder, WaitingKeys);
+        }
+        if (key == ERR) break;
         wtimeout(stdscr, 0);
-        kind = wget_wch(stdscr, &key);
+        if (key == KEY_RESIZE) {
+            wclear(stdscr);
+            Con.Dirty = true;
+        } else if (key >= 0 && key <= 0xFF) {
+            KeyDecoderFeed(Decoder, static_cast<std::uint8_t>(key), WaitingKeys);
+        }
     }
+    MoveWaitingKeys();
     if (Con.Dirty) Render();
 }
 
@@ -253,11 +239,9 @@ int ConsoleOpen() {
     int err = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) return ConsoleNoTerminal;
     del_curterm(cur_term);
-    set_escdelay(25);   // Esc alone is a key at once, not the start of a sequence to wait for
     Con.Screen = newterm(nullptr, stdout, stdin);
     if (Con.Screen == nullptr) return ConsoleNoTerminal;
     set_term(Con.Screen);
-    set_escdelay(25);
     if (COLS < ConsoleColumns || LINES < ConsoleRows) {
         Con.TermColumns = COLS;
         Con.TermRows = LINES;
@@ -269,7 +253,7 @@ int ConsoleOpen() {
     raw();        // Ctrl+C, Ctrl+Break and Ctrl+S are keys, never signals
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
+    keypad(stdscr, FALSE);   // the key sequences are decoded here (console_keys.h)
     meta(stdscr, TRUE);
     curs_set(1);
     Con.Colors = has_colors();
@@ -323,6 +307,8 @@ void ConsoleClose() {
 bool ConsoleIsOpen() { return Con.Open; }
 
 void ConsoleReset() {
+    KeyDecoderReset(Decoder);
+    WaitingKeys.clear();
     Con.Attr = ConsoleStartAttr;
     for (auto& row : Con.Cells)
         for (auto& cell : row) cell = ConsoleCell{};
@@ -460,6 +446,7 @@ std::uint8_t NextKeyByte() {
         PendingScan = -1;
         return b;
     }
+    MoveWaitingKeys();
     ReadingKey = true;
     std::uint16_t entry = BiosReadKey();
     ReadingKey = false;
@@ -469,7 +456,10 @@ std::uint8_t NextKeyByte() {
 }
 }  // namespace
 
-bool ConsoleKeyPressed() { return PendingScan >= 0 || BiosKeyPressed(); }
+bool ConsoleKeyPressed() {
+    MoveWaitingKeys();
+    return PendingScan >= 0 || BiosKeyPressed();
+}
 bool ConsoleReadingKey() { return ReadingKey; }
 
 std::uint8_t ConsoleReadKeyCode() {
@@ -485,8 +475,22 @@ std::uint8_t ConsoleReadKeyCode() {
 
 void ConsoleFlushKeys() {
     PendingScan = -1;
+    WaitingKeys.clear();
+    KeyDecoderReset(Decoder);
     while (BiosKeyPressed()) BiosReadKey();
 }
+
+void ConsoleTakeTerminalBytes(std::string_view bytes) {
+    for (char c : bytes) KeyDecoderFeed(Decoder, static_cast<std::uint8_t>(c), WaitingKeys);
+    MoveWaitingKeys();
+}
+
+void ConsoleTerminalQuiet() {
+    KeyDecoderQuiet(Decoder, WaitingKeys);
+    MoveWaitingKeys();
+}
+
+std::size_t ConsoleWaitingKeyCount() { return WaitingKeys.size(); }
 
 void ConsoleRefresh() {
     if (Con.Open) Render();

@@ -5,12 +5,14 @@
 // The screen is a model held here; while the console is open (ConsoleOpen) it is shown on the
 // terminal through ncurses, centred in a larger terminal, and the terminal's keys arrive in the
 // BIOS keyboard buffer through the pump hook. Without ConsoleOpen the model works alone (tests
-// read it back with ConsoleCellAt / ConsoleRowText and feed keys with BiosPushKey).
+// read it back with ConsoleCellAt / ConsoleRowText and feed keys with BiosPushKey, or terminal
+// bytes with ConsoleTakeTerminalBytes).
 //
 // Coordinates are 1-based. Window-relative routines (GotoXY, WhereX, ClrScr, Write ...) count from
 // the window's top-left corner; ConsoleCellAt counts from the screen's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -90,6 +92,13 @@ bool ConsoleKeyPressed();
 // extended key (Left 203, Right 205, Home 199, End 207, Del 211, F1 187 ...).
 std::uint8_t ConsoleReadKeyCode();
 void ConsoleFlushKeys();                       // throws away every waiting key
+// The terminal's bytes, as the pump reads them: decoded (console_keys.h) into keys that wait in
+// the console and move into the BIOS buffer as far as it has room; reading keys makes room and
+// moves more, so that nothing typed or pasted ahead is lost. ConsoleTerminalQuiet: nothing more
+// came within the wait, so a lone Esc is the Esc key.
+void ConsoleTakeTerminalBytes(std::string_view bytes);
+void ConsoleTerminalQuiet();
+std::size_t ConsoleWaitingKeyCount();          // decoded keys not yet in the BIOS buffer
 // True while ConsoleReadKeyCode waits for the keyboard (so a pump hook can tell a key read from
 // any other wait).
 bool ConsoleReadingKey();

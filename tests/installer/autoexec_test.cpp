@@ -136,7 +136,10 @@ TEST_F(AutoexecFixture, EveryFailureIsReportedAndLeavesTheFileAsItWas) {
         if (c.existing) {
             ASSERT_TRUE(WriteHostFile(path, "REM old\r\n"));
         }
-        if (c.readOnlyAttr) std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+        // Mode 444: read-only for everyone, root included (whom the host would let write it).
+        if (c.readOnlyAttr)
+            std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
         ConsoleReset();
         InstallStartUp("A:\\INSTALL");
         DestinationDir = "C:\\ZK\\";
@@ -145,15 +148,6 @@ TEST_F(AutoexecFixture, EveryFailureIsReportedAndLeavesTheFileAsItWas) {
         BiosPushKey(0x011B);   // for the error box
         UpdateAutoexec();
         ClearDosFaults();
-        if (c.readOnlyAttr) {
-            std::uint8_t attr = 0;
-            DosGetAttr("C:\\AUTOEXEC.BAT", attr);
-            if (!(attr & AttrReadOnly)) {
-                // Running as root: the host lets every file be written, so it is not read-only.
-                std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-                continue;
-            }
-        }
         EXPECT_NE(ScreenText().find("ERROR: Unable to modify AUTOEXEC.BAT!"), std::string::npos) << c.what;
         EXPECT_FALSE(InstallAborted) << c.what;
         EXPECT_FALSE(InstallFailed) << c.what;

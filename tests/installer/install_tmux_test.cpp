@@ -457,6 +457,39 @@ TEST_F(E2E, EscDuringTheExtractionLeavesNoPartialFile) {
     EXPECT_EQ(FilesIn(run.C("ZK")), std::vector<std::string>{});
 }
 
+// ---- keys as terminals send them ----
+
+// Terminals send Alt+key as Esc and the key: that is no Esc. A path pasted in one go is longer
+// than the 16 keys of the keyboard buffer, and all of it arrives.
+TEST_F(E2E, AltKeysEndNothingAndAPastedPathArrivesWhole) {
+    InstallRun run(BuildStoredZip({{"FIRST.DAT", std::string(300000, 'a')}, {"SECOND.DAT", std::string(300000, 'b')}}));
+    fs::create_directories(run.C("PROGRAMS/ICONARA/MENU"));
+    ASSERT_TRUE(run.Start());
+    WAIT_FOR(run.Term, "SOURCE:");
+    run.Term.Keys("M-x");
+    run.Term.Keys("M-a");
+    run.Term.Keys("M-Left");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(run.Term.Capture().find("SOURCE:"), std::string::npos) << run.Term.Capture();
+    run.Term.Keys("End Enter");
+    WAIT_FOR(run.Term, "DESTINATION:");
+    const std::string path = "c:\\programs\\iconara\\menu\\files";   // 30 characters
+    ASSERT_EQ(path.size(), 30u);
+    run.Term.Keys("BSpace BSpace BSpace BSpace BSpace");
+    run.Term.Type(path);
+    WAIT_FOR(run.Term, "║   C:\\PROGRAMS\\ICONARA\\MENU\\FILES ");
+    // Alt keys typed while the files are extracted do not stop it either.
+    run.Term.Keys("Enter M-q M-m");
+    WAIT_FOR(run.Term, "Type 'Y' for Yes, or 'N' for No -->");
+    run.Term.Keys("n");
+    WAIT_FOR(run.Term, "EXIT=0");
+    ExpectFinalScreen(run.Term, Success, 7);
+    EXPECT_EQ(FilesIn(run.C("PROGRAMS/ICONARA/MENU/FILES")), (std::vector<std::string>{"FIRST.DAT", "SECOND.DAT"}));
+    EXPECT_EQ(ReadHostFile(run.C("PROGRAMS/ICONARA/MENU/FILES/SECOND.DAT")), std::string(300000, 'b'));
+    EXPECT_FALSE(fs::exists(run.C("PROGRAMS/ICONARA/MENU/FILE")));
+    EXPECT_FALSE(fs::exists(run.C("PROGRAMS/ICON")));
+}
+
 // ---- failures ----
 
 TEST_F(E2E, ArchiveFailuresEndWithTheErrorScreen) {

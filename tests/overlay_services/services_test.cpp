@@ -113,6 +113,7 @@ TEST_F(ServicesTest, SaveKeepsThePreviousFileAsBakAndNeverLosesADamagedOriginal)
     // .BAK and stays there through later saves.
     std::ofstream(menu, std::ios::binary) << "not a menu\r\n\x01\x02";
     std::string damaged = ReadHost(menu);
+    NoteMenuFileOnDisk("C:\\ZK\\MENU.TXT", true, damaged);   // as the load that found it damaged
     MenuFileDamaged = 1;
     ASSERT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), 0);
     EXPECT_EQ(ReadHost(bak), damaged);
@@ -120,6 +121,42 @@ TEST_F(ServicesTest, SaveKeepsThePreviousFileAsBakAndNeverLosesADamagedOriginal)
     ASSERT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), 0);
     EXPECT_EQ(ReadHost(bak), damaged);
     EXPECT_NE(ReadHost(menu).find("Third"), std::string::npos);
+}
+
+TEST_F(ServicesTest, AMenuFileChangedOnDiskIsReplacedOnlyWhenTheUserSaysSo) {
+    fs::path menu = root / "ZK" / "MENU.TXT", bak = root / "ZK" / "MENU.BAK";
+    PageTitles[1] = "Mine";
+    ASSERT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), 0);
+    // Another menu saves the same file meanwhile.
+    const std::string theirs = "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nTheirs\r\n";
+    std::ofstream(menu, std::ios::binary) << theirs;
+    PageTitles[1] = "Mine again";
+    screen_test::Key(27);   // "Save over it?" no
+    EXPECT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), 255);
+    EXPECT_TRUE(screen_test::Script.empty()) << "the question was not asked";
+    EXPECT_EQ(ReadHost(menu), theirs);
+    EXPECT_FALSE(fs::exists(bak));
+    // Asked again at the next save; yes replaces it, and their version is the .BAK.
+    screen_test::Key(13);
+    EXPECT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), 0);
+    EXPECT_TRUE(screen_test::Script.empty());
+    EXPECT_NE(ReadHost(menu).find("Mine again"), std::string::npos);
+    EXPECT_EQ(ReadHost(bak), theirs);
+    // What this run wrote itself is no change: the next save asks nothing (a question would find
+    // no key to answer it and end the test).
+    PageTitles[1] = "Third";
+    EXPECT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), 0);
+
+    // The file was not there when the menu was read, and another program has made it since.
+    fs::remove(menu);
+    NoteMenuFileOnDisk("C:\\ZK\\MENU.TXT", false, {});
+    std::ofstream(menu, std::ios::binary) << theirs;
+    MenuChanged = 1;
+    screen_test::Key(27);
+    ovl::SaveMenuFile();
+    EXPECT_TRUE(screen_test::Script.empty());
+    EXPECT_EQ(ReadHost(menu), theirs);
+    EXPECT_EQ(MenuChanged, 1) << "declining keeps the menu marked unsaved";
 }
 
 TEST_F(ServicesTest, AFullDiskLeavesTheOldMenuFileWhole) {
