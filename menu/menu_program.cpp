@@ -169,43 +169,14 @@ bool InitMenuProgram(bool& userDriverFailed) {
     return true;
 }
 
-namespace {
-
-constexpr std::string_view ReplacePrefix = ".zk-replace-";
-constexpr int ReplaceNameLength = 18;         // the prefix and six characters of mkstemp
-constexpr std::time_t StaleAfterSeconds = 60;
-
-void RemoveStaleReplaceFilesIn(const std::string& hostDir) {
-    std::error_code ec;
-    std::filesystem::directory_iterator it(hostDir, ec);
-    if (ec) return;
-    const std::time_t now = std::time(nullptr);
-    for (const auto& entry : it) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() != ReplaceNameLength || name.compare(0, ReplacePrefix.size(), ReplacePrefix) != 0) continue;
-        struct stat st{};
-        if (lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (now - st.st_mtime < StaleAfterSeconds) continue;
-        unlink(entry.path().c_str());
-    }
-}
-
-}  // namespace
-
 void RemoveStaleReplaceFiles() {
     PathString menuFileDir, full;
     if (DosFullPath(Settings.MenuFileName.View(), full) == DosOk) {
         std::size_t slash = full.View().rfind('\\');
         if (slash != std::string_view::npos) menuFileDir = full.View().substr(0, slash == 2 ? 3 : slash);
     }
-    std::vector<std::string> done;
-    for (const PathString& dir : {ProgramDirectory, GetMenuDirectory(), menuFileDir}) {
-        std::string host;
-        if (dir.empty() || DosToHostPath(dir.View(), host) != DosOk) continue;
-        if (std::find(done.begin(), done.end(), host) != done.end()) continue;
-        done.push_back(host);
-        RemoveStaleReplaceFilesIn(host);
-    }
+    for (const PathString& dir : {ProgramDirectory, GetMenuDirectory(), menuFileDir})
+        if (!dir.empty()) DosRemoveStaleScratchFiles(dir.View());
 }
 
 void ShowGreeting() {

@@ -80,6 +80,8 @@ std::string MakeScratch() {
     MakeDir(root + "/home");
     MakeDir(root + "/config");
     MakeDir(root + "/data");
+    MakeDir(root + "/data-dirs");
+    MakeDir(root + "/config-dirs");
     MakeDir(root + "/cache");
     MakeDir(root + "/state");
     MakeDir(root + "/runtime", 0700);
@@ -88,6 +90,12 @@ std::string MakeScratch() {
     Set("HOME", root + "/home");
     Set("XDG_CONFIG_HOME", root + "/config");
     Set("XDG_DATA_HOME", root + "/data");
+    // The machine's own desktop files, icon themes and settings stay out of the tests as well;
+    // only its MIME database is seen (picture readers tell formats by it).
+    if (access("/usr/share/mime", F_OK) == 0 && symlink("/usr/share/mime", (root + "/data-dirs/mime").c_str()) != 0)
+        Fail("cannot link the MIME database into " + root + "/data-dirs");
+    Set("XDG_DATA_DIRS", root + "/data-dirs");
+    Set("XDG_CONFIG_DIRS", root + "/config-dirs");
     Set("XDG_CACHE_HOME", root + "/cache");
     Set("XDG_STATE_HOME", root + "/state");
     Set("XDG_RUNTIME_DIR", root + "/runtime");

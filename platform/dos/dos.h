@@ -104,6 +104,10 @@ bool DosFileExists(std::string_view path);  // a file (not a directory) that can
 // Replaces a file whole: writes the data beside the old file and renames it over it, so a crash or
 // a full disk never leaves half a file. The old file is untouched on failure.
 int DosReplaceFile(std::string_view path, const void* data, std::size_t size);
+// Removes the scratch files that a replacement (DosReplaceFile, DosCopyFile, DosCreateHostName)
+// killed between writing and renaming left in a directory; one younger than a minute is kept, as
+// another program may be writing it.
+void DosRemoveStaleScratchFiles(std::string_view dosDir);
 // Copies a file (its bytes and its date) to a file of the path to, in the same way: to is either
 // left as it was or is the whole copy; an existing to keeps its host name and permission bits.
 int DosCopyFile(std::string_view from, std::string_view to);

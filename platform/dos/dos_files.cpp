@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -405,6 +406,26 @@ int ReplaceHostFile(std::string_view path, Fill fill) {
 }
 
 }  // namespace
+
+void DosRemoveStaleScratchFiles(std::string_view dosDir) {
+    std::string host;
+    if (DosToHostPath(dosDir, host) != DosOk || WritesRefused()) return;
+    DIR* dir = opendir(host.c_str());
+    if (!dir) return;
+    constexpr std::string_view prefix = ".zk-replace-";
+    constexpr std::size_t nameLength = prefix.size() + 6;
+    constexpr std::time_t staleAfterSeconds = 60;  // younger: another program may be writing it
+    const std::time_t now = std::time(nullptr);
+    while (dirent* d = readdir(dir)) {
+        std::string_view name = d->d_name;
+        if (name.size() != nameLength || name.substr(0, prefix.size()) != prefix) continue;
+        struct stat st{};
+        if (fstatat(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now - st.st_mtime < staleAfterSeconds) continue;
+        unlinkat(dirfd(dir), d->d_name, 0);
+    }
+    closedir(dir);
+}
 
 int DosReplaceFile(std::string_view path, const void* data, std::size_t size) {
     return ReplaceHostFile(path, [&](int fd) {

@@ -248,6 +248,7 @@ TEST_F(InputTest, TheWheelStepsPagesOnTheMainScreenAndScrollsAList) {
                                           200, false, false);
     ASSERT_GT(slot, 0);
     ListBox& box = ListBoxes[slot];
+    FreeListItems(slot);
     ListEntry* last = nullptr;
     for (int i = 0; i < 40; ++i) {
         ListEntry* e = NewListEntry();

@@ -32,7 +32,7 @@ struct MenuFileSession : ::testing::Test {
         Macro m;
         m.Key(AltF);                              // Files, in C:\ZK
         m.Key(Down).Key(Down).Enter();            // the root
-        m.Key(Home).Key(Down).Key(Down).Enter();  // [C:] [D:] [NEW]
+        m.Key(Home).Key(Down).Key(Down).Key(Down).Enter();  // [C:] [D:] [HOME] [NEW]
         m.Key(End);                               // MENU.TXT
         m.Key(AltC).Key(CtrlEnd).Keys("C:\\ZK").Enter();
         m.Enter();                                // "MENU.TXT is there already. Replace it?" yes

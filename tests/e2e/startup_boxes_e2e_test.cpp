@@ -36,9 +36,12 @@ TEST_F(StartupBoxes, EarlyExitsSaveNothingAndAMacroAnswersTheBoxes) {
                 break;
             case EmptyMenu: fs::remove(install.Dir() / "MENU.TXT"); break;
         }
-        // Enter for the box; on the empty menu then Exit and Yes.
+        // Enter for the box; the empty menu's offer to build a menu is declined (Esc); then Exit
+        // and Yes.
         Macro m;
-        m.Enter().Key(AltX).Enter();
+        if (c.What == EmptyMenu) m.Esc();
+        else m.Enter();
+        m.Key(AltX).Enter();
         std::vector<std::string> args;
         if (c.Macro) {
             WriteFile(install.Dir() / "TEST.MAC", m.Text());
