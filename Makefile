@@ -31,12 +31,14 @@ fuzz: setup
 	cmake --preset fuzz >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
-# The archive fuzzer for a short while (FUZZ_SECONDS), from the shared ZIP fixtures where they
-# are; what it finds new goes to a scratch corpus that is thrown away.
-FUZZ_SECONDS ?= 60
+# Every fuzz target for a short while each (FUZZ_SECONDS), seeded from the stage, data/ and the
+# shared fixtures where they are, then their regression inputs replayed; what they find new goes
+# to a scratch corpus that is thrown away. FUZZ_TARGETS picks some by name.
+FUZZ_SECONDS ?= 40
+FUZZ_TARGETS ?=
 FIXTURES ?= $(CURDIR)/../shared/fixtures
 fuzz-smoke: fuzz
-	@./tools/fuzz-smoke.sh build-fuzz/fuzz/archive/fuzz_archive $(FUZZ_SECONDS) $(FIXTURES)
+	@./tools/fuzz-smoke.sh build-fuzz $(FUZZ_SECONDS) $(FIXTURES) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build build-asan build-fuzz
