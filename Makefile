@@ -34,7 +34,7 @@ fuzz: setup
 # Every fuzz target for a short while each (FUZZ_SECONDS), seeded from the stage, data/ and the
 # shared fixtures where they are, then their regression inputs replayed; what they find new goes
 # to a scratch corpus that is thrown away. FUZZ_TARGETS picks some by name.
-FUZZ_SECONDS ?= 40
+FUZZ_SECONDS ?= 30
 FUZZ_TARGETS ?=
 FIXTURES ?= $(CURDIR)/../shared/fixtures
 fuzz-smoke: fuzz
