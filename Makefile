@@ -47,17 +47,14 @@ fuzz: setup
 	cmake --preset fuzz >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
-# Each fuzzer for a short while (FUZZ_SECONDS), from the shared ZIP fixtures where they are (and
-# the data sources for the AUTOEXEC.BAT and key decoder targets); what they find new goes to a
-# scratch corpus that is thrown away.
-FUZZ_SECONDS ?= 60
+# Every fuzz target for a short while each (FUZZ_SECONDS), seeded from the stage, data/ and the
+# shared fixtures where they are, then their regression inputs replayed; what they find new goes
+# to a scratch corpus that is thrown away. FUZZ_TARGETS picks some by name.
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS ?=
 FIXTURES ?= $(CURDIR)/../shared/fixtures
 fuzz-smoke: fuzz
-	@./tools/fuzz-smoke.sh build-fuzz/fuzz/archive/fuzz_archive $(FUZZ_SECONDS) $(FIXTURES)
-	@for target in autoexec console; do \
-	  ./tools/fuzz-smoke.sh build-fuzz/fuzz/$$target/fuzz_$$target $(FUZZ_SECONDS) $(FIXTURES) \
-	    $(CURDIR)/data/menu $(CURDIR)/data/help || exit 1; \
-	done
+	@./tools/fuzz-smoke.sh build-fuzz $(FUZZ_SECONDS) $(FIXTURES) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build build-asan build-fuzz

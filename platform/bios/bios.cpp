@@ -22,6 +22,7 @@ struct BiosState {
     std::uint16_t Equipment = 0;
     std::uint8_t VideoMode = 3;   // 80x25 colour text, what DOS starts in
     PumpHook Pump = nullptr;
+    bool DelaysSkipped = false;
     SpeakerHook Speaker = nullptr;
     int Tone = 0;
     bool ClockOverridden = false;
@@ -99,10 +100,13 @@ void PumpEvents(int waitMs) {
     if (waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
 }
 
+void SetDelaysSkipped(bool skipped) { Bios.DelaysSkipped = skipped; }
+
 void Delay(int ms) {
     using clock = std::chrono::steady_clock;
     auto end = clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
     PumpEvents(0);
+    if (Bios.DelaysSkipped) return;
     for (auto now = clock::now(); now < end; now = clock::now()) {
         // Whole milliseconds, rounded up, so the wait never ends early.
         auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();

@@ -31,6 +31,8 @@ using PumpHook = void (*)(int waitMs);
 void SetPumpHook(PumpHook hook);  // nullptr: plain sleeping
 void PumpEvents(int waitMs);      // host events, then up to waitMs of sleep when nothing came
 void Delay(int ms);               // waits ms milliseconds, pumping host events meanwhile
+// For the fuzz targets, which run the program's pauses thousands of times: Delay only pumps once.
+void SetDelaysSkipped(bool skipped);
 
 // ---- speaker ----
 using SpeakerHook = void (*)(int hz);  // hz 0: silence
