@@ -10,6 +10,7 @@
 #include "menu/main_loop.h"
 #include "dialogs/input.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
 #include "screen/drawing.h"
 #include "screen/layout.h"
 #include "menu/pages.h"
@@ -118,7 +119,9 @@ void InfoCommand() {
     for (const MenuItem* item = PageItems[CurrentPage]; item; item = item->Next) ++onPage;
     long kb = static_cast<long>(sysconf(_SC_AVPHYS_PAGES) * (sysconf(_SC_PAGESIZE) / 1024));
     std::string text = "Iconara - page " + std::to_string(CurrentPage) + ": " + std::to_string(onPage) +
-                       " of " + std::to_string(ItemCount) + " items, " + std::to_string(kb) + " KB free";
+                       " of " + std::to_string(ItemCount) + " items, " + std::to_string(kb) + " KB free" +
+                       // whether items that name DOS programs can run
+                       (FindDosbox().empty() ? ", no DOSBox" : ", DOSBox found");
     ShowMessage(text);
     EndDialog();
 }

@@ -6,6 +6,7 @@
 #include "platform/common/text.h"
 #include "zk/dosbox_launch.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -68,7 +69,9 @@ public:
         struct sigaction note{};
         note.sa_handler = NoteInterrupt;
         sigemptyset(&note.sa_mask);
-        note.sa_flags = 0;  // no SA_RESTART: a PAUSE waiting for a key sees the interrupt
+        // Output and reads go on after the note (a write broken off would lose the text and
+        // leave standard output failed); a PAUSE sees the interrupt through its poll.
+        note.sa_flags = SA_RESTART;
         sigaction(SIGINT, &note, &old_);
     }
     ~InterruptScope() {
@@ -119,7 +122,7 @@ void DefaultRunShell(const std::string& promptText, const std::string& dir) {
 }
 
 // Reads one key from the terminal, without echo or waiting for Enter. False at the end of
-// input or when a signal broke the wait.
+// input or when Ctrl+C came while it waited.
 bool ReadTerminalKey(char& c) {
     termios old{}, raw{};
     tcgetattr(STDIN_FILENO, &old);
@@ -128,7 +131,15 @@ bool ReadTerminalKey(char& c) {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    ssize_t n = read(STDIN_FILENO, &c, 1);
+    ssize_t n = 0;
+    while (!InterruptPending) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&p, 1, 200);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        n = read(STDIN_FILENO, &c, 1);
+        break;
+    }
     tcsetattr(STDIN_FILENO, TCSANOW, &old);
     return n == 1;
 }
@@ -148,6 +159,9 @@ void Pause(BatchContext&) {
 }
 
 bool AskTerminateOnTerminal() {
+    // The terminal throws away pending output right after it sends the interrupt; a moment's
+    // wait keeps the question from going with it.
+    if (isatty(STDOUT_FILENO)) usleep(50000);
     std::cout << "Terminate batch job (Y/N)? " << std::flush;
     const bool terminal = isatty(STDIN_FILENO);
     for (;;) {
@@ -155,7 +169,7 @@ bool AskTerminateOnTerminal() {
         bool got;
         if (terminal) {
             got = ReadTerminalKey(c);
-            if (!got && errno == EINTR) { InterruptPending = 0; continue; }  // another Ctrl+C: ask on
+            if (!got && InterruptPending) { InterruptPending = 0; continue; }  // another Ctrl+C: ask on
         } else {
             got = read(STDIN_FILENO, &c, 1) == 1;
         }

@@ -151,8 +151,9 @@ TEST_F(BatchFlowTest, CtrlCOnTheTerminalAsksTerminateBatchJob) {
         _exit(127);
     }
     // Waits for a text in what the terminal shows from now on.
+    std::string seen;  // what came since the last wait began (its end, for a failure's message)
     auto readUntil = [&](const std::string& text) {
-        std::string seen;
+        seen.clear();
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
             pollfd p{master, POLLIN, 0};
@@ -169,7 +170,7 @@ TEST_F(BatchFlowTest, CtrlCOnTheTerminalAsksTerminateBatchJob) {
     const char ctrlC = '\x03';
     ASSERT_TRUE(readUntil("round"));
     ASSERT_EQ(write(master, &ctrlC, 1), 1);
-    ASSERT_TRUE(readUntil("Terminate batch job (Y/N)?"));
+    ASSERT_TRUE(readUntil("Terminate batch job (Y/N)?")) << seen.substr(seen.size() - std::min<std::size_t>(seen.size(), 300));
     ASSERT_EQ(write(master, "n", 1), 1);
     EXPECT_TRUE(readUntil("N\r\nround"));  // N: the loop goes on
     ASSERT_EQ(write(master, &ctrlC, 1), 1);
