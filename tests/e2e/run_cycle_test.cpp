@@ -103,3 +103,30 @@ TEST_F(RunCycle, TheDosShellIsAHostShellThatReturnsToTheMenuOnExit) {
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n");
     EXPECT_NE(r.Output.find("Type EXIT to return to the menu..."), std::string::npos) << r.Output;
 }
+
+// A DOS program as a menu item, for real: the item names MK (MK.COM, 40 bytes that create OUT.TXT
+// in the current directory through INT 21h); the start batch runs it in DOSBox, headless, and the
+// menu comes back after it.
+TEST_F(RunCycle, ADosProgramRunsInDosboxAndTheMenuComesBack) {
+    if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
+    const unsigned char com[] = {0xB4, 0x3C, 0x31, 0xC9, 0xBA, 0x1E, 0x01, 0xCD, 0x21, 0x89, 0xC3, 0xB4, 0x40, 0xB9,
+                                 0x02, 0x00, 0xBA, 0x26, 0x01, 0xCD, 0x21, 0xB4, 0x3E, 0xCD, 0x21, 0xB8, 0x07, 0x4C,
+                                 0xCD, 0x21, 'O', 'U', 'T', '.', 'T', 'X', 'T', 0, 'O', 'K'};
+    WriteFile(menu.Root() / "GAMES" / "MK.COM", std::string(reinterpret_cast<const char*>(com), sizeof com));
+    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+                                       "1 4 71 1 100 100 40 46 1 1 0\r\nGame\r\nC:\\GAMES\r\nMK\r\n\r\n");
+    Macro macro;
+    macro.Key('G').Enter().AltX().Enter();
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    const fs::path shot = menu.Root() / "back.png";
+    RunResult r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"},
+                           {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ZK_SCREENSHOT=" + shot.string()}, "\n");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Root() / "GAMES" / "OUT.TXT"), "OK") << r.Output;
+    EXPECT_EQ(r.Output.find("package dosbox"), std::string::npos) << r.Output;  // DOSBox was found
+    EXPECT_NE(r.Output.find("Press any key to continue"), std::string::npos) << r.Output;
+    // The menu came back after DOSBox closed and was left from there.
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n");
+    EXPECT_EQ(ReadFile(shot).substr(1, 3), "PNG");
+    EXPECT_TRUE(fs::is_empty(menu.Root() / "tmp")) << "DOSBox's scratch folder was left behind";
+}
