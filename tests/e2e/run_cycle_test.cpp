@@ -1,6 +1,7 @@
 // The run cycle for real: the start batch starts the menu, a macro picks an icon, the menu writes
 // ZK_APP.BAT and ends, the batch runs the program, and the menu comes back on the same page.
 #include "e2e_support.h"
+#include "tiny_dos_program.h"
 
 #include <gtest/gtest.h>
 
@@ -109,10 +110,7 @@ TEST_F(RunCycle, TheDosShellIsAHostShellThatReturnsToTheMenuOnExit) {
 // menu comes back after it.
 TEST_F(RunCycle, ADosProgramRunsInDosboxAndTheMenuComesBack) {
     if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
-    const unsigned char com[] = {0xB4, 0x3C, 0x31, 0xC9, 0xBA, 0x1E, 0x01, 0xCD, 0x21, 0x89, 0xC3, 0xB4, 0x40, 0xB9,
-                                 0x02, 0x00, 0xBA, 0x26, 0x01, 0xCD, 0x21, 0xB4, 0x3E, 0xCD, 0x21, 0xB8, 0x07, 0x4C,
-                                 0xCD, 0x21, 'O', 'U', 'T', '.', 'T', 'X', 'T', 0, 'O', 'K'};
-    WriteFile(menu.Root() / "GAMES" / "MK.COM", std::string(reinterpret_cast<const char*>(com), sizeof com));
+    WriteFile(menu.Root() / "GAMES" / "MK.COM", zk_test::TinyDosProgram());
     WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
                                        "1 4 71 1 100 100 40 46 1 1 0\r\nGame\r\nC:\\GAMES\r\nMK\r\n\r\n");
     Macro macro;

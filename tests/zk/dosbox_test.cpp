@@ -2,6 +2,7 @@
 // the mounted drives; where the real dosbox is installed, a tiny .COM runs in it for real.
 #include "platform/display/window_state.h"
 #include "platform/dos/dos_command.h"
+#include "tests/tiny_dos_program.h"
 #include "tests/zk/batch_fixture.h"
 #include "zk/dosbox_launch.h"
 #include "zk/start_batch.h"
@@ -132,19 +133,14 @@ TEST_F(DosboxTest, WhatCannotRunInDosboxIsSaidAndTheBatchGoesOn) {
 }
 
 // The real DOSBox through the whole cycle: the menu program (a stand-in) writes a launch batch
-// that runs a 40-byte .COM; it creates OUT.TXT in its current directory through INT 21h and
-// ends with exit code 7, which comes back as ERRORLEVEL; the restart brings the menu back.
+// that runs a 40-byte .COM (OUT.TXT in its current directory, exit code 7, which comes back as
+// ERRORLEVEL); the restart brings the menu back.
 TEST_F(DosboxTest, TheRealDosboxRunsADosProgramThroughTheRunCycle) {
     setenv("PATH", savedPath.c_str(), 1);
     if (FindDosbox().empty()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const unsigned char com[] = {0xB4, 0x3C, 0x31, 0xC9, 0xBA, 0x1E, 0x01, 0xCD, 0x21,  // create OUT.TXT
-                                 0x89, 0xC3, 0xB4, 0x40, 0xB9, 0x02, 0x00, 0xBA, 0x26, 0x01, 0xCD, 0x21,  // write
-                                 0xB4, 0x3E, 0xCD, 0x21,                                  // close
-                                 0xB8, 0x07, 0x4C, 0xCD, 0x21,                            // exit 7
-                                 'O', 'U', 'T', '.', 'T', 'X', 'T', 0, 'O', 'K'};
-    WriteFile(root / "c" / "games" / "MK.COM", std::string(reinterpret_cast<const char*>(com), sizeof com));
+    WriteFile(root / "c" / "games" / "MK.COM", zk_test::TinyDosProgram());
     fs::path prog = root / "c" / "zk";
     std::string runs = (prog / "runs.log").string();
     MakeExecutable(prog / "zk_prog",
