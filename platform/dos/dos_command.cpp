@@ -256,7 +256,8 @@ DosCommandTarget ResolveDosCommand(const std::string& word) {
 
 std::string FindDosbox() {
     // ZK_DOSBOX names another build of DOSBox (or, naming nothing runnable, none at all).
-    if (const char* chosen = std::getenv("ZK_DOSBOX")) return HostIsExecutableFile(chosen) ? std::string(chosen) : "";
+    const char* chosen = std::getenv("ZK_DOSBOX");
+    if (chosen && *chosen) return HostIsExecutableFile(chosen) ? std::string(chosen) : "";
     // The PATH of now first (a batch's PATH, or a test's), then the host's own.
     const char* now = std::getenv("PATH");
     for (const std::string& dir : SplitList(std::string(now ? now : "") + ":" + OriginalHostPath(), ':')) {
