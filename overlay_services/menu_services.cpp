@@ -10,6 +10,7 @@
 #include "menu/main_loop.h"
 #include "dialogs/input.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
 #include "screen/drawing.h"
 #include "screen/layout.h"
 #include "menu/pages.h"
@@ -124,7 +125,9 @@ void InfoCommand() {
     long kb = static_cast<long>(sysconf(_SC_AVPHYS_PAGES) * (sysconf(_SC_PAGESIZE) / 1024));
     const std::string memory = kb < 100000 ? std::to_string(kb) + " KB" : std::to_string(kb / 1024) + " MB";
     std::string text = "Iconara - page " + std::to_string(CurrentPage) + ": " + std::to_string(onPage) +
-                       " of " + std::to_string(ItemCount) + " items, " + memory + " of memory free";
+                       " of " + std::to_string(ItemCount) + " items, " + memory + " of memory free" +
+                       // whether items that name DOS programs can run
+                       (FindDosbox().empty() ? ", no DOSBox" : ", DOSBox found");
     ShowMessage(text);
     EndDialog();
 }

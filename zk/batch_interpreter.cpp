@@ -4,11 +4,16 @@
 #include "platform/dos/dos_command.h"
 #include "platform/common/host_process.h"
 #include "platform/common/text.h"
+#include "zk/dosbox_launch.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -50,11 +55,51 @@ void PrintError(BatchContext& ctx, const std::string& text) {
     Print(ctx, text);
 }
 
+// Ctrl+C while a batch runs: the handler only notes it; the interpreter asks between lines.
+volatile std::sig_atomic_t InterruptPending = 0;
+void NoteInterrupt(int) { InterruptPending = 1; }
+
+// While the outermost batch runs, SIGINT is noted instead of ending the start batch.
+class InterruptScope {
+public:
+    explicit InterruptScope(BatchContext& ctx) : ctx_(ctx), outermost_(ctx.CallDepth == 0 && active_ == 0) {
+        ++active_;
+        if (!outermost_) return;
+        InterruptPending = 0;
+        struct sigaction note{};
+        note.sa_handler = NoteInterrupt;
+        sigemptyset(&note.sa_mask);
+        // Output and reads go on after the note (a write broken off would lose the text and
+        // leave standard output failed); a PAUSE sees the interrupt through its poll.
+        note.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &note, &old_);
+    }
+    ~InterruptScope() {
+        --active_;
+        if (!outermost_) return;
+        sigaction(SIGINT, &old_, nullptr);
+        InterruptPending = 0;
+        ctx_.Terminating = false;
+        ctx_.HandOverTo.clear();
+    }
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+private:
+    BatchContext& ctx_;
+    bool outermost_;
+    struct sigaction old_{};
+    static inline int active_ = 0;
+};
+
 int DefaultRunHost(const std::string& command, const std::string& dir) {
     std::cout.flush();
     HostRun run = HostShellRun(command, dir);
     run.IgnoreInterrupts = true;
-    return RunHostProcess(run);
+    int status = RunHostProcess(run);
+    // The program got the Ctrl+C (we ignored it while waiting): the batch asks about it next.
+    if (status == 128 + SIGINT) InterruptPending = 1;
+    return status;
 }
 
 void DefaultRunShell(const std::string& promptText, const std::string& dir) {
@@ -76,20 +121,34 @@ void DefaultRunShell(const std::string& promptText, const std::string& dir) {
     DefaultRunHost(command, dir);
 }
 
-void Pause(BatchContext& ctx) {
+// Reads one key from the terminal, without echo or waiting for Enter. False at the end of
+// input or when Ctrl+C came while it waited.
+bool ReadTerminalKey(char& c) {
+    termios old{}, raw{};
+    tcgetattr(STDIN_FILENO, &old);
+    raw = old;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    ssize_t n = 0;
+    while (!InterruptPending) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&p, 1, 200);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        n = read(STDIN_FILENO, &c, 1);
+        break;
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    return n == 1;
+}
+
+void Pause(BatchContext&) {
     std::cout << "Press any key to continue . . ." << std::flush;
     if (isatty(STDIN_FILENO)) {
-        termios old{}, raw{};
-        tcgetattr(STDIN_FILENO, &old);
-        raw = old;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
         char c;
-        ssize_t n = read(STDIN_FILENO, &c, 1);
-        (void)n;
-        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+        ReadTerminalKey(c);
     } else {
         // Without a terminal a waiting line of input answers the pause; the end of input goes on.
         char c;
@@ -99,7 +158,43 @@ void Pause(BatchContext& ctx) {
     std::cout << std::endl;
 }
 
+bool AskTerminateOnTerminal() {
+    // The terminal throws away pending output right after it sends the interrupt; a moment's
+    // wait keeps the question from going with it.
+    if (isatty(STDOUT_FILENO)) usleep(50000);
+    std::cout << "Terminate batch job (Y/N)? " << std::flush;
+    const bool terminal = isatty(STDIN_FILENO);
+    for (;;) {
+        char c = 0;
+        bool got;
+        if (terminal) {
+            got = ReadTerminalKey(c);
+            if (!got && InterruptPending) { InterruptPending = 0; continue; }  // another Ctrl+C: ask on
+        } else {
+            got = read(STDIN_FILENO, &c, 1) == 1;
+        }
+        if (!got) { std::cout << std::endl; return true; }  // no one to answer: end the batch
+        char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (up == 'Y' || up == 'N') {
+            std::cout << up << std::endl;
+            return up == 'Y';
+        }
+    }
+}
+
+// Asks about a Ctrl+C that came while the batch ran; true when the batches are to end.
+bool StopRequested(BatchContext& ctx) {
+    if (InterruptPending && !ctx.Terminating) {
+        InterruptPending = 0;
+        if (ctx.AskTerminate ? ctx.AskTerminate() : AskTerminateOnTerminal()) ctx.Terminating = true;
+    }
+    return ctx.Terminating;
+}
+
 // ---- the internal commands ----
+
+BatchOutcome RunCommand(const std::string& line, BatchContext& ctx);
+BatchOutcome RunNestedBatch(const std::string& hostPath, BatchContext& ctx);
 
 void SplitCommand(const std::string& line, std::string& word, std::string& rest);
 
@@ -179,7 +274,65 @@ BatchOutcome RunCall(const std::string& rest, BatchContext& ctx) {
         PrintError(ctx, "Batch file missing");
         return BatchOutcome::Finished;
     }
-    return RunBatchFile(batch, ctx);
+    return RunNestedBatch(batch, ctx);
+}
+
+bool ExistsForIf(const std::string& path) {
+    if (path.find_first_of("*?") == std::string::npos) return DosFileExists(path);
+    DosSearchRec rec;
+    if (DosFindFirst(path, AttrAnyFile, rec) != DosOk) return false;
+    DosFindClose(rec);
+    return true;
+}
+
+// IF [NOT] ERRORLEVEL n command, IF [NOT] EXIST file command, IF [NOT] text==text command.
+BatchOutcome RunIf(const std::string& rest, BatchContext& ctx) {
+    std::string body = rest, w, r;
+    SplitCommand(body, w, r);
+    bool negate = EqualNoCase(w, "NOT");
+    if (negate) {
+        body = r;
+        SplitCommand(body, w, r);
+    }
+    bool holds = false;
+    std::string command;
+    if (EqualNoCase(w, "ERRORLEVEL") || EqualNoCase(w, "EXIST")) {
+        std::string operand;
+        SplitCommand(r, operand, command);
+        if (operand.empty() || command.empty()) {
+            PrintError(ctx, "Syntax error");
+            return BatchOutcome::Finished;
+        }
+        if (EqualNoCase(w, "EXIST")) {
+            holds = ExistsForIf(operand);
+        } else {
+            char* end = nullptr;
+            long level = std::strtol(operand.c_str(), &end, 10);
+            if (end == operand.c_str() || *end) {
+                PrintError(ctx, "Syntax error");
+                return BatchOutcome::Finished;
+            }
+            holds = ctx.ErrorLevel >= level;
+        }
+    } else {
+        // text==text: the two words around "==" (blanks around it allowed), compared exactly.
+        const std::string& whole = body;
+        std::size_t eq = whole.find("==");
+        if (eq == std::string::npos) {
+            PrintError(ctx, "Syntax error");
+            return BatchOutcome::Finished;
+        }
+        std::string left = TrimLine(whole.substr(0, eq)), right, tail;
+        SplitCommand(TrimLine(whole.substr(eq + 2)), right, tail);
+        holds = left == right;
+        command = tail;
+        if (command.empty()) {
+            PrintError(ctx, "Syntax error");
+            return BatchOutcome::Finished;
+        }
+    }
+    if (holds != negate) return RunCommand(command, ctx);
+    return BatchOutcome::Finished;
 }
 
 struct InternalCommand {
@@ -195,7 +348,7 @@ constexpr InternalCommand InternalCommands[] = {
     {"REM", false, RunRem},       {"ECHO", true, RunEcho},   {"PAUSE", false, RunPause},
     {"CLS", false, RunCls},       {"CD", true, RunCd},       {"CHDIR", true, RunCd},
     {"PROMPT", false, RunPrompt}, {"PATH", false, RunPath},  {"SET", false, RunSet},
-    {"CALL", false, RunCall},
+    {"CALL", false, RunCall},     {"IF", false, RunIf},
 };
 
 // The internal command a command word names; nullptr for any other word.
@@ -231,39 +384,78 @@ bool IsDriveWord(const std::string& word) {
 
 // ---- lines ----
 
-BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handedOver);
+// Runs a batch as CALL does: it returns here when it ends. The depth is bounded, so that a
+// batch that calls itself ends with a message instead of exhausting the stack.
+BatchOutcome RunNestedBatch(const std::string& hostPath, BatchContext& ctx) {
+    if (ctx.CallDepth >= MaxCallDepth) {
+        PrintError(ctx, "Batch files nested too deeply: " + hostPath.substr(hostPath.rfind('/') + 1));
+        return BatchOutcome::Finished;
+    }
+    ++ctx.CallDepth;
+    BatchOutcome outcome = RunBatchFile(hostPath, ctx);
+    --ctx.CallDepth;
+    return outcome;
+}
 
-void RunHostCommand(const std::string& dosCommand, BatchContext& ctx) {
+// The host directory of the menu, where DOSBox's settings may be: the context's, else the one
+// ZK names.
+std::string MenuDirectoryOf(const BatchContext& ctx) {
+    if (!ctx.MenuDirectory.empty()) return ctx.MenuDirectory;
+    std::string host;
+    std::string zk = DosGetEnv("ZK");
+    if (!zk.empty() && DosToHostPath(zk, host) == DosOk) return host;
+    return "";
+}
+
+// Runs a program named by a command line: a DOS program in DOSBox, anything else on the host.
+void RunProgram(const std::string& dosCommand, const DosCommandTarget& target, BatchContext& ctx) {
+    if (target.Kind == DosCommandKind::DosProgram) {
+        std::string word, rest, error;
+        SplitCommand(dosCommand, word, rest);
+        std::cout.flush();
+        int code = RunDosProgram(target.HostPath, rest, MenuDirectoryOf(ctx), error);
+        if (code < 0) PrintError(ctx, error + ": " + word);
+        else ctx.ErrorLevel = code;
+        return;
+    }
     std::string host, error;
     if (!TranslateDosCommand(dosCommand, host, error)) {
         PrintError(ctx, error);
         return;
     }
-    if (ctx.RunHost) ctx.RunHost(host, DosCurrentHostDirectory());
-    else DefaultRunHost(host, DosCurrentHostDirectory());
+    ctx.ErrorLevel = ctx.RunHost ? ctx.RunHost(host, DosCurrentHostDirectory())
+                                 : DefaultRunHost(host, DosCurrentHostDirectory());
 }
 
 // Runs a command given to the command processor with /C: internal commands and batches run
-// here (a batch returns afterwards, as in a second command processor), anything else is a host
+// here (a batch returns afterwards, as in a second command processor), anything else is a
 // program.
 void RunThroughShell(const std::string& command, BatchContext& ctx) {
     std::string word, rest;
     SplitCommand(command, word, rest);
-    std::string batch = word.empty() ? "" : ResolveBatch(word);
     bool isInternal = FindInternal(word) || IsDriveWord(word) || IsComspecWord(word);
-    if (isInternal || (!batch.empty() && ResolveHostProgram(word).empty())) {
-        bool handedOver = false;
+    DosCommandTarget target = isInternal || word.empty() ? DosCommandTarget{} : ResolveDosCommand(word);
+    if (isInternal || target.Kind == DosCommandKind::Batch) {
+        // A restart inside the second command processor ends only that one.
         BatchContext inner = ctx;
-        RunLine(command, inner, handedOver);
+        if (target.Kind == DosCommandKind::Batch) {
+            RunNestedBatch(target.HostPath, inner);
+        } else {
+            RunCommand(command, inner);
+            std::string next;
+            next.swap(inner.HandOverTo);
+            if (!next.empty()) RunNestedBatch(next, inner);
+        }
         ctx.Echo = inner.Echo;
         ctx.Errors = inner.Errors;
+        ctx.ErrorLevel = inner.ErrorLevel;
+        ctx.Terminating = inner.Terminating;
         return;
     }
-    RunHostCommand(command, ctx);
+    RunProgram(command, target, ctx);
 }
 
-BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handedOver) {
-    handedOver = false;
+BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx) {
     std::string line = TrimLine(rawLine);
     bool quiet = false;
     if (!line.empty() && line[0] == '@') { quiet = true; line = TrimLine(line.substr(1)); }
@@ -274,6 +466,12 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
         DosGetCurDir(0, cwd);
         Print(ctx, cwd.Str() + ">" + line);
     }
+    return RunCommand(line, ctx);
+}
+
+// Runs one command (a line after its @, echo and variables; or the command of an IF). A line
+// that names another batch hands over to it: HandOverTo is set and the batch that runs it stops.
+BatchOutcome RunCommand(const std::string& line, BatchContext& ctx) {
     std::string word, rest;
     SplitCommand(line, word, rest);
 
@@ -301,13 +499,59 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx, bool& handed
         return BatchOutcome::Finished;
     }
     // A batch named as a command takes over: the rest of this batch does not run.
-    std::string batch = ResolveBatch(word);
-    if (!batch.empty() && ResolveHostProgram(word).empty()) {
-        handedOver = true;
-        return RunBatchFile(batch, ctx);
+    DosCommandTarget target = ResolveDosCommand(word);
+    if (target.Kind == DosCommandKind::Batch) {
+        ctx.HandOverTo = target.HostPath;
+        return BatchOutcome::Finished;
     }
-    RunHostCommand(line, ctx);
+    RunProgram(line, target, ctx);
     return BatchOutcome::Finished;
+}
+
+// Runs lines until their end, a restart, a hand-over (HandOverTo is then set) or the user's
+// choice to end the batches.
+BatchOutcome RunLinesOfOneBatch(const std::vector<std::string>& lines, BatchContext& ctx) {
+    for (const std::string& line : lines) {
+        if (StopRequested(ctx)) return BatchOutcome::Finished;
+        BatchOutcome outcome = RunLine(line, ctx);
+        if (outcome == BatchOutcome::Restart || !ctx.HandOverTo.empty()) return outcome;
+    }
+    StopRequested(ctx);
+    return BatchOutcome::Finished;
+}
+
+bool LoadBatch(const std::string& path, BatchContext& ctx, std::vector<std::string>& lines) {
+    std::string host = path;
+    if (!HostIsRegularFile(host)) {
+        if (DosToHostPath(path, host) != DosOk || !HostIsRegularFile(host)) {
+            PrintError(ctx, "Batch file missing: " + path);
+            return false;
+        }
+    }
+    std::FILE* f = std::fopen(host.c_str(), "rb");
+    if (!f) {
+        PrintError(ctx, "Batch file missing: " + path);
+        return false;
+    }
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    lines = SplitBatchText(text);
+    return true;
+}
+
+// Runs a batch and each batch it hands over to, one after the other: a hand-over replaces the
+// running batch, so a batch that names itself loops without growing anything.
+BatchOutcome RunBatchChain(std::vector<std::string> lines, BatchContext& ctx) {
+    for (;;) {
+        BatchOutcome outcome = RunLinesOfOneBatch(lines, ctx);
+        std::string next;
+        next.swap(ctx.HandOverTo);
+        if (outcome == BatchOutcome::Restart || next.empty() || ctx.Terminating) return outcome;
+        if (!LoadBatch(next, ctx, lines)) return BatchOutcome::Failed;
+    }
 }
 
 }  // namespace
@@ -376,31 +620,13 @@ std::string ExpandPromptText(const std::string& prompt) {
 }
 
 BatchOutcome RunBatchLines(const std::vector<std::string>& lines, BatchContext& ctx) {
-    for (const std::string& line : lines) {
-        bool handedOver = false;
-        BatchOutcome outcome = RunLine(line, ctx, handedOver);
-        if (outcome == BatchOutcome::Restart || handedOver) return outcome;
-    }
-    return BatchOutcome::Finished;
+    InterruptScope scope(ctx);
+    return RunBatchChain(lines, ctx);
 }
 
 BatchOutcome RunBatchFile(const std::string& path, BatchContext& ctx) {
-    std::string host = path;
-    if (!HostIsRegularFile(host)) {
-        if (DosToHostPath(path, host) != DosOk || !HostIsRegularFile(host)) {
-            PrintError(ctx, "Batch file missing: " + path);
-            return BatchOutcome::Failed;
-        }
-    }
-    std::FILE* f = std::fopen(host.c_str(), "rb");
-    if (!f) {
-        PrintError(ctx, "Batch file missing: " + path);
-        return BatchOutcome::Failed;
-    }
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-    return RunBatchLines(SplitBatchText(text), ctx);
+    InterruptScope scope(ctx);
+    std::vector<std::string> lines;
+    if (!LoadBatch(path, ctx, lines)) return BatchOutcome::Failed;
+    return RunBatchChain(std::move(lines), ctx);
 }

@@ -25,12 +25,28 @@ struct BatchContext {
     std::function<void(const std::string& promptText, const std::string& hostDir)> RunShell;
     // Where ECHO, PAUSE's message and error lines go (standard output by default).
     std::function<void(const std::string& text)> Print;
+    // Asked after Ctrl+C while a batch runs ("Terminate batch job (Y/N)?"): true ends every batch
+    // that is running. Empty: the question on the terminal (the end of input answers yes).
+    std::function<bool()> AskTerminate;
+    // The host directory of the menu: where ZKDOSBOX.CONF, DOSBox's settings, may be.
+    std::string MenuDirectory;
+    // The exit code of the last program (ERRORLEVEL).
+    int ErrorLevel = 0;
+    // The interpreter's own state while it runs: how deeply CALL nests, the batch a line handed
+    // over to, and whether the user chose to end the batches.
+    int CallDepth = 0;
+    std::string HandOverTo;
+    bool Terminating = false;
     // The error lines printed while the batch ran ("Bad command or file name: ...", a missing
     // batch, a bad drive or directory), in order, so the menu can say what went wrong.
     std::vector<std::string> Errors;
 };
 
-// Runs a batch file given as a DOS path (or a host path when it exists as such).
+// How deeply CALL (and a batch given to the command processor with /C) may nest.
+inline constexpr int MaxCallDepth = 64;
+
+// Runs a batch file given as a DOS path (or a host path when it exists as such). A line naming
+// another batch hands over to it: that batch replaces this one, however often that happens.
 BatchOutcome RunBatchFile(const std::string& path, BatchContext& ctx);
 // Runs the lines of a batch. Stops early at a restart or a hand-over to another batch.
 BatchOutcome RunBatchLines(const std::vector<std::string>& lines, BatchContext& ctx);

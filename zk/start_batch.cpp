@@ -63,6 +63,7 @@ int RunMenuCycle(const MenuCycleOptions& options, std::vector<std::string> args,
         // The batch starts in the program directory, where the menu program left it.
         std::remove(report.c_str());  // the menu has shown it
         ctx.Errors.clear();
+        ctx.MenuDirectory = options.ProgramDirectory;
         BatchOutcome outcome = BatchOutcome::Finished;
         const bool window = options.TerminalWindow && BatchRunsAProgram(batch);
         if (!window || !RunBatchInTerminalWindow(batch, options.ProgramDirectory, ctx, outcome)) {

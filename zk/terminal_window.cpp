@@ -261,6 +261,7 @@ int RunTerminalBatch(const std::string& batch, const std::string& resultFile, co
     WriteAtomically(resultFile, "running " + std::to_string(getpid()) + "\n");
     BatchContext ctx;
     ctx.Interactive = isatty(STDIN_FILENO);
+    ctx.MenuDirectory = programDirectory;
     PathString dosDir;
     if (HostToDosPath(programDirectory, dosDir)) DosChDir(dosDir.View());
     const BatchOutcome outcome = RunBatchFile(batch, ctx);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -187,6 +188,84 @@ std::string ResolveHostFile(const std::string& word, bool (*accept)(const std::s
 }
 
 std::string ResolveHostProgram(const std::string& word) { return ResolveHostFile(word, HostIsExecutableFile); }
+
+namespace {
+
+std::string UpperExtension(const std::string& name) {
+    std::size_t start = name.find_last_of("\\:/");
+    start = start == std::string::npos ? 0 : start + 1;
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot < start) return "";
+    return UpperText(name.substr(dot));
+}
+
+bool StartsWithMz(const std::string& host) {
+    char head[2] = {0, 0};
+    std::FILE* f = std::fopen(host.c_str(), "rb");
+    if (!f) return false;
+    std::size_t got = std::fread(head, 1, 2, f);
+    std::fclose(f);
+    return got == 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'));
+}
+
+// The kind of one existing host file named by a command word with this extension.
+DosCommandKind ClassifyCommandFile(const std::string& host, const std::string& ext) {
+    if (!HostIsRegularFile(host)) return DosCommandKind::None;
+    if (ext == ".COM") return DosCommandKind::DosProgram;
+    if (ext == ".EXE" && StartsWithMz(host)) return DosCommandKind::DosProgram;
+    if (ext == ".BAT") return DosCommandKind::Batch;
+    return HostIsExecutableFile(host) ? DosCommandKind::HostProgram : DosCommandKind::None;
+}
+
+}  // namespace
+
+bool IsDosExecutable(const std::string& host) {
+    return ClassifyCommandFile(host, UpperExtension(host)) == DosCommandKind::DosProgram;
+}
+
+DosCommandTarget ResolveDosCommand(const std::string& word) {
+    DosCommandTarget none;
+    if (word.empty()) return none;
+    std::vector<std::string> names;
+    if (UpperExtension(word).empty()) names = {word + ".COM", word + ".EXE", word + ".BAT", word};
+    else names = {word};
+    auto tryName = [](const std::string& host, const std::string& name) {
+        DosCommandTarget t;
+        t.Kind = host.empty() ? DosCommandKind::None : ClassifyCommandFile(host, UpperExtension(name));
+        if (t.Kind != DosCommandKind::None) t.HostPath = host;
+        return t;
+    };
+    if (LooksLikeDosPath(word)) {
+        for (const std::string& name : names) {
+            std::string host;
+            if (DosToHostPath(name, host) != DosOk) continue;
+            if (DosCommandTarget t = tryName(host, name); t.Kind != DosCommandKind::None) return t;
+        }
+        return none;
+    }
+    std::vector<std::string> dirs = {DosCurrentHostDirectory()};
+    for (const std::string& dir : HostPathDirectories()) dirs.push_back(dir);
+    for (const std::string& dir : dirs) {
+        for (const std::string& name : names) {
+            if (DosCommandTarget t = tryName(FindHostNameNoCase(dir, name), name); t.Kind != DosCommandKind::None)
+                return t;
+        }
+    }
+    return none;
+}
+
+std::string FindDosbox() {
+    // ZK_DOSBOX names another build of DOSBox (or, naming nothing runnable, none at all).
+    const char* chosen = std::getenv("ZK_DOSBOX");
+    if (chosen && *chosen) return HostIsExecutableFile(chosen) ? std::string(chosen) : "";
+    // The PATH of now first (a batch's PATH, or a test's), then the host's own.
+    const char* now = std::getenv("PATH");
+    for (const std::string& dir : SplitList(std::string(now ? now : "") + ":" + OriginalHostPath(), ':')) {
+        std::string p = dir + "/dosbox";
+        if (HostIsExecutableFile(p)) return p;
+    }
+    return "";
+}
 
 std::string DosCurrentHostDirectory() {
     PathString cwd;

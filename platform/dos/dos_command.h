@@ -31,6 +31,28 @@ std::string ResolveHostFile(const std::string& word, bool (*accept)(const std::s
 // The host program for a command word: a DOS path, or a name found case-insensitively in the
 // current DOS directory, then along PATH. "" when there is none.
 std::string ResolveHostProgram(const std::string& word);
+
+// What a command word names, the DOS way: in each directory (the one a DOS path names, else the
+// current DOS directory, then each along PATH) NAME.COM, NAME.EXE, NAME.BAT and then a host program
+// NAME are tried in this order; the first directory with any of them decides. A word with an
+// extension names that file only.
+enum class DosCommandKind {
+    None,         // nothing of that name
+    HostProgram,  // an executable host file (also an .EXE without the DOS header)
+    Batch,        // a .BAT file
+    DosProgram,   // a .COM file, or an .EXE that starts with the DOS "MZ" header
+};
+struct DosCommandTarget {
+    DosCommandKind Kind = DosCommandKind::None;
+    std::string HostPath;
+};
+DosCommandTarget ResolveDosCommand(const std::string& word);
+// True for a host file that DOS would run as a program: a .COM, or an .EXE with the MZ header.
+bool IsDosExecutable(const std::string& host);
+// The host path of the DOSBox program: ZK_DOSBOX when set (nothing when that names no executable),
+// else "dosbox" along the host's PATH; "" when it is not installed.
+std::string FindDosbox();
+
 // Quotes a word for /bin/sh.
 std::string ShellQuote(const std::string& word);
 

@@ -1,6 +1,7 @@
 // The run cycle for real: the start batch starts the menu, a macro picks an icon, the menu writes
 // ZK_APP.BAT and ends, the batch runs the program, and the menu comes back on the same page.
 #include "e2e_support.h"
+#include "tiny_dos_program.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +103,28 @@ TEST_F(RunCycle, TheDosShellIsAHostShellThatReturnsToTheMenuOnExit) {
     EXPECT_EQ(ReadFile(mark), menu.Root().string() + "\n");
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n");
     EXPECT_NE(r.Output.find("Type EXIT to return to the menu..."), std::string::npos) << r.Output;
+}
+
+// A DOS program as a menu item, for real: the item names MK (MK.COM, 40 bytes that create OUT.TXT
+// in the current directory through INT 21h); the start batch runs it in DOSBox, headless, and the
+// menu comes back after it.
+TEST_F(RunCycle, ADosProgramRunsInDosboxAndTheMenuComesBack) {
+    if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
+    WriteFile(menu.Root() / "GAMES" / "MK.COM", zk_test::TinyDosProgram());
+    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+                                       "1 4 71 1 100 100 40 46 1 1 0\r\nGame\r\nC:\\GAMES\r\nMK\r\n\r\n");
+    Macro macro;
+    macro.Key('G').Enter().AltX().Enter();
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    const fs::path shot = menu.Root() / "back.png";
+    RunResult r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"},
+                           {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ZK_SCREENSHOT=" + shot.string()}, "\n");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Root() / "GAMES" / "OUT.TXT"), "OK") << r.Output;
+    EXPECT_EQ(r.Output.find("package dosbox"), std::string::npos) << r.Output;  // DOSBox was found
+    EXPECT_NE(r.Output.find("Press any key to continue"), std::string::npos) << r.Output;
+    // The menu came back after DOSBox closed and was left from there.
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n");
+    EXPECT_EQ(ReadFile(shot).substr(1, 3), "PNG");
+    EXPECT_TRUE(fs::is_empty(menu.Root() / "tmp")) << "DOSBox's scratch folder was left behind";
 }

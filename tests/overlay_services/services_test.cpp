@@ -1,3 +1,4 @@
+#include "platform/dos/dos_command.h"
 #include "menu/icons.h"
 #include "menu/overlay.h"
 #include "overlay_services/services.h"
@@ -359,4 +360,13 @@ TEST_F(ServicesTest, InfoCommandTellsThePageAndTheItemCounts) {
     std::string shown = Controls[2].Text.Str();
     EXPECT_EQ(shown.rfind("Iconara - page 4: 2 of 3 items, ", 0), 0u) << shown;
     EXPECT_NE(shown.find(" of memory free"), std::string::npos) << shown;  // memory, not the disk
+    // It also says whether DOS programs can run, by whether DOSBox is there.
+    EXPECT_EQ(shown.substr(shown.rfind(", ")), FindDosbox().empty() ? ", no DOSBox" : ", DOSBox found") << shown;
+    setenv("ZK_DOSBOX", "/nonexistent/dosbox", 1);
+    screen_test::Key(13);
+    ovl::InfoCommand();
+    unsetenv("ZK_DOSBOX");
+    EXPECT_TRUE(ScriptDone());
+    shown = Controls[2].Text.Str();
+    EXPECT_EQ(shown.substr(shown.rfind(", ")), ", no DOSBox") << shown;
 }

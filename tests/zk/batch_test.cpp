@@ -3,6 +3,7 @@
 #include "zk/batch_interpreter.h"
 #include "zk/start_batch.h"
 #include "zk/terminal_window.h"
+#include "tests/zk/batch_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,59 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-
-namespace fs = std::filesystem;
-
-namespace {
-
-struct HostCall {
-    std::string Command, Dir;
-};
-
-class BatchTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("zk_batch_" + std::to_string(getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "c" / "zk");
-        fs::create_directories(root / "c" / "games");
-        fs::create_directories(root / "f");
-        DosMapDrives("C=" + (root / "c").string() + ";F=" + (root / "f").string());
-        savedPath = getenv("PATH") ? getenv("PATH") : "";
-        unsetenv("COMSPEC");
-        unsetenv("ZK");
-        unsetenv("PROMPT");
-        ctx.RunHost = [this](const std::string& cmd, const std::string& dir) {
-            calls.push_back({cmd, dir});
-            return 0;
-        };
-        ctx.RunShell = [this](const std::string& prompt, const std::string& dir) {
-            shells.push_back({prompt, dir});
-        };
-        ctx.Print = [this](const std::string& text) { printed.push_back(text); };
-    }
-    void TearDown() override {
-        setenv("PATH", savedPath.c_str(), 1);
-        fs::remove_all(root);
-    }
-    void MakeExecutable(const fs::path& p, const std::string& body = "#!/bin/sh\nexit 0\n") {
-        std::ofstream(p) << body;
-        fs::permissions(p, fs::perms::owner_all);
-    }
-    static void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-    fs::path root;
-    std::string savedPath;
-    BatchContext ctx;
-    std::vector<HostCall> calls;
-    std::vector<HostCall> shells;
-    std::vector<std::string> printed;
-};
-
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-
-}  // namespace
 
 TEST_F(BatchTest, LaunchBatchRunsTheProgramInItsDirectoryAndEndsWithTheRestart) {
     MakeExecutable(root / "c" / "games" / "chess");

@@ -1,0 +1,164 @@
+#include "zk/dosbox_launch.h"
+
+#include "platform/common/host_process.h"
+#include "platform/common/text.h"
+#include "platform/display/window_state.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// A host directory DOSBox can be told to mount: its MOUNT line quotes the path, and DOSBox's own
+// command line reads redirections and variables, so the characters that could end the quotes or
+// start another command are refused rather than passed.
+bool MountablePath(const std::string& host) {
+    if (host.empty() || host[0] != '/') return false;
+    for (unsigned char c : host)
+        if (c < 0x20 || c == 0x7f || c == '"' || c == '<' || c == '>' || c == '|' || c == '%') return false;
+    return true;
+}
+
+// A line of ZKRUN.BAT: % is doubled so that DOSBox's batch reads the text as it stands (the
+// variables were expanded by our interpreter already).
+std::string BatchText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') continue;
+        out += c;
+        if (c == '%') out += '%';
+    }
+    return out;
+}
+
+// Settings that suit a program of about 1990: a 386-class speed, the VGA card, 16 MB.
+const char* const DefaultSettings =
+    "[sdl]\n"
+    "fullscreen=false\n"
+    "[dosbox]\n"
+    "machine=svga_s3\n"
+    "memsize=16\n"
+    "[render]\n"
+    "aspect=true\n"
+    "scaler=normal2x\n"
+    "[cpu]\n"
+    "core=normal\n"
+    "cycles=fixed 3000\n";
+
+bool WriteText(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+    return static_cast<bool>(f.flush());
+}
+
+}  // namespace
+
+bool BuildDosboxLaunch(const std::string& dosbox, const std::string& programHost, const std::string& args,
+                       const std::string& menuDir, bool fullscreen, const std::string& scratchDir,
+                       DosboxLaunch& out, std::string& error) {
+    out = DosboxLaunch{};
+    PathString programDos;
+    if (!HostToDosPath(programHost, programDos)) {
+        error = "The DOS program " + programHost + " is not on a mapped drive";
+        return false;
+    }
+    if (!MountablePath(scratchDir)) {
+        error = "DOSBox cannot mount the scratch folder " + scratchDir;
+        return false;
+    }
+    out.Argv.push_back(dosbox);
+    std::string conf = menuDir.empty() ? "" : FindHostNameNoCase(menuDir, DosboxConfigName);
+    if (!conf.empty() && HostIsRegularFile(conf)) {
+        out.Argv.insert(out.Argv.end(), {"-conf", conf});
+    } else {
+        out.DefaultConfig = DefaultSettings;
+        out.Argv.insert(out.Argv.end(), {"-conf", scratchDir + "/" + DosboxConfigName});
+        if (fullscreen) out.Argv.push_back("-fullscreen");
+    }
+    // The scratch drive: the last letter below Z (DOSBox's own drive) that no mapping uses.
+    for (char letter = 'Y'; letter >= 'C' && !out.ScratchDrive; --letter)
+        if (!DosDriveMapped(letter)) out.ScratchDrive = letter;
+    if (!out.ScratchDrive) {
+        error = "No drive letter is free for DOSBox's own files";
+        return false;
+    }
+    std::string batch = "@ECHO OFF\r\n";
+    const char current = DosGetDrive();
+    for (char letter = 'A'; letter <= 'Y'; ++letter) {
+        if (!DosDriveMapped(letter)) continue;
+        std::string root = DosDriveRoot(letter);
+        if (!MountablePath(root)) {
+            error = std::string("DOSBox cannot mount drive ") + letter + ": (" + root + ")";
+            return false;
+        }
+        out.Argv.insert(out.Argv.end(), {"-c", std::string("MOUNT ") + letter + " \"" + root + "\""});
+        PathString dir;
+        if (letter != current && DosGetCurDir(letter, dir) == DosOk && dir.View().size() > 3)
+            batch += "CD " + BatchText(dir.Str()) + "\r\n";
+    }
+    const std::string scratch(1, out.ScratchDrive);
+    out.Argv.insert(out.Argv.end(), {"-c", "MOUNT " + scratch + " \"" + scratchDir + "\"", "-c",
+                                     scratch + ":\\ZKRUN.BAT", "-exit"});
+    PathString dir;
+    batch += std::string(1, current) + ":\r\n";
+    if (DosGetCurDir(0, dir) == DosOk) batch += "CD \\" + BatchText(dir.Str().substr(3)) + "\r\n";
+    batch += BatchText(programDos.Str()) + (args.empty() ? "" : " " + BatchText(args)) + "\r\n";
+    // DOSBox's batches know no variable for the exit code: the IF ERRORLEVEL tests from the top
+    // find it, and the line it jumps to writes it. (A redirection on an IF line would be made
+    // whether or not the test holds, so each writing line stands alone under its label.)
+    const std::string exitFile = scratch + ":\\" + DosboxExitFileName;
+    for (int code = 255; code >= 1; --code)
+        batch += "IF ERRORLEVEL " + std::to_string(code) + " GOTO E" + std::to_string(code) + "\r\n";
+    batch += "ECHO 0>" + exitFile + "\r\nEXIT\r\n";
+    for (int code = 255; code >= 1; --code)
+        batch += ":E" + std::to_string(code) + "\r\nECHO " + std::to_string(code) + ">" + exitFile + "\r\nEXIT\r\n";
+    out.RunBatch = batch;
+    return true;
+}
+
+int RunDosProgram(const std::string& programHost, const std::string& args, const std::string& menuDir,
+                  std::string& error) {
+    const std::string dosbox = FindDosbox();
+    if (dosbox.empty()) {
+        error = "DOS programs need DOSBox: install the Debian package dosbox (apt-get install dosbox)";
+        return -1;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zkdosbox.XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        error = "No scratch folder for DOSBox could be made in " + pattern.substr(0, pattern.rfind('/'));
+        return -1;
+    }
+    const std::string scratchDir = pattern;
+    DosboxLaunch launch;
+    int result = -1;
+    if (BuildDosboxLaunch(dosbox, programHost, args, menuDir, LoadWindowPlacement().Fullscreen, scratchDir, launch,
+                          error)) {
+        if (!WriteText(scratchDir + "/ZKRUN.BAT", launch.RunBatch) ||
+            (!launch.DefaultConfig.empty() &&
+             !WriteText(scratchDir + "/" + DosboxConfigName, launch.DefaultConfig))) {
+            error = "DOSBox's files could not be written to " + scratchDir;
+        } else {
+            HostRun run;
+            run.Argv = launch.Argv;
+            run.Directory = scratchDir;
+            run.IgnoreInterrupts = true;
+            int status = RunHostProcess(run);
+            std::ifstream exitFile(scratchDir + "/" + DosboxExitFileName);
+            int code = 0;
+            if (exitFile >> code) result = code;
+            else if (status == 127) error = "DOSBox (" + dosbox + ") could not be started";
+            else result = status;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(scratchDir, ec);
+    return result;
+}
