@@ -1,11 +1,11 @@
 #include "zk/terminal_window.h"
 
+#include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
 #include "zk/start_batch.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -96,22 +96,13 @@ std::string ScratchFolder() {
     return tmp ? tmp : "/tmp";
 }
 
-pid_t StartTerminal(const TerminalCommand& terminal, const std::vector<std::string>& command) {
-    std::vector<std::string> args{terminal.Program};
-    args.insert(args.end(), terminal.Prefix.begin(), terminal.Prefix.end());
-    args.insert(args.end(), command.begin(), command.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDONLY);
-        if (null >= 0) dup2(null, STDIN_FILENO);
-        execv(terminal.Program.c_str(), argv.data());
-        _exit(127);
-    }
-    return pid;
+int StartTerminal(const TerminalCommand& terminal, const std::vector<std::string>& command) {
+    HostRun run;
+    run.Argv = {terminal.Program};
+    run.Argv.insert(run.Argv.end(), terminal.Prefix.begin(), terminal.Prefix.end());
+    run.Argv.insert(run.Argv.end(), command.begin(), command.end());
+    run.StdinFromNull = true;
+    return StartHostProcess(run);
 }
 
 bool Alive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
@@ -168,10 +159,6 @@ bool RestartLineOf(const std::string& batch, const std::string& startBatch, std:
     return false;
 }
 
-void Reap(pid_t& child, int& status) {
-    if (child <= 0) return;
-    if (waitpid(child, &status, WNOHANG) == child) child = -1;
-}
 
 }  // namespace
 
@@ -218,30 +205,30 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
     const std::vector<std::string> command{SelfPath(), "--terminal-batch", batch, result, programDirectory};
     for (const TerminalCommand& terminal : TerminalCandidates()) {
         std::remove(result.c_str());
-        pid_t child = StartTerminal(terminal, command);
+        int child = StartTerminal(terminal, command);
         if (child < 0) continue;
-        int status = 0;
+        int status = 0;  // the terminal program's result once it has ended
         const auto started = Clock::now();
         Result r;
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            Reap(child, status);
+            HostProcessEnded(child, status);
             r = ReadResult(result);
             if (r.Done) break;
             if (r.Started && !Alive(r.Pid)) break;  // the window was closed under it
             if (!r.Started) {
-                const bool failed = child < 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0);
+                const bool failed = child < 0 && status != 0;
                 if (failed || Clock::now() - started > StartLimit) break;
             }
         }
         // A terminal whose command has ended closes by itself; give it a moment to be reaped.
         for (int i = 0; i < 40 && child > 0; ++i) {
-            Reap(child, status);
+            HostProcessEnded(child, status);
             if (child > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         std::remove(result.c_str());
         if (!r.Started) {
-            if (child > 0) kill(child, SIGTERM), waitpid(child, nullptr, 0);
+            StopHostProcess(child);
             continue;  // this terminal did not run the batch: the next one
         }
         if (!r.Done) {

@@ -76,6 +76,35 @@ int RunHostProcess(const HostRun& run) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+int StartHostProcess(const HostRun& run) {
+    if (run.Argv.empty()) return -1;
+    std::vector<char*> argv;
+    for (const std::string& a : run.Argv) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) ExecChild(run, argv);
+    return pid > 0 ? static_cast<int>(pid) : -1;
+}
+
+bool HostProcessEnded(int& pid, int& result) {
+    if (pid <= 0) return true;
+    int status = 0;
+    pid_t got;
+    while ((got = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {}
+    if (got == 0) return false;
+    result = got == pid ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) : 127;
+    pid = -1;
+    return true;
+}
+
+void StopHostProcess(int& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+    pid = -1;
+}
+
 HostRun HostShellRun(const std::string& command, const std::string& directory) {
     HostRun run;
     run.Argv = {"/bin/sh", "-c", command};

@@ -21,6 +21,15 @@ struct HostRun {
 // comes before the program's output.
 int RunHostProcess(const HostRun& run);
 
+// Starts a program as RunHostProcess does, without waiting for it (Detached and IgnoreInterrupts
+// do not apply); its process number, or -1 when it could not be started.
+int StartHostProcess(const HostRun& run);
+// True when the started program has ended (pid becomes -1 and result its result, as
+// RunHostProcess gives it); false while it runs.
+bool HostProcessEnded(int& pid, int& result);
+// Ends a started program that still runs and waits for it; pid becomes -1.
+void StopHostProcess(int& pid);
+
 // The run of a command line by /bin/sh -c.
 HostRun HostShellRun(const std::string& command, const std::string& directory);
 

@@ -78,6 +78,25 @@ TEST_F(HostProcessTest, ADetachedRunIsNotWaitedForAndOutlivesItsParent) {
     EXPECT_NE(std::stoi(parent), getpid()) << "it is not our child";
 }
 
+TEST_F(HostProcessTest, AStartedProgramIsWatchedWhileItRunsAndStoppedOnRequest) {
+    // One that ends: watched until it has, then its result as a shell reports it.
+    int pid = StartHostProcess(HostShellRun("while [ ! -e go ]; do sleep 0.02; done; exit 4", dir_));
+    ASSERT_GT(pid, 0);
+    int result = -1;
+    EXPECT_FALSE(HostProcessEnded(pid, result)) << "it waits for the file";
+    std::ofstream(dir_ + "/go").close();
+    for (int i = 0; i < 500 && !HostProcessEnded(pid, result); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(pid, -1);
+    EXPECT_EQ(result, 4);
+    // One that would run for ever: stopped.
+    pid = StartHostProcess(HostShellRun("exec sleep 600", dir_));
+    ASSERT_GT(pid, 0);
+    StopHostProcess(pid);
+    EXPECT_EQ(pid, -1);
+    EXPECT_EQ(StartHostProcess(HostRun()), -1) << "no program at all";
+}
+
 TEST(HostProgram, PathIsThisProgramsFile) {
     std::string path = HostProgramPath();
     ASSERT_FALSE(path.empty());
