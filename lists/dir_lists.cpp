@@ -309,3 +309,9 @@ void ChangeListDirectory(int slot, ListEntry* entry) {
     PlaceThumb(slot, true);
     DrawListPart(slot, Interior, true);
 }
+
+void ResetDirLists() {
+    FillingListBox = 0;
+    DirectoriesOnly = false;
+    ListOutOfMemory = false;
+}

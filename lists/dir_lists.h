@@ -31,3 +31,6 @@ bool AcceptEntry(const DosSearchRec& found);
 void InsertSorted(ListEntry*& head, ListEntry* entry);
 // Text order of the lists: by character code, a proper beginning before the longer text.
 bool ListTextLess(std::string_view a, std::string_view b);
+
+// Back to the start-up state: no list being filled, files and directories alike, memory not out.
+void ResetDirLists();

@@ -302,3 +302,9 @@ void DrawTextViewerInterior(int slot) {
         OutListText(in.x + 4, in.y + 8 + r * b.rowHeight, TextPage[r + 1]);
     MouseShow();
 }
+
+void ResetHelpFile() {
+    for (auto& row : TextPage) row = "";
+    for (auto& link : HelpLinks) link = HelpLink{};
+    HelpLinkCount = 0;
+}

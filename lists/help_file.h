@@ -48,3 +48,6 @@ void DrawHelpInterior(int slot);
 void DrawTextViewerInterior(int slot);
 // The dotted frame around the selected link, where it is visible.
 void ToggleHelpLinkFrame(int slot);
+
+// Back to the start-up state: no text page read, no links.
+void ResetHelpFile();

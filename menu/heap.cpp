@@ -19,3 +19,8 @@ void HeapGive(std::size_t bytes) { Taken = bytes > Taken ? 0 : Taken - bytes; }
 void SetHeapLimit(std::size_t bytes) {
     Limit = bytes == NoHeapLimit ? NoHeapLimit : Taken + bytes;
 }
+
+void ResetHeap() {
+    Taken = 0;
+    Limit = NoHeapLimit;
+}

@@ -13,3 +13,6 @@ void HeapGive(std::size_t bytes);
 // Limits what may be taken from now on (bytes beyond what is taken already); NoHeapLimit lifts it.
 constexpr std::size_t NoHeapLimit = static_cast<std::size_t>(-1);
 void SetHeapLimit(std::size_t bytes);
+
+// Back to the start-up state: nothing taken, no limit.
+void ResetHeap();

@@ -66,3 +66,8 @@ void RefreshClock() {
     }
     ClockStamp = t.Minute + t.Second / 100.0;
 }
+
+void ResetClock() {
+    ClockStamp = 100.0;
+    ClockEnabled = true;
+}

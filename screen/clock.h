@@ -21,3 +21,6 @@ PString<40> FormatMonthDayYear(int month, int day, int year);
 // Today with the day name: "Monday, January 4, 1993".
 PString<40> FormatLongDate();
 void RefreshClock();
+
+// Back to the start-up state: no minute drawn yet, the clock shown.
+void ResetClock();

@@ -10,6 +10,9 @@
 #include "dialogs/input.h"
 #include "dialogs/macros.h"
 #include "lists/list_box.h"
+#include "menu/heap.h"
+#include "lists/help_file.h"
+#include "lists/dir_lists.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
@@ -143,6 +146,10 @@ protected:
         ResetInputState();
         ResetDialogState();
         ResetMainScreen();
+        ResetClock();
+        ResetHelpFile();
+        ResetDirLists();
+        ResetHeap();
         InitListBoxes();
         SetClockOverride({1993, 1, 4, 1}, {10, 37, 25, 0}, false);
         screen_test::Script.clear();
