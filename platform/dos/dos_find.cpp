@@ -60,13 +60,9 @@ int FindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec
     std::string_view mask = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
     if (mask.empty()) return DosNoMoreFiles;  // DOS finds nothing for a bare directory
     DosPath p;
-    int rc = ParseDosPath(dirPart, p, true);
-    if (rc != DosOk) return rc;
     std::string host;
-    bool exists = false;
-    rc = ResolveHost(p, host, exists);
+    int rc = ResolveDirectory(dirPart, true, p, host);
     if (rc != DosOk) return rc;
-    if (!exists || !IsHostDir(host)) return DosPathNotFound;
     // Only a search for the volume label alone: there is none.
     if (attrMask == AttrVolume) return DosNoMoreFiles;
 

@@ -175,6 +175,9 @@ int ResolveHost(const DosPath& p, std::string& host, bool& lastExists, DirEntry*
 // A DOS path that must name an existing entry: DosFileNotFound when only the last component is
 // missing, DosPathNotFound when a directory on the way is.
 int ResolveExisting(std::string_view path, std::string& host, DirEntry* entry = nullptr, DosPath* parsed = nullptr);
+// Parses a DOS path that must name an existing directory (allowEmpty: "" is the current one) and
+// finds its host path; DosPathNotFound when it is missing or no directory.
+int ResolveDirectory(std::string_view path, bool allowEmpty, DosPath& p, std::string& host);
 // Parses a DOS path that names an entry (not a drive's root) and finds its host path and
 // whether it exists.
 int ResolveEntry(std::string_view path, std::string& host, bool& exists);

@@ -334,6 +334,15 @@ int ResolveExisting(std::string_view path, std::string& host, DirEntry* entry, D
     return DosOk;
 }
 
+int ResolveDirectory(std::string_view path, bool allowEmpty, DosPath& p, std::string& host) {
+    int rc = ParseDosPath(path, p, allowEmpty);
+    if (rc != DosOk) return rc;
+    bool exists = false;
+    rc = ResolveHost(p, host, exists);
+    if (rc != DosOk) return rc;
+    return exists && IsHostDir(host) ? DosOk : DosPathNotFound;
+}
+
 int ResolveEntry(std::string_view path, std::string& host, bool& exists) {
     DosPath p;
     int rc = ParseDosPath(path, p);
@@ -390,13 +399,9 @@ int DosMkDir(std::string_view path) {
 
 int DosRmDir(std::string_view path) {
     DosPath p;
-    int rc = ParseDosPath(path, p);
-    if (rc != DosOk) return rc;
     std::string host;
-    bool exists = false;
-    rc = ResolveHost(p, host, exists);
+    int rc = ResolveDirectory(path, false, p, host);
     if (rc != DosOk) return rc;
-    if (!exists || !IsHostDir(host)) return DosPathNotFound;
     if (p.Parts.empty()) return DosAccessDenied;
     // A drive's current directory (or one above it) cannot be removed; DOS refuses it too.
     for (const Drive& dr : State.Drives) {
