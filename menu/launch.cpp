@@ -13,6 +13,7 @@
 #include "platform/bios/bios.h"
 #include "platform/common/result_codes.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
 #include "platform/graphics/graph.h"
 #include "screen/drawing.h"
 #include "screen/paths.h"
@@ -265,6 +266,11 @@ bool CheckDiskette(char drive) {
 
 int ChangeDirChecked(std::string_view directory) {
     std::string s = Trimmed(directory);
+    // A host directory is only tested: the CD line of the batch takes it there.
+    if (IsHostPath(s)) {
+        LaunchError = HostIsDirectory(ExpandHostPath(s)) ? 0 : DosPathNotFound;
+        return LaunchError;
+    }
     if (s.size() >= 2 && s[1] == ':') {
         if (!CheckDiskette(Upper(s[0]))) return LaunchError;
         LaunchError = DosChDir(s.substr(0, 2));
@@ -275,6 +281,22 @@ int ChangeDirChecked(std::string_view directory) {
     if (!s.empty()) LaunchError = DosChDir(s);
     return LaunchError;
 }
+
+namespace {
+
+// The directory of the batch's CD line: a host directory that a mapped drive holds becomes its
+// DOS path (drive line and CD as for any DOS directory); one on no drive, or whose DOS path would
+// be longer than a DOS path can be, stays a host path, which the start batch's CD takes as such.
+std::string BatchDirectory(std::string_view directory) {
+    std::string s = Trimmed(directory);
+    if (!IsHostPath(s)) return std::string(directory);
+    std::string host = ExpandHostPath(s);
+    PathString dos;
+    if (HostIsDirectory(host) && HostToDosPath(host, dos)) return dos.Str();
+    return host;
+}
+
+}  // namespace
 
 std::string RestartLine() {
     std::string line = "ZK ";
@@ -295,7 +317,7 @@ void WriteLaunchBatch(std::uint8_t mode, std::string_view title, std::string_vie
     SetMouseCursor(BusyCursor);
     LaunchError = 0;
     ChangeDirChecked(ProgramDirectory.View());
-    std::string dir(directory);
+    std::string dir = BatchDirectory(directory);
     std::string cmd(command);
     int error = MenuTextFile.Create(AppBatchPath.View());
     LaunchError = error;

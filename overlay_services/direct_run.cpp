@@ -55,7 +55,11 @@ bool DirectRunCommand(std::string_view command, std::string& hostCommand, std::s
     std::string error;
     if (!TranslateDosCommand(text, hostCommand, error)) return false;
     hostDir = DosCurrentHostDirectory();
-    if (!batchDir.empty() && DosToHostPath(batchDir, hostDir) != DosOk) hostDir = DosCurrentHostDirectory();
+    if (!batchDir.empty() && IsHostPath(batchDir)) {
+        if (HostIsDirectory(ExpandHostPath(batchDir))) hostDir = ExpandHostPath(batchDir);
+    } else if (!batchDir.empty() && DosToHostPath(batchDir, hostDir) != DosOk) {
+        hostDir = DosCurrentHostDirectory();
+    }
     return true;
 }
 

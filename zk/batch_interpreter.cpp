@@ -219,17 +219,36 @@ BatchOutcome RunCls(const std::string&, BatchContext&) {
     return BatchOutcome::Finished;
 }
 
+// CD to a host directory: one on a mapped drive becomes that drive's current directory (and
+// the drive current), any other is where commands run until the next drive change or CD.
+bool ChangeToHostDirectory(const std::string& written) {
+    std::string host = ExpandHostPath(written);
+    if (!HostIsDirectory(host)) return false;
+    PathString dos;
+    if (HostToDosPath(host, dos) && DosChDir(dos.View()) == DosOk) {
+        SetHostDirectory("");
+        return true;
+    }
+    char buf[4096];
+    SetHostDirectory(realpath(host.c_str(), buf) ? std::string(buf) : host);
+    return true;
+}
+
 BatchOutcome RunCd(const std::string& rest, BatchContext& ctx) {
     if (rest.empty()) {
         PathString cwd;
         DosGetCurDir(0, cwd);
-        Print(ctx, cwd.Str());
+        Print(ctx, HostDirectory().empty() ? cwd.Str() : HostDirectory());
+    } else if (IsHostPath(rest)) {
+        if (!ChangeToHostDirectory(rest)) PrintError(ctx, "Invalid directory");
     } else {
         // CD on another drive sets that drive's directory without making it current.
         char current = DosGetDrive();
         int rc = DosChDir(rest);
         if (rest.size() >= 2 && rest[1] == ':') DosSetDrive(current);
         if (rc != DosOk) PrintError(ctx, "Invalid directory");
+        else if (!(rest.size() >= 2 && rest[1] == ':' && std::toupper(static_cast<unsigned char>(rest[0])) != current))
+            SetHostDirectory("");
     }
     return BatchOutcome::Finished;
 }
@@ -477,6 +496,7 @@ BatchOutcome RunCommand(const std::string& line, BatchContext& ctx) {
 
     if (IsDriveWord(word) && rest.empty()) {
         if (DosSetDrive(word[0]) != DosOk) PrintError(ctx, "Invalid drive specification");
+        else SetHostDirectory("");
         return BatchOutcome::Finished;
     }
     if (const InternalCommand* internal = FindInternal(word)) return internal->Run(rest, ctx);

@@ -82,6 +82,7 @@ std::vector<std::string> SplitList(const std::string& s, char sep) {
 // that exists in the current directory in another letter case gets the spelling it has there.
 std::string TranslateArgument(const std::string& word) {
     if (word.empty() || word[0] == '-' || word[0] == '/') return word;
+    if (IsHostPath(word)) return ExpandHostPath(word);
     if (LooksLikeDosPath(word)) {
         std::string host;
         if (DosToHostPath(word, host) == DosOk) return host;
@@ -172,7 +173,32 @@ bool LooksLikeDosPath(const std::string& word) {
     return word.find('\\') != std::string::npos;
 }
 
+bool IsHostPath(const std::string& word) {
+    return !word.empty() && (word[0] == '/' || word == "~" || word.rfind("~/", 0) == 0);
+}
+
+std::string ExpandHostPath(const std::string& word) {
+    if (word.empty() || word[0] != '~' || !IsHostPath(word)) return word;
+    const char* home = std::getenv("HOME");
+    std::string base = home && *home ? home : "/";
+    if (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (word.size() == 1) return base;
+    return (base == "/" ? "" : base) + word.substr(1);
+}
+
+namespace {
+std::string OutsideHostDirectory;  // see SetHostDirectory
+}
+
+void SetHostDirectory(const std::string& hostDir) { OutsideHostDirectory = hostDir; }
+
+const std::string& HostDirectory() { return OutsideHostDirectory; }
+
 std::string ResolveHostFile(const std::string& word, bool (*accept)(const std::string& host)) {
+    if (IsHostPath(word)) {
+        std::string host = ExpandHostPath(word);
+        return accept(host) ? host : "";
+    }
     if (LooksLikeDosPath(word)) {
         std::string host;
         if (DosToHostPath(word, host) == DosOk && accept(host)) return host;
@@ -268,6 +294,7 @@ std::string FindDosbox() {
 }
 
 std::string DosCurrentHostDirectory() {
+    if (!OutsideHostDirectory.empty()) return OutsideHostDirectory;
     PathString cwd;
     std::string host;
     if (DosGetCurDir(0, cwd) == DosOk && DosToHostPath(cwd.View(), host) == DosOk && HostIsDirectory(host))

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// The host directory of the DOS layer's current directory (the host working directory when it
-// cannot be mapped).
+// The host directory commands run in: the one SetHostDirectory set, else that of the DOS layer's
+// current directory (the host working directory when it cannot be mapped).
 std::string DosCurrentHostDirectory();
 
 // An entry of a host directory whose name equals `name` ignoring case ("" when none); the exact
@@ -25,10 +25,20 @@ void DosSetPath(const std::string& dosValue);
 
 // True for a word that names a DOS path: a drive letter and colon, or a backslash.
 bool LooksLikeDosPath(const std::string& word);
-// The host file for a word: a DOS path, or a name found case-insensitively in the current DOS
+// True for a word written as a host path: absolute ("/usr/bin/x"), or "~" or "~/..." for the
+// user's home directory.
+bool IsHostPath(const std::string& word);
+// A host path with a leading "~" replaced by HOME; any other word as it stands.
+std::string ExpandHostPath(const std::string& word);
+// A host directory that CD made current although no mapped drive holds it: the host directory
+// commands run in until SetHostDirectory("") hands the current directory back to the DOS layer.
+void SetHostDirectory(const std::string& hostDir);
+// The directory SetHostDirectory set ("" when the DOS layer's current directory applies).
+const std::string& HostDirectory();
+// The host file for a word: a host path, a DOS path, or a name found case-insensitively in the current DOS
 // directory, then along PATH, that `accept` takes. "" when there is none.
 std::string ResolveHostFile(const std::string& word, bool (*accept)(const std::string& host));
-// The host program for a command word: a DOS path, or a name found case-insensitively in the
+// The host program for a command word: a host path, a DOS path, or a name found case-insensitively in the
 // current DOS directory, then along PATH. "" when there is none.
 std::string ResolveHostProgram(const std::string& word);
 
@@ -57,7 +67,8 @@ std::string FindDosbox();
 std::string ShellQuote(const std::string& word);
 
 // Builds the host command for a DOS command line: the program resolved as above; every argument
-// that is a DOS path on a mapped drive becomes its host path; every word is quoted; only pipes
+// that is a DOS path on a mapped drive becomes its host path, one that is a host path stays as
+// written ("~" expanded); every word is quoted; only pipes
 // and redirections written as such stay operators. False (with a message) when the program is
 // not found.
 bool TranslateDosCommand(const std::string& dosCommand, std::string& hostCommand, std::string& error);

@@ -128,3 +128,36 @@ TEST_F(RunCycle, ADosProgramRunsInDosboxAndTheMenuComesBack) {
     EXPECT_EQ(ReadFile(shot).substr(1, 3), "PNG");
     EXPECT_TRUE(fs::is_empty(menu.Root() / "tmp")) << "DOSBox's scratch folder was left behind";
 }
+
+TEST_F(RunCycle, ProgramsAndDirectoriesWrittenAsHostPathsRun) {
+    // Drive C: alone: the folder of the second item is on no drive at all.
+    const std::string outside = zk_test::MakeTempDir("zk_hostdir_");
+    ASSERT_FALSE(outside.empty());
+    ASSERT_LT(outside.size(), 70u) << "an item's directory holds 70 characters";
+    const fs::path home = menu.Root() / "home";
+    fs::create_directories(home / "work");
+    fs::create_directories(home / "bin");
+    fs::create_directories(menu.Root() / "DOC");
+    fs::path hello = home / "bin" / "hello.sh";
+    WriteFile(hello, "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } >> '" +
+                         (menu.Root() / "hello.log").string() + "'\n");
+    fs::permissions(hello, fs::perms::owner_all);
+    WriteFile(menu.Dir() / "MENU.TXT",
+              "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+              "1 4 72 1 100 100 40 46 0 0 0\r\nHello\r\n~/work\r\n~/bin/hello.sh one ~/notes.txt C:\\DOC\r\n\r\n"
+              "1 4 76 1 200 100 40 46 0 0 0\r\nLong\r\n" + outside + "\r\n" + hello.string() + " two\r\n\r\n");
+    Macro macro;
+    macro.Key('H').Enter().Key('L').Enter().AltX().Enter();
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    RunResult r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"}, {"ZK_DRIVES=C=" + menu.Root().string()});
+    const std::string ranOutside = fs::canonical(outside).string();
+    fs::remove_all(outside);
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    // Each ran in its own directory; "~" is the home folder, DOS paths are still handed over.
+    EXPECT_EQ(ReadFile(menu.Root() / "hello.log"),
+              (home / "work").string() + "\n[one]\n[" + (home / "notes.txt").string() + "]\n[" +
+                  (menu.Root() / "DOC").string() + "]\n" + ranOutside + "\n[two]\n")
+        << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n");  // the menu came back both times
+    EXPECT_EQ(r.Output.find("Bad command"), std::string::npos) << r.Output;
+}

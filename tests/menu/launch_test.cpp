@@ -126,6 +126,47 @@ TEST_F(LaunchTest, FailuresKeepTheMenuRunning) {
     ClearDosFaults();
 }
 
+TEST_F(LaunchTest, HostDirectoriesReachTheBatchWhole) {
+    // Drive C: is the test folder; the folder beside it is on no drive.
+    const std::string outside = HostPath("") + "../" + std::filesystem::path(HostPath("")).parent_path().filename().string() + "-out";
+    std::filesystem::create_directories(outside);
+    std::string deep = HostPath("GAMES");
+    for (int i = 0; i < 9; ++i) deep += "/abcdefgh";
+    std::filesystem::create_directories(deep);
+    std::filesystem::create_directories(HostPath("My Games"));
+    const char* savedHome = std::getenv("HOME");
+    const std::string home = savedHome ? savedHome : "";
+    setenv("HOME", HostPath("GAMES").c_str(), 1);
+    const std::string tail = "C:\\COMMAND /C ~/run.sh\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n";
+    const std::string realOutside = std::filesystem::canonical(outside).string();
+    struct Case {
+        std::string dir, start;
+    } cases[] = {
+        {HostPath("GAMES"), "C:\r\nCD C:\\GAMES\r\n"},
+        {"  " + HostPath("My Games") + "/", "C:\r\nCD C:\\MYGAME~1\r\n"},
+        {"~", "C:\r\nCD C:\\GAMES\r\n"},
+        // No DOS path: the host path itself, never one cut to 79 characters.
+        {"~/" + deep.substr(HostPath("GAMES").size() + 1), "CD " + deep + "\r\n"},
+        {realOutside, "CD " + realOutside + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        LeaveMenu = 0;
+        WriteLaunchBatch(LaunchNormal, "Title", c.dir, "~/run.sh", false);
+        EXPECT_EQ(Batch(), c.start + tail);
+        EXPECT_EQ(LeaveMenu, 1);
+        EXPECT_EQ(CurrentDir(), "C:\\ZK");
+    }
+    // A host directory that is not there is refused as a DOS one is.
+    PushKeys("\r");
+    WriteLaunchBatch(LaunchNormal, "T", "~/nowhere", "CHESS", false);
+    EXPECT_EQ(LeaveMenu, 0);
+    EXPECT_EQ(Batch(), "");
+    BiosFlushKeys();
+    setenv("HOME", home.c_str(), 1);
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(LaunchTest, DisketteDrivesAreAskedFor) {
     std::filesystem::create_directory(HostPath("FLOPPY"));
     DosMapDrives("C=" + root_ + ";A=" + root_ + "/FLOPPY");

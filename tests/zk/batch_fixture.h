@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
 #include "zk/batch_interpreter.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,8 @@ protected:
         unsetenv("COMSPEC");
         unsetenv("ZK");
         unsetenv("PROMPT");
+        savedHome = getenv("HOME") ? getenv("HOME") : "";
+        SetHostDirectory("");
         ctx.RunHost = [this](const std::string& cmd, const std::string& dir) {
             calls.push_back({cmd, dir});
             return 0;
@@ -47,6 +50,8 @@ protected:
     }
     void TearDown() override {
         setenv("PATH", savedPath.c_str(), 1);
+        setenv("HOME", savedHome.c_str(), 1);
+        SetHostDirectory("");
         fs::remove_all(root);
     }
     void MakeExecutable(const fs::path& p, const std::string& body = "#!/bin/sh\nexit 0\n") {
@@ -56,7 +61,7 @@ protected:
     static void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
     fs::path root;
-    std::string savedPath;
+    std::string savedPath, savedHome;
     BatchContext ctx;
     std::vector<HostCall> calls;
     std::vector<HostCall> shells;

@@ -279,3 +279,95 @@ TEST_F(BatchTest, TheDesktopEntryIsValidAndStartsTheStartBatchOfItsDirectory) {
     std::string got((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
     EXPECT_EQ(got, odd + "/zk");
 }
+
+TEST_F(BatchTest, HostPathsNameProgramsAndArgumentsAsWritten) {
+    const fs::path home = root / "home";
+    fs::create_directories(home / "bin");
+    setenv("HOME", home.c_str(), 1);
+    MakeExecutable(home / "bin" / "hello.sh");
+    WriteFile(home / "notes.txt", "n");
+    ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
+    struct Case {
+        std::string dos, host;
+    } cases[] = {
+        {"~/bin/hello.sh ~/notes.txt", Q(home / "bin/hello.sh") + " " + Q(home / "notes.txt")},
+        {(home / "bin/hello.sh").string() + " /etc/passwd C:\\GAMES ~", Q(home / "bin/hello.sh") + " '/etc/passwd' " +
+                                                                           Q(root / "c/games") + " " + Q(home)},
+        // Only "~" and "~/" stand for the home directory; "~user" and "a~b" are plain words.
+        {"~/bin/hello.sh ~other x~/y", Q(home / "bin/hello.sh") + " '~other' 'x~/y'"},
+    };
+    for (const Case& c : cases) {
+        std::string host, error;
+        ASSERT_TRUE(TranslateDosCommand(c.dos, host, error)) << c.dos << ": " << error;
+        EXPECT_EQ(host, c.host) << c.dos;
+    }
+    // A host path is taken as it stands: not looked up along PATH, and it must be a program.
+    for (std::string missing : {"~/bin/nothing.sh", "~/notes.txt", "~/bin", "/no/such/program", "~"}) {
+        std::string host, error;
+        EXPECT_FALSE(TranslateDosCommand(missing + " x", host, error)) << missing;
+        EXPECT_EQ(error, "Bad command or file name: " + missing);
+    }
+}
+
+TEST_F(BatchTest, CdTakesHostDirectories) {
+    const fs::path home = root / "home";
+    setenv("HOME", home.c_str(), 1);
+    // C: holds the first; no drive holds the second; the third is on C: but its DOS path would
+    // be longer than 79 characters.
+    fs::path onDrive = root / "c" / "My Games";
+    fs::path outside = root / "outside" / "tools";
+    fs::path deep = root / "c";
+    for (int i = 0; i < 9; ++i) deep /= "abcdefgh";
+    for (const fs::path& d : {onDrive, outside, deep, home / "work"}) fs::create_directories(d);
+    for (const fs::path& d : {onDrive, outside, deep, home / "work"}) MakeExecutable(d / "run");
+    MakeExecutable(root / "c" / "zk" / "run");
+
+    struct Case {
+        std::string cd;
+        fs::path ranIn;
+        std::string dosDir;  // the DOS current directory afterwards
+    } cases[] = {
+        {onDrive.string(), onDrive, "C:\\MYGAME~1"},
+        {onDrive.string() + "/", onDrive, "C:\\MYGAME~1"},
+        {outside.string(), outside, "F:\\"},
+        {deep.string(), deep, "F:\\"},
+        {"~/work", home / "work", "F:\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cd);
+        calls.clear();
+        ctx.Errors.clear();
+        ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
+        ASSERT_EQ(DosChDir("F:\\"), DosOk);
+        RunBatchLines({"CD " + c.cd, "RUN", "C:\\COMMAND /C RUN", "CD"}, ctx);
+        EXPECT_TRUE(ctx.Errors.empty());
+        ASSERT_EQ(calls.size(), 2u);
+        for (const HostCall& call : calls) {
+            EXPECT_EQ(call.Command, Q(c.ranIn / "run"));
+            EXPECT_EQ(fs::path(call.Dir), c.ranIn);
+        }
+        PathString cwd;
+        ASSERT_EQ(DosGetCurDir(0, cwd), DosOk);
+        EXPECT_EQ(cwd.View(), c.dosDir);
+        // CD alone shows where commands run.
+        ASSERT_FALSE(printed.empty());
+        EXPECT_EQ(printed.back(), c.dosDir == "F:\\" ? c.ranIn.string() : c.dosDir);
+        if (c.dosDir != "F:\\") continue;
+        // A drive change, or a CD to a DOS directory of the current drive, ends the stay in a
+        // host directory; a CD on another drive does not.
+        calls.clear();
+        RunBatchLines({"CD " + c.cd, "C:", "RUN", "CD " + c.cd, "CD F:\\", "RUN", "CD \\ZK", "RUN"}, ctx);
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(fs::path(calls[0].Dir), root / "c" / "zk");
+        EXPECT_EQ(fs::path(calls[1].Dir), c.ranIn);
+        EXPECT_EQ(fs::path(calls[2].Dir), root / "c" / "zk");
+    }
+    // A host directory that is not there (or is a file) changes nothing.
+    ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
+    ctx.Errors.clear();
+    calls.clear();
+    RunBatchLines({"CD /no/such/dir", "CD " + (root / "c/zk/run").string(), "RUN"}, ctx);
+    EXPECT_EQ(ctx.Errors, (std::vector<std::string>{"Invalid directory", "Invalid directory"}));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(fs::path(calls[0].Dir), root / "c" / "zk");
+}
