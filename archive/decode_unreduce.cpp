@@ -45,23 +45,75 @@ void Unreduce(Decoder& d, int factor, void* area) {
     std::uint8_t last = 0;
     int state = 0;
     std::uint32_t length = 0, high = 0;
-    while (d.Remaining() > 0) {
-        // Stage one: the next byte from the follower sets.
+    // The bit buffer and the count of bytes still to come are kept in locals while the loop
+    // runs (stores into the window would otherwise make the compiler reload them for every
+    // byte); they go back into the decoder around every call that reads bits itself.
+    std::uint64_t bits = d.BitBuf;
+    unsigned count = d.BitCount;
+    auto store = [&] {
+        d.BitBuf = bits;
+        d.BitCount = count;
+    };
+    auto load = [&] {
+        bits = d.BitBuf;
+        count = d.BitCount;
+    };
+    std::uint32_t remaining = d.Remaining();
+    while (remaining > 0) {
+        // Stage one: the next byte from the follower sets. A byte takes at most 9 bits (a flag
+        // and the byte, or a flag and up to 5 index bits); while the bit buffer holds that many
+        // they are taken from it directly, and only the last few bits of the data go through
+        // the checked reads.
         std::uint32_t c;
-        unsigned n = t.Count[last];
-        if (n == 0) {
-            if (!d.Bits(8, c)) break;
-        } else {
-            std::uint32_t literal;
-            if (!d.Bits(1, literal)) break;
-            if (literal) {
-                if (!d.Bits(8, c)) break;
+        const unsigned n = t.Count[last];
+        if (count < 9) {
+            store();
+            d.Refill();
+            load();
+        }
+        if (count >= 9) {
+            unsigned used;
+            if (n == 0) {
+                c = static_cast<std::uint32_t>(bits & 0xFFu);
+                used = 8;
+            } else if (bits & 1u) {
+                c = static_cast<std::uint32_t>((bits >> 1) & 0xFFu);
+                used = 9;
             } else {
-                std::uint32_t index;
-                if (!d.Bits(indexBits[n], index)) break;
-                if (index >= n) { d.Fail("reduced data names a follower its set does not hold"); return; }
+                const unsigned k = indexBits[n];
+                const std::uint32_t index = static_cast<std::uint32_t>((bits >> 1) & ((1u << k) - 1));
+                if (index >= n) {
+                    store();
+                    d.Fail("reduced data names a follower its set does not hold");
+                    return;
+                }
                 c = t.Followers[last][index];
+                used = 1 + k;
             }
+            bits >>= used;
+            count -= used;
+        } else {
+            store();
+            bool got = true;
+            if (n == 0) {
+                got = d.Bits(8, c);
+            } else {
+                std::uint32_t literal = 0;
+                got = d.Bits(1, literal);
+                if (got && literal) {
+                    got = d.Bits(8, c);
+                } else if (got) {
+                    std::uint32_t index = 0;
+                    got = d.Bits(indexBits[n], index);
+                    if (got && index >= n) {
+                        d.Fail("reduced data names a follower its set does not hold");
+                        return;
+                    }
+                    if (got) c = t.Followers[last][index];
+                }
+            }
+            if (!got) return;  // the bits are in the decoder already
+            load();
         }
         last = static_cast<std::uint8_t>(c);
 
@@ -69,14 +121,16 @@ void Unreduce(Decoder& d, int factor, void* area) {
         switch (state) {
             case 0:
                 if (c != Escape) {
-                    if (!d.PutByte(static_cast<std::uint8_t>(c))) return;
+                    if (!d.PutByte(static_cast<std::uint8_t>(c))) { store(); return; }
+                    --remaining;
                 } else {
                     state = 1;
                 }
                 break;
             case 1:
                 if (c == 0) {
-                    if (!d.PutByte(Escape)) return;
+                    if (!d.PutByte(Escape)) { store(); return; }
+                    --remaining;
                     state = 0;
                 } else {
                     high = c;
@@ -90,12 +144,15 @@ void Unreduce(Decoder& d, int factor, void* area) {
                 break;
             default: {
                 std::uint32_t dist = ((high >> distShift) << 8) + c + 1;
-                if (!d.CopyMatch(dist, std::min(length + 3, d.Remaining()))) return;
+                std::uint32_t len = std::min(length + 3, remaining);
+                if (!d.CopyMatch(dist, len)) { store(); return; }
+                remaining -= len;
                 state = 0;
                 break;
             }
         }
     }
+    store();
 }
 
 }  // namespace decode_detail

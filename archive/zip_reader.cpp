@@ -103,8 +103,11 @@ int WriteToFile(void* context, const std::uint8_t* data, std::size_t count, std:
 int WriteNowhere(void*, const std::uint8_t*, std::size_t, std::uint32_t) { return 0; }
 
 // The entry's compressed data, read ahead from the archive: never more than the entry holds.
+// It is read by position, so the archive's own position stays where the caller left it; the
+// first piece comes with the local header (LocateData), which for a small entry is all of it.
 struct ArchiveInput {
     std::uint32_t Left = 0;  // compressed bytes not yet read from the archive
+    std::int64_t Next = 0;   // where in the archive the next read starts
     std::size_t Pos = 0, Len = 0;
 };
 
@@ -115,8 +118,9 @@ int ReadFromArchive(void* context, std::uint8_t* buffer, std::size_t max, std::s
         std::size_t want = std::min<std::size_t>(TransferSize, in->Left);
         if (want < max) want = max;  // asked for more than the entry declares: read as asked
         std::size_t n = 0;
-        int rc = DosRead(Archive, ReadAhead, want, n);
+        int rc = DosReadAt(Archive, in->Next, ReadAhead, want, n);
         if (rc != 0) return rc;
+        in->Next += static_cast<std::int64_t>(n);
         in->Left -= static_cast<std::uint32_t>(std::min<std::size_t>(n, in->Left));
         in->Pos = 0;
         in->Len = n;
@@ -183,30 +187,43 @@ int OpenEncrypted(const CentralHeader& h, ArchiveInput& raw, DecryptingInput& in
     return 0;
 }
 
-// Seeks to the entry's data. The data follows the local header, whose name and extra field
-// lengths are its own (the extra field there may differ from the central directory's).
-int SeekToData(const CentralHeader& h) {
-    int rc = DosSeek(Archive, h.LocalHeaderOffset);
+// Finds the entry's data and reads its first piece. The data follows the local header, whose
+// name and extra field lengths are its own (the extra field there may differ from the central
+// directory's): one read takes the header and, by the central directory's lengths, as much of
+// the data as fits the read-ahead buffer, so a small entry costs a single read.
+int LocateData(const CentralHeader& h, ArchiveInput& in) {
+    const std::int64_t start = h.LocalHeaderOffset;
+    std::size_t want = std::min<std::size_t>(
+        TransferSize, LocalHeaderSize + std::size_t{h.NameLength} + h.ExtraLength + std::size_t{h.CompressedSize});
+    std::size_t got = 0;
+    int rc = DosReadAt(Archive, start, ReadAhead, want, got);
     if (rc != 0) return rc;
-    std::uint8_t local[LocalHeaderSize];
-    if ((rc = ReadExact(local, sizeof local)) != 0) return rc;
-    if (std::memcmp(local, LocalSignature, 4) != 0) return StatusBadSignature;
-    return DosSeek(Archive, std::int64_t{h.LocalHeaderOffset} + LocalHeaderSize + Le16(local + 26) +
-                                Le16(local + 28));
+    if (got < LocalHeaderSize) return StatusReadPastEnd;
+    if (std::memcmp(ReadAhead, LocalSignature, 4) != 0) return StatusBadSignature;
+    const std::size_t data = LocalHeaderSize + Le16(ReadAhead + 26) + Le16(ReadAhead + 28);
+    in.Left = h.CompressedSize;
+    in.Next = start + static_cast<std::int64_t>(data);
+    if (data < got) {
+        // What the read brought of the entry's own bytes (never more than it declares).
+        std::size_t have = std::min<std::size_t>(got - data, in.Left);
+        in.Pos = data;
+        in.Len = data + have;
+        in.Left -= static_cast<std::uint32_t>(have);
+        in.Next += static_cast<std::int64_t>(have);
+    }
+    return 0;
 }
 
 // A stored entry straight from the archive into the file: the archive's bytes are used where
 // they lie (a mapping of up to 8 MB at a time; where the archive cannot be mapped, reads of
 // 64 KB), checked and written in pieces of up to 1 MB with no copy between; after each piece the
 // progress hook is told of its 4096-byte blocks, as a block-by-block copy would have told it.
-int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& crc) {
+int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out, std::uint32_t& crc) {
     constexpr std::size_t Block = 4096;
     constexpr std::size_t MapSize = 8 * 1024 * 1024;
     constexpr std::size_t PieceSize = 1024 * 1024;
     std::uint32_t reg = 0xFFFFFFFFu, left = h.CompressedSize, done = 0;
-    std::int64_t position = 0;
-    int rc = DosTell(Archive, position);
-    if (rc != 0) return rc;
+    int rc = 0;
     // Tells the hook of the blocks of a piece just written; false when the user stops.
     auto report = [&](std::size_t count) {
         std::size_t off = 0;
@@ -223,6 +240,17 @@ int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& c
         crc = 0;
         return 0;
     }
+    std::int64_t position = in.Next;
+    if (in.Len - in.Pos == left) {
+        // All of it came with the local header: written from there, with no mapping.
+        const std::uint8_t* data = ReadAhead + in.Pos;
+        reg = Crc32Update(reg, data, left);
+        if ((rc = DosWrite(out.File, data, left)) != 0) return rc;
+        if (!report(left)) return StatusUserAborted;
+        crc = ~reg;
+        return 0;
+    }
+    position -= static_cast<std::int64_t>(in.Len - in.Pos);  // a larger entry: used where it lies
     while (left > 0) {
         std::size_t got = 0;
         const std::uint8_t* mapped = nullptr;
@@ -231,8 +259,8 @@ int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& c
             data = mapped;
         } else {
             mapped = nullptr;
-            if ((rc = DosSeek(Archive, position)) != 0) return rc;
-            if ((rc = DosRead(Archive, CopyBuffer, std::min<std::size_t>(TransferSize, left), got)) != 0) return rc;
+            if ((rc = DosReadAt(Archive, position, CopyBuffer, std::min<std::size_t>(TransferSize, left), got)) != 0)
+                return rc;
             if (got == 0) {
                 ArchiveReason = "the archive ends inside the entry's data";
                 return StatusReadPastEnd;
@@ -257,18 +285,17 @@ int CopyStoredToFile(const CentralHeader& h, OutputTarget& out, std::uint32_t& c
     return 0;
 }
 
-// Decodes the entry at the archive's current position into the writer.
-int DecodeFromArchive(const CentralHeader& h, DecodeWriteProc write, void* context, std::uint32_t& crc) {
+// Decodes the entry, whose data LocateData found, into the writer.
+int DecodeFromArchive(const CentralHeader& h, ArchiveInput& input, DecodeWriteProc write, void* context,
+                      std::uint32_t& crc) {
     const bool encrypted = h.Flags & 1;
     if (h.Method == 0 && write == WriteToFile && !encrypted)
-        return CopyStoredToFile(h, *static_cast<OutputTarget*>(context), crc);
+        return CopyStoredToFile(h, input, *static_cast<OutputTarget*>(context), crc);
     DecodeJob job;
     job.Method = h.Method;
     job.Flags = h.Flags;
     job.CompressedSize = h.CompressedSize;
     job.UncompressedSize = h.UncompressedSize;
-    ArchiveInput input;
-    input.Left = h.CompressedSize;
     job.Read = ReadFromArchive;
     job.ReadContext = &input;
     DecryptingInput decrypting;
@@ -402,6 +429,50 @@ void FindEndRecord() {
 }
 
 // ---- the central directory ----
+namespace {
+
+// The central directory read in large pieces from a position: a header, its name and the skip
+// over its extra field and comment cost no system call of their own. Where the walk ends, the
+// archive's position is put (as reading the records one by one would have left it).
+struct DirectoryReader {
+    std::int64_t Pos = 0;  // the archive position of the next byte handed out
+    std::size_t At = 0, Len = 0;
+    std::uint8_t Buffer[TransferSize];
+
+    int Read(void* out, std::size_t count) {
+        auto* p = static_cast<std::uint8_t*>(out);
+        while (count > 0) {
+            if (At == Len) {
+                std::size_t got = 0;
+                int rc = DosReadAt(Archive, Pos, Buffer, sizeof Buffer, got);
+                if (rc != 0) return rc;
+                if (got == 0) return StatusReadPastEnd;
+                At = 0;
+                Len = got;
+            }
+            std::size_t n = std::min(count, Len - At);
+            std::memcpy(p, Buffer + At, n);
+            p += n;
+            At += n;
+            Pos += static_cast<std::int64_t>(n);
+            count -= n;
+        }
+        return 0;
+    }
+    void Skip(std::int64_t count) {
+        if (count <= static_cast<std::int64_t>(Len - At)) {
+            At += static_cast<std::size_t>(count);
+        } else {
+            At = Len = 0;
+        }
+        Pos += count;
+    }
+};
+
+DirectoryReader Directory;
+
+}  // namespace
+
 void FreeEntryList(EntryList& list) {
     for (EntryNode* n = list.Head; n;) {
         EntryNode* next = n->Next;
@@ -428,21 +499,25 @@ void BuildEntryList(EntryList& list) {
         rc = Skip(end.CommentLength);
         if (rc == 0) rc = DosSeek(Archive, end.CentralOffset);
     }
+    DirectoryReader& dir = Directory;
+    dir.Pos = rc == 0 ? std::int64_t{Le32(buf + 12)} : 0;
+    dir.At = dir.Len = 0;
+    const bool walked = rc == 0;
     while (rc == 0) {
         std::uint8_t sig[4];
-        if ((rc = ReadExact(sig, 4)) != 0) break;
+        if ((rc = dir.Read(sig, 4)) != 0) break;
         if (std::memcmp(sig, EndSignature, 4) == 0) break;
         // With zkzip's extras, the larger end record of a Zip64 archive ends the walk too; its
         // entries then say which version they need.
         if (Extras && std::memcmp(sig, Zip64EndSignature, 4) == 0) break;
         if (std::memcmp(sig, CentralSignature, 4) != 0) { rc = StatusBadSignature; break; }
-        if ((rc = ReadExact(buf, CentralHeaderSize)) != 0) break;
+        if ((rc = dir.Read(buf, CentralHeaderSize)) != 0) break;
         CentralHeader h;
         ParseCentral(buf, h);
         char name[79];
         std::size_t kept = std::min<std::size_t>(h.NameLength, sizeof name);
-        if ((rc = ReadExact(name, kept)) != 0) break;
-        if ((rc = Skip(std::int64_t{h.NameLength} - kept + h.ExtraLength + h.CommentLength)) != 0) break;
+        if ((rc = dir.Read(name, kept)) != 0) break;
+        dir.Skip(std::int64_t{h.NameLength} - kept + h.ExtraLength + h.CommentLength);
         auto* node = new (std::nothrow) EntryNode;
         if (!node) { rc = StatusNoMemory; break; }
         node->Header = h;
@@ -450,6 +525,10 @@ void BuildEntryList(EntryList& list) {
         if (list.Tail) list.Tail->Next = node; else list.Head = node;
         list.Tail = node;
         ++list.Count;
+    }
+    if (walked) {
+        int moved = DosSeek(Archive, dir.Pos);
+        if (rc == 0) rc = moved;
     }
     ArchiveStatus = static_cast<std::uint16_t>(rc);
     if (rc == 0 && list.Count == 0) ArchiveStatus = StatusNoEntries;
@@ -480,12 +559,11 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
     ArchiveStatus = Refusal(h);
     if (ArchiveStatus != 0) return;
 
-    std::int64_t resume = 0;
-    int rc = DosTell(Archive, resume);
-    if (rc == 0) rc = SeekToData(h);
+    // Every read of the entry is by position: the archive's own position is left as it was.
+    ArchiveInput input;
+    int rc = LocateData(h, input);
     if (rc != 0) {
         ArchiveStatus = static_cast<std::uint16_t>(rc);
-        DosSeek(Archive, resume);
         return;
     }
 
@@ -503,12 +581,11 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
     }
     if (rc != 0) {
         ArchiveStatus = static_cast<std::uint16_t>(rc);
-        DosSeek(Archive, resume);
         return;
     }
 
     std::uint32_t crc = 0;
-    int status = DecodeFromArchive(h, WriteToFile, &out, crc);
+    int status = DecodeFromArchive(h, input, WriteToFile, &out, crc);
     if (status == 0) {
         DosSetFileTime(out.File, std::uint32_t{h.ModDate} << 16 | h.ModTime);
         DosSetHostMode(out.File, HostModeOf(h));
@@ -516,8 +593,6 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
     } else {
         DosDiscard(out.File);
     }
-    rc = DosSeek(Archive, resume);
-    if (status == 0) status = rc;
     if (status == 0 && crc != h.Crc32) status = StatusBadCrc;
     ArchiveStatus = static_cast<std::uint16_t>(status);
 }
@@ -527,13 +602,10 @@ void TestEntry(const EntryNode& entry) {
     ArchiveReason = nullptr;
     ArchiveStatus = Refusal(h);
     if (ArchiveStatus != 0) return;
-    std::int64_t resume = 0;
-    int status = DosTell(Archive, resume);
+    ArchiveInput input;
     std::uint32_t crc = 0;
-    if (status == 0) status = SeekToData(h);
-    if (status == 0) status = DecodeFromArchive(h, WriteNowhere, nullptr, crc);
-    int rc = DosSeek(Archive, resume);
-    if (status == 0) status = rc;
+    int status = LocateData(h, input);
+    if (status == 0) status = DecodeFromArchive(h, input, WriteNowhere, nullptr, crc);
     if (status == 0 && crc != h.Crc32) status = StatusBadCrc;
     ArchiveStatus = static_cast<std::uint16_t>(status);
 }

@@ -8,11 +8,6 @@
 // The set (deterministic): --files files (1624 by default), sizes spread evenly on a log scale
 // from 256 bytes to 256 KB (about 30 KB on average, so 1624 files make about 48 MB), in folders
 // of 100; 45 % text, 40 % binary records, 10 % runs, 5 % random bytes.
-#include <sys/resource.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,67 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/archive/encode_test_data.h"
+#include "bench/archive/bench_support.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs a command; gives its wall time and the processor time (user + system) of its processes,
-// in seconds; false when it failed. On a busy machine the processor time is the steadier one.
-double CpuOfChildren() {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-bool Timed(const std::string& command, double& wall, double& cpu) {
-    double cpuBefore = CpuOfChildren();
-    auto start = std::chrono::steady_clock::now();
-    int rc = std::system(command.c_str());
-    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cpu = CpuOfChildren() - cpuBefore;
-    return rc == 0;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
-}
-
-// Writes the set under dir; returns the relative names, one per line, and the total size.
-std::string MakeDataSet(const fs::path& dir, int count, std::uintmax_t& total) {
-    EncodeTestRandom rng(1624);
-    std::string names;
-    total = 0;
-    for (int n = 0; n < count; ++n) {
-        std::uint32_t pick = rng.Below(20);
-        EncodeTestKind kind = pick < 9 ? EncodeTestKind::Text
-                              : pick < 17 ? EncodeTestKind::Binary
-                              : pick < 19 ? EncodeTestKind::Runs
-                                          : EncodeTestKind::Random;
-        double exponent = 8.0 + 10.0 * (rng.Below(1u << 20) / double(1u << 20));  // 2^8 .. 2^18
-        std::size_t size = static_cast<std::size_t>(std::pow(2.0, exponent));
-        std::vector<std::uint8_t> data = MakeEncodeTestData(kind, size, static_cast<std::uint32_t>(n));
-        char name[48];
-        std::snprintf(name, sizeof name, "d%03d/f%05d.%s", n / 100, n,
-                      kind == EncodeTestKind::Text ? "txt" : kind == EncodeTestKind::Binary ? "dat" : "bin");
-        fs::create_directories((dir / name).parent_path());
-        std::ofstream(dir / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        names += std::string(name) + "\n";
-        total += size;
-    }
-    return names;
-}
-
-}  // namespace
+using bench::Median;
+using bench::Quote;
+using bench::Timed;
 
 int main(int argc, char** argv) {
     int reps = 3, count = 1624, cpu = 0;
@@ -115,12 +55,12 @@ int main(int argc, char** argv) {
     fs::remove_all(work);
     fs::create_directories(work / "data");
     std::uintmax_t total = 0;
-    std::string names = MakeDataSet(work / "data", count, total);
+    std::string names = bench::MakeMixedSet(work / "data", count, 100, total);
     std::ofstream(work / "names.txt") << names;
     std::printf("data: %d files, %.1f MB (work folder %s)\n", count, total / 1048576.0, work.c_str());
 
     // Both read the same list of names from the data folder, pinned to one core.
-    const std::string pin = std::system("command -v taskset >/dev/null") == 0 ? "taskset -c " + std::to_string(cpu) + " " : "";
+    const std::string pin = bench::PinTo(cpu);
     const std::string in = "cd " + Quote((work / "data").string()) + " && ";
     const std::string list = " $(cat " + Quote((work / "names.txt").string()) + ")";
     const fs::path zkArc = work / "zk.zip", hwArc = work / "hw.zip";

@@ -80,6 +80,8 @@ int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out);
 int DosCreate(std::string_view path, DosHandle& out);  // creates or truncates, read/write
 int DosRead(DosHandle h, void* buffer, std::size_t count, std::size_t& got);  // got < count at end
 int DosWrite(DosHandle h, const void* buffer, std::size_t count);  // short write: DosWriteError
+// Reads from a position without moving the handle's own position; got < count at the end.
+int DosReadAt(DosHandle h, std::int64_t position, void* buffer, std::size_t count, std::size_t& got);
 // Maps up to count bytes of an open file from a position, for reading them where they lie;
 // got is less than count where the file ends (0 at or past its end). The view stays valid until
 // DosUnmapView, whatever happens to the handle. Files that cannot be mapped give an error, and

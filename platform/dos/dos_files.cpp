@@ -165,6 +165,25 @@ int DosRead(DosHandle h, void* buffer, std::size_t count, std::size_t& got) {
     return DosOk;
 }
 
+int DosReadAt(DosHandle h, std::int64_t position, void* buffer, std::size_t count, std::size_t& got) {
+    got = 0;
+    OpenFile* f = FileOf(h);
+    if (!f) return DosInvalidHandle;
+    if (!f->CanRead || ReadsRefused()) return DosAccessDenied;
+    if (position < 0) return DosReadError;
+    char* p = static_cast<char*>(buffer);
+    while (got < count) {
+        ssize_t n = pread(f->Fd, p + got, count - got, static_cast<off_t>(position) + static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return DosReadError;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return DosOk;
+}
+
 int DosMapView(DosHandle h, std::int64_t position, std::size_t count, const std::uint8_t*& view,
                std::size_t& got) {
     view = nullptr;

@@ -69,9 +69,10 @@ int DosCreateHostName(std::string_view name, DosHandle& out) {
     bool replacing = false;
     struct stat st{};
     mode_t keepMode = 0;
-    if (lstat(full.c_str(), &st) != 0) {
-        if (errno != ENOENT) return CreateResult(errno);
-        // Nothing to keep: the file is made in its place (and removed again if it fails).
+    {
+        // A new name is made in its place at once (and removed again if it fails); only an
+        // entry already there (EEXIST, whatever it is: a file, a folder, a symbolic link, which
+        // O_EXCL never follows) is looked at further.
         int fd = open(full.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             rc = dosimpl::AdoptHostFile(fd, full, out);

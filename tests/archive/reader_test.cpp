@@ -499,6 +499,67 @@ TEST_F(Reader, DataFollowsTheLocalHeadersOwnExtraField) {
     EXPECT_EQ(HostRead("EXTRA.TXT"), Text("after a longer local extra field"));
 }
 
+// A stored entry comes with its local header in one read of up to 64 KB when it fits, and is
+// copied where it lies when it does not; the sizes around that limit, with a local extra field
+// longer than the central directory says, must all give the data exactly, and the entry after it
+// too (each entry is read by its own position).
+TEST_F(Reader, StoredEntriesAroundTheFirstReadGiveTheirDataExactly) {
+    constexpr std::size_t FirstRead = 64 * 1024, Header = 30 + 8;  // "DATA.BIN"
+    for (std::size_t localExtra : {std::size_t{0}, std::size_t{300}}) {
+        for (std::size_t size : {std::size_t{1}, FirstRead - Header - 1, FirstRead - Header, FirstRead - Header + 1,
+                                 FirstRead, 3 * FirstRead + 17}) {
+            SCOPED_TRACE("size " + std::to_string(size) + ", local extra " + std::to_string(localExtra));
+            ZipBuilder z = OneFile("DATA.BIN", Pattern(size));
+            z.Entries[0].LocalExtra = Bytes(localExtra, 0x55);
+            ZipItem after;
+            after.Name = "AFTER.TXT";
+            after.Data = Text("the next entry");
+            z.Entries.push_back(after);
+            Log = HookLog{};
+            ASSERT_EQ(Extract(z.Build(), false), 0);
+            EXPECT_EQ(HostRead("DATA.BIN"), Pattern(size));
+            EXPECT_EQ(HostRead("AFTER.TXT"), Text("the next entry"));
+            ASSERT_FALSE(Log.Progress.empty());
+            EXPECT_EQ(Log.Progress.back().first, 14u);  // the last entry's blocks, all told
+            fs::remove(Drive.Host("DATA.BIN"));
+            fs::remove(Drive.Host("AFTER.TXT"));
+        }
+    }
+}
+
+// Testing and extracting one entry after another from the same list leaves the archive where
+// the walk of the central directory left it, so the list can be walked again afterwards.
+TEST_F(Reader, EntriesReadInAnyOrderLeaveTheListUsable) {
+    ZipBuilder z;
+    for (int i = 0; i < 3; ++i) {
+        ZipItem e;
+        e.Name = "F" + std::to_string(i) + ".BIN";
+        e.Data = Pattern(1000 + 70000 * static_cast<std::size_t>(i));
+        z.Entries.push_back(e);
+    }
+    ASSERT_EQ(Open(z.Build()), 0);
+    EntryList list;
+    BuildEntryList(list);
+    ASSERT_EQ(ArchiveStatus, 0);
+    std::vector<EntryNode*> nodes;
+    for (EntryNode* n = list.Head; n; n = n->Next) nodes.push_back(n);
+    ASSERT_EQ(nodes.size(), 3u);
+    for (int i : {2, 0, 1}) {
+        TestEntry(*nodes[i]);
+        EXPECT_EQ(ArchiveStatus, 0);
+        PathString name;
+        name.Assign(nodes[i]->Name.View());
+        ExtractEntry(*nodes[i], name);
+        EXPECT_EQ(ArchiveStatus, 0);
+        EXPECT_EQ(HostRead(nodes[i]->Name.Str()), Pattern(1000 + 70000 * static_cast<std::size_t>(i)));
+    }
+    FreeEntryList(list);
+    BuildEntryList(list);
+    EXPECT_EQ(ArchiveStatus, 0);
+    EXPECT_EQ(list.Count, 3u);
+    FreeEntryList(list);
+}
+
 TEST_F(Reader, EntryListHoldsEveryEntryInOrder) {
     ZipBuilder z;
     for (int i = 0; i < 40; ++i) {
