@@ -6,7 +6,7 @@ namespace {
 
 using namespace e2e;
 
-constexpr int AltM = 128 + 50, AltA = 128 + 30, PgUp = 201, PgDn = 209;
+constexpr int AltM = 128 + 50, AltA = 128 + 30, PgUp = 201, PgDn = 209, F3 = 189;
 
 class DrawingSession : public ::testing::Test {
 protected:
@@ -47,6 +47,38 @@ TEST_F(DrawingSession, TheIconLineOfTheEditorIsWrittenAfreshWhenTheIconsScroll) 
     scrolled.Key(PgDn).Key(PgDn).Key(PgUp).Key(PgUp);
     const Picture first = LastScreen(open), again = LastScreen(scrolled);
     EXPECT_EQ(Differences(first, again), 0);
+}
+
+TEST_F(DrawingSession, TheHighlightedLabelSitsInTheMiddleOfItsBar) {
+    // "D = Date and time" of the demo's first page (item box 202, 79, 77 x 46 in the WorkArea at
+    // y = 42), highlighted by its speed key while "Activate this Item?" waits, and by Find. Its
+    // bar covers x - 2 .. x + width + 2 and y + 33 .. y + height; the white letters keep the same
+    // distance from its top and bottom edges, and from its left and right ones, give or take a pixel.
+    const int left = 202 - 2, right = 202 + 77 + 2, top = 42 + 79 + 33, bottom = 42 + 79 + 46;
+    struct Case { const char* What; Macro Keys; };
+    Macro launch, find;
+    launch.Key('D');
+    find.Key(F3).Keys("date").Enter();
+    for (const Case& c : {Case{"launch", launch}, Case{"find", find}}) {
+        SCOPED_TRACE(c.What);
+        const Picture shot = LastScreen(c.Keys);
+        ASSERT_EQ(shot.Height, 480);
+        for (int x : {left, right})
+            for (int y : {top, bottom}) ASSERT_EQ(shot.At(x, y), Colour(0x000000)) << "no bar corner at " << x << "," << y;
+        int inkTop = bottom + 1, inkBottom = top - 1, inkLeft = right + 1, inkRight = left - 1;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (shot.At(x, y) == Colour(0xffffff)) {
+                    inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+                    inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
+                }
+        ASSERT_LE(inkTop, inkBottom) << "no label on the bar";
+        const int above = inkTop - top, below = bottom - inkBottom;
+        const int before = inkLeft - left, after = right - inkRight;
+        EXPECT_LE(std::abs(above - below), 1) << above << " rows of bar above the letters, " << below << " below";
+        EXPECT_GE(above, 2) << "the letters touch the top of the bar";
+        EXPECT_LE(std::abs(before - after), 1) << before << " columns of bar left of the letters, " << after << " right";
+    }
 }
 
 }  // namespace
