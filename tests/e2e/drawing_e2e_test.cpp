@@ -81,4 +81,37 @@ TEST_F(DrawingSession, TheHighlightedLabelSitsInTheMiddleOfItsBar) {
     }
 }
 
+TEST_F(DrawingSession, TheTwoLinesOfThePasswordRequestStandApart) {
+    // MODIFY protected by the menu password asks for it with two lines, "Menu is protected" over
+    // "Please enter the password:". In every screen height the rows that hold their letters form
+    // two bands with blank rows between them: the descenders of the first line do not touch the
+    // second. The box is 40 x 13 cells, centred on the WorkArea (y = 42, height = lines - 65).
+    std::string coded;
+    for (char c : std::string("PEN")) coded += static_cast<char>(2 * c + static_cast<int>(coded.size()) + 1);
+    Macro modify;
+    modify.Key(AltM);
+    struct Mode { const char* Switch; int Height; };
+    for (const Mode m : {Mode{"/G9.2", 480}, Mode{"/G3.1", 350}, Mode{"/G9.0", 200}}) {
+        SCOPED_TRACE(m.Switch);
+        WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n" + coded +
+                                               "\r\n0 0 1 0 0\r\n1\r\nHome\r\n"
+                                               "1 4 65 0 100 20 40 46 0 0 0\r\nChess\r\nC:\\\r\nCHESS\r\n\r\n");
+        const Picture shot = LastScreen(modify, {m.Switch});
+        ASSERT_EQ(shot.Height, m.Height);
+        const int workHeight = m.Height - 65, boxX = 319 - 160, boxY = workHeight / 2 + 42 - 52;
+        // The rows of the box above the edit field (its frame starts 38 rows down) with letters.
+        std::vector<int> lettered;
+        for (int y = boxY + 1; y < boxY + 38; ++y) {
+            bool ink = false;
+            for (int x = boxX + 8; x < boxX + 312 && !ink; ++x) ink = shot.At(x, y) == Colour(0x000000);
+            if (ink) lettered.push_back(y);
+        }
+        int bands = lettered.empty() ? 0 : 1, gap = 0;
+        for (std::size_t i = 1; i < lettered.size(); ++i)
+            if (lettered[i] != lettered[i - 1] + 1) ++bands, gap = lettered[i] - lettered[i - 1] - 1;
+        EXPECT_EQ(bands, 2) << "the lines of text above the field run into each other";
+        EXPECT_GE(gap, 2);
+    }
+}
+
 }  // namespace
