@@ -14,6 +14,7 @@
 #include "platform/common/result_codes.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
+#include "platform/graphics/fonts.h"
 #include "platform/graphics/graph.h"
 #include "screen/drawing.h"
 #include "screen/paths.h"
@@ -180,11 +181,19 @@ void HighlightItem(const MenuItem& item) {
     MouseHide();
     SetViewPort(WorkArea.x, WorkArea.y, WorkArea.x + WorkArea.width - 1, WorkArea.y + WorkArea.height - 1, ClipOn);
     SetFillStyle(SolidFill, Black);
-    Bar(item.X - 2, item.Y + 33, item.X + item.Width + 2, item.Y + item.Height);
+    const int left = item.X - 2, top = item.Y + 33, right = item.X + item.Width + 2, bottom = item.Y + item.Height;
+    Bar(left, top, right, bottom);
+    // The letters are placed in the middle of the bar (descenders hang below them): centred on
+    // the label's own line, the small font's cell would touch the top of the bar with the spare
+    // rows all below it, and its trailing blank column would leave more bar to the right of the
+    // letters than to the left.
     UseSmallFont();
+    const std::string label = ItemLabel(item).Str();
+    const int inkWidth = TextWidth(label.c_str()) - gfx::SmallFontSpacing;
     SetColor(White);
-    SetTextJustify(CenterText, CenterText);
-    OutTextXY(item.X + item.Width / 2, item.Y + 37, ItemLabel(item).Str().c_str());
+    SetTextJustify(LeftText, TopText);
+    OutTextXY(left + (right - left + 1 - inkWidth) / 2, top + (bottom - top + 1 - gfx::SmallFontCapRows) / 2,
+              label.c_str());
     UseDefaultFont();
     SetTextJustify(LeftText, CenterText);
     SetViewPort(0, 0, MaxX, MaxY, ClipOn);

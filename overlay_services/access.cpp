@@ -23,8 +23,10 @@ bool AskPassword(std::string_view message, PString<12>& typed) {
     if (cols % 2) ++cols;
     SetHelpTopic("PASSWORD");
     BeginDialog(5, cols, 13);
-    AddControl(Label, 0, 0, 1, 0, 2, 0, 1, message, 0, 0, 0);
-    AddControl(Label, 0, 0, 1, 0, 3, 0, 1, "Please enter the password:", 0, 0, 0);
+    // The two lines stand 12 pixels apart: a line's pitch of 8 would put the descenders of the
+    // message on the capitals of the request.
+    AddControl(Label, 0, 0, 1, 0, 1, 0, 2, message, 0, 0, 0);
+    AddControl(Label, 0, 0, 1, 0, 2, 0, 3, "Please enter the password:", 0, 0, 0);
     AddControl(PushButton, 2, 15, 0, cols / 2 - 12, 9, 11, 2, "ENTER=Ok", 0, 13, 0);
     AddControl(PushButton, 1, 15, 0, cols / 2 + 1, 9, 11, 2, "ESC=Cancel", 0, 27, 0);
     AddControl(EditField, 0, 0, PasswordField, cols / 2 - 8, 5, 16, 2, "", 0, 0, 0);

@@ -12,6 +12,7 @@ extern const std::uint8_t DefaultFontGlyphs[256][8];
 // The small proportional font at its design size: cells SmallFontHeight rows high, capitals on
 // rows 0..6 with the baseline under row 6, descenders on rows 7 and 8.
 constexpr int SmallFontHeight = 9;
+constexpr int SmallFontCapRows = 7;  // rows above the baseline
 constexpr int SmallFontSpacing = 1;  // blank columns after every glyph
 struct SmallGlyph {
     std::uint8_t Width;                 // ink columns (the advance is Width + SmallFontSpacing)
