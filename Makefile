@@ -6,6 +6,7 @@ PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libncurses-d
             libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
             xvfb xauth tmux unzip zip 7zip zlib1g-dev console-setup-linux bsdutils \
             libgdk-pixbuf-2.0-dev librsvg2-common \
+            xdotool \
             nano w3m mpg123 ncal xterm x11-apps feh
 
 .PHONY: all setup build run test test-asan fuzz fuzz-smoke clean
