@@ -177,6 +177,22 @@ std::int16_t IconAppender::Append(const PictureIcon& icon) {
     return static_cast<std::int16_t>(number);
 }
 
+bool IconAppender::Replace(std::int16_t number, const PictureIcon& icon, bool both) {
+    if (!IconFileOpen || !IconCacheFront || number < 0 || number >= IconCount) return false;
+    FetchIcon(number);
+    if (IconCacheFront->Number != number) return false;
+    IconCacheFront->Record = openIsColour_ ? icon.Colour : icon.Mono;
+    WriteIcon(*IconCacheFront);
+    if (!IconFileOpen) return false;
+    const std::size_t at = static_cast<std::size_t>(number) * IconRecordSize;
+    if (both && !otherPath_.empty() && at + IconRecordSize <= other_.size()) {
+        const IconRecord& rec = openIsColour_ ? icon.Mono : icon.Colour;
+        other_.replace(at, IconRecordSize, reinterpret_cast<const char*>(&rec), IconRecordSize);
+        otherChanged_ = true;
+    }
+    return true;
+}
+
 int IconAppender::Finish() {
     if (!otherChanged_) return 0;
     otherChanged_ = false;

@@ -49,6 +49,9 @@ public:
     IconAppender();
     // The record number of the new icon, or -1 when it could not be written.
     std::int16_t Append(const PictureIcon& icon);
+    // Writes over icon `number` (one the open file has) in the open file, and in the other one
+    // too when both; false when it could not.
+    bool Replace(std::int16_t number, const PictureIcon& icon, bool both);
     // Writes the other icon file; 0 or a DOS result code.
     int Finish();
 

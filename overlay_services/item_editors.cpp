@@ -4,6 +4,7 @@
 #include "overlay_services/services.h"
 
 #include "menu/editing.h"
+#include "overlay_services/icon_tools.h"
 #include "overlay_services/installed_programs.h"
 #include "platform/dos/dos.h"
 
@@ -60,6 +61,7 @@ struct EditorControls {
     int fast = 0, realTime = 0, slow = 0;
     int previous = 0, next = 0, ok = 0, cancel = 0;
     int record = 0;  // a Macro item's "Record": accept, and record the macro file from the menu
+    int iconTools = 0;  // the chosen icon's import, export and editor
     int iconLine = 0;
 };
 
@@ -145,14 +147,18 @@ EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIco
     }
     c.next = AddControl(PushButton, 0, 15, 0, 70, row + 1, 6, 2, "PGDN", 0, KeyPgDn, 0);
     row += compact ? 5 : 6;
+    // The buttons, centred in a row: Ok, Record (Macro items), Icon..., Cancel.
+    const int buttons = kind == KindMacro ? 4 : 3;
+    int bcol = ItemEditorCols / 2 - (12 * buttons - 1) / 2;
+    c.ok = AddControl(PushButton, 2, 15, 0, bcol, row, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    bcol += 12;
     if (kind == KindMacro) {
-        c.ok = AddControl(PushButton, 2, 15, 0, ItemEditorCols / 2 - 18, row, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-        c.record = AddControl(PushButton, 0, 15, 0, ItemEditorCols / 2 - 6, row, 11, 2, "Record", 0, KeyAltC, 'c');
-        c.cancel = AddControl(PushButton, 1, 15, 0, ItemEditorCols / 2 + 6, row, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
-    } else {
-        c.ok = AddControl(PushButton, 2, 15, 0, ItemEditorCols / 2 - 12, row, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-        c.cancel = AddControl(PushButton, 1, 15, 0, ItemEditorCols / 2 + 1, row, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+        c.record = AddControl(PushButton, 0, 15, 0, bcol, row, 11, 2, "Record", 0, KeyAltC, 'c');
+        bcol += 12;
     }
+    c.iconTools = AddControl(PushButton, 0, 15, 0, bcol, row, 11, 2, "Icon...", 0, KeyAltO, 'o');
+    bcol += 12;
+    c.cancel = AddControl(PushButton, 1, 15, 0, bcol, row, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
     if (focus == 0) FocusField = static_cast<std::uint8_t>(c.title);
     return c;
 }
@@ -240,6 +246,12 @@ bool RunItemEditor(MenuItem*& item, std::uint8_t isNew) {
                 firstIcon = start;
             else
                 AttentionBeep();
+            continue;
+        }
+        if (result == c.iconTools) {
+            // The icon dialogs take the screen; the editor is drawn again with the icon chosen.
+            if (IconToolsCommand(form.Icon, item)) firstIcon = RowStart(form.Icon);
+            full = true;
             continue;
         }
         if (c.record && result == c.record) {
