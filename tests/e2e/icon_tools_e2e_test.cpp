@@ -32,21 +32,12 @@ unsigned RecordPixel(const std::string& file, int record, int image, int x, int 
     return c;
 }
 
-std::string OneItemMenu() {
-    return "Iconara\r\n"
-           "\r\n"
-           "0 0 0 0 0\r\n"
-           "1\r\n"
-           "Home\r\n"
-           "1 4 65 0 100 100 40 46 0 1 0\r\nChess\r\nC:\\GAMES\r\nCHESS\r\n\r\n";
-}
-
 class IconToolsSession : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
         ASSERT_EQ(fs::file_size(menu.Dir() / "ZK_COLOR.DEF"), StockIcons * RecordSize);
-        WriteFile(menu.Dir() / "MENU.TXT", OneItemMenu());
+        WriteFile(menu.Dir() / "MENU.TXT", ChessMenu());
         // A yellow disc on transparency, 96 by 64: the only picture in C:\ for the chooser.
         xdg_test::WritePng(menu.Root() / "sun.png", 96, 64, [](int x, int y) {
             const int dx = x - 48, dy = y - 32;
@@ -58,18 +49,6 @@ protected:
     RunResult Run(const Macro& m) {
         WriteFile(menu.Dir() / "RUN.MAC", m.Text());
         return menu.Run("zk_prog", {"/CC:\\ZK\\RUN.MAC"}, {"ZK_SCREENSHOT_DIR=" + shots().string()});
-    }
-    std::vector<Picture> Screenshots() const {
-        std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(shots())) files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        std::vector<Picture> out;
-        for (const fs::path& f : files) {
-            Picture p;
-            EXPECT_TRUE(ReadPicture(f, p)) << p.Error;
-            out.push_back(p);
-        }
-        return out;
     }
     MenuInstall menu;
 };
@@ -131,7 +110,7 @@ TEST_F(IconToolsSession, ImportExportAndDrawANewIcon) {
     EXPECT_EQ(saved.Items[0].Icon, 23);
 
     // The last screen shows the item with its new icon: the red frame at the icon's corner.
-    std::vector<Picture> screens = Screenshots();
+    std::vector<Picture> screens = ScreenshotsIn(shots());
     ASSERT_FALSE(screens.empty());
     const Picture& last = screens.back();
     const SavedItem& it = saved.Items[0];

@@ -20,16 +20,6 @@ namespace {
 constexpr int Enter = 13, AltX = 173, AltA = 158, AltC = 174, AltM = 178;
 constexpr std::size_t MacroModeOffset = 44;
 
-// One page with one Software item on speed key A, so that the new item is offered B.
-std::string OneItemMenu() {
-    return "Iconara\r\n"
-           "\r\n"
-           "0 0 0 0 0\r\n"
-           "1\r\n"
-           "Home\r\n"
-           "1 4 65 0 100 100 40 46 0 1 0\r\nChess\r\nC:\\GAMES\r\nCHESS\r\n\r\n";
-}
-
 // The key codes of a macro file's lines, in order (field 4 of each line).
 std::vector<int> KeysOf(const std::string& macro) {
     std::vector<int> keys;
@@ -62,7 +52,7 @@ protected:
         if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
         if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
         if (!server.Start()) GTEST_SKIP() << "Xvfb did not start";
-        WriteFile(menu.Dir() / "MENU.TXT", OneItemMenu());
+        WriteFile(menu.Dir() / "MENU.TXT", ChessMenu());
     }
     void TearDown() override {
         if (running.joinable()) running.join();
@@ -147,15 +137,8 @@ TEST_F(RecordMacroSession, RecordedInTheWindowAcrossARestartAndPlayedBack) {
 
     // The run's screens: the macro plays the editor, then the last screen (Exit asked) shows the
     // recording.
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(shots)) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
     std::vector<int> widths;
-    for (const fs::path& f : files) {
-        Picture p;
-        ASSERT_TRUE(ReadPicture(f, p)) << p.Error;
-        widths.push_back(MacroBannerWidth(p));
-    }
+    for (const Picture& p : ScreenshotsIn(shots)) widths.push_back(MacroBannerWidth(p));
     ASSERT_GE(widths.size(), 2u);
     EXPECT_EQ(widths.front(), PlayingBannerWidth);
     EXPECT_EQ(widths.back(), RecordingBannerWidth);
