@@ -78,6 +78,13 @@ inline std::vector<Picture> ScreenshotsIn(const fs::path& dir) {
     return out;
 }
 
+// The records of the staged colour icon file: the stock icons an install starts with.
+inline int StockIconCount() {
+    std::error_code ec;
+    const auto size = fs::file_size(fs::path(ZK_STAGE_DIR) / "ZK_COLOR.DEF", ec);
+    return ec ? 0 : static_cast<int>(size / 1032);
+}
+
 // A menu of one page, "Home", with one Software item: Chess on speed key A at (100, 100).
 inline std::string ChessMenu() {
     return "Iconara\r\n"

@@ -19,7 +19,8 @@ constexpr int Enter = 13, Space = 32, End = 207, Up = 200, Left = 203, Right = 2
 constexpr int Alt(int scan) { return 128 + scan; }
 constexpr int AltE = Alt(18), AltR = Alt(19), AltU = Alt(22), AltO = Alt(24), AltD = Alt(32), AltL = Alt(38),
               AltN = Alt(49), AltM = Alt(50);
-constexpr int RecordSize = 1032, StockIcons = 22;
+constexpr int RecordSize = 1032;
+const int StockIcons = StockIconCount();
 constexpr int WorkX = 0, WorkY = 42;
 constexpr Colour Yellow = 0xFFFF55, Red = 0xAA0000;
 
@@ -32,10 +33,18 @@ unsigned RecordPixel(const std::string& file, int record, int image, int x, int 
     return c;
 }
 
+// The name the export offers for the first imported icon: ICON022.PNG after 22 stock icons.
+std::string ExportName() {
+    char name[16];
+    std::snprintf(name, sizeof name, "ICON%03d.PNG", StockIcons);
+    return name;
+}
+
 class IconToolsSession : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
+        ASSERT_GT(StockIcons, 0);
         ASSERT_EQ(fs::file_size(menu.Dir() / "ZK_COLOR.DEF"), StockIcons * RecordSize);
         WriteFile(menu.Dir() / "MENU.TXT", ChessMenu());
         // A yellow disc on transparency, 96 by 64: the only picture in C:\ for the chooser.
@@ -58,7 +67,7 @@ TEST_F(IconToolsSession, ImportExportAndDrawANewIcon) {
     m.Key(AltM).Key(AltE).Keys("A");  // MODIFY, Edit, the Chess item
     // Icon..., Import: the chooser starts in C:\ with *.PNG; the picture is its last entry.
     m.Key(AltO).Keys("I").Key(End).Enter();
-    // Icon..., Export: the offered name C:\ZK\ICON022.PNG.
+    // Icon..., Export: the offered name, C:\ZK\ICON022.PNG after 22 stock icons.
     m.Key(AltO).Keys("E").Enter();
     // Icon..., Draw: a light red dot that is undone, then a red frame round the whole icon with the
     // rectangle tool, from one corner (SPACE) to the other (SPACE), and a red diagonal line.
@@ -82,32 +91,32 @@ TEST_F(IconToolsSession, ImportExportAndDrawANewIcon) {
     const std::string colour = ReadFile(menu.Dir() / "ZK_COLOR.DEF"), mono = ReadFile(menu.Dir() / "ZK_MONO.DEF");
     ASSERT_EQ(colour.size(), static_cast<std::size_t>((StockIcons + 2) * RecordSize));
     EXPECT_EQ(mono.size(), colour.size());
-    // 22: the disc, yellow (14) in the middle, transparent in the corners, 32 wide and centred.
-    EXPECT_EQ(RecordPixel(colour, 22, 0, 16, 16), 14u);
-    EXPECT_EQ(RecordPixel(colour, 22, 1, 16, 16), 15u);
-    EXPECT_EQ(RecordPixel(colour, 22, 1, 1, 16), 0u) << "left of the disc: transparent";
-    EXPECT_EQ(RecordPixel(colour, 22, 1, 16, 3), 0u) << "above the picture, which is wider than high";
-    // 23: the disc with a red (4) frame and a red diagonal through it; the undone dot is gone.
+    // The first new icon: the disc, yellow (14) in the middle, transparent in the corners, 32 wide and centred.
+    EXPECT_EQ(RecordPixel(colour, StockIcons, 0, 16, 16), 14u);
+    EXPECT_EQ(RecordPixel(colour, StockIcons, 1, 16, 16), 15u);
+    EXPECT_EQ(RecordPixel(colour, StockIcons, 1, 1, 16), 0u) << "left of the disc: transparent";
+    EXPECT_EQ(RecordPixel(colour, StockIcons, 1, 16, 3), 0u) << "above the picture, which is wider than high";
+    // The second: the disc with a red (4) frame and a red diagonal through it; the undone dot is gone.
     for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}, {16, 0}, {0, 16}, {5, 5}, {16, 16}}) {
-        EXPECT_EQ(RecordPixel(colour, 23, 0, x, y), 4u) << x << "," << y;
-        EXPECT_EQ(RecordPixel(colour, 23, 1, x, y), 15u) << x << "," << y;
+        EXPECT_EQ(RecordPixel(colour, StockIcons + 1, 0, x, y), 4u) << x << "," << y;
+        EXPECT_EQ(RecordPixel(colour, StockIcons + 1, 1, x, y), 15u) << x << "," << y;
     }
-    EXPECT_EQ(RecordPixel(colour, 23, 0, 16, 12), 14u);
-    EXPECT_EQ(RecordPixel(colour, 23, 1, 2, 16), 0u) << "inside the frame the transparency stays";
-    EXPECT_EQ(colour.substr(0, 22 * RecordSize), ReadFile(ZK_STAGE_DIR "/ZK_COLOR.DEF")) << "the stock icons stay";
-    // The mono record of 23 is a picture of the same shape.
-    EXPECT_NE(mono.substr(23 * RecordSize, RecordSize), mono.substr(22 * RecordSize, RecordSize));
+    EXPECT_EQ(RecordPixel(colour, StockIcons + 1, 0, 16, 12), 14u);
+    EXPECT_EQ(RecordPixel(colour, StockIcons + 1, 1, 2, 16), 0u) << "inside the frame the transparency stays";
+    EXPECT_EQ(colour.substr(0, StockIcons * RecordSize), ReadFile(ZK_STAGE_DIR "/ZK_COLOR.DEF")) << "the stock icons stay";
+    // Its mono record is a picture of the same shape.
+    EXPECT_NE(mono.substr((StockIcons + 1) * RecordSize, RecordSize), mono.substr(StockIcons * RecordSize, RecordSize));
 
     // The exported picture: 32 by 32, yellow in the middle.
     Picture exported;
-    ASSERT_TRUE(ReadPicture(menu.Dir() / "ICON022.PNG", exported)) << exported.Error;
+    ASSERT_TRUE(ReadPicture(menu.Dir() / ExportName(), exported)) << exported.Error;
     EXPECT_EQ(exported.Width, 32);
     EXPECT_EQ(exported.Height, 32);
     EXPECT_EQ(exported.At(16, 16), Yellow);
 
     SavedMenu saved = ParseMenu(ReadFile(menu.Dir() / "MENU.TXT"));
     ASSERT_EQ(saved.Items.size(), 1u);
-    EXPECT_EQ(saved.Items[0].Icon, 23);
+    EXPECT_EQ(saved.Items[0].Icon, StockIcons + 1);
 
     // The last screen shows the item with its new icon: the red frame at the icon's corner.
     std::vector<Picture> screens = ScreenshotsIn(shots());

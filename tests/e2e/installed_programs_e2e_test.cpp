@@ -18,7 +18,8 @@ using xdg_test::Rgba;
 namespace {
 
 constexpr int WorkX = 0, WorkY = 42;
-constexpr int RecordSize = 1032, StockIcons = 22;
+constexpr int RecordSize = 1032;
+const int StockIcons = StockIconCount();
 
 // The colour 0..15 of pixel (x, y) of a record's 16-colour picture or mask.
 unsigned RecordPixel(const std::string& record, int image, int x, int y) {
@@ -118,14 +119,14 @@ TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
     EXPECT_EQ(byTitle["Chess"].Target, byTitle["Writer"].Target);
     EXPECT_EQ(byTitle["Chess"].Target.rfind("C:\\", 0), 0u) << "the home folder, on drive C:";
 
-    // Three pictures became icons 22, 23, 24 in both files; the long line has no icon of its own
+    // Three pictures became the three icons after the stock ones in both files; the long line has no icon of its own
     // and gets the stock joystick of the Games (10).
     const std::string colour = ReadFile(menu.Dir() / "ZK_COLOR.DEF"), mono = ReadFile(menu.Dir() / "ZK_MONO.DEF");
     EXPECT_EQ(colour.size(), static_cast<std::size_t>((StockIcons + 3) * RecordSize));
     EXPECT_EQ(mono.size(), colour.size());
     std::set<int> icons;
     for (const char* t : {"Rechner", "Writer", "Chess"}) icons.insert(byTitle[t].Icon);
-    EXPECT_EQ(icons, (std::set<int>{22, 23, 24}));
+    EXPECT_EQ(icons, (std::set<int>{StockIcons, StockIcons + 1, StockIcons + 2}));
     EXPECT_EQ(byTitle["Long Line"].Icon, 10);
     const std::string writer = colour.substr(byTitle["Writer"].Icon * RecordSize, RecordSize);
     const std::string calc = colour.substr(byTitle["Rechner"].Icon * RecordSize, RecordSize);
