@@ -20,6 +20,7 @@
 #include "screen/paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -54,14 +55,11 @@ std::string Quoted(const std::string& arg) {
 }
 
 // Icons of the stock icon file for each category, used when a program's own icon is not found.
-std::int16_t StockIcon(const std::string& category) {
-    static const std::pair<const char*, int> stock[] = {
-        {"Office", 2},   {"Development", 1}, {"Graphics", 8}, {"Internet", 5}, {"Games", 10},
-        {"Multimedia", 7}, {"System", 20},   {"Utilities", 11}, {"Settings", 11}, {"Education", 16},
-        {"Science", 4},
-    };
-    for (const auto& [name, number] : stock)
-        if (category == name && number < IconCount) return static_cast<std::int16_t>(number);
+// A stock icon: the first of the numbers that the icon file holds (an older file holds fewer
+// icons), 0 when it holds none of them.
+std::int16_t FirstIconHeld(const std::array<int, 2>& numbers) {
+    for (int number : numbers)
+        if (number >= 0 && number < IconCount) return static_cast<std::int16_t>(number);
     return 0;
 }
 
@@ -70,6 +68,38 @@ const char* const CategoryOrder[] = {"Office", "Development", "Graphics", "Inter
                                      "System", "Utilities", "Settings", "Education", "Science", "Other"};
 
 }  // namespace
+
+std::int16_t StockIconOf(const DesktopEntry& entry) {
+    // The desktop's finer categories first, in this order (a program that is a terminal and a
+    // system tool shows the terminal); the numbers after the first are for older icon files.
+    struct Stock { const char* Category; std::array<int, 2> Icons; };
+    static const Stock finer[] = {
+        {"TerminalEmulator", {1, -1}}, {"WebBrowser", {5, -1}}, {"Email", {6, -1}}, {"Calculator", {4, -1}},
+        {"Chat", {40, 14}}, {"InstantMessaging", {40, 14}}, {"IRCClient", {40, 14}}, {"Telephony", {14, -1}},
+        {"Calendar", {19, -1}}, {"Clock", {9, -1}}, {"ContactManagement", {41, 16}}, {"FileManager", {3, -1}},
+        {"Archiving", {46, 12}}, {"Compression", {46, 12}}, {"TextEditor", {2, -1}}, {"WordProcessor", {22, 2}},
+        {"Spreadsheet", {23, 2}}, {"Presentation", {24, 2}}, {"Database", {25, 2}}, {"Debugger", {78, 1}},
+        {"IDE", {28, 1}}, {"Photography", {31, 8}}, {"RasterGraphics", {29, 8}}, {"VectorGraphics", {30, 8}},
+        {"Viewer", {8, -1}}, {"Scanning", {31, 8}}, {"Recorder", {36, 7}}, {"Music", {7, -1}}, {"Audio", {34, 7}},
+        {"Video", {33, 7}}, {"TV", {39, 7}}, {"DiskBurning", {56, 12}}, {"Security", {43, 11}},
+        {"PackageManager", {47, 11}}, {"Monitor", {20, -1}}, {"Printing", {13, -1}}, {"FileTransfer", {50, 5}},
+        {"Network", {52, 5}}, {"Maps", {63, 5}}, {"News", {82, 5}}, {"Finance", {90, 4}},
+        {"Dictionary", {16, -1}}, {"BoardGame", {65, 10}}, {"CardGame", {66, 10}}, {"LogicGame", {68, 10}},
+        {"ArcadeGame", {69, 10}}, {"SportsGame", {70, 10}},
+    };
+    for (const Stock& stock : finer)
+        for (const std::string& category : entry.Categories)
+            if (category == stock.Category) return FirstIconHeld(stock.Icons);
+    static const Stock main[] = {
+        {"Office", {22, 2}}, {"Development", {28, 1}}, {"Graphics", {29, 8}}, {"Internet", {5, -1}},
+        {"Games", {10, -1}}, {"Multimedia", {33, 7}}, {"System", {20, -1}}, {"Utilities", {75, 11}},
+        {"Settings", {11, -1}}, {"Education", {80, 16}}, {"Science", {79, 4}},
+    };
+    const std::string title = MainCategoryTitle(entry);
+    for (const Stock& stock : main)
+        if (title == stock.Category) return FirstIconHeld(stock.Icons);
+    return 0;
+}
 
 bool FieldsOfProgram(const DesktopEntry& entry, const DesktopEnvironment& env, std::string_view batchPath,
                      ProgramFields& out) {
@@ -197,6 +227,22 @@ std::int16_t IconAppender::Append(const PictureIcon& icon) {
     return static_cast<std::int16_t>(number);
 }
 
+bool IconAppender::Replace(std::int16_t number, const PictureIcon& icon, bool both) {
+    if (!IconFileOpen || !IconCacheFront || number < 0 || number >= IconCount) return false;
+    FetchIcon(number);
+    if (IconCacheFront->Number != number) return false;
+    IconCacheFront->Record = openIsColour_ ? icon.Colour : icon.Mono;
+    WriteIcon(*IconCacheFront);
+    if (!IconFileOpen) return false;
+    const std::size_t at = static_cast<std::size_t>(number) * IconRecordSize;
+    if (both && !otherPath_.empty() && at + IconRecordSize <= other_.size()) {
+        const IconRecord& rec = openIsColour_ ? icon.Mono : icon.Colour;
+        other_.replace(at, IconRecordSize, reinterpret_cast<const char*>(&rec), IconRecordSize);
+        otherChanged_ = true;
+    }
+    return true;
+}
+
 int IconAppender::Finish() {
     if (!otherChanged_) return 0;
     otherChanged_ = false;
@@ -218,7 +264,7 @@ std::int16_t IconForProgram(const DesktopEntry& entry, const IconThemeSearch& se
             }
         }
     }
-    return StockIcon(MainCategoryTitle(entry));
+    return StockIconOf(entry);
 }
 
 int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEnvironment& env, int firstPage) {

@@ -37,6 +37,11 @@ bool FieldsOfProgram(const DesktopEntry& entry, const DesktopEnvironment& env, s
 // expanding), with a change to its directory for direct runs.
 std::string ProgramBatchText(const ProgramFields& fields, bool directRun);
 
+// The stock icon for a program without a picture of its own: one for its finer desktop category
+// (a terminal, a browser, a calculator, ...), else one for its main category, each only where the
+// icon file holds it (older files hold fewer), else 0.
+std::int16_t StockIconOf(const DesktopEntry& entry);
+
 // The first free name ZKRUNnnn.BAT in the program directory, as a DOS path; "" when none is free.
 std::string FreeProgramBatchPath();
 
@@ -50,6 +55,9 @@ public:
     IconAppender();
     // The record number of the new icon, or -1 when it could not be written.
     std::int16_t Append(const PictureIcon& icon);
+    // Writes over icon `number` (one the open file has) in the open file, and in the other one
+    // too when both; false when it could not.
+    bool Replace(std::int16_t number, const PictureIcon& icon, bool both);
     // Writes the other icon file; 0 or a DOS result code.
     int Finish();
 

@@ -4,11 +4,13 @@
 #include "overlay_services/services.h"
 
 #include "menu/editing.h"
+#include "overlay_services/icon_tools.h"
 #include "overlay_services/installed_programs.h"
 #include "platform/dos/dos.h"
 
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
+#include "dialogs/macros.h"
 #include "dialogs/text_entry.h"
 #include "menu/icons.h"
 #include "menu/main_loop.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -57,6 +60,8 @@ struct EditorControls {
     int runPassword = 0, editProtected = 0, pause = 0;
     int fast = 0, realTime = 0, slow = 0;
     int previous = 0, next = 0, ok = 0, cancel = 0;
+    int record = 0;  // a Macro item's "Record": accept, and record the macro file from the menu
+    int iconTools = 0;  // the chosen icon's import, export and editor
     int iconLine = 0;
 };
 
@@ -142,8 +147,18 @@ EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIco
     }
     c.next = AddControl(PushButton, 0, 15, 0, 70, row + 1, 6, 2, "PGDN", 0, KeyPgDn, 0);
     row += compact ? 5 : 6;
-    c.ok = AddControl(PushButton, 2, 15, 0, ItemEditorCols / 2 - 12, row, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    c.cancel = AddControl(PushButton, 1, 15, 0, ItemEditorCols / 2 + 1, row, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    // The buttons, centred in a row: Ok, Record (Macro items), Icon..., Cancel.
+    const int buttons = kind == KindMacro ? 4 : 3;
+    int bcol = ItemEditorCols / 2 - (12 * buttons - 1) / 2;
+    c.ok = AddControl(PushButton, 2, 15, 0, bcol, row, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    bcol += 12;
+    if (kind == KindMacro) {
+        c.record = AddControl(PushButton, 0, 15, 0, bcol, row, 11, 2, "Record", 0, KeyAltC, 'c');
+        bcol += 12;
+    }
+    c.iconTools = AddControl(PushButton, 0, 15, 0, bcol, row, 11, 2, "Icon...", 0, KeyAltO, 'o');
+    bcol += 12;
+    c.cancel = AddControl(PushButton, 1, 15, 0, bcol, row, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
     if (focus == 0) FocusField = static_cast<std::uint8_t>(c.title);
     return c;
 }
@@ -180,6 +195,23 @@ int FieldControl(const EditorControls& c, FormField field) {
 
 FormField LastProblemField = FieldNone;
 
+// Whether the macro file may be recorded: a name the recording can create, and the user's yes
+// before a macro already recorded there is replaced. Fills in a fresh name when there is none.
+bool ReadyToRecord(ItemForm& form) {
+    if (Trimmed(form.Target.View()).empty()) form.Target = FreshMacroFileName();
+    const std::string name = Trimmed(form.Target.View());
+    if (ContainsBrackets(name)) {
+        ShowMessage("A macro file named with [ ] variables cannot be recorded.");
+        return false;
+    }
+    DosHandle h = -1;
+    std::int64_t size = 0;
+    if (DosOpen(name, DosOpenMode::Read, h) != DosOk) return true;
+    DosFileSize(h, size);
+    DosClose(h);
+    return size == 0 || AskYesNo(-1, "Record over the macro in " + name + "?");
+}
+
 // The editor dialog of all four kinds.
 bool RunItemEditor(MenuItem*& item, std::uint8_t isNew) {
     if (!item) return false;
@@ -191,6 +223,7 @@ bool RunItemEditor(MenuItem*& item, std::uint8_t isNew) {
     const bool compact = ItemEditorRows(kind, false) * CharHeight + 16 > MaxY + 1;
     bool full = true;
     bool accepted = false;
+    bool record = false;
     for (;;) {
         EditorControls c = BuildEditor(kind, form, firstIcon, focus, compact);
         // A label is written over what is there: the line of the icons shown is cleared before
@@ -215,10 +248,22 @@ bool RunItemEditor(MenuItem*& item, std::uint8_t isNew) {
                 AttentionBeep();
             continue;
         }
-        if (result != c.ok) break;  // ESC=Cancel
+        if (result == c.iconTools) {
+            // The icon dialogs take the screen; the editor is drawn again with the icon chosen.
+            if (IconToolsCommand(form.Icon, item)) firstIcon = RowStart(form.Icon);
+            full = true;
+            continue;
+        }
+        if (c.record && result == c.record) {
+            full = true;  // a question box may have covered the editor
+            if (!ReadyToRecord(form)) continue;
+        } else if (result != c.ok) {
+            break;  // ESC=Cancel
+        }
         std::string problem = ItemFormProblem(kind, form, item, CurrentPage, isNew != 0);
         if (problem.empty()) {
             accepted = true;
+            record = c.record && result == c.record;
             break;
         }
         ShowMessage(problem);
@@ -227,6 +272,8 @@ bool RunItemEditor(MenuItem*& item, std::uint8_t isNew) {
     }
     if (accepted) ApplyItemForm(*item, form, isNew != 0);
     EndDialog();
+    // Armed: the recording starts when the command that edits the item is over (see RunCommand).
+    if (record) StartRecording(item->Target.View(), true);
     return accepted;
 }
 
@@ -238,6 +285,17 @@ int ItemEditorRows(std::uint8_t kind, bool compact) {
     // compact), the icons with their line above (none compact), the buttons.
     if (!compact) return 4 + 4 * textRows + 4 + 3 + 1 + 6 + 2 + 1;
     return 1 + 4 * textRows + (kind == KindMacro ? 7 : 4) + 5 + 2;
+}
+
+PathString FreshMacroFileName() {
+    const PathString dir = GetMenuDirectory();
+    for (int n = 1; n <= 999; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "MACRO%03d.MAC", n);
+        PathString path = JoinPath(dir.View(), name);
+        if (!DosFileExists(path.View())) return path;
+    }
+    return JoinPath(dir.View(), "MACRO999.MAC");
 }
 
 ItemForm FormOfItem(const MenuItem& item) {

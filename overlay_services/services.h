@@ -71,6 +71,8 @@ constexpr int IconCellsPerRow = 10;
 // The height of an item editor in character rows; compact on screens too short for the full one.
 int ItemEditorRows(std::uint8_t kind, bool compact);
 ItemForm FormOfItem(const MenuItem& item);
+// The first of MACRO001.MAC ... MACRO999.MAC in the menu directory that does not exist yet.
+PathString FreshMacroFileName();
 // The coded password that a password field leaves: the old one when the field is untouched, the
 // typed text coded, or none when emptied. False when the field mixes the placeholder with typing.
 bool PasswordFromField(std::string_view field, const PString<12>& old, PString<12>& coded);

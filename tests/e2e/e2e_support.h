@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,37 @@ public:
 private:
     std::string text_;
 };
+
+// The screenshots a run wrote into a folder (ZK_SCREENSHOT_DIR), in the order they were taken.
+inline std::vector<Picture> ScreenshotsIn(const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::vector<Picture> out;
+    for (const fs::path& f : files) {
+        Picture p;
+        EXPECT_TRUE(ReadPicture(f, p)) << p.Error;
+        out.push_back(p);
+    }
+    return out;
+}
+
+// The records of the staged colour icon file: the stock icons an install starts with.
+inline int StockIconCount() {
+    std::error_code ec;
+    const auto size = fs::file_size(fs::path(ZK_STAGE_DIR) / "ZK_COLOR.DEF", ec);
+    return ec ? 0 : static_cast<int>(size / 1032);
+}
+
+// A menu of one page, "Home", with one Software item: Chess on speed key A at (100, 100).
+inline std::string ChessMenu() {
+    return "Iconara\r\n"
+           "\r\n"
+           "0 0 0 0 0\r\n"
+           "1\r\n"
+           "Home\r\n"
+           "1 4 65 0 100 100 40 46 0 1 0\r\nChess\r\nC:\\GAMES\r\nCHESS\r\n\r\n";
+}
 
 struct RunResult {
     int Status = -1;      // exit status, or 128 + signal; 124 when the time limit ended it

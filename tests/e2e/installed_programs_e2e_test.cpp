@@ -83,18 +83,7 @@ protected:
                          "XDG_CONFIG_HOME=" + (tree.Home() / ".config").string(), "XDG_CURRENT_DESKTOP=GNOME",
                          "LANG=de_DE.UTF-8", "LC_ALL=", "LC_MESSAGES=", "TMPDIR=" + (scratch() / "tmp").string()});
     }
-    std::vector<Picture> Screenshots() const {
-        std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(shots())) files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        std::vector<Picture> out;
-        for (const fs::path& f : files) {
-            Picture p;
-            EXPECT_TRUE(ReadPicture(f, p)) << p.Error;
-            out.push_back(p);
-        }
-        return out;
-    }
+    std::vector<Picture> Screenshots() const { return ScreenshotsIn(shots()); }
     MenuInstall menu;
     std::unique_ptr<xdg_test::Tree> tree_;
     int StockIcons = 0;

@@ -1,5 +1,6 @@
 // The item editors, choosing an item, and the Title and Protect commands, on a headless screen
 // with the keys and clicks a user would give.
+#include "dialogs/macros.h"
 #include "dialogs/text_entry.h"
 #include "menu/icons.h"
 #include "menu/main_loop.h"
@@ -19,8 +20,13 @@ using namespace screen_test;
 
 namespace {
 
+std::string ReadWhole(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 constexpr std::uint8_t ScanPgUp = 73, ScanPgDn = 81, ScanCtrlEnd = 117, ScanAltI = 23, ScanAltS = 31, ScanAltE = 18,
-                       ScanAltR = 19, ScanAltP = 25, ScanAltX = 45, ScanAltM = 50, ScanAltO = 24;
+                       ScanAltR = 19, ScanAltP = 25, ScanAltX = 45, ScanAltM = 50, ScanAltO = 24, ScanAltC = 46;
 
 class EditorsTest : public MenuDirScreenTest {
 protected:
@@ -333,6 +339,62 @@ TEST_F(EditorsTest, MacroAndDialerItemsKeepTheirOwnFields) {
     EXPECT_EQ(dialer->Target.Str(), "555-0100");
     EXPECT_EQ(dialer->Option, 0);
     EXPECT_EQ(dialer->SpeedKey, 'D');
+}
+
+// Record accepts the Macro item and arms a fresh recording of its file: a new file in the menu
+// directory when none is named, and a question before a recorded macro is replaced.
+TEST_F(EditorsTest, RecordArmsAFreshRecordingOfTheMacroFile) {
+    MenuItem* macro = NewItemOfKind(KindMacro, 'M');
+    std::ofstream(root / "ZK" / "MACRO001.MAC") << "";  // taken, even though empty
+    Keys("Tour");
+    Alt(ScanAltC);
+    MenuItem* edited = macro;
+    ASSERT_TRUE(ovl::EditMacroItem(edited, 1));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(macro->Title.Str(), "Tour");
+    EXPECT_EQ(macro->Target.Str(), "C:\\ZK\\MACRO002.MAC");
+    EXPECT_EQ(MacroMode, MacroArmed);
+    EXPECT_EQ(MacroFileName.Str(), "C:\\ZK\\MACRO002.MAC");
+    EXPECT_TRUE(fs::exists(root / "ZK" / "MACRO002.MAC"));
+    StopMacro();
+
+    // A recorded macro: "No" goes back to the editor, ESC there leaves everything as it was.
+    const std::string recorded = "32 0 0 65 320 240 0 0 1570131968\r\n";
+    std::ofstream(root / "ZK" / "TOUR.MAC", std::ios::binary) << recorded;
+    MenuItem* other = NewItemOfKind(KindMacro, 'N');
+    Keys("Other");
+    Tab();
+    Keys("C:\\ZK\\TOUR.MAC");
+    Alt(ScanAltC);
+    Key(27);  // "Record over the macro in C:\ZK\TOUR.MAC?" No
+    Key(27);  // ESC=Cancel
+    edited = other;
+    EXPECT_FALSE(ovl::EditMacroItem(edited, 1));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(MacroMode, MacroOff);
+    EXPECT_EQ(ReadWhole(root / "ZK" / "TOUR.MAC"), recorded);
+    EXPECT_TRUE(other->Title.empty());
+
+    // Yes empties it and arms.
+    Keys("Other");
+    Tab();
+    Keys("C:\\ZK\\TOUR.MAC");
+    Alt(ScanAltC);
+    Key(13);
+    ASSERT_TRUE(ovl::EditMacroItem(edited, 1));
+    EXPECT_EQ(MacroMode, MacroArmed);
+    EXPECT_EQ(fs::file_size(root / "ZK" / "TOUR.MAC"), 0u);
+    StopMacro();
+
+    // A form that is refused is not recorded.
+    MenuItem* untitled = NewItemOfKind(KindMacro, 'O');
+    Alt(ScanAltC);
+    Key(13);  // "Please give the item a title."
+    Key(27);
+    edited = untitled;
+    EXPECT_FALSE(ovl::EditMacroItem(edited, 1));
+    EXPECT_EQ(MacroMode, MacroOff);
+    EXPECT_FALSE(fs::exists(root / "ZK" / "MACRO003.MAC")) << "nothing recorded, nothing created";
 }
 
 TEST_F(EditorsTest, ChooseItemByKeyOrClick) {

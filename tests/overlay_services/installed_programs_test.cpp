@@ -378,4 +378,38 @@ TEST_F(InstalledProgramsTest, ChoosingFromALongListByTyping) {
     EXPECT_EQ(item.Title.Str(), "\x90" "diteur");
 }
 
+// A program without a picture gets the stock icon of its finer category where the icon file
+// holds one, that of its main category otherwise, and the older icon of the kind in a file of
+// the first 22 icons only.
+TEST(StockIcons, FinerCategoryFirstAndOnlyIconsTheFileHolds) {
+    struct Case { std::vector<std::string> categories; int full, old; };
+    const Case cases[] = {
+        {{"System", "TerminalEmulator"}, 1, 1},
+        {{"Network", "WebBrowser"}, 5, 5},
+        {{"Office", "Spreadsheet"}, 23, 2},
+        {{"Game", "CardGame"}, 66, 10},
+        {{"AudioVideo", "Audio", "Player"}, 34, 7},
+        {{"Utility", "Archiving", "Compression"}, 46, 12},
+        {{"Office"}, 22, 2},
+        {{"Development"}, 28, 1},
+        {{"Game"}, 10, 10},
+        {{"Education"}, 80, 16},
+        {{}, 0, 0},
+    };
+    const std::int32_t kept = IconCount;
+    for (const Case& c : cases) {
+        ovl::DesktopEntry entry;
+        entry.Categories = c.categories;
+        IconCount = 102;
+        EXPECT_EQ(ovl::StockIconOf(entry), c.full) << ::testing::PrintToString(c.categories);
+        IconCount = 22;
+        EXPECT_EQ(ovl::StockIconOf(entry), c.old) << ::testing::PrintToString(c.categories);
+    }
+    IconCount = 1;
+    ovl::DesktopEntry terminal;
+    terminal.Categories = {"TerminalEmulator"};
+    EXPECT_EQ(ovl::StockIconOf(terminal), 0) << "a file of the default icon only";
+    IconCount = kept;
+}
+
 }  // namespace

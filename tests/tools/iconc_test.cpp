@@ -59,16 +59,26 @@ std::uint8_t PlaneByte(const iconc::Record& r, int half, int row, int plane, int
     return r[half * iconc::ImageBytes + 4 + row * 16 + plane * 4 + col];
 }
 
+// The record number of an icon source's name: its two or three leading digits before "_"; -1
+// for a name of another form.
+int RecordNumber(const std::string& name) {
+    std::size_t digits = 0;
+    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits]))) ++digits;
+    if ((digits != 2 && digits != 3) || digits >= name.size() || name[digits] != '_') return -1;
+    return std::stoi(name.substr(0, digits));
+}
+
 std::vector<fs::path> IconSources() {
     std::vector<fs::path> paths;
     const fs::path dir = fs::path(ZK_SOURCE_DIR) / "data" / "icons";
     for (const auto& e : fs::directory_iterator(dir))
-        // NN_name.txt: record NN (the folder's CMakeLists.txt is no icon).
-        if (const std::string n = e.path().filename().string();
-            e.path().extension() == ".txt" && n.size() > 3 && std::isdigit(static_cast<unsigned char>(n[0])) &&
-            std::isdigit(static_cast<unsigned char>(n[1])) && n[2] == '_')
+        // NN_name.txt (NNN_name.txt from 100 on): record NN (the folder's CMakeLists.txt is no icon).
+        if (const std::string n = e.path().filename().string(); e.path().extension() == ".txt" && RecordNumber(n) >= 0)
             paths.push_back(e.path());
-    std::sort(paths.begin(), paths.end());
+    // In the order of the numbers, as the build compiles them.
+    std::sort(paths.begin(), paths.end(), [](const fs::path& a, const fs::path& b) {
+        return RecordNumber(a.filename().string()) < RecordNumber(b.filename().string());
+    });
     return paths;
 }
 
@@ -201,11 +211,11 @@ TEST(IconSourceParser, CrLfSourcesAndComments) {
 
 TEST(IconSources, EverySourceParsesAndRecordsAreNumberedInOrder) {
     const std::vector<fs::path> paths = IconSources();
-    ASSERT_GE(paths.size(), 16u);
+    ASSERT_GE(paths.size(), 100u) << "the library offers at least 100 icons";
     std::set<std::string> names;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string file = paths[i].filename().string();
-        EXPECT_EQ(std::stoul(file.substr(0, 2)), i) << "record numbers must run 00, 01, ... without gaps";
+        EXPECT_EQ(RecordNumber(file), static_cast<int>(i)) << "record numbers must run 00, 01, ... without gaps";
         iconc::IconSource icon;
         std::string error;
         ASSERT_TRUE(iconc::ParseIconSource(ReadAll(paths[i]), icon, error)) << file << ": " << error;
