@@ -116,27 +116,38 @@ protected:
 };
 
 TEST_F(IconToolsTest, ExportedIconsComeBackAsTheSamePictureInBothFiles) {
-    // As a PNG picture and as an icon file, each imported as a new icon: the colour record is the
-    // same dot for dot, and the mono file gets a record under the same number.
+    // As a PNG picture and as an icon file: each comes back as the same picture dot for dot, so
+    // importing it gives the icon that both files already hold instead of a copy of it.
     ASSERT_EQ(ovl::ExportIconFile(2, "C:\\ZK\\TWO.PNG"), DosOk);
     ASSERT_EQ(ovl::ExportIconFile(1, "C:\\ZK\\ONE.ICN"), DosOk);
     EXPECT_EQ(fs::file_size(root / "ZK" / "ONE.ICN"), IconRecordSize);
     EXPECT_EQ(ReadWhole(root / "ZK" / "TWO.PNG").substr(1, 3), "PNG");
+    const std::string colourBefore = ReadWhole(Colour()), monoBefore = ReadWhole(Mono());
     std::int16_t fromPng = -1, fromRecord = -1;
     ASSERT_EQ(ovl::ImportIconFile("C:\\ZK\\TWO.PNG", fromPng), DosOk);
     ASSERT_EQ(ovl::ImportIconFile("C:\\ZK\\ONE.ICN", fromRecord), DosOk);
-    EXPECT_EQ(fromPng, 3);
-    EXPECT_EQ(fromRecord, 4);
-    EXPECT_EQ(IconCount, 5);
+    EXPECT_EQ(fromPng, 2);
+    EXPECT_EQ(fromRecord, 1);
+    EXPECT_EQ(IconCount, 3);
     const std::string colour = ReadWhole(Colour()), mono = ReadWhole(Mono());
-    ASSERT_EQ(colour.size(), 5 * IconRecordSize);
-    ASSERT_EQ(mono.size(), 5 * IconRecordSize);
-    EXPECT_TRUE(Record(colour, 3) == Record(colour, 2));
-    EXPECT_TRUE(Record(colour, 4) == Record(colour, 1));
-    EXPECT_TRUE(Record(mono, 3) == Record(mono, 2)) << "the mono record made the same way";
-    // The cache shows the new icons, and the icon that was in front when importing is unchanged.
+    EXPECT_TRUE(colour == colourBefore) << "no record was added";
+    EXPECT_TRUE(mono == monoBefore);
     FetchIcon(1);
     EXPECT_TRUE(std::string(reinterpret_cast<const char*>(&IconCacheFront->Record), IconRecordSize) == Record(colour, 1));
+
+    // A picture that neither file holds becomes a new icon of both, under the same number.
+    std::string other = Record(colour, 1);
+    for (std::size_t i = 8; i < 72; ++i) other[i] = static_cast<char>(~other[i]);  // rows of its planes
+    std::ofstream(root / "ZK" / "OTHER.ICN", std::ios::binary) << other;
+    std::int16_t fresh = -1;
+    ASSERT_EQ(ovl::ImportIconFile("C:\\ZK\\OTHER.ICN", fresh), DosOk);
+    EXPECT_EQ(fresh, 3);
+    EXPECT_EQ(IconCount, 4);
+    const std::string colourAfter = ReadWhole(Colour()), monoAfter = ReadWhole(Mono());
+    ASSERT_EQ(colourAfter.size(), 4 * IconRecordSize);
+    ASSERT_EQ(monoAfter.size(), 4 * IconRecordSize);
+    EXPECT_TRUE(Record(colourAfter, 3) == other);
+    EXPECT_TRUE(colourAfter.substr(0, 3 * IconRecordSize) == colour) << "the icons there stay as they were";
 
     // A file that is neither picture nor icon file, and one that is missing, add nothing.
     std::ofstream(root / "ZK" / "NOTES.TXT") << "not a picture";
@@ -144,9 +155,9 @@ TEST_F(IconToolsTest, ExportedIconsComeBackAsTheSamePictureInBothFiles) {
     EXPECT_EQ(ovl::ImportIconFile("C:\\ZK\\NOTES.TXT", none), DosInvalidFormat);
     EXPECT_EQ(none, -1);
     EXPECT_EQ(ovl::ImportIconFile("C:\\ZK\\MISSING.PNG", none), DosFileNotFound);
-    EXPECT_EQ(IconCount, 5);
-    EXPECT_TRUE(ReadWhole(Colour()) == colour);
-    EXPECT_TRUE(ReadWhole(Mono()) == mono);
+    EXPECT_EQ(IconCount, 4);
+    EXPECT_TRUE(ReadWhole(Colour()) == colourAfter);
+    EXPECT_TRUE(ReadWhole(Mono()) == monoAfter);
     // An icon that does not exist is not exported.
     EXPECT_NE(ovl::ExportIconFile(9, "C:\\ZK\\NINE.PNG"), DosOk);
     EXPECT_FALSE(fs::exists(root / "ZK" / "NINE.PNG"));
