@@ -52,6 +52,18 @@ struct Expansion {
     char Next() { return pos < command.size() ? command[pos++] : '\0'; }
 };
 
+// An item's directory in the form the menu works with: a host directory that a mapped drive
+// holds becomes its DOS path; one on no drive, or whose DOS path would be longer than a DOS path
+// can be, stays a host path ("~" expanded), which the start batch's CD takes as such.
+std::string DosFormOfDirectory(std::string_view directory) {
+    std::string s = Trimmed(directory);
+    if (!IsHostPath(s)) return std::string(directory);
+    std::string host = ExpandHostPath(s);
+    PathString dos;
+    if (HostIsDirectory(host) && HostToDosPath(host, dos)) return dos.Str();
+    return host;
+}
+
 void ExpandVariable(Expansion& ex, PString<255>& out) {
     PString<255> v;
     for (;;) {
@@ -90,7 +102,11 @@ void ExpandVariable(Expansion& ex, PString<255>& out) {
         if (c != ' ') cleaned += c;
     PathString dir, name;
     SplitPath(cleaned, dir, name);
-    if (dir.empty()) dir = ex.directory;
+    if (dir.empty()) {
+        // The dialogs list DOS directories: a host directory with no DOS form is left as it is.
+        std::string dos = DosFormOfDirectory(ex.directory);
+        dir = IsHostPath(dos) ? std::string(ex.directory) : dos;
+    }
     if (op == "===") {
         if (AcceptFileVariable(prompt, "Accept", KeyAltA, dir))
             AppendTrimmed(out, dir.View());
@@ -291,22 +307,6 @@ int ChangeDirChecked(std::string_view directory) {
     return LaunchError;
 }
 
-namespace {
-
-// The directory of the batch's CD line: a host directory that a mapped drive holds becomes its
-// DOS path (drive line and CD as for any DOS directory); one on no drive, or whose DOS path would
-// be longer than a DOS path can be, stays a host path, which the start batch's CD takes as such.
-std::string BatchDirectory(std::string_view directory) {
-    std::string s = Trimmed(directory);
-    if (!IsHostPath(s)) return std::string(directory);
-    std::string host = ExpandHostPath(s);
-    PathString dos;
-    if (HostIsDirectory(host) && HostToDosPath(host, dos)) return dos.Str();
-    return host;
-}
-
-}  // namespace
-
 std::string RestartLine() {
     std::string line = "ZK ";
     for (int i = 1; i <= ParameterCount(); ++i) {
@@ -326,7 +326,7 @@ void WriteLaunchBatch(std::uint8_t mode, std::string_view title, std::string_vie
     SetMouseCursor(BusyCursor);
     LaunchError = 0;
     ChangeDirChecked(ProgramDirectory.View());
-    std::string dir = BatchDirectory(directory);
+    std::string dir = DosFormOfDirectory(directory);
     std::string cmd(command);
     int error = MenuTextFile.Create(AppBatchPath.View());
     LaunchError = error;

@@ -7,6 +7,7 @@
 #include "overlay_services/icon_tools.h"
 #include "overlay_services/installed_programs.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
 
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
@@ -353,6 +354,18 @@ std::string ItemFormProblem(std::uint8_t kind, const ItemForm& form, const MenuI
     PString<12> coded;
     if (!PasswordFromField(form.Password.View(), self ? self->Password : PString<12>(), coded))
         return problem(FieldPassword, "To change the password, clear it with CTRL+END first.");
+    if (kind == KindSoftware) {
+        // An item keeps so many characters of each text; a Linux path cut there would name some
+        // other file or directory, so it is refused rather than kept short.
+        auto tooLong = [](std::string_view text, std::size_t room) {
+            std::string s = Trimmed(text);
+            return IsHostPath(s.substr(0, s.find(' '))) && s.size() > room;
+        };
+        if (tooLong(form.Command.View(), decltype(MenuItem::Command)::Capacity))
+            return problem(FieldCommand, "The command is too long for a Linux path: 70 characters at most.");
+        if (tooLong(form.Target.View(), decltype(MenuItem::Target)::Capacity))
+            return problem(FieldTarget, "The directory is too long for a Linux path: 70 characters at most.");
+    }
     if (kind == KindPage && TargetPageOfField(form.TargetPage.View()) == 0)
         return problem(FieldPage, "The target page must be a number from 1 to 50.");
     if (IconCount > 0 && (form.Icon < 0 || form.Icon >= IconCount))

@@ -157,6 +157,15 @@ TEST_F(LaunchTest, HostDirectoriesReachTheBatchWhole) {
         EXPECT_EQ(LeaveMenu, 1);
         EXPECT_EQ(CurrentDir(), "C:\\ZK");
     }
+    // The file chooser of a command variable starts in the DOS form of the item's host directory:
+    // < NEW > [C:] [\] [..] RUN.TXT.
+    WriteHost("GAMES/RUN.TXT", "");
+    for (int i = 0; i < 4; ++i) PushExtended(80);  // down
+    PushKeys("\r\x1b\x1b");  // the escapes end the dialogs should the choice go wrong
+    PString<255> text;
+    EXPECT_TRUE(ExpandCommandVariables("~", "EDIT [File=*.TXT]", text, true));
+    EXPECT_EQ(text, "EDIT C:\\GAMES\\RUN.TXT");
+    BiosFlushKeys();
     // A host directory that is not there is refused as a DOS one is.
     PushKeys("\r");
     WriteLaunchBatch(LaunchNormal, "T", "~/nowhere", "CHESS", false);

@@ -125,6 +125,18 @@ TEST_F(EditorsTest, FormProblemsNameTheFaultAndAGoodFormHasNone) {
     // Its own key does not count as taken; on another page the key is free.
     EXPECT_EQ(ovl::ItemFormProblem(KindPage, with([](ovl::ItemForm& f) { f.SpeedKey = "c"; }), self, 1), "");
     EXPECT_EQ(ovl::ItemFormProblem(KindPage, with([](ovl::ItemForm& f) { f.SpeedKey = "B"; }), self, 2), "");
+    // A Linux path that an item could keep only cut is refused; a DOS text is kept as before.
+    const std::string path70 = "/srv/" + std::string(65, 'x');
+    struct Long { std::string target, command, message; } longs[] = {
+        {path70, "~/bin/run.sh", ""},
+        {path70 + "y", "RUN", "The directory is too long for a Linux path: 70 characters at most."},
+        {"~/work", "~/bin/run.sh " + std::string(58, 'a'), "The command is too long for a Linux path: 70 characters at most."},
+        {"C:\\" + std::string(70, 'D'), "RUN " + std::string(70, 'a'), ""},
+    };
+    for (const Long& l : longs) {
+        ovl::ItemForm f = with([&](ovl::ItemForm& form) { form.Target = l.target; form.Command = l.command; });
+        EXPECT_EQ(ovl::ItemFormProblem(KindSoftware, f, self, 1), l.message) << l.target << " " << l.command;
+    }
     // A target page is asked of Page items only.
     EXPECT_EQ(ovl::ItemFormProblem(KindSoftware, with([](ovl::ItemForm& f) { f.TargetPage = ""; }), self, 1), "");
     (void)other;

@@ -282,6 +282,15 @@ TEST_F(ServicesTest, DirectRunDropsTheMarkerAndTranslatesThePaths) {
     EXPECT_EQ(host, "'" + tool.string() + "' '" + (root / "ZK").string() + "'");
     EXPECT_EQ(fs::path(dir), root / "ZK");
     EXPECT_FALSE(ovl::DirectRunCommand("@NO_SUCH_PROGRAM_HERE", host, dir));
+    // Linux paths: the program as written; a batch's CD line to a host directory is where it runs.
+    ASSERT_TRUE(ovl::DirectRunCommand(tool.string() + " @ /etc", host, dir));
+    EXPECT_EQ(host, "'" + tool.string() + "' '/etc'");
+    fs::create_directories(root / "far away");
+    std::ofstream(root / "ZK" / "FAR.BAT") << "CD " << (root / "far away").string() << "\r\nVIEWER\r\n";
+    ASSERT_EQ(DosChDir("C:\\BIN"), DosOk);
+    ASSERT_TRUE(ovl::DirectRunCommand("@C:\\ZK\\FAR.BAT", host, dir));
+    EXPECT_EQ(host, "'" + tool.string() + "'");
+    EXPECT_EQ(fs::path(dir), root / "far away");
 }
 
 // The overlay file as the program loads it: every entry point the resident program calls is
