@@ -590,11 +590,12 @@ TEST_F(FileManagerTest, TheFreeSpaceLineNamesTheDriveBeingBrowsed) {
     Key(KeyEnter);  // [D:]: the list goes to D:\ while the dialog stays open
     Key(KeyEsc);
     RunManager();
-    int c = 0, d = 0;
+    // Whether each drive's line was shown (its figure may change while other programs write).
+    bool c = false, d = false;
     for (const std::string& label : LabelsSeen) {
-        c += label.rfind("Drive C: ", 0) == 0 && label.find(" free") != std::string::npos;
-        d += label.rfind("Drive D: ", 0) == 0 && label.find(" free") != std::string::npos;
+        c = c || (label.rfind("Drive C: ", 0) == 0 && label.find(" free") != std::string::npos);
+        d = d || (label.rfind("Drive D: ", 0) == 0 && label.find(" free") != std::string::npos);
     }
-    EXPECT_EQ(c, 1) << "the drive it opened on";
-    EXPECT_EQ(d, 1) << "the drive it went to";
+    EXPECT_TRUE(c) << "the drive it opened on";
+    EXPECT_TRUE(d) << "the drive it went to";
 }
