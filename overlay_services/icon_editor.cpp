@@ -82,7 +82,8 @@ private:
     void DrawCurrent();
     void ToggleCursor();
     bool CellAt(int px, int py, int& x, int& y) const;
-    void Change(const IconCells& next);
+    // Shows the cells changed; a new step for undo unless it goes on the last one (a stroke).
+    void Change(const IconCells& next, bool newStep = true);
     void Apply(int x0, int y0, int x1, int y1);
     void Undo();
 
@@ -96,6 +97,7 @@ private:
     bool anchored_ = false;  // a line or rectangle started with SPACE
     int anchorX_ = 0, anchorY_ = 0;
     bool changed_ = false;
+    bool strokeSaved_ = false;  // the cells before the pencil stroke under way are kept for undo
     // Control numbers.
     int swatch_[16] = {}, transparent_ = 0, undoButton_ = 0, tools_[4] = {}, saveNew_ = 0, saveOver_ = 0, cancel_ = 0;
     int previewX_ = 0, previewY_ = 0, currentX_ = 0, currentY_ = 0;
@@ -220,10 +222,13 @@ bool IconEditor::CellAt(int px, int py, int& x, int& y) const {
     return x < IconSide && y < IconSide;
 }
 
-void IconEditor::Change(const IconCells& next) {
+void IconEditor::Change(const IconCells& next, bool newStep) {
     if (next == cells_) return;
-    if (undo_.size() == UndoDepth) undo_.erase(undo_.begin());
-    undo_.push_back(cells_);
+    if (newStep || !strokeSaved_) {
+        if (undo_.size() == UndoDepth) undo_.erase(undo_.begin());
+        undo_.push_back(cells_);
+        strokeSaved_ = true;
+    }
     cells_ = next;
     changed_ = true;
     DrawGrid();
@@ -282,14 +287,19 @@ int IconEditor::Run() {
                 cursorX_ = x, cursorY_ = y;
                 ToggleCursor();
                 pressX = x, pressY = y;
+                strokeSaved_ = false;
                 if (tool_ == ToolPencil || tool_ == ToolFill) Apply(x, y, x, y);
                 continue;
             }
             if (kind == EvMouseMove && pressX >= 0 && inGrid && tool_ == ToolPencil && (EventButtons & 1)) {
+                // A line from the last cell drawn, so that a quick stroke leaves no gaps.
                 ToggleCursor();
+                const int fromX = cursorX_, fromY = cursorY_;
                 cursorX_ = x, cursorY_ = y;
                 ToggleCursor();
-                Apply(x, y, x, y);
+                IconCells next = cells_;
+                LineOfCells(next, fromX, fromY, x, y, colour_);
+                Change(next, false);
                 continue;
             }
             if (kind == EvLeftRelease && pressX >= 0) {

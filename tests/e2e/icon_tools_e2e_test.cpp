@@ -24,14 +24,6 @@ const int StockIcons = StockIconCount();
 constexpr int WorkX = 0, WorkY = 42;
 constexpr Colour Yellow = 0xFFFF55, Red = 0xAA0000;
 
-// The colour 0..15 of pixel (x, y) of a record's picture (image 0) or mask (image 1).
-unsigned RecordPixel(const std::string& file, int record, int image, int x, int y) {
-    const unsigned char* row =
-        reinterpret_cast<const unsigned char*>(file.data()) + record * RecordSize + image * 516 + 4 + y * 16;
-    unsigned c = 0;
-    for (int k = 0; k < 4; ++k) c |= ((row[k * 4 + x / 8] >> (7 - x % 8)) & 1u) << k;
-    return c;
-}
 
 // The name the export offers for the first imported icon: ICON022.PNG after 22 stock icons.
 std::string ExportName() {
@@ -92,17 +84,17 @@ TEST_F(IconToolsSession, ImportExportAndDrawANewIcon) {
     ASSERT_EQ(colour.size(), static_cast<std::size_t>((StockIcons + 2) * RecordSize));
     EXPECT_EQ(mono.size(), colour.size());
     // The first new icon: the disc, yellow (14) in the middle, transparent in the corners, 32 wide and centred.
-    EXPECT_EQ(RecordPixel(colour, StockIcons, 0, 16, 16), 14u);
-    EXPECT_EQ(RecordPixel(colour, StockIcons, 1, 16, 16), 15u);
-    EXPECT_EQ(RecordPixel(colour, StockIcons, 1, 1, 16), 0u) << "left of the disc: transparent";
-    EXPECT_EQ(RecordPixel(colour, StockIcons, 1, 16, 3), 0u) << "above the picture, which is wider than high";
+    EXPECT_EQ(IconRecordPixel(colour, StockIcons, 0, 16, 16), 14u);
+    EXPECT_EQ(IconRecordPixel(colour, StockIcons, 1, 16, 16), 15u);
+    EXPECT_EQ(IconRecordPixel(colour, StockIcons, 1, 1, 16), 0u) << "left of the disc: transparent";
+    EXPECT_EQ(IconRecordPixel(colour, StockIcons, 1, 16, 3), 0u) << "above the picture, which is wider than high";
     // The second: the disc with a red (4) frame and a red diagonal through it; the undone dot is gone.
     for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}, {16, 0}, {0, 16}, {5, 5}, {16, 16}}) {
-        EXPECT_EQ(RecordPixel(colour, StockIcons + 1, 0, x, y), 4u) << x << "," << y;
-        EXPECT_EQ(RecordPixel(colour, StockIcons + 1, 1, x, y), 15u) << x << "," << y;
+        EXPECT_EQ(IconRecordPixel(colour, StockIcons + 1, 0, x, y), 4u) << x << "," << y;
+        EXPECT_EQ(IconRecordPixel(colour, StockIcons + 1, 1, x, y), 15u) << x << "," << y;
     }
-    EXPECT_EQ(RecordPixel(colour, StockIcons + 1, 0, 16, 12), 14u);
-    EXPECT_EQ(RecordPixel(colour, StockIcons + 1, 1, 2, 16), 0u) << "inside the frame the transparency stays";
+    EXPECT_EQ(IconRecordPixel(colour, StockIcons + 1, 0, 16, 12), 14u);
+    EXPECT_EQ(IconRecordPixel(colour, StockIcons + 1, 1, 2, 16), 0u) << "inside the frame the transparency stays";
     EXPECT_EQ(colour.substr(0, StockIcons * RecordSize), ReadFile(ZK_STAGE_DIR "/ZK_COLOR.DEF")) << "the stock icons stay";
     // Its mono record is a picture of the same shape.
     EXPECT_NE(mono.substr((StockIcons + 1) * RecordSize, RecordSize), mono.substr(StockIcons * RecordSize, RecordSize));

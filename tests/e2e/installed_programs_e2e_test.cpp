@@ -23,12 +23,7 @@ constexpr int RecordSize = 1032;
 const std::string Calc = "Rechner f\x81r \x8Erzte";
 
 // The colour 0..15 of pixel (x, y) of a record's 16-colour picture or mask.
-unsigned RecordPixel(const std::string& record, int image, int x, int y) {
-    const unsigned char* row = reinterpret_cast<const unsigned char*>(record.data()) + image * 516 + 4 + y * 16;
-    unsigned c = 0;
-    for (int k = 0; k < 4; ++k) c |= ((row[k * 4 + x / 8] >> (7 - x % 8)) & 1u) << k;
-    return c;
-}
+unsigned RecordPixel(const std::string& record, int image, int x, int y) { return IconRecordPixel(record, 0, image, x, y); }
 
 // The staged menu with a fake desktop beside it: programs in the user's and two system data
 // folders, icons in hicolor, in the user's theme and in pixmaps, and entries that are not shown.

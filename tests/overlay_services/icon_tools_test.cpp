@@ -6,6 +6,7 @@
 #include "menu/pages.h"
 #include "overlay_services/icon_tools.h"
 #include "platform/dos/dos.h"
+#include "platform/mouse/mouse.h"
 #include "services_fixture.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,50 @@ TEST_F(IconToolsTest, SavingOverAnIconOtherItemsShowAsksFirst) {
     EXPECT_EQ(fs::file_size(Colour()), 4 * IconRecordSize);
     EXPECT_EQ(fs::file_size(Mono()), 4 * IconRecordSize);
     EXPECT_TRUE(ScriptDone());
+}
+
+// The editor with the mouse: a colour clicked, a quick pencil stroke (no gaps between the moves,
+// one undo step), a line from press to release, Undo and Save as new clicked.
+TEST_F(IconToolsTest, DrawingWithTheMouse) {
+    // Where the editor stands on the 640x480 screen: 72 columns by 39 rows, centred on the work area.
+    const int x0 = WorkArea.x + WorkArea.width / 2 - 72 * CharWidth / 2;
+    const int y0 = WorkArea.y + WorkArea.height / 2 - 39 * CharHeight / 2;
+    auto cell = [&](int x, int y) { return std::pair{x0 + 2 * CharWidth + 8 * x + 3, y0 + 3 * CharHeight + 8 * y + 3}; };
+    auto swatch = [&](int c) { return std::pair{x0 + (37 + c % 8 * 4) * CharWidth + 12, y0 + (3 + c / 8 * 3) * CharHeight + 8}; };
+    auto button = [&](int col, int row) { return std::pair{x0 + col * CharWidth + 20, y0 + row * CharHeight + 8}; };
+    auto click = [](std::pair<int, int> p) {
+        Press(p.first, p.second);
+        Mouse(MouseLeftReleased, 0, p.first, p.second);
+    };
+    click(swatch(14));  // yellow
+    // A pencil stroke along row 10 from column 4 to 20 in two quick moves.
+    Press(cell(4, 10).first, cell(4, 10).second);
+    Mouse(MouseMoved, MouseLeftButton, cell(12, 10).first, cell(12, 10).second);
+    Mouse(MouseMoved, MouseLeftButton, cell(20, 10).first, cell(20, 10).second);
+    Mouse(MouseLeftReleased, 0, cell(20, 10).first, cell(20, 10).second);
+    // The line tool (Alt+L), light red, from (0, 31) to (31, 0); then Undo takes it back.
+    Extended(38);
+    click(swatch(12));
+    Press(cell(0, 31).first, cell(0, 31).second);
+    Mouse(MouseLeftReleased, 0, cell(31, 0).first, cell(31, 0).second);
+    click(button(37 + 17, 9));  // Undo
+    // A second line, kept.
+    Press(cell(0, 20).first, cell(0, 20).second);
+    Mouse(MouseLeftReleased, 0, cell(31, 20).first, cell(31, 20).second);
+    const auto save = button(8, 3 + 32 + 1);
+    Press(save.first, save.second);  // Save as new icon: a button acts on the press
+    std::int16_t k = 2;
+    ASSERT_TRUE(ovl::EditIconPicture(k, nullptr));
+    EXPECT_TRUE(ScriptDone());
+    ASSERT_EQ(k, 3);
+    FetchIcon(3);
+    const IconCells saved = ovl::CellsOfRecord(IconCacheFront->Record, 4);
+    for (int x = 4; x <= 20; ++x) EXPECT_EQ(saved.At[10][x], 14) << "the stroke at column " << x;
+    EXPECT_EQ(saved.At[10][2], 3) << "the frame of icon 2 as it was";
+    EXPECT_EQ(saved.At[10][3], TransparentCell) << "before the stroke";
+    EXPECT_EQ(saved.At[10][21], TransparentCell);
+    EXPECT_EQ(saved.At[15][16], TransparentCell) << "the undone line";
+    for (int x = 0; x < 32; x += 7) EXPECT_EQ(saved.At[20][x], 12) << "the kept line at column " << x;
 }
 
 TEST_F(IconToolsTest, TheEditorFitsEveryScreenWithoutOverlaps) {
