@@ -23,6 +23,7 @@ targets=(
   "readers/fuzz_help_file     40000 stage:ZK.HLP source:data/help/zk_help.txt"
   "autoexec/fuzz_autoexec      4096 source:data/menu"
   "console/fuzz_console        4096"
+  "batch/fuzz_batch            8192 source:data/menu"
 )
 
 scratch=$(mktemp -d)

@@ -184,6 +184,8 @@ bool AskTerminateOnTerminal() {
 
 // Asks about a Ctrl+C that came while the batch ran; true when the batches are to end.
 bool StopRequested(BatchContext& ctx) {
+    if (ctx.LineBudget == 0) ctx.Terminating = true;
+    else if (ctx.LineBudget > 0) --ctx.LineBudget;
     if (InterruptPending && !ctx.Terminating) {
         InterruptPending = 0;
         if (ctx.AskTerminate ? ctx.AskTerminate() : AskTerminateOnTerminal()) ctx.Terminating = true;
@@ -469,6 +471,7 @@ void RunThroughShell(const std::string& command, BatchContext& ctx) {
         ctx.Errors = inner.Errors;
         ctx.ErrorLevel = inner.ErrorLevel;
         ctx.Terminating = inner.Terminating;
+        ctx.LineBudget = inner.LineBudget;
         return;
     }
     RunProgram(command, target, ctx);

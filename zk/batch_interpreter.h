@@ -32,6 +32,9 @@ struct BatchContext {
     std::string MenuDirectory;
     // The exit code of the last program (ERRORLEVEL).
     int ErrorLevel = 0;
+    // How many more lines the batches may run; when none is left they end as after Ctrl+C and
+    // "Y". -1: no limit (DOS has none: a batch that hands over to itself runs until stopped).
+    long LineBudget = -1;
     // The interpreter's own state while it runs: how deeply CALL nests, the batch a line handed
     // over to, and whether the user chose to end the batches.
     int CallDepth = 0;

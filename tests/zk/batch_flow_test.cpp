@@ -65,6 +65,25 @@ TEST_F(BatchFlowTest, CallNestsOnlyToABoundedDepth) {
     EXPECT_EQ(ctx.CallDepth, 0);
 }
 
+TEST_F(BatchFlowTest, ALineBudgetEndsEvenABatchThatNeverEnds) {
+    // A batch that hands over to itself, and one that runs it through the command processor:
+    // both run exactly as many lines as the budget allows, then end as after Ctrl+C and "Y".
+    WriteFile(root / "c" / "zk" / "SELF.BAT", "ECHO round\r\nSELF\r\n");
+    WriteFile(root / "c" / "zk" / "OUTER.BAT", "COMMAND /C SELF\r\nECHO never\r\n");
+    ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
+    ctx.LineBudget = 10;
+    EXPECT_EQ(RunBatchFile("C:\\ZK\\SELF.BAT", ctx), BatchOutcome::Finished);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "round"), 5);
+    EXPECT_EQ(ctx.LineBudget, 0);
+    printed.clear();
+    BatchContext outer = ctx;
+    outer.Terminating = false;
+    outer.LineBudget = 7;
+    EXPECT_EQ(RunBatchFile("C:\\ZK\\OUTER.BAT", outer), BatchOutcome::Finished);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "round"), 3);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "never"), 0) << "the budget is shared with the inner one";
+}
+
 TEST_F(BatchFlowTest, IfTestsErrorLevelFilesAndTexts) {
     MakeExecutable(root / "c" / "zk" / "three");
     WriteFile(root / "c" / "zk" / "DATA.TXT", "x");
