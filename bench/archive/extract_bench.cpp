@@ -59,7 +59,8 @@ struct Row {
 
 // Extracts arc with every peer reps times, taking turns (the order turns round each repetition),
 // into a fresh folder; a run that fails or leaves a file count other than expected counts as
-// failed for that peer.
+// failed for that peer (the peers' own messages are not shown: a method a peer lacks is one
+// line here, not one a file).
 Row Measure(const std::string& label, const fs::path& arc, std::size_t expected, const std::vector<Peer>& peers,
             int reps, const fs::path& out) {
     Row row;
@@ -107,7 +108,8 @@ void PrintRows(const std::vector<Row>& rows, const std::vector<Peer>& peers, int
         }
         auto ratio = [&](std::size_t p) { return r.Wall[0] > 0 && r.Wall[p] > 0 ? r.Wall[0] / r.Wall[p] : -1.0; };
         double cpuRatio = r.Cpu[0] > 0 && r.Cpu[1] > 0 ? r.Cpu[0] / r.Cpu[1] : -1.0;
-        std::printf(" | %5.2f (%5.2f)", ratio(1), cpuRatio);
+        if (ratio(1) < 0) std::printf(" | %-13s", "-");
+        else std::printf(" | %5.2f (%5.2f)", ratio(1), cpuRatio);
         for (std::size_t p = 2; p < peers.size(); ++p) {
             if (ratio(p) < 0) std::printf(" | %6s", "-");
             else std::printf(" | %6.2f", ratio(p));
@@ -177,9 +179,9 @@ int main(int argc, char** argv) {
     const std::string pin = bench::PinTo(cpu);
     std::vector<Peer> peers = {
         {"zkzip x", pin + Quote(zkzip) + " x ARC -d OUT >/dev/null"},
-        {"unzip -o -qq", pin + "unzip -o -qq ARC -d OUT"},
-        {"7zz x -y", have7zz ? pin + "7zz x -y ARC -oOUT >/dev/null" : ""},
-        {"hwzip extract", hwzip.empty() ? "" : "cd OUT && " + pin + Quote(hwzip) + " extract ARC >/dev/null"},
+        {"unzip -o -qq", pin + "unzip -o -qq ARC -d OUT 2>/dev/null"},
+        {"7zz x -y", have7zz ? pin + "7zz x -y ARC -oOUT >/dev/null 2>&1" : ""},
+        {"hwzip extract", hwzip.empty() ? "" : "cd OUT && " + pin + Quote(hwzip) + " extract ARC >/dev/null 2>&1"},
     };
     std::printf("one core (%s), %d runs each, taking turns; peers:%s%s%s\n", pin.empty() ? "not pinned" : pin.c_str(),
                 reps, " unzip", have7zz ? " 7zz" : "", hwzip.empty() ? "" : " hwzip");

@@ -147,14 +147,20 @@ int DosCreate(std::string_view path, DosHandle& out) {
     return AddHandle(fd, true, true, std::move(host), out);
 }
 
-int DosRead(DosHandle h, void* buffer, std::size_t count, std::size_t& got) {
+namespace {
+
+// Reads until count bytes or the end of the file: from the handle's position (which moves on)
+// when position is negative, else from that position (the handle's own stays where it was).
+int ReadFully(DosHandle h, std::int64_t position, void* buffer, std::size_t count, std::size_t& got) {
     got = 0;
     OpenFile* f = FileOf(h);
     if (!f) return DosInvalidHandle;
     if (!f->CanRead || ReadsRefused()) return DosAccessDenied;
     char* p = static_cast<char*>(buffer);
     while (got < count) {
-        ssize_t n = read(f->Fd, p + got, count - got);
+        ssize_t n = position < 0 ? read(f->Fd, p + got, count - got)
+                                 : pread(f->Fd, p + got, count - got,
+                                         static_cast<off_t>(position) + static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR) continue;
             return DosReadError;
@@ -165,23 +171,16 @@ int DosRead(DosHandle h, void* buffer, std::size_t count, std::size_t& got) {
     return DosOk;
 }
 
+}  // namespace
+
+int DosRead(DosHandle h, void* buffer, std::size_t count, std::size_t& got) {
+    return ReadFully(h, -1, buffer, count, got);
+}
+
 int DosReadAt(DosHandle h, std::int64_t position, void* buffer, std::size_t count, std::size_t& got) {
     got = 0;
-    OpenFile* f = FileOf(h);
-    if (!f) return DosInvalidHandle;
-    if (!f->CanRead || ReadsRefused()) return DosAccessDenied;
-    if (position < 0) return DosReadError;
-    char* p = static_cast<char*>(buffer);
-    while (got < count) {
-        ssize_t n = pread(f->Fd, p + got, count - got, static_cast<off_t>(position) + static_cast<off_t>(got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return DosReadError;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return DosOk;
+    if (position < 0) return FileOf(h) ? DosReadError : DosInvalidHandle;
+    return ReadFully(h, position, buffer, count, got);
 }
 
 int DosMapView(DosHandle h, std::int64_t position, std::size_t count, const std::uint8_t*& view,
