@@ -1,5 +1,6 @@
 #include "zk/terminal_window.h"
 
+#include "platform/common/host_files.h"
 #include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
 #include "zk/start_batch.h"
@@ -14,7 +15,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -68,21 +68,12 @@ std::vector<std::string> PrefixFor(const std::string& program) {
     return {"-e"};
 }
 
+// A result file or a batch of the scratch folder; one that cannot be read (or is past any size
+// either has) reads as empty.
 std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-bool WriteAtomically(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return false;
-    }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    std::string text;
+    ReadWholeHostFile(path, text, 4 << 20);
+    return text;
 }
 
 std::string SelfPath() {
@@ -245,7 +236,7 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
 }
 
 int RunTerminalBatch(const std::string& batch, const std::string& resultFile, const std::string& programDirectory) {
-    WriteAtomically(resultFile, "running " + std::to_string(getpid()) + "\n");
+    WriteWholeHostFile(resultFile, "running " + std::to_string(getpid()) + "\n");
     BatchContext ctx;
     ctx.Interactive = isatty(STDIN_FILENO);
     ctx.MenuDirectory = programDirectory;
@@ -257,7 +248,7 @@ int RunTerminalBatch(const std::string& batch, const std::string& resultFile, co
     text += "\n";
     for (const std::string& a : ctx.RestartArgs) text += "arg " + a + "\n";
     for (const std::string& e : ctx.Errors) text += "error " + e + "\n";
-    return WriteAtomically(resultFile, text) ? 0 : 1;
+    return WriteWholeHostFile(resultFile, text) ? 0 : 1;
 }
 
 bool BatchRunsAProgram(const std::string& batch) {
@@ -324,5 +315,5 @@ void WriteLaunchReport(const std::string& path, const std::vector<std::string>& 
     if (errors.empty()) return;
     std::string text;
     for (const std::string& e : errors) text += e + "\r\n";
-    WriteAtomically(path, text);
+    WriteWholeHostFile(path, text);
 }
