@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -95,11 +96,20 @@ bool ListHostFolder(const std::string& path, std::vector<HostDirEntry>& entries)
     return true;
 }
 
-bool HostPathKind(const std::string& path, HostEntryKind& kind) {
+bool HostPathKind(const std::string& path, HostEntryKind& kind, unsigned* permissions) {
     struct stat st{};
     if (stat(path.c_str(), &st) != 0) return false;
     kind = KindOf(st.st_mode);
+    if (permissions) *permissions = static_cast<unsigned>(st.st_mode) & 07777u;
     return true;
+}
+
+std::string HostRealPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string out = real;
+    std::free(real);
+    return out;
 }
 
 HostMakeDir MakeHostFolder(const std::string& path) {
@@ -109,6 +119,19 @@ HostMakeDir MakeHostFolder(const std::string& path) {
     if (lstat(path.c_str(), &st) != 0) return HostMakeDir::Failed;
     if (S_ISLNK(st.st_mode)) return HostMakeDir::LinkInTheWay;
     return S_ISDIR(st.st_mode) ? HostMakeDir::Existed : HostMakeDir::FileInTheWay;
+}
+
+bool MakeHostFolders(const std::string& path) {
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        if (!part.empty() && part.back() != '/') {
+            const HostMakeDir made = MakeHostFolder(part);
+            if (made == HostMakeDir::Failed || made == HostMakeDir::FileInTheWay) return false;
+        }
+        if (end == std::string::npos) break;
+    }
+    HostEntryKind kind;
+    return HostPathKind(path, kind) && kind == HostEntryKind::Directory;
 }
 
 bool RemoveHostTree(const std::string& path) {

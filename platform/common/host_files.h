@@ -38,8 +38,13 @@ struct HostDirEntry {
 // folder cannot be opened.
 bool ListHostFolder(const std::string& path, std::vector<HostDirEntry>& entries);
 
-// The kind of what stands at a path, links followed; false when nothing does.
-bool HostPathKind(const std::string& path, HostEntryKind& kind);
+// The kind of what stands at a path, links followed, and its permission bits (07777) when
+// asked for; false when nothing does.
+bool HostPathKind(const std::string& path, HostEntryKind& kind, unsigned* permissions = nullptr);
+
+// The absolute form of a path that exists, its links and "." and ".." parts resolved; "" when
+// nothing stands there.
+std::string HostRealPath(const std::string& path);
 
 enum class HostMakeDir {
     Made,          // the folder was created
@@ -51,6 +56,10 @@ enum class HostMakeDir {
 
 // Creates one folder (its parent must exist), with the permissions the umask leaves.
 HostMakeDir MakeHostFolder(const std::string& path);
+
+// Creates the folder and every parent it lacks; true when a folder (or a link to one) stands
+// at the path afterwards.
+bool MakeHostFolders(const std::string& path);
 
 // Removes the folder and all below it; true when nothing is left at the path.
 bool RemoveHostTree(const std::string& path);

@@ -125,6 +125,47 @@ TEST_F(HostFilesTest, MakingAFolderTellsWhatStoodThere) {
     EXPECT_EQ(kind, HostEntryKind::Directory);
 }
 
+TEST_F(HostFilesTest, MakingFoldersCreatesTheMissingParentsAndGoesThroughLinksToFolders) {
+    Put("file", "");
+    ASSERT_EQ(mkdir((dir_ + "/there").c_str(), 0777), 0);
+    ASSERT_EQ(symlink("there", (dir_ + "/link").c_str()), 0);
+    struct {
+        const char* path;
+        bool made;
+    } cases[] = {
+        {"a/b/c", true},
+        {"a/b/c/", true},        // already there, written with a slash at the end
+        {"x//y", true},
+        {"link/inner", true},    // a link to a folder is gone through, as cd would
+        {"file/inner", false},
+        {"a/b/c/../../d", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MakeHostFolders(dir_ + "/" + c.path), c.made) << c.path;
+        HostEntryKind kind = HostEntryKind::Other;
+        EXPECT_EQ(HostPathKind(dir_ + "/" + c.path, kind) && kind == HostEntryKind::Directory, c.made) << c.path;
+    }
+    EXPECT_FALSE(MakeHostFolders(""));
+}
+
+TEST_F(HostFilesTest, TheRealPathResolvesLinksAndDotsAndThePermissionsAreTold) {
+    const std::string real = HostRealPath(dir_);
+    ASSERT_FALSE(real.empty());
+    ASSERT_EQ(mkdir((dir_ + "/there").c_str(), 0777), 0);
+    ASSERT_EQ(symlink("there", (dir_ + "/link").c_str()), 0);
+    const std::string file = Put("there/run", "");
+    ASSERT_EQ(chmod(file.c_str(), 04751), 0);
+    EXPECT_EQ(HostRealPath(dir_ + "/link/./run"), real + "/there/run");
+    EXPECT_EQ(HostRealPath(dir_ + "/there/../link"), real + "/there");
+    EXPECT_EQ(HostRealPath(dir_ + "/link/absent"), "");
+    HostEntryKind kind;
+    unsigned permissions = 0;
+    ASSERT_TRUE(HostPathKind(dir_ + "/link/run", kind, &permissions));
+    EXPECT_EQ(kind, HostEntryKind::File);
+    EXPECT_EQ(permissions, 04751u);
+    EXPECT_FALSE(HostPathKind(dir_ + "/absent", kind, &permissions));
+}
+
 TEST_F(HostFilesTest, RemovingATreeDoesNotFollowLinksOutOfIt) {
     const std::string outside = zk_test::MakeTempDir("zk-hostfiles-outside-");
     ASSERT_FALSE(outside.empty());
