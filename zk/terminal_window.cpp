@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -77,9 +76,8 @@ std::string ReadText(const std::string& path) {
 }
 
 std::string SelfPath() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : OwnDirectory() + "/zk";
+    const std::string own = HostProgramPath();
+    return own.empty() ? OwnDirectory() + "/zk" : own;
 }
 
 std::string ScratchFolder() {
