@@ -3,15 +3,14 @@
 #include "overlay_services/desktop_entry.h"
 
 #include "platform/common/cp437.h"
+#include "platform/common/host_files.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -19,6 +18,9 @@
 namespace ovl {
 
 namespace {
+
+// Desktop files are a few kilobytes; one past this is no desktop file.
+constexpr std::size_t DesktopFileLimit = 1 << 20;
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
@@ -127,22 +129,14 @@ bool IsExecutable(const std::string& path) {
 void CollectDesktopFiles(const std::string& dir, const std::string& prefix,
                          std::vector<std::pair<std::string, std::string>>& out, int depth) {
     if (depth > 8) return;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return;
-    std::vector<std::string> names;
-    while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) {
+    std::vector<HostDirEntry> entries;
+    if (!ListHostFolder(dir, entries)) return;
+    for (const HostDirEntry& e : entries) {
+        const std::string& n = e.Name;
         std::string full = dir + "/" + n;
-        struct stat st{};
-        if (stat(full.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
+        if (e.Kind == HostEntryKind::Directory) {
             CollectDesktopFiles(full, prefix + n + "-", out, depth + 1);
-        } else if (S_ISREG(st.st_mode) && n.size() > 8 && n.compare(n.size() - 8, 8, ".desktop") == 0) {
+        } else if (e.Kind == HostEntryKind::File && n.size() > 8 && n.compare(n.size() - 8, 8, ".desktop") == 0) {
             out.emplace_back(prefix + n, full);
         }
     }
@@ -398,13 +392,13 @@ std::vector<DesktopEntry> InstalledPrograms(const DesktopEnvironment& env) {
         CollectDesktopFiles(base + "/applications", "", files, 0);
         for (const auto& [id, path] : files) {
             if (!seen.insert(id).second) continue;
-            std::ifstream in(path, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
+            // A file that cannot be read, or one far longer than any desktop file, reads as empty.
+            std::string text;
+            ReadWholeHostFile(path, text, DesktopFileLimit);
             DesktopEntry entry;
             entry.Id = id;
             entry.File = path;
-            if (ReadDesktopEntry(text.str(), env, entry) == EntryVerdict::Shown) shown.push_back(std::move(entry));
+            if (ReadDesktopEntry(text, env, entry) == EntryVerdict::Shown) shown.push_back(std::move(entry));
         }
     }
     std::stable_sort(shown.begin(), shown.end(), [](const DesktopEntry& a, const DesktopEntry& b) {

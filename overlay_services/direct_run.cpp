@@ -3,16 +3,19 @@
 #include "overlay_services/services.h"
 
 #include "dialogs/dialogs.h"
+#include "platform/common/host_files.h"
 #include "platform/common/host_process.h"
 #include "platform/common/text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace ovl {
 
 namespace {
+
+constexpr std::size_t BatchFileLimit = 1 << 20;
 
 // A direct run of a batch file (the form an installed program's long command line takes): its
 // "CD" line names the directory, its first command line is what runs, with "%%" read as "%".
@@ -24,7 +27,11 @@ bool ReadDirectBatch(const std::string& command, std::string& line, std::string&
         return false;
     std::string host = ResolveHostFile(word, HostIsRegularFile);
     if (host.empty() || !ResolveHostProgram(word).empty()) return false;
-    std::ifstream in(host, std::ios::binary);
+    // A batch file of its kind is a few lines; one that cannot be read, or past the limit, reads
+    // as empty.
+    std::string text;
+    ReadWholeHostFile(host, text, BatchFileLimit);
+    std::istringstream in(text);
     std::string raw;
     while (std::getline(in, raw)) {
         std::string t = TrimLine(raw);

@@ -2,13 +2,11 @@
 // and the themes it inherits), a size that matches first and the nearest size after that.
 #include "overlay_services/icon_theme.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include "platform/common/host_files.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -16,14 +14,17 @@ namespace ovl {
 
 namespace {
 
+// An index.theme is some kilobytes; one past this is not read.
+constexpr std::size_t IndexFileLimit = 1 << 20;
+
 bool IsFile(const std::string& p) {
-    struct stat st{};
-    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    HostEntryKind kind;
+    return HostPathKind(p, kind) && kind == HostEntryKind::File;
 }
 
 bool IsDir(const std::string& p) {
-    struct stat st{};
-    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    HostEntryKind kind;
+    return HostPathKind(p, kind) && kind == HostEntryKind::Directory;
 }
 
 std::string Trim(const std::string& s) {
@@ -84,7 +85,9 @@ struct Theme {
 // Groups of an ini-style file: group name -> key -> value.
 std::map<std::string, std::map<std::string, std::string>> ReadIni(const std::string& path) {
     std::map<std::string, std::map<std::string, std::string>> groups;
-    std::ifstream in(path);
+    std::string text;
+    ReadWholeHostFile(path, text, IndexFileLimit);
+    std::istringstream in(text);
     std::string line, group;
     while (std::getline(in, line)) {
         line = Trim(line);
@@ -100,19 +103,20 @@ std::map<std::string, std::map<std::string, std::string>> ReadIni(const std::str
     return groups;
 }
 
+// The names of a folder's folders, sorted.
+std::vector<std::string> SubFolders(const std::string& dir) {
+    std::vector<HostDirEntry> entries;
+    ListHostFolder(dir, entries);
+    std::vector<std::string> names;
+    for (HostDirEntry& e : entries)
+        if (e.Kind == HostEntryKind::Directory) names.push_back(std::move(e.Name));
+    return names;
+}
+
 // A theme folder without index.theme: its directories read from their names ("48x48/apps",
 // "scalable/apps").
 void GuessDirs(const std::string& root, Theme& theme) {
-    DIR* d = opendir(root.c_str());
-    if (!d) return;
-    std::vector<std::string> sizes;
-    while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != ".." && IsDir(root + "/" + n)) sizes.push_back(n);
-    }
-    closedir(d);
-    std::sort(sizes.begin(), sizes.end());
-    for (const std::string& s : sizes) {
+    for (const std::string& s : SubFolders(root)) {
         ThemeDir base;
         if (s == "scalable") {
             base.Type = ThemeDir::Scalable;
@@ -124,16 +128,7 @@ void GuessDirs(const std::string& root, Theme& theme) {
             base.Size = Number(s.substr(0, x), 0);
             if (base.Size <= 0) continue;
         }
-        DIR* sub = opendir((root + "/" + s).c_str());
-        if (!sub) continue;
-        std::vector<std::string> contexts;
-        while (dirent* e = readdir(sub)) {
-            std::string n = e->d_name;
-            if (n != "." && n != ".." && IsDir(root + "/" + s + "/" + n)) contexts.push_back(n);
-        }
-        closedir(sub);
-        std::sort(contexts.begin(), contexts.end());
-        for (const std::string& c : contexts) {
+        for (const std::string& c : SubFolders(root + "/" + s)) {
             ThemeDir dir = base;
             dir.Name = s + "/" + c;
             theme.Dirs.push_back(dir);

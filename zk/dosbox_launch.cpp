@@ -1,5 +1,6 @@
 #include "zk/dosbox_launch.h"
 
+#include "platform/common/host_files.h"
 #include "platform/common/host_process.h"
 #include "platform/common/text.h"
 #include "platform/display/window_state.h"
@@ -10,8 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -51,12 +50,6 @@ const char* const DefaultSettings =
     "[cpu]\n"
     "core=normal\n"
     "cycles=fixed 3000\n";
-
-bool WriteText(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-    return static_cast<bool>(f.flush());
-}
 
 }  // namespace
 
@@ -141,9 +134,9 @@ int RunDosProgram(const std::string& programHost, const std::string& args, const
     int result = -1;
     if (BuildDosboxLaunch(dosbox, programHost, args, menuDir, LoadWindowPlacement().Fullscreen, scratchDir, launch,
                           error)) {
-        if (!WriteText(scratchDir + "/ZKRUN.BAT", launch.RunBatch) ||
+        if (!WriteWholeHostFile(scratchDir + "/ZKRUN.BAT", launch.RunBatch) ||
             (!launch.DefaultConfig.empty() &&
-             !WriteText(scratchDir + "/" + DosboxConfigName, launch.DefaultConfig))) {
+             !WriteWholeHostFile(scratchDir + "/" + DosboxConfigName, launch.DefaultConfig))) {
             error = "DOSBox's files could not be written to " + scratchDir;
         } else {
             HostRun run;
@@ -151,14 +144,15 @@ int RunDosProgram(const std::string& programHost, const std::string& args, const
             run.Directory = scratchDir;
             run.IgnoreInterrupts = true;
             int status = RunHostProcess(run);
-            std::ifstream exitFile(scratchDir + "/" + DosboxExitFileName);
+            std::string exitText;
+            ReadWholeHostFile(scratchDir + "/" + DosboxExitFileName, exitText, 4096);
+            std::istringstream exitFile(exitText);
             int code = 0;
             if (exitFile >> code) result = code;
             else if (status == 127) error = "DOSBox (" + dosbox + ") could not be started";
             else result = status;
         }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(scratchDir, ec);
+    RemoveHostTree(scratchDir);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "zk/terminal_window.h"
 
+#include "platform/common/host_files.h"
 #include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
 #include "zk/start_batch.h"
@@ -11,10 +12,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -68,27 +67,17 @@ std::vector<std::string> PrefixFor(const std::string& program) {
     return {"-e"};
 }
 
+// A result file or a batch of the scratch folder; one that cannot be read (or is past any size
+// either has) reads as empty.
 std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-bool WriteAtomically(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return false;
-    }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    std::string text;
+    ReadWholeHostFile(path, text, 4 << 20);
+    return text;
 }
 
 std::string SelfPath() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : OwnDirectory() + "/zk";
+    const std::string own = HostProgramPath();
+    return own.empty() ? OwnDirectory() + "/zk" : own;
 }
 
 std::string ScratchFolder() {
@@ -245,7 +234,7 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
 }
 
 int RunTerminalBatch(const std::string& batch, const std::string& resultFile, const std::string& programDirectory) {
-    WriteAtomically(resultFile, "running " + std::to_string(getpid()) + "\n");
+    WriteWholeHostFile(resultFile, "running " + std::to_string(getpid()) + "\n");
     BatchContext ctx;
     ctx.Interactive = isatty(STDIN_FILENO);
     ctx.MenuDirectory = programDirectory;
@@ -257,7 +246,7 @@ int RunTerminalBatch(const std::string& batch, const std::string& resultFile, co
     text += "\n";
     for (const std::string& a : ctx.RestartArgs) text += "arg " + a + "\n";
     for (const std::string& e : ctx.Errors) text += "error " + e + "\n";
-    return WriteAtomically(resultFile, text) ? 0 : 1;
+    return WriteWholeHostFile(resultFile, text) ? 0 : 1;
 }
 
 bool BatchRunsAProgram(const std::string& batch) {
@@ -324,5 +313,5 @@ void WriteLaunchReport(const std::string& path, const std::vector<std::string>& 
     if (errors.empty()) return;
     std::string text;
     for (const std::string& e : errors) text += e + "\r\n";
-    WriteAtomically(path, text);
+    WriteWholeHostFile(path, text);
 }

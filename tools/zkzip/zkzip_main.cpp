@@ -26,6 +26,7 @@
 #include "archive/zip_extras.h"
 #include "archive/zip_reader.h"
 #include "archive/zip_writer.h"
+#include "platform/common/host_files.h"
 #include "platform/dos/dos.h"
 
 #include <sys/stat.h>
@@ -36,13 +37,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 enum Exit {
     ExitOk = 0, ExitSkipped = 1, ExitDamaged = 2, ExitNoArchive = 9, ExitUsage = 10,
@@ -119,22 +117,23 @@ void Report(const std::string& what, std::uint16_t status, const CentralHeader* 
 // Maps the drives so that the archive and the output directory are reachable as DOS paths:
 // C: is the output directory (the current directory of the DOS layer), D: the archive's folder.
 bool MapDrives(const std::string& archive, const std::string& outDir, PathString& dosArchive) {
-    std::error_code ec;
-    fs::path arc = fs::weakly_canonical(fs::absolute(archive, ec), ec);
-    if (!fs::is_regular_file(arc, ec)) {
+    const std::string arc = HostRealPath(archive);
+    HostEntryKind kind;
+    if (arc.empty() || !HostPathKind(arc, kind) || kind != HostEntryKind::File) {
         std::fprintf(stderr, "zkzip: %s: cannot find or open the archive\n", archive.c_str());
         Note(ExitNoArchive);
         return false;
     }
-    fs::create_directories(outDir, ec);
-    fs::path out = fs::weakly_canonical(fs::absolute(outDir, ec), ec);
-    if (!fs::is_directory(out, ec)) {
+    MakeHostFolders(outDir);
+    const std::string out = HostRealPath(outDir);
+    if (out.empty() || !HostPathKind(out, kind) || kind != HostEntryKind::Directory) {
         std::fprintf(stderr, "zkzip: %s: cannot create the folder\n", outDir.c_str());
         Note(ExitCannotWrite);
         return false;
     }
-    DosMapDrives("C=" + out.string() + ";D=" + arc.parent_path().string());
-    if (DosChDir("C:\\") != 0 || !HostToDosPath(arc.string(), dosArchive)) {
+    const std::size_t slash = arc.rfind('/');
+    DosMapDrives("C=" + out + ";D=" + (slash == 0 ? std::string("/") : arc.substr(0, slash)));
+    if (DosChDir("C:\\") != 0 || !HostToDosPath(arc, dosArchive)) {
         std::fprintf(stderr, "zkzip: %s: cannot be reached through the DOS layer\n", archive.c_str());
         Note(ExitNoArchive);
         return false;
@@ -213,15 +212,16 @@ bool EnterFolders(const std::vector<std::string>& folders, std::string& why) {
     std::string host = DosDriveRoot('C');
     for (const std::string& part : folders) {
         host += "/" + part;
-        struct stat st{};
-        if (lstat(host.c_str(), &st) != 0) {
-            if (mkdir(host.c_str(), 0777) != 0) { why = "cannot create the folder " + part; return false; }
-        } else if (S_ISLNK(st.st_mode)) {
-            why = "a symbolic link stands where the folder " + part + " should be";
-            return false;
-        } else if (!S_ISDIR(st.st_mode)) {
-            why = "a file stands where the folder " + part + " should be";
-            return false;
+        switch (MakeHostFolder(host)) {
+            case HostMakeDir::Made:
+            case HostMakeDir::Existed: break;
+            case HostMakeDir::Failed: why = "cannot create the folder " + part; return false;
+            case HostMakeDir::LinkInTheWay:
+                why = "a symbolic link stands where the folder " + part + " should be";
+                return false;
+            case HostMakeDir::FileInTheWay:
+                why = "a file stands where the folder " + part + " should be";
+                return false;
         }
     }
     PathString dos;
@@ -443,32 +443,32 @@ bool ArchiveNameOf(const std::string& path, std::string& name) {
     return !name.empty();
 }
 
-bool CollectFile(const fs::path& path, std::vector<ZipInputFile>& files) {
-    std::error_code ec;
-    fs::file_status st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) {
+bool CollectFile(const std::string& path, std::vector<ZipInputFile>& files) {
+    HostEntryKind kind;
+    unsigned permissions = 0;
+    if (!HostPathKind(path, kind, &permissions)) {
         std::fprintf(stderr, "zkzip: %s: %s\n", path.c_str(), StatusText(DosFileNotFound).c_str());
         return false;
     }
-    if (fs::is_directory(st)) {
-        std::vector<fs::path> children;
-        for (const auto& e : fs::directory_iterator(path, ec)) children.push_back(e.path());
-        std::sort(children.begin(), children.end());
-        for (const fs::path& child : children)
-            if (!CollectFile(child, files)) return false;
+    if (kind == HostEntryKind::Directory) {
+        std::vector<HostDirEntry> children;
+        ListHostFolder(path, children);
+        const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+        for (const HostDirEntry& child : children)
+            if (!CollectFile(prefix + child.Name, files)) return false;
         return true;
     }
-    if (!fs::is_regular_file(st)) {
+    if (kind != HostEntryKind::File) {
         std::fprintf(stderr, "zkzip: %s: not a regular file\n", path.c_str());
         return false;
     }
     ZipInputFile file;
-    if (!ArchiveNameOf(path.generic_string(), file.Name)) {
+    if (!ArchiveNameOf(path, file.Name)) {
         std::fprintf(stderr, "zkzip: %s: a name with \"..\" cannot go into an archive\n", path.c_str());
         return false;
     }
-    file.HostPath = path.string();
-    file.Mode = static_cast<std::uint32_t>(st.permissions()) & 07777u;
+    file.HostPath = path;
+    file.Mode = permissions;
     files.push_back(std::move(file));
     return true;
 }

@@ -1,0 +1,143 @@
+#include "platform/common/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+    int N;
+    ~Fd() {
+        if (N >= 0) close(N);
+    }
+};
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+HostEntryKind KindOf(mode_t mode) {
+    return S_ISREG(mode) ? HostEntryKind::File : S_ISDIR(mode) ? HostEntryKind::Directory : HostEntryKind::Other;
+}
+
+int RemoveOne(const char* path, const struct stat*, int flag, FTW*) {
+    const int r = flag == FTW_DP ? rmdir(path) : unlink(path);
+    return r == 0 || errno == ENOENT ? 0 : -1;
+}
+
+}  // namespace
+
+HostRead ReadWholeHostFile(const std::string& path, std::string& text, std::size_t limit) {
+    text.clear();
+    // Non-blocking, so that a named pipe standing there is refused rather than waited on.
+    Fd fd{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (fd.N < 0) return errno == ENOENT || errno == ENOTDIR ? HostRead::Missing : HostRead::Unreadable;
+    struct stat st{};
+    if (fstat(fd.N, &st) != 0) return HostRead::Unreadable;
+    if (!S_ISREG(st.st_mode)) return HostRead::NotAFile;
+    if (static_cast<unsigned long long>(st.st_size) > limit) return HostRead::TooLarge;
+    // The size may change while the file is read: read to its end, never past the limit.
+    std::string buffer;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(fd.N, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return HostRead::Unreadable;
+        if (n == 0) break;
+        if (buffer.size() + static_cast<std::size_t>(n) > limit) return HostRead::TooLarge;
+        buffer.append(chunk, static_cast<std::size_t>(n));
+    }
+    text = std::move(buffer);
+    return HostRead::Read;
+}
+
+bool WriteWholeHostFile(const std::string& path, const std::string& text) {
+    const std::string temp = path + ".new";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, text);
+    if (close(fd) == 0 && written && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+    unlink(temp.c_str());
+    return false;
+}
+
+bool ListHostFolder(const std::string& path, std::vector<HostDirEntry>& entries) {
+    entries.clear();
+    DIR* d = opendir(path.c_str());
+    if (!d) return false;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (std::string& n : names) {
+        HostEntryKind kind = HostEntryKind::Other;
+        HostPathKind(path + "/" + n, kind);
+        entries.push_back({std::move(n), kind});
+    }
+    return true;
+}
+
+bool HostPathKind(const std::string& path, HostEntryKind& kind, unsigned* permissions) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return false;
+    kind = KindOf(st.st_mode);
+    if (permissions) *permissions = static_cast<unsigned>(st.st_mode) & 07777u;
+    return true;
+}
+
+std::string HostRealPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+HostMakeDir MakeHostFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0777) == 0) return HostMakeDir::Made;
+    // Whatever the host's reason, what stands there now tells the answer.
+    struct stat st{};
+    if (lstat(path.c_str(), &st) != 0) return HostMakeDir::Failed;
+    if (S_ISLNK(st.st_mode)) return HostMakeDir::LinkInTheWay;
+    return S_ISDIR(st.st_mode) ? HostMakeDir::Existed : HostMakeDir::FileInTheWay;
+}
+
+bool MakeHostFolders(const std::string& path) {
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        if (!part.empty() && part.back() != '/') {
+            const HostMakeDir made = MakeHostFolder(part);
+            if (made == HostMakeDir::Failed || made == HostMakeDir::FileInTheWay) return false;
+        }
+        if (end == std::string::npos) break;
+    }
+    HostEntryKind kind;
+    return HostPathKind(path, kind) && kind == HostEntryKind::Directory;
+}
+
+bool RemoveHostTree(const std::string& path) {
+    struct stat st{};
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return unlink(path.c_str()) == 0;
+    nftw(path.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+    return lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}

@@ -1,0 +1,65 @@
+// Files and folders at host paths: the XDG folders the menu reads desktop files and icon themes
+// from, the scratch folders of a terminal run or a DOSBox start, the destination of an extraction.
+// Paths that a program or a menu item names as DOS paths go through the DOS layer instead.
+//
+// A whole file is read at once and only up to a limit the caller gives, so that a stray large
+// file cannot fill memory. A whole file is written under a temporary name beside it and renamed
+// over the old one, so that a reader finds the old text or the new, never a part. A listing
+// follows symbolic links when it tells a folder from a file, as opening a name would. Removing a
+// folder tree never follows a symbolic link out of it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum class HostRead {
+    Read,        // the text is the file's whole content
+    Missing,     // no such file, or a part of the path is no folder
+    NotAFile,    // a folder or a device stands there
+    TooLarge,    // longer than the limit; nothing is kept
+    Unreadable,  // the host refuses to let this process read it, or reading failed
+};
+
+// The file's content into text (emptied on every result but Read).
+HostRead ReadWholeHostFile(const std::string& path, std::string& text, std::size_t limit);
+
+// Writes or replaces the file with text; false (and the old file untouched) when that fails.
+bool WriteWholeHostFile(const std::string& path, const std::string& text);
+
+enum class HostEntryKind { File, Directory, Other };  // Other: a device, a socket, a dangling link
+
+struct HostDirEntry {
+    std::string Name;
+    HostEntryKind Kind;
+};
+
+// The folder's entries in byte order of their names, without "." and ".."; false when the
+// folder cannot be opened.
+bool ListHostFolder(const std::string& path, std::vector<HostDirEntry>& entries);
+
+// The kind of what stands at a path, links followed, and its permission bits (07777) when
+// asked for; false when nothing does.
+bool HostPathKind(const std::string& path, HostEntryKind& kind, unsigned* permissions = nullptr);
+
+// The absolute form of a path that exists, its links and "." and ".." parts resolved; "" when
+// nothing stands there.
+std::string HostRealPath(const std::string& path);
+
+enum class HostMakeDir {
+    Made,          // the folder was created
+    Existed,       // a folder stood there already
+    LinkInTheWay,  // a symbolic link stands there (not followed, whatever it points at)
+    FileInTheWay,  // a file or another kind of entry stands there
+    Failed,        // nothing stands there and the folder could not be created
+};
+
+// Creates one folder (its parent must exist), with the permissions the umask leaves.
+HostMakeDir MakeHostFolder(const std::string& path);
+
+// Creates the folder and every parent it lacks; true when a folder (or a link to one) stands
+// at the path afterwards.
+bool MakeHostFolders(const std::string& path);
+
+// Removes the folder and all below it; true when nothing is left at the path.
+bool RemoveHostTree(const std::string& path);
