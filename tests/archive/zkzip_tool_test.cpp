@@ -258,6 +258,38 @@ TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
     EXPECT_FALSE(fs::exists("/abs.txt"));
 }
 
+// "zkzip x -d OUT ARC" on a pseudo-terminal of the test's own: what it writes is read as it comes,
+// and what is written to Master is what it reads.
+struct ExtractOnATerminal {
+    int Master = -1;
+    pid_t Pid = -1;
+    std::string Seen;
+    ExtractOnATerminal(const std::string& out, const std::string& arc) {
+        Pid = forkpty(&Master, nullptr, nullptr, nullptr);
+        if (Pid == 0) {
+            const std::string tool = std::string(ZK_BIN_DIR) + "/zkzip";
+            execl(tool.c_str(), tool.c_str(), "x", "-d", out.c_str(), arc.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~ExtractOnATerminal() {
+        if (Master >= 0) close(Master);
+    }
+    // Reads until the text has come (or for about ten seconds); whether it came.
+    bool WaitFor(const std::string& text) {
+        for (int tries = 0; tries < 500 && Seen.find(text) == std::string::npos; ++tries) {
+            pollfd p{Master, POLLIN, 0};
+            if (poll(&p, 1, 20) > 0) {
+                char buf[512];
+                ssize_t n = read(Master, buf, sizeof buf);
+                if (n <= 0) break;
+                Seen.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        return Seen.find(text) != std::string::npos;
+    }
+};
+
 // On a terminal (a pseudo-terminal of the test's own, never the user's) each existing file is
 // asked about: "n" keeps it, "A" replaces it and every one after it without asking again.
 TEST_F(ZkzipWithZip, AsksOnATerminalBeforeReplacing) {
@@ -266,27 +298,11 @@ TEST_F(ZkzipWithZip, AsksOnATerminalBeforeReplacing) {
     ASSERT_EQ(RunTool("x -d " + out + " " + arc + " </dev/null").Exit, 0);
     for (const char* f : {"src/one/README.TXT", "src/two/README.TXT", "src/big.txt"}) Put(std::string("out/") + f, "mine\n");
 
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const std::string tool = std::string(ZK_BIN_DIR) + "/zkzip";
-        execl(tool.c_str(), tool.c_str(), "x", "-d", out.c_str(), arc.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string seen;
-    auto waitFor = [&](const std::string& text) {
-        for (int tries = 0; tries < 500 && seen.find(text) == std::string::npos; ++tries) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 20) > 0) {
-                char buf[512];
-                ssize_t n = read(master, buf, sizeof buf);
-                if (n <= 0) break;
-                seen.append(buf, static_cast<std::size_t>(n));
-            }
-        }
-        return seen.find(text) != std::string::npos;
-    };
+    ExtractOnATerminal run(out, arc);
+    ASSERT_GE(run.Pid, 0);
+    const int master = run.Master;
+    std::string& seen = run.Seen;
+    auto waitFor = [&](const std::string& text) { return run.WaitFor(text); };
     // zip -r lists the folders first, then src/one/README.TXT, src/two/README.TXT, src/big.txt
     // in the order it met them; the first question is about the first file entry.
     ToolRun order = RunTool("l " + arc);
@@ -302,8 +318,7 @@ TEST_F(ZkzipWithZip, AsksOnATerminalBeforeReplacing) {
     ASSERT_EQ(write(master, "A\n", 2), 2);
     waitFor(files[2] + "\r\n");  // its name as it is extracted, asked no more
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    close(master);
+    ASSERT_EQ(waitpid(run.Pid, &status, 0), run.Pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << seen;
     EXPECT_EQ(seen.find("replace " + files[2]), std::string::npos) << seen;
     EXPECT_EQ(Get("out/" + files[0]), "mine\n");
@@ -324,34 +339,17 @@ TEST_F(ZkzipWithZip, Zip64ArchivesSayWhatTheyNeed) {
 TEST_F(ZkzipWithZip, AsksForThePasswordOnATerminal) {
     Zip("-r -P s3cret", "enc.zip");
     const std::string arc = Work + "/enc.zip", out = Work + "/out";
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const std::string tool = std::string(ZK_BIN_DIR) + "/zkzip";
-        execl(tool.c_str(), tool.c_str(), "x", "-d", out.c_str(), arc.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string seen;
-    auto readFor = [&](const std::string& text) {
-        for (int tries = 0; tries < 500 && seen.find(text) == std::string::npos; ++tries) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 20) > 0) {
-                char buf[512];
-                ssize_t n = read(master, buf, sizeof buf);
-                if (n <= 0) break;
-                seen.append(buf, static_cast<std::size_t>(n));
-            }
-        }
-        return seen.find(text) != std::string::npos;
-    };
+    ExtractOnATerminal run(out, arc);
+    ASSERT_GE(run.Pid, 0);
+    const int master = run.Master;
+    std::string& seen = run.Seen;
+    auto readFor = [&](const std::string& text) { return run.WaitFor(text); };
     ASSERT_TRUE(readFor("password: ")) << seen;
     ASSERT_EQ(write(master, "s3cret\n", 7), 7);
     readFor("big.txt\r\n");
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(waitpid(run.Pid, &status, 0), run.Pid);
     readFor("\n");
-    close(master);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << seen;
     EXPECT_EQ(seen.find("s3cret"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("password: ", seen.find("password: ") + 1), std::string::npos) << "asked once: " << seen;
