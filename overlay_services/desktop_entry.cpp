@@ -409,7 +409,7 @@ std::vector<DesktopEntry> InstalledPrograms(const DesktopEnvironment& env) {
 }
 
 std::string MainCategoryTitle(const DesktopEntry& entry) {
-    // The main categories of the menu specification, as page titles; the first the entry names wins.
+    // The main categories of freedesktop.org desktop menus, as page titles; the first the entry names wins.
     static const std::pair<const char*, const char*> titles[] = {
         {"AudioVideo", "Multimedia"}, {"Audio", "Multimedia"}, {"Video", "Multimedia"},
         {"Development", "Development"}, {"Education", "Education"}, {"Game", "Games"},
