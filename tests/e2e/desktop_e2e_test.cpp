@@ -177,15 +177,16 @@ TEST(DesktopWindow, AQuickClickOnARealWindowActivatesTheIcon) {
               "menu=$!\n"
               "win=$(timeout 20 xdotool search --sync --name '^Iconara$' | head -n 1)\n"
               "[ -n \"$win\" ] || { kill $menu; exit 3; }\n"
-              "sleep 1\n"
-              "xdotool mousemove --window \"$win\" 120 160 click 1\n"
-              "sleep 1\n"
-              "xdotool key Escape\n"
+              // Each step waits for the screen it brings (a new frame), however busy the machine.
+              "frames() { ls \"$ZK_SCREENSHOT_DIR\" | wc -l; }\n"
+              "settle() { i=0; while [ \"$(frames)\" -le \"$1\" ] && [ $i -lt 300 ]; do sleep 0.05; i=$((i+1)); done; }\n"
+              "step() { n=$(frames); \"$@\"; settle \"$n\"; }\n"
+              "settle 0\n"
               "sleep 0.5\n"
-              "xdotool click 5\n"  // the wheel, a notch towards the user: the next page
-              "sleep 0.5\n"
-              "xdotool key alt+x\n"
-              "sleep 0.5\n"
+              "step xdotool mousemove --window \"$win\" 120 160 click 1\n"
+              "step xdotool key Escape\n"
+              "step xdotool click 5\n"  // the wheel, a notch towards the user: the next page
+              "step xdotool key alt+x\n"
               "xdotool key Return\n"
               "wait $menu\n");
     fs::permissions(menu.Dir() / "drive.sh", fs::perms::owner_all);
