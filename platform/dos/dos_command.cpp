@@ -1,9 +1,9 @@
 #include "platform/dos/dos_command.h"
+#include "platform/dos/dos_internal.h"
 
 #include "platform/common/text.h"
 #include "platform/dos/dos.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +11,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_map>
 
 namespace {
 
@@ -114,30 +113,11 @@ std::string FindHostNameNoCase(const std::string& dir, const std::string& name) 
     if (name.empty() || name.find('/') != std::string::npos) return "";
     std::string exact = dir + "/" + name;
     if (access(exact.c_str(), F_OK) == 0) return exact;
-    // The names of a directory, by their upper-case form, kept while the directory is unchanged:
-    // looking a command up along PATH then lists each directory once, not once per command.
-    struct Listing {
-        struct timespec Changed{};
-        std::unordered_map<std::string, std::string> ByUpper;  // the first spelling in byte order
-    };
-    static std::unordered_map<std::string, Listing> listings;
-    struct stat st{};
-    if (stat(dir.c_str(), &st) != 0) return "";
-    Listing& l = listings[dir];
-    if (l.Changed.tv_sec != st.st_mtim.tv_sec || l.Changed.tv_nsec != st.st_mtim.tv_nsec || l.ByUpper.empty()) {
-        l.ByUpper.clear();
-        l.Changed = st.st_mtim;
-        if (DIR* d = opendir(dir.c_str())) {
-            while (dirent* e = readdir(d)) {
-                std::string n = e->d_name;
-                auto [it, fresh] = l.ByUpper.emplace(UpperText(n), n);
-                if (!fresh && n < it->second) it->second = n;
-            }
-            closedir(d);
-        }
-    }
-    auto it = l.ByUpper.find(UpperText(name));
-    return it == l.ByUpper.end() ? "" : dir + "/" + it->second;
+    // The DOS layer's kept names of the directory: looking commands up along PATH lists each
+    // directory once, not once per command.
+    dosimpl::DirNames* names = dosimpl::DirectoryNames(dir);
+    const dosimpl::DirEntry* e = names ? names->HostNoCase(name) : nullptr;
+    return e ? dir + "/" + e->HostName : "";
 }
 
 std::vector<std::string> HostPathDirectories() {

@@ -397,7 +397,7 @@ int ReplaceHostFile(std::string_view path, Fill fill) {
     }
     std::size_t slash = host.rfind('/');
     std::string dir = slash == 0 ? "/" : host.substr(0, slash);
-    std::string temp = HostJoin(dir, ".zk-replace-XXXXXX");
+    std::string temp = HostJoin(dir, std::string(ScratchPrefix) + "XXXXXX");
     std::vector<char> tmpl(temp.begin(), temp.end());
     tmpl.push_back('\0');
     int fd = mkostemp(tmpl.data(), O_CLOEXEC);
@@ -430,13 +430,11 @@ void DosRemoveStaleScratchFiles(std::string_view dosDir) {
     if (DosToHostPath(dosDir, host) != DosOk || WritesRefused()) return;
     DIR* dir = opendir(host.c_str());
     if (!dir) return;
-    constexpr std::string_view prefix = ".zk-replace-";
-    constexpr std::size_t nameLength = prefix.size() + 6;
     constexpr std::time_t staleAfterSeconds = 60;  // younger: another program may be writing it
     const std::time_t now = std::time(nullptr);
     while (dirent* d = readdir(dir)) {
         std::string_view name = d->d_name;
-        if (name.size() != nameLength || name.substr(0, prefix.size()) != prefix) continue;
+        if (name.size() != ScratchNameLength || name.substr(0, ScratchPrefix.size()) != ScratchPrefix) continue;
         struct stat st{};
         if (fstatat(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
         if (now - st.st_mtime < staleAfterSeconds) continue;

@@ -94,7 +94,7 @@ int FindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec
     }
     for (const DirEntry& e : entries) {
         // Without details the listing tells only the kind; hidden comes from the name.
-        std::uint8_t attr = details ? e.Attr : e.IsDir ? AttrDirectory : AttrArchive;
+        std::uint8_t attr = details ? e.Attr : static_cast<std::uint8_t>(e.IsDir ? AttrDirectory : AttrArchive);
         if (!details && e.HostName[0] == '.') attr |= AttrHidden;
         add(e.DosName, attr, e.Time, e.Size);
     }

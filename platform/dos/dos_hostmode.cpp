@@ -3,9 +3,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +25,7 @@ int CreateScratchBeside(const std::string& dir, std::string& path) {
         seed ^= seed << 13; seed ^= seed >> 7; seed ^= seed << 17;
         std::string suffix;
         for (int k = 0; k < 6; ++k) suffix += digits[(seed >> (k * 6)) % 62];
-        path = dir + "/.zk-replace-" + suffix;
+        path = dir + "/" + std::string(dosimpl::ScratchPrefix) + suffix;
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

@@ -195,6 +195,10 @@ int OpenRegularHost(const std::string& host, int flags, int& fd);
 // Gives an open host file a read/write DOS handle; with no handle free the file is closed and
 // the result is DosTooManyFiles.
 int AdoptHostFile(int fd, std::string hostPath, DosHandle& out);
+// The name of the scratch files that replacements write beside the file they replace: this
+// prefix and six random characters (a kill between writing and renaming leaves one behind).
+constexpr std::string_view ScratchPrefix = ".zk-replace-";
+constexpr std::size_t ScratchNameLength = ScratchPrefix.size() + 6;
 // Gives a scratch file a read/write DOS handle; closing the handle complete renames it to
 // finalPath (replacing what is there, a symbolic link itself rather than its target), and
 // DosDiscard or a failed close removes it, leaving finalPath untouched.
