@@ -6,5 +6,9 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 // False as well when the file does not exist (there is nothing read-only to refuse).
 bool HostFileReadOnly(const std::string& hostPath);
+// The same rule for a file whose stat the caller has already taken (a directory counts too).
+bool HostFileReadOnly(const std::string& hostPath, const struct stat& st);

@@ -3,6 +3,8 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
 
+#include "platform/common/host_access.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -342,7 +344,7 @@ int DosDelete(std::string_view path) {
     if (WritesRefused()) return DosAccessDenied;
     // A read-only file is not deleted, as DOS refuses it.
     struct stat st{};
-    if (stat(host.c_str(), &st) != 0 || HostReadOnly(host, st)) return DosAccessDenied;
+    if (stat(host.c_str(), &st) != 0 || HostFileReadOnly(host, st)) return DosAccessDenied;
     if (unlink(host.c_str()) != 0) return ErrnoResult(errno);
     return DosOk;
 }
@@ -389,7 +391,7 @@ int ReplaceHostFile(std::string_view path, Fill fill) {
     if (exists) {
         if (IsHostDir(host)) return DosAccessDenied;
         struct stat old{};
-        if (stat(host.c_str(), &old) != 0 || HostReadOnly(host, old)) return DosAccessDenied;
+        if (stat(host.c_str(), &old) != 0 || HostFileReadOnly(host, old)) return DosAccessDenied;
         char real[PATH_MAX];
         if (realpath(host.c_str(), real)) host = real;
         struct stat st{};

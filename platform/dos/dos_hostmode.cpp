@@ -3,6 +3,8 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
 
+#include "platform/common/host_access.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,7 +85,7 @@ int DosCreateHostName(std::string_view name, DosHandle& out) {
     if (!S_ISLNK(st.st_mode)) {
         // DOS refuses to replace a read-only file or a directory. A file without its owner's
         // write bit counts as read-only even for a user whom the host would let write it.
-        if (!S_ISREG(st.st_mode) || dosimpl::HostReadOnly(full, st)) return DosAccessDenied;
+        if (!S_ISREG(st.st_mode) || HostFileReadOnly(full, st)) return DosAccessDenied;
         replacing = true;
         keepMode = st.st_mode & 07777;
     }

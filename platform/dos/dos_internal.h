@@ -106,9 +106,6 @@ DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known = 
 // neither a regular file nor a directory.
 bool FillDetails(const std::string& hostPath, DirEntry& entry);
 
-// DOS's read-only: a file without its owner's write bit, whoever we are, or one the host would
-// not let us write.
-bool HostReadOnly(const std::string& hostPath, const struct stat& st);
 // The DOS attributes and packed time of a host entry.
 std::uint8_t AttributesOf(const std::string& hostPath, std::string_view hostName, const struct stat& st);
 std::uint32_t PackDosTime(std::int64_t unixTime);

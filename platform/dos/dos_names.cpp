@@ -3,6 +3,8 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
 
+#include "platform/common/host_access.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -59,17 +61,13 @@ std::uint32_t PackDosTime(std::int64_t unixTime) {
     return date << 16 | time;
 }
 
-bool HostReadOnly(const std::string& hostPath, const struct stat& st) {
-    return !(st.st_mode & S_IWUSR) || faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0;
-}
-
 std::uint8_t AttributesOf(const std::string& hostPath, std::string_view hostName, const struct stat& st) {
     std::uint8_t attr = 0;
     if (S_ISDIR(st.st_mode)) {
         attr |= AttrDirectory;
     } else {
         attr |= AttrArchive;
-        if (HostReadOnly(hostPath, st)) attr |= AttrReadOnly;
+        if (HostFileReadOnly(hostPath, st)) attr |= AttrReadOnly;
     }
     if (!hostName.empty() && hostName[0] == '.') attr |= AttrHidden;
     return attr;
