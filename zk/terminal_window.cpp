@@ -3,6 +3,7 @@
 #include "platform/common/host_files.h"
 #include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
 #include "zk/start_batch.h"
 
 #include <fcntl.h>
@@ -29,17 +30,9 @@ const char* Env(const char* name) {
 std::string FindOnPath(const std::string& name) {
     if (name.empty()) return "";
     if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
-    const std::string path = Env("PATH") ? Env("PATH") : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find(':', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string dir = path.substr(start, end - start);
-        if (!dir.empty()) {
-            const std::string full = dir + "/" + name;
-            if (access(full.c_str(), X_OK) == 0) return full;
-        }
-        start = end + 1;
+    for (const std::string& dir : HostPathDirectories()) {
+        const std::string full = dir + "/" + name;
+        if (access(full.c_str(), X_OK) == 0) return full;
     }
     return "";
 }

@@ -66,14 +66,7 @@ const std::string& OriginalHostPath() {
 
 std::vector<std::string> SplitList(const std::string& s, char sep) {
     std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= s.size()) {
-        std::size_t end = s.find(sep, start);
-        if (end == std::string::npos) end = s.size();
-        std::string part = s.substr(start, end - start);
-        if (!part.empty()) out.push_back(part);
-        start = end + 1;
-    }
+    for (std::string_view part : dosimpl::SplitParts(s, std::string_view(&sep, 1))) out.emplace_back(part);
     return out;
 }
 
