@@ -123,13 +123,12 @@ int RunDosProgram(const std::string& programHost, const std::string& args, const
         error = "DOS programs need DOSBox: install the Debian package dosbox (apt-get install dosbox)";
         return -1;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zkdosbox.XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        error = "No scratch folder for DOSBox could be made in " + pattern.substr(0, pattern.rfind('/'));
+    const std::string scratchDir = MakeHostScratchFolder("zkdosbox.");
+    if (scratchDir.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        error = std::string("No scratch folder for DOSBox could be made in ") + (tmp && *tmp ? tmp : "/tmp");
         return -1;
     }
-    const std::string scratchDir = pattern;
     DosboxLaunch launch;
     int result = -1;
     if (BuildDosboxLaunch(dosbox, programHost, args, menuDir, LoadWindowPlacement().Fullscreen, scratchDir, launch,

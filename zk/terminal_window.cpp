@@ -73,11 +73,6 @@ std::string SelfPath() {
     return own.empty() ? OwnDirectory() + "/zk" : own;
 }
 
-std::string ScratchFolder() {
-    const char* tmp = Env("TMPDIR");
-    return tmp ? tmp : "/tmp";
-}
-
 int StartTerminal(const TerminalCommand& terminal, const std::vector<std::string>& command) {
     HostRun run;
     run.Argv = {terminal.Program};
@@ -174,15 +169,12 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
     using Clock = std::chrono::steady_clock;
     constexpr auto StartLimit = std::chrono::seconds(15);  // a terminal that shows nothing by then failed
     // The result comes back through a folder of our own, which no one else can have prepared.
-    std::string folder = ScratchFolder() + "/zk-launch-XXXXXX";
-    if (!mkdtemp(folder.data())) return false;
+    const std::string folder = MakeHostScratchFolder("zk-launch-");
+    if (folder.empty()) return false;
     const std::string result = folder + "/result";
     struct RemoveFolder {
         const std::string& Path;
-        ~RemoveFolder() {
-            for (const char* name : {"/result", "/result.new"}) std::remove((Path + name).c_str());
-            rmdir(Path.c_str());
-        }
+        ~RemoveFolder() { RemoveHostTree(Path); }
     } removeFolder{folder};
     const std::vector<std::string> command{SelfPath(), "--terminal-batch", batch, result, programDirectory};
     for (const TerminalCommand& terminal : TerminalCandidates()) {

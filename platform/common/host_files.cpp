@@ -141,3 +141,9 @@ bool RemoveHostTree(const std::string& path) {
     nftw(path.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
     return lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
+
+std::string MakeHostScratchFolder(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}

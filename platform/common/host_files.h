@@ -63,3 +63,7 @@ bool MakeHostFolders(const std::string& path);
 
 // Removes the folder and all below it; true when nothing is left at the path.
 bool RemoveHostTree(const std::string& path);
+
+// Makes a new folder of this process's own (mode 0700) under $TMPDIR, else /tmp, whose name
+// starts with the prefix; its path, or "" when it cannot be made.
+std::string MakeHostScratchFolder(const std::string& prefix);

@@ -184,4 +184,20 @@ TEST_F(HostFilesTest, RemovingATreeDoesNotFollowLinksOutOfIt) {
     EXPECT_TRUE(RemoveHostTree(dir_ + "/absent"));
 }
 
+TEST_F(HostFilesTest, ScratchFoldersAreNewPrivateFoldersUnderTmpdir) {
+    const std::string a = MakeHostScratchFolder("zk-scratch-"), b = MakeHostScratchFolder("zk-scratch-");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(a, b);
+    const char* tmp = std::getenv("TMPDIR");
+    ASSERT_NE(tmp, nullptr);
+    EXPECT_EQ(a.rfind(std::string(tmp) + "/zk-scratch-", 0), 0u) << a;
+    struct stat st{};
+    ASSERT_EQ(stat(a.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(RemoveHostTree(a));
+    EXPECT_TRUE(RemoveHostTree(b));
+}
+
 }  // namespace
