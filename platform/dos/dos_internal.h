@@ -80,7 +80,6 @@ public:
     const DirEntry* Dos(const std::string& dosName);
     // The DOS name of a host entry; "" when there is none.
     std::string DosNameOf(const std::string& hostName);
-    std::size_t Size() const { return ByHost.size(); }
     // Every entry that is a file or a directory, with its DOS name, in no particular order.
     std::vector<DirEntry> Entries();
 

@@ -395,8 +395,8 @@ int RunExtract(Options o) {
             continue;
         }
         if (path.File.empty()) continue;  // a folder entry: the folders are made
-        // An existing file (any case of the name, or an alias) is replaced only when allowed; a
-        // symbolic link there is removed first, never written through.
+        // An existing file (any case of the name, or an alias) is replaced only when allowed; the
+        // DOS layer replaces a symbolic link there itself, never writing through it.
         std::string target;
         struct stat st{};
         if (DosToHostPath(path.File, target) == 0 && lstat(target.c_str(), &st) == 0) {
@@ -406,11 +406,6 @@ int RunExtract(Options o) {
                 continue;
             }
             if (!MayReplace(o.Policy, JoinPath(path))) continue;
-            if (S_ISLNK(st.st_mode) && unlink(target.c_str()) != 0) {
-                std::fprintf(stderr, "zkzip: %s: cannot remove the symbolic link in the way\n", shown.c_str());
-                Note(ExitCannotWrite);
-                continue;
-            }
         }
         PathString name;
         name.Assign(path.File);
