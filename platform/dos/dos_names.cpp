@@ -378,7 +378,9 @@ struct KeptDirectory {
 
 constexpr std::size_t MaxKeptDirectories = 1024;
 std::unordered_map<std::string, KeptDirectory> Kept;
-std::unordered_map<int, std::string> WatchedDirs;   // watch → directory
+// watch → the paths kept under it (one directory may be reached by several paths, /bin and
+// /usr/bin: the kernel gives them one watch)
+std::unordered_map<int, std::vector<std::string>> WatchedDirs;
 int Notify = -2;                                    // the inotify descriptor; -2 not tried, -1 none
 DirNames Uncached;
 
@@ -386,18 +388,26 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// Lets a path go from under its watch; the watch goes with the last path kept under it.
+void Unwatch(int watch, const std::string& dir) {
+    auto w = WatchedDirs.find(watch);
+    if (w == WatchedDirs.end()) return;
+    std::vector<std::string>& paths = w->second;
+    paths.erase(std::remove(paths.begin(), paths.end(), dir), paths.end());
+    if (!paths.empty()) return;
+    WatchedDirs.erase(w);
+    inotify_rm_watch(Notify, watch);
+}
+
 void Forget(const std::string& dir) {
     auto it = Kept.find(dir);
     if (it == Kept.end()) return;
-    if (it->second.Watch >= 0) {
-        WatchedDirs.erase(it->second.Watch);
-        inotify_rm_watch(Notify, it->second.Watch);
-    }
+    if (it->second.Watch >= 0) Unwatch(it->second.Watch, dir);
     Kept.erase(it);
 }
 
 void ForgetAll() {
-    for (const auto& [watch, dir] : WatchedDirs) inotify_rm_watch(Notify, watch);
+    for (const auto& [watch, paths] : WatchedDirs) inotify_rm_watch(Notify, watch);
     WatchedDirs.clear();
     Kept.clear();
 }
@@ -421,24 +431,27 @@ void TakeReports() {
             }
             auto w = WatchedDirs.find(ev->wd);
             if (w == WatchedDirs.end()) continue;
-            std::string dir = w->second;
+            const std::vector<std::string> paths = w->second;
             if (ev->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
-                Forget(dir);
+                for (const std::string& dir : paths) Forget(dir);
                 continue;
             }
-            auto it = Kept.find(dir);
-            if (it == Kept.end() || ev->len == 0) continue;
+            if (ev->len == 0) continue;
             std::string name(ev->name);
-            if (ev->mask & (IN_DELETE | IN_MOVED_FROM)) {
-                it->second.Names.Remove(name);
-            } else if (ev->mask & (IN_CREATE | IN_MOVED_TO)) {
-                // A directory is one; anything else (a file, a link, a device) is looked at
-                // when it is asked for.
-                DirEntry e;
-                e.HostName = name;
-                e.IsDir = (ev->mask & IN_ISDIR) != 0;
-                e.Checked = e.IsDir;
-                it->second.Names.Add(std::move(e));
+            for (const std::string& dir : paths) {
+                auto it = Kept.find(dir);
+                if (it == Kept.end()) continue;
+                if (ev->mask & (IN_DELETE | IN_MOVED_FROM)) {
+                    it->second.Names.Remove(name);
+                } else if (ev->mask & (IN_CREATE | IN_MOVED_TO)) {
+                    // A directory is one; anything else (a file, a link, a device) is looked at
+                    // when it is asked for.
+                    DirEntry e;
+                    e.HostName = name;
+                    e.IsDir = (ev->mask & IN_ISDIR) != 0;
+                    e.Checked = e.IsDir;
+                    it->second.Names.Add(std::move(e));
+                }
             }
         }
     }
@@ -466,18 +479,14 @@ DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
     if (Kept.size() >= MaxKeptDirectories) ForgetAll();
 
     // Watched before it is read, so that no change made while it is read goes unreported.
+    // The same directory under another path gets the watch it already has, and shares it.
     int watch = Notify >= 0 ? inotify_add_watch(Notify, hostDir.c_str(), WatchedEvents) : -1;
-    if (watch >= 0 && WatchedDirs.count(watch)) {
-        // The same directory under another path: both paths would share one watch.
-        Forget(WatchedDirs[watch]);
-        watch = inotify_add_watch(Notify, hostDir.c_str(), WatchedEvents);
-    }
     struct timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     DirNames names;
     if (!names.Read(hostDir)) {
         int err = errno;
-        if (watch >= 0) inotify_rm_watch(Notify, watch);
+        if (watch >= 0 && !WatchedDirs.count(watch)) inotify_rm_watch(Notify, watch);
         errno = err;
         return nullptr;
     }
@@ -493,7 +502,7 @@ DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
     k.Mtime = st.st_mtim;
     k.Watch = watch;
     k.Names = std::move(names);
-    if (watch >= 0) WatchedDirs[watch] = hostDir;
+    if (watch >= 0) WatchedDirs[watch].push_back(hostDir);
     return &k.Names;
 }
 

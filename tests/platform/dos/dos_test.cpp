@@ -651,3 +651,27 @@ TEST_F(DosTest, HostNamedFilesTakeTheirPlaceWholeAndNeverThroughALink) {
     EXPECT_EQ(ReadHost(c_ + "/OUT/ro.txt"), "ro");
     EXPECT_FALSE(scratchLeft());
 }
+
+// One directory reached by two paths (as /bin and /usr/bin): both keep their names up to date
+// from the one watch the kernel gives them.
+TEST_F(DosTest, ADirectoryUnderTwoPathsStaysCurrentUnderBoth) {
+    fs::create_directories(c_ + "/REAL");
+    ASSERT_EQ(symlink((c_ + "/REAL").c_str(), (f_ + "/SAME").c_str()), 0);
+    auto names = [&](const std::string& pattern) {
+        std::vector<std::string> out;
+        DosSearchRec rec;
+        for (int rc = DosFindFirstNames(pattern, AttrAnyFile, rec); rc == DosOk; rc = DosFindNext(rec))
+            out.push_back(rec.Name.Str());
+        return out;
+    };
+    EXPECT_TRUE(names("C:\\REAL\\*.*").size() == 2u);  // "." and ".."
+    EXPECT_TRUE(names("F:\\SAME\\*.*").size() == 2u);
+    for (int round = 0; round < 3; ++round) {
+        WriteHost(c_ + "/REAL/a long name " + std::to_string(round) + ".txt", "x");
+        for (const char* pattern : {"C:\\REAL\\*.TXT", "F:\\SAME\\*.TXT"})
+            EXPECT_EQ(names(pattern).size(), static_cast<std::size_t>(round + 1)) << pattern;
+    }
+    fs::remove(c_ + "/REAL/a long name 0.txt");
+    EXPECT_EQ(names("F:\\SAME\\*.TXT").size(), 2u);
+    EXPECT_EQ(names("C:\\REAL\\*.TXT").size(), 2u);
+}
