@@ -4,7 +4,7 @@
 #pragma once
 
 #include "menu/icons.h"
-#include "overlay_services/picture_icon.h"
+#include "desktop/picture_icon.h"
 
 #include <cstdint>
 #include <string>

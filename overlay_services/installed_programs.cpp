@@ -10,7 +10,7 @@
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
-#include "overlay_services/icon_theme.h"
+#include "desktop/icon_theme.h"
 #include "overlay_services/services.h"
 #include "platform/common/text.h"
 #include "platform/dos/dos.h"

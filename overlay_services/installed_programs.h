@@ -3,9 +3,9 @@
 // per main category.
 #pragma once
 
-#include "overlay_services/desktop_entry.h"
-#include "overlay_services/icon_theme.h"
-#include "overlay_services/picture_icon.h"
+#include "desktop/desktop_entry.h"
+#include "desktop/icon_theme.h"
+#include "desktop/picture_icon.h"
 #include "platform/common/pstring.h"
 
 #include <cstdint>

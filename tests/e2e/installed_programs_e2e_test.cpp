@@ -4,7 +4,7 @@
 // saved menu file, the icon files and the screenshots of the built pages are checked.
 #include "e2e_support.h"
 #include "menu_file.h"
-#include "overlay_services/xdg_tree.h"
+#include "desktop/xdg_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "platform/dos/dos.h"
 #include "screen/layout.h"
 #include "services_fixture.h"
-#include "xdg_tree.h"
+#include "desktop/xdg_tree.h"
 
 #include <gtest/gtest.h>
 

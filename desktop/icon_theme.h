@@ -3,7 +3,7 @@
 // from, then in the pixmaps folders; an absolute path is taken as it is.
 #pragma once
 
-#include "overlay_services/desktop_entry.h"
+#include "desktop/desktop_entry.h"
 
 #include <string>
 #include <string_view>

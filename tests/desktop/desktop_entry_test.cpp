@@ -1,6 +1,6 @@
 // Reading desktop files: which entries a desktop shows, names in the user's language, Exec
 // without its field codes, and the precedence of the data folders.
-#include "overlay_services/desktop_entry.h"
+#include "desktop/desktop_entry.h"
 #include "xdg_tree.h"
 
 #include <gtest/gtest.h>

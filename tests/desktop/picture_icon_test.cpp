@@ -1,7 +1,7 @@
 // Pictures made into icon records: reading PNG (and XPM and SVG where built in), fitting into
 // 32x32, the mask from the transparency, the 16 colours with and without error diffusion, and
 // the mono picture.
-#include "overlay_services/picture_icon.h"
+#include "desktop/picture_icon.h"
 #include "xdg_tree.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Picture files to icon records: reading (libpng; gdk-pixbuf for XPM and SVG where built with
 // it), fitting into 32x32 by area averaging, the 16 colours with or without error diffusion, the
 // mono picture, and the image format of the icon files.
-#include "overlay_services/picture_icon.h"
+#include "desktop/picture_icon.h"
 
 #include <png.h>
 #if defined(ZK_HAVE_GDK_PIXBUF)

@@ -1,6 +1,6 @@
 // Icon theme lookups: index.theme of each theme (its directories with their sizes and kinds,
 // and the themes it inherits), a size that matches first and the nearest size after that.
-#include "overlay_services/icon_theme.h"
+#include "desktop/icon_theme.h"
 
 #include "platform/common/host_files.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "test_scratch.h"
-#include "overlay_services/desktop_entry.h"
+#include "desktop/desktop_entry.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,6 +1,6 @@
 // Reading desktop files: the [Desktop Entry] group, localized names, the rules of which entries
 // a desktop shows, and the Exec command line without its field codes.
-#include "overlay_services/desktop_entry.h"
+#include "desktop/desktop_entry.h"
 
 #include "platform/common/cp437.h"
 #include "platform/common/host_files.h"

@@ -1,6 +1,6 @@
 // Icon theme lookups in a fake tree: the sizes wanted, the user's theme before hicolor, the
 // themes a theme inherits, pixmaps, absolute paths and names with an extension.
-#include "overlay_services/icon_theme.h"
+#include "desktop/icon_theme.h"
 #include "xdg_tree.h"
 
 #include <gtest/gtest.h>
