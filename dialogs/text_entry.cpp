@@ -10,6 +10,9 @@
 
 #include <string>
 
+bool (*EntryEventFilter)(std::uint8_t kind) = nullptr;
+void (*EntryTextChanged)() = nullptr;
+
 namespace {
 
 int Caret = 0;       // characters before the caret in the focused field
@@ -170,8 +173,12 @@ void EditFormFields() {
             } while (kind != EvLeftPress && kind != EvRightPress && kind != EvKey && kind != EvCommand &&
                      kind != EvScreenRestored);
             ToggleCaret();
-            if (kind == EvKey) {
+            if (EntryEventFilter && EntryEventFilter(kind)) {
+                KeyCode = 0;  // taken: it neither ends the field nor moves the focus
+            } else if (kind == EvKey) {
+                const PString<80> before = Focused().Text;
                 HandleFieldKey();
+                if (EntryTextChanged && Focused().Text != before) EntryTextChanged();
             } else if (kind == EvScreenRestored) {
                 ToggleCaret();
             } else {
