@@ -152,6 +152,8 @@ void OnSizePrepared(GdkPixbufLoader* loader, int w, int h, gpointer data) {
 // The picture through gdk-pixbuf's loader of the named type (never one picked from the
 // content), fed in pieces so that a picture refused at its header is read no further.
 int DecodeWithPixbuf(std::string_view bytes, const char* type, Picture& out) {
+    // (The SVG loader closed on no data at all keeps a piece of its state.)
+    if (bytes.empty()) return 106;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr);
     if (!loader) return 106;
     PixbufLoad load;
