@@ -93,25 +93,37 @@ bool ShowsIcon(const Picture& p, const SavedItem& it, Colour expected) {
 TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
     Macro m;
     m.Enter();  // "Build a menu from the programs installed on this computer?" Yes
-    m.PgDn();   // the Games page
+    m.Key('O');  // the first page leads to the Office page
+    m.PgDn();    // the Games page
+    m.PgDn();    // the last page that holds an item: PgDn stays there
     m.AltX().Enter();  // Exit, and yes
     RunResult r = Run(m);
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the session did not reach Exit\n" << r.Output;
 
-    // The menu was saved at once: two pages, in name order on each.
+    // The menu was saved at once: the first page leads to the two category pages after it, each
+    // in name order.
     SavedMenu saved = ParseMenu(ReadFile(menu.Dir() / "MENU.TXT"));
-    ASSERT_GE(saved.Titles.size(), 2u);
+    ASSERT_GE(saved.Titles.size(), 3u);
     EXPECT_EQ(saved.Lines[0], "Iconara");
-    EXPECT_EQ(saved.Titles[0], "Office");
-    EXPECT_EQ(saved.Titles[1], "Games");
-    std::vector<std::string> order;
+    EXPECT_EQ(saved.Titles[0], "Programs");
+    EXPECT_EQ(saved.Titles[1], "Office");
+    EXPECT_EQ(saved.Titles[2], "Games");
+    std::vector<std::string> order, index;
     std::map<std::string, SavedItem> byTitle;
     for (const SavedItem& it : saved.Items) {
+        if (it.Page == 1) {
+            EXPECT_EQ(it.Kind, 5) << it.Title;
+            index.push_back(std::string(1, static_cast<char>(it.Key)) + " " + it.Title + " " + std::to_string(it.Option) +
+                            " " + std::to_string(it.Icon));
+            continue;
+        }
         order.push_back(std::to_string(it.Page) + " " + it.Title);
         byTitle[it.Title] = it;
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"1 Rechner f\x81r \x8Erzte", "1 Writer", "2 Chess", "2 Long Line"}));
+    // Page items with the page's first letter, its category's stock icon (Office 22, Games 10).
+    EXPECT_EQ(index, (std::vector<std::string>{"O Office 2 22", "G Games 3 10"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"2 Rechner f\x81r \x8Erzte", "2 Writer", "3 Chess", "3 Long Line"}));
     EXPECT_EQ(byTitle["Writer"].Command, "@true --writer");
     EXPECT_EQ(byTitle[Calc].Command, "@true");
     EXPECT_EQ(byTitle["Chess"].Command, "true --chess") << "the user's own file wins; a terminal program runs in the cycle";
@@ -227,6 +239,7 @@ TEST_F(InstalledProgramsSession, BuiltItemsStartInTheirDirectories) {
                                                      work2.string() + "\nTerminal=true\nCategories=Utility;\n");
     Macro m;
     m.Enter();           // build
+    m.Key('U');          // the first page's item for the Utilities page
     m.Key('A');          // the direct run: the menu stays
     m.Key('B').Enter();  // the terminal program, "Activate this Item?" yes: the cycle runs it and comes back
     m.AltX().Enter();
@@ -238,9 +251,10 @@ TEST_F(InstalledProgramsSession, BuiltItemsStartInTheirDirectories) {
     for (int i = 0; i < 50 && !fs::exists(work / "direct.txt"); ++i) usleep(100 * 1000);
     EXPECT_EQ(ReadFile(work / "direct.txt"), fs::canonical(work).string() + "\n");
     SavedMenu saved = ParseMenu(ReadFile(menu.Dir() / "MENU.TXT"));
-    ASSERT_EQ(saved.Items.size(), 2u);
-    EXPECT_EQ(saved.Items[0].Command, "@C:\\ZK\\ZKRUN001.BAT");
-    EXPECT_EQ(saved.Items[1].Command, "sh -c \"pwd > cycle.txt\"");
+    ASSERT_EQ(saved.Items.size(), 3u);
+    EXPECT_EQ(saved.Items[0].Kind, 5);
+    EXPECT_EQ(saved.Items[1].Command, "@C:\\ZK\\ZKRUN001.BAT");
+    EXPECT_EQ(saved.Items[2].Command, "sh -c \"pwd > cycle.txt\"");
 }
 
 }  // namespace

@@ -253,6 +253,37 @@ TEST_F(InstalledProgramsTest, PagesByCategoryOnTheGrid) {
     EXPECT_EQ(LastItem(PageItems[4])->Title.Str(), "Game 169");
 }
 
+TEST_F(InstalledProgramsTest, TheIndexPageLeadsToEveryCategoryPage) {
+    IconFiles(22, 22);
+    std::vector<DesktopEntry> programs;
+    auto add = [&](const std::string& name, const std::string& category) {
+        DesktopEntry e = Entry(name, "tool");
+        e.Categories = {category};
+        programs.push_back(e);
+    };
+    add("Writer", "Office");
+    for (int i = 0; i < 70; ++i) add("Game " + std::to_string(100 + i), "Game");
+    add("Paint", "Graphics");
+    ASSERT_EQ(ovl::BuildProgramPages(programs, env, 2), 72);
+    MenuChanged = 0;
+    EXPECT_EQ(ovl::BuildIndexPage(1, 2, PageCount), 4);
+    EXPECT_EQ(MenuChanged, 1);
+    EXPECT_EQ(PageTitles[1].Str(), "Programs");
+    std::vector<std::string> index;
+    for (MenuItem* i = PageItems[1]; i; i = i->Next) {
+        EXPECT_EQ(i->Kind, KindPage);
+        EXPECT_EQ(i->Visible, 1);
+        EXPECT_LE(i->Y + i->Height, WorkArea.height);
+        index.push_back(std::string(1, i->SpeedKey) + " " + i->Title.Str() + " " + std::to_string(i->Option) + " " +
+                        std::to_string(i->IconNumber));
+    }
+    // The first free letter of each title; the stock icon of the category that the file holds
+    // (Office's word processor, 22, is beyond these 22 icons: its older form, 2).
+    EXPECT_EQ(index, (std::vector<std::string>{"O Office 2 2", "G Graphics 3 8", "A Games 4 10", "M Games (2) 5 10"}));
+    // Page 1 itself and empty pages get no item.
+    EXPECT_EQ(ovl::BuildIndexPage(1, 1, 1), 0);
+}
+
 TEST_F(InstalledProgramsTest, FiftyPagesAtMost) {
     IconFiles(1, 1);
     std::vector<DesktopEntry> programs;
