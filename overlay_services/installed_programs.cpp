@@ -12,6 +12,7 @@
 #include "menu/settings.h"
 #include "menu/startup.h"
 #include "desktop/icon_theme.h"
+#include "overlay_services/program_updates.h"
 #include "overlay_services/services.h"
 #include "platform/common/text.h"
 #include "platform/dos/dos.h"
@@ -273,7 +274,8 @@ std::int16_t IconForProgram(const DesktopEntry& entry, const IconThemeSearch& se
     return StockIconOf(entry);
 }
 
-int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEnvironment& env, int firstPage) {
+int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEnvironment& env, int firstPage,
+                      std::vector<std::pair<MenuItem*, std::string>>* madeIds) {
     IconAppender icons;
     std::map<std::string, std::int16_t> made;
     const IconThemeSearch search = IconThemeSearch::For(env, ReadablePictureFormats());
@@ -332,6 +334,7 @@ int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEn
                 InsertItem(PageItems[page], item, LastItem(PageItems[page]), nullptr);
                 column += span;
                 ++madeItems;
+                if (madeIds) madeIds->emplace_back(item, e->Id);
                 if (!fields.BatchLine.empty()) {
                     std::string text = ProgramBatchText(fields, !e->Terminal);
                     DosReplaceFile(batch, text.data(), text.size());
@@ -407,7 +410,8 @@ void BuildMenuFromInstalledPrograms() {
     DesktopEnvironment env = DesktopEnvironment::FromHost();
     const std::vector<DesktopEntry> programs = InstalledPrograms(env);
     // The first page leads to the category pages that follow it.
-    int made = BuildProgramPages(programs, env, 2);
+    std::vector<std::pair<MenuItem*, std::string>> madeIds;
+    int made = BuildProgramPages(programs, env, 2, &madeIds);
     if (made > 0) BuildIndexPage(1, 2, PageCount);
     EndDialog();
     SetMouseCursor(ArrowCursor);
@@ -417,6 +421,8 @@ void BuildMenuFromInstalledPrograms() {
         return;
     }
     SaveMenuFile();
+    // What ties the items to their entries, for the updates to come; only with the menu saved.
+    if (MenuChanged == 0) WriteProgramTies(Settings.MenuFileName.View(), TiesOfBuild(madeIds, programs, env));
     CurrentPage = 1;
     ShowPage(1, false);
     // The pages are full, or a command could not be written as a command of the menu.
@@ -506,6 +512,8 @@ int ChooseFromList(const std::vector<DesktopEntry>& programs) {
 
 bool FillFromInstalledProgram(MenuItem& item, std::string& batchWritten) {
     batchWritten.clear();
+    // A built menu is offered its update first; the pages it changes end this Add.
+    if (OfferProgramUpdateNow()) return false;
     SetMouseCursor(BusyCursor);
     DesktopEnvironment env = DesktopEnvironment::FromHost();
     std::vector<DesktopEntry> programs = InstalledPrograms(env);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct MenuItem;
@@ -81,7 +82,9 @@ std::int16_t IconForProgram(const DesktopEntry& entry, const IconThemeSearch& se
 // Builds the menu from the installed programs onto the empty pages from `firstPage` on: pages by
 // main category in a fixed order of categories, the items in name order on the page's grid, a
 // page continued on the next when full. Returns the number of items made; the caller saves.
-int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEnvironment& env, int firstPage);
+// Each item made is noted in `made` with its desktop-file id, when given.
+int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEnvironment& env, int firstPage,
+                      std::vector<std::pair<MenuItem*, std::string>>* made = nullptr);
 
 // Fills the index page with a Page item for each page from firstPage to lastPage that holds an
 // item (the index page itself left out), titled as that page, with its category's stock icon and

@@ -3,6 +3,7 @@
 #include "overlay_services/services.h"
 
 #include "overlay_services/installed_programs.h"
+#include "overlay_services/program_updates.h"
 
 #include "dialogs/dialogs.h"
 #include "dialogs/text_entry.h"
@@ -129,6 +130,8 @@ void EmptyMenuStart() {
     EndDialog();
     if (build) BuildMenuFromInstalledPrograms();
 }
+
+void MenuStart() { OfferProgramUpdate(); }
 
 void ReportOverlayLoad(int result) {
     if (result != 0) {

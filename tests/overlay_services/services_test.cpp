@@ -306,7 +306,7 @@ TEST_F(ServicesTest, TheBuiltOverlayFileHasEveryEntryPoint) {
     void* handle = dlopen(ovr.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     for (int n = 1; n <= 32; ++n) {
-        if (n == 26 || n == 27) continue;
+        if (n == 27) continue;
         std::string name = "ZkOverlayEntry" + std::to_string(n);
         EXPECT_NE(dlsym(handle, name.c_str()), nullptr) << name;
     }
