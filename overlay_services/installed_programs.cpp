@@ -145,14 +145,18 @@ bool FieldsOfProgram(const DesktopEntry& entry, const DesktopEnvironment& env, s
 
 std::string ProgramBatchText(const ProgramFields& fields, bool directRun) {
     std::string text;
+    // "%" doubled on both lines: the batch reads "%%" as one "%", never as a variable.
+    auto literal = [](const std::string& t) {
+        std::string out;
+        for (char c : t) {
+            out += c;
+            if (c == '%') out += '%';
+        }
+        return out;
+    };
     if (directRun && fields.Directory.size() >= 2 && fields.Directory[1] == ':')
-        text += fields.Directory.substr(0, 2) + "\r\nCD " + fields.Directory + "\r\n";
-    std::string line;
-    for (char c : fields.BatchLine) {
-        line += c;
-        if (c == '%') line += '%';
-    }
-    return text + line + "\r\n";
+        text += fields.Directory.substr(0, 2) + "\r\nCD " + literal(fields.Directory) + "\r\n";
+    return text + literal(fields.BatchLine) + "\r\n";
 }
 
 std::string FreeProgramBatchPath() {
