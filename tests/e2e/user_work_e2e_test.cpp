@@ -1,9 +1,13 @@
-// What a user made survives the run cycle: a launch reaches the directory it names whatever its
-// characters, and a terminal window that will not close never holds the start batch up.
+// What a user made survives: a launch reaches the directory it names whatever its characters, a
+// terminal window that will not close never holds the start batch up, and two menus that build
+// their items at the same moment each keep their own programs.
 #include "e2e_support.h"
+#include "menu_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+
+#include <set>
 
 using namespace e2e;
 
@@ -75,4 +79,52 @@ TEST_F(UserWork, ATerminalWindowThatIgnoresTheRequestToEndIsEndedForGood) {
     const std::string pid = ReadFile(pidFile);
     ASSERT_FALSE(pid.empty()) << "the terminal was never started";
     EXPECT_NE(kill(std::stoi(pid), 0), 0) << "the terminal still runs";
+}
+
+// Two menus of one install build their pages from the installed programs at the same moment, each
+// from a desktop of its own whose 40 command lines are too long for an item: every item's batch
+// file (ZKRUNnnn.BAT of the shared program directory) must run that menu's own program.
+TEST_F(UserWork, TwoMenusBuildingAtOnceEachKeepTheirOwnProgramBatches) {
+    constexpr int Programs = 40;
+    const std::vector<std::string> menus = {"ONE", "TWO"};
+    std::string script = "#!/bin/sh\n";
+    for (const std::string& name : menus) {
+        const fs::path desk = menu.Root() / ("desk-" + name);
+        for (int i = 0; i < Programs; ++i) {
+            const std::string n = std::to_string(i);
+            WriteFile(desk / "applications" / (name + n + ".desktop"),
+                      "[Desktop Entry]\nType=Application\nName=" + name + " " + n + "\nExec=true " + name + "-" + n +
+                          "-" + std::string(80, 'x') + "\nTerminal=true\nCategories=Game;\n");
+        }
+        fs::create_directories(menu.Root() / name);
+        // The menu file and ZK.INF of each menu are its own; the program directory is shared.
+        script += "ZK='C:\\" + name + "' XDG_DATA_DIRS='" + desk.string() + "' XDG_DATA_HOME='" +
+                  (desk / "none").string() + "' ./zk_prog '/MC:\\" + name + "\\MENU.TXT' '/CC:\\ZK\\BUILD.MAC' &\n";
+    }
+    script += "wait\n";
+    WriteFile(menu.Dir() / "both.sh", script);
+    fs::permissions(menu.Dir() / "both.sh", fs::perms::owner_all);
+    Macro macro;
+    macro.Enter()        // "Build a menu from the programs installed on this computer?" Yes
+        .AltX().Enter();  // Exit
+    WriteFile(menu.Dir() / "BUILD.MAC", macro.Text());
+    RunResult r = menu.Run("both.sh", {});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+
+    std::set<std::string> batches;
+    for (const std::string& name : menus) {
+        SCOPED_TRACE(name);
+        const SavedMenu saved = ParseMenu(ReadFile(menu.Root() / name / "MENU.TXT"));
+        ASSERT_EQ(saved.Items.size(), static_cast<std::size_t>(Programs)) << r.Output;
+        int own = 0;
+        for (const SavedItem& it : saved.Items) {
+            ASSERT_EQ(it.Command.rfind("C:\\ZK\\ZKRUN", 0), 0u) << it.Command;
+            EXPECT_TRUE(batches.insert(it.Command).second) << it.Command << " is named by two items";
+            const std::string file = ReadFile(menu.Dir() / it.Command.substr(6));
+            const std::string number = it.Title.substr(name.size() + 1);
+            if (file == "true " + name + "-" + number + "-" + std::string(80, 'x') + "\r\n") ++own;
+            else ADD_FAILURE() << it.Title << " runs " << file;
+        }
+        EXPECT_EQ(own, Programs);
+    }
 }

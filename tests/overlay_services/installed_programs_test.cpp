@@ -130,8 +130,17 @@ TEST_F(InstalledProgramsTest, BatchFilesRunTheWholeLine) {
     EXPECT_NE(host.find("printf"), std::string::npos);
     EXPECT_NE(host.find("'100%'"), std::string::npos) << host;
     EXPECT_EQ(fs::canonical(dir), fs::canonical(root / "W%PATH%K"));
-    // Free names are counted on from the ones taken.
-    EXPECT_EQ(ovl::FreeProgramBatchPath(), "C:\\ZK\\ZKRUN002.BAT");
+    // Free names are counted on from the ones taken, and each is taken for good when claimed:
+    // a second claim, as another menu's at the same moment, gets the next one.
+    EXPECT_EQ(ovl::ClaimProgramBatchPath(), "C:\\ZK\\ZKRUN002.BAT");
+    {
+        ovl::ClaimedProgramBatch unused;
+        unused.Path = ovl::ClaimProgramBatchPath();
+        EXPECT_EQ(unused.Path, "C:\\ZK\\ZKRUN003.BAT");
+        EXPECT_TRUE(DosFileExists(unused.Path));
+    }
+    EXPECT_FALSE(DosFileExists("C:\\ZK\\ZKRUN003.BAT")) << "a claim that was not kept is given up";
+    EXPECT_EQ(ovl::ClaimProgramBatchPath(), "C:\\ZK\\ZKRUN003.BAT");
 }
 
 TEST_F(InstalledProgramsTest, IconsAreAppendedToBothFilesInStep) {
