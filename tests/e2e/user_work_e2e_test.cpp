@@ -3,6 +3,7 @@
 // their items at the same moment each keep their own programs.
 #include "e2e_support.h"
 #include "menu_file.h"
+#include "desktop/xdg_tree.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -127,4 +128,35 @@ TEST_F(UserWork, TwoMenusBuildingAtOnceEachKeepTheirOwnProgramBatches) {
         }
         EXPECT_EQ(own, Programs);
     }
+}
+
+// A menu file named relative to where the menu starts (C:\ZK), edited with an icon imported from
+// a picture of another folder (C:\PICS, where the file chooser leaves the current directory): Done
+// saves the file that was read, with its .BAK beside it, and asks nothing, as it has not changed
+// on disk.
+TEST_F(UserWork, AnEditIsSavedIntoTheMenuFileThatWasReadWhereverTheChooserWent) {
+    constexpr int Alt = 128, AltM = Alt + 50, AltE = Alt + 18, AltO = Alt + 24, AltD = Alt + 32, End = 207, Down = 208;
+    const int stock = StockIconCount();
+    ASSERT_GT(stock, 0);
+    WriteFile(menu.Dir() / "NEW.TXT", ChessMenu());
+    xdg_test::WritePng(menu.Root() / "PICS" / "sun.png", 32, 32, [](int, int) { return xdg_test::Rgba{255, 255, 85, 255}; });
+    Macro macro;
+    macro.Key(AltM).Key(AltE).Keys("A")          // MODIFY, Edit, the Chess item
+        .Key(AltO).Keys("I")                       // Icon..., Import: the chooser lists C:\ as
+        .Key(Down).Key(Down).Key(Down).Key(Down)   // [C:] [D:] [BIN] [HOME] [PICS] ...:
+        .Enter().Key(End).Enter()                  // into PICS, and its picture
+        .Enter()                                   // the item editor: Ok, with the new icon
+        .Key(AltD)                                 // Done: the menu is saved
+        .AltX().Enter();                           // Exit, yes
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    RunResult r = menu.Run("zk_prog", {"/MNEW.TXT", "/CC:\\ZK\\RUN.MAC"});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    ASSERT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the session did not reach Exit\n" << r.Output;
+
+    const SavedMenu saved = ParseMenu(ReadFile(menu.Dir() / "NEW.TXT"));
+    ASSERT_EQ(saved.Items.size(), 1u);
+    EXPECT_EQ(saved.Items[0].Icon, stock) << "the edit is not in the menu file that was read";
+    EXPECT_EQ(ReadFile(menu.Dir() / "NEW.BAK"), ChessMenu());
+    for (const char* stray : {"NEW.TXT", "NEW.BAK", "ZK.INF", "ZK_APP.BAT"})
+        EXPECT_FALSE(fs::exists(menu.Root() / "PICS" / stray)) << stray << " was written where the chooser went";
 }
