@@ -45,6 +45,10 @@ int CreateResult(int err) {
 }  // namespace
 
 int DosCreateHostName(std::string_view name, DosHandle& out) {
+    return DosCreateHostName(name, out, HostNameLookup::DosMeaning);
+}
+
+int DosCreateHostName(std::string_view name, DosHandle& out, HostNameLookup lookup) {
     out = -1;
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
         name.find('\\') != std::string_view::npos || name.find(':') != std::string_view::npos ||
@@ -56,10 +60,13 @@ int DosCreateHostName(std::string_view name, DosHandle& out) {
     if (rc != DosOk) return rc;
     if (dosimpl::WritesRefused()) return DosAccessDenied;
 
-    // The entry this name means: the same host name, else one that differs only in case, else the
-    // file whose alias it is (so a file named like another's alias reaches that file).
+    // The entry this name means the DOS way: the same host name, else one that differs only in
+    // case, else the file whose alias it is (so a file named like another's alias reaches that
+    // file). Taken exactly, it is only the entry of that host name.
     std::string target(name);
-    if (dosimpl::DirNames* names = dosimpl::DirectoryNames(hostDir, &dirStat)) {
+    dosimpl::DirNames* names =
+        lookup == HostNameLookup::DosMeaning ? dosimpl::DirectoryNames(hostDir, &dirStat) : nullptr;
+    if (names) {
         const dosimpl::DirEntry* e = names->HostNoCase(name);
         std::string up = dosimpl::UpperAscii(name);
         if (!e && IsValid83Name(up)) e = names->Dos(up);

@@ -374,3 +374,149 @@ TEST_F(ZkzipWithZip, MethodsByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- nothing a user made is lost, nothing hostile gets through ----
+
+class ZkzipSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(std::string(ZK_BIN_DIR) + "/zkzip")) GTEST_SKIP() << "zkzip is not built in " ZK_BIN_DIR;
+        Work = zk_test::MakeTempDir("zkzip-safety-");
+    }
+    void TearDown() override {
+        if (!Work.empty()) fs::remove_all(Work);
+    }
+    std::string Write(const std::string& name, const Bytes& data) {
+        EXPECT_TRUE(WriteHostFile(Work + "/" + name, data));
+        return Work + "/" + name;
+    }
+    std::string Get(const std::string& rel) {
+        Bytes b;
+        if (!ReadHostFile(Work + "/" + rel, b)) return "<missing>";
+        return std::string(b.begin(), b.end());
+    }
+    static bool Have(const char* tool) {
+        return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    std::string Work;
+};
+
+// An entry whose CRC-32 does not match never takes an existing file's place, with -o or after a
+// "yes"; a name that was not there keeps the damaged data, as unzip keeps it.
+TEST_F(ZkzipSafety, ADamagedEntryNeverReplacesAFile) {
+    ZipBuilder z;
+    for (const char* name : {"good.txt", "bad.txt"}) {
+        ZipItem e;
+        e.Name = name;
+        e.Data = Bytes{'n', 'e', 'w', ' ', 'd', 'a', 't', 'a'};
+        z.Entries.push_back(e);
+    }
+    z.Entries[1].Crc = 0x12345678;
+    const std::string arc = Write("flip.zip", z.Build());
+    fs::create_directories(Work + "/old");
+    ASSERT_TRUE(WriteHostFile(Work + "/old/bad.txt", Bytes{'m', 'i', 'n', 'e'}));
+    ASSERT_TRUE(WriteHostFile(Work + "/old/good.txt", Bytes{'m', 'i', 'n', 'e'}));
+    ToolRun over = RunTool("x -o -d " + Work + "/old " + arc);
+    EXPECT_EQ(over.Exit, 2) << over.Err;
+    EXPECT_NE(over.Err.find("bad.txt: bad CRC-32"), std::string::npos) << over.Err;
+    EXPECT_EQ(Get("old/bad.txt"), "mine");
+    EXPECT_EQ(Get("old/good.txt"), "new data");
+    for (const auto& e : fs::directory_iterator(Work + "/old"))
+        EXPECT_NE(e.path().filename().string().rfind(".zk-", 0), 0u) << e.path();
+
+    ToolRun fresh = RunTool("x -d " + Work + "/new " + arc);
+    EXPECT_EQ(fresh.Exit, 2) << fresh.Err;
+    EXPECT_EQ(Get("new/bad.txt"), "new data");
+    if (Have("unzip")) {
+        int rc = std::system(("unzip -qq -d " + Work + "/unzip " + arc + " >/dev/null 2>&1 </dev/null").c_str());
+        EXPECT_EQ(WEXITSTATUS(rc), 2);
+        EXPECT_EQ(Get("unzip/bad.txt"), Get("new/bad.txt"));
+    }
+}
+
+// A small archive whose 300 central entries all point at one local entry (the overlap kind of
+// ZIP bomb) is refused whole before anything is written, as unzip refuses it; so is one whose
+// entries start inside another's data.
+TEST_F(ZkzipSafety, OverlappingEntriesAreRefused) {
+    ZipBuilder bomb;
+    ZipItem first;
+    first.Name = "f0";
+    first.Data = Bytes(1000, 'z');
+    bomb.Entries.push_back(first);
+    for (int i = 1; i < 300; ++i) {
+        ZipItem e = first;
+        e.Name = "f" + std::to_string(i);
+        e.PointsAt = 0;
+        bomb.Entries.push_back(e);
+    }
+    const std::string arc = Write("bomb.zip", bomb.Build());
+    // The second entry's data lies inside the first's (stored: the first "holds" the second).
+    ZipBuilder inner;
+    ZipItem outer, in;
+    in.Name = "in";
+    in.Data = Bytes(100, 'i');
+    outer.Name = "outer";
+    outer.Data = {};
+    inner.Entries = {outer, in};
+    Bytes quoted = inner.Build();
+    // Make the first entry's data run over the second one's local header and data.
+    const std::uint32_t span = 30 + 2 + 100;
+    for (std::size_t at : {std::size_t{18}, std::size_t{22}}) {  // local sizes of "outer"
+        quoted[at] = span & 0xFF;
+        quoted[at + 1] = span >> 8;
+    }
+    std::size_t cd = 0;
+    for (std::size_t i = 0; i + 4 <= quoted.size(); ++i)
+        if (quoted[i] == 'P' && quoted[i + 1] == 'K' && quoted[i + 2] == 1 && quoted[i + 3] == 2) { cd = i; break; }
+    for (std::size_t at : {cd + 20, cd + 24}) {
+        quoted[at] = span & 0xFF;
+        quoted[at + 1] = span >> 8;
+    }
+    const std::string arc2 = Write("quoted.zip", quoted);
+    for (const std::string& a : {arc, arc2}) {
+        SCOPED_TRACE(a);
+        for (const std::string& args : {"x -o -d " + Work + "/out " + a, "t " + a}) {
+            ToolRun r = RunTool(args);
+            EXPECT_EQ(r.Exit, 2) << r.Err;
+            EXPECT_NE(r.Err.find("entries overlap"), std::string::npos) << r.Err;
+        }
+        EXPECT_FALSE(fs::exists(Work + "/out/f0"));
+        EXPECT_FALSE(fs::exists(Work + "/out/outer"));
+        if (Have("unzip"))
+            EXPECT_NE(std::system(("unzip -tqq " + a + " >/dev/null 2>&1 </dev/null").c_str()), 0);
+    }
+}
+
+// An entry that decodes to more than its declared size is damaged: nothing past the declared
+// size is written, and it is reported.
+TEST_F(ZkzipSafety, AnEntryLongerThanDeclaredStopsAtItsSize) {
+    if (!Have("zip")) GTEST_SKIP() << "Debian's zip is not installed";
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\n";
+    Write("big.txt", Bytes(text.begin(), text.end()));
+    ASSERT_EQ(std::system(("cd " + Work + " && zip -q -9 def.zip big.txt && zip -q -0 sto.zip big.txt </dev/null").c_str()), 0);
+    for (const char* name : {"def.zip", "sto.zip"}) {
+        SCOPED_TRACE(name);
+        Bytes zip;
+        ASSERT_TRUE(ReadHostFile(Work + "/" + std::string(name), zip));
+        // The uncompressed size, in the local and the central header, says 1000 bytes.
+        auto patch = [&](std::size_t at) {
+            zip[at] = 1000 & 0xFF; zip[at + 1] = 1000 >> 8; zip[at + 2] = 0; zip[at + 3] = 0;
+        };
+        patch(22);
+        for (std::size_t i = 0; i + 4 <= zip.size(); ++i)
+            if (zip[i] == 'P' && zip[i + 1] == 'K' && zip[i + 2] == 1 && zip[i + 3] == 2) patch(i + 24);
+        const std::string arc = Write(std::string("lie-") + name, zip);
+        ToolRun x = RunTool("x -o -d " + Work + "/out " + arc);
+        EXPECT_EQ(x.Exit, 2) << x.Err;
+        EXPECT_NE(x.Err.find("goes on past the entry's size"), std::string::npos) << x.Err;
+        EXPECT_FALSE(fs::exists(Work + "/out/big.txt"));
+        ToolRun t = RunTool("t " + arc);
+        EXPECT_EQ(t.Exit, 2) << t.Err;
+        EXPECT_NE(t.Err.find("goes on past the entry's size"), std::string::npos) << t.Err;
+    }
+}
+
+}  // namespace

@@ -82,6 +82,9 @@ std::string Message(std::uint16_t status, const CentralHeader* h, int& exit) {
         case StatusNotZip: exit = ExitNoArchive; return "not a ZIP archive (no end of central directory record)";
         case StatusBadSignature: exit = ExitDamaged; return "damaged central directory (an unknown record where an entry should be)";
         case StatusNoEntries: exit = ExitNoEntries; return "the archive holds no entries";
+        case StatusOverlap:
+            exit = ExitDamaged;
+            return "entries overlap: their data share bytes (a ZIP bomb, not an archive); nothing extracted";
         case StatusReadPastEnd:
             exit = ExitDamaged;
             return "the archive is cut short (" + reason("it ends inside a record") + ")";
@@ -149,7 +152,8 @@ bool OpenWithEntries(const std::string& archive, const PathString& dos, EntryLis
     std::uint16_t status = ArchiveStatus;
     FreeEntryList(list);
     CloseArchive();
-    if (status < 10000 && status != StatusNotZip && status != StatusBadSignature && status != StatusReadPastEnd) {
+    if (status < 10000 && status != StatusNotZip && status != StatusBadSignature && status != StatusReadPastEnd &&
+        status != StatusOverlap) {
         std::fprintf(stderr, "zkzip: %s: cannot find or open the archive (%s)\n", archive.c_str(),
                      StatusText(status).c_str());
         Note(ExitNoArchive);
