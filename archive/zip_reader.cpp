@@ -561,14 +561,30 @@ void BuildEntryList(EntryList& list) {
         if ((rc = dir.Read(buf, CentralHeaderSize)) != 0) break;
         CentralHeader h;
         ParseCentral(buf, h);
-        char name[79];
-        std::size_t kept = std::min<std::size_t>(h.NameLength, sizeof name);
-        if ((rc = dir.Read(name, kept)) != 0) break;
-        dir.Skip(std::int64_t{h.NameLength} - kept + h.ExtraLength + h.CommentLength);
         auto* node = new (std::nothrow) EntryNode;
         if (!node) { rc = StatusNoMemory; break; }
         node->Header = h;
-        node->Name.Assign(std::string_view(name, kept));
+        if (Extras) {
+            // The whole name and the extra field (names in other encodings, Zip64 sizes).
+            node->FullName.resize(h.NameLength);
+            node->Extra.resize(h.ExtraLength);
+            if ((rc = dir.Read(node->FullName.data(), h.NameLength)) != 0 ||
+                (rc = dir.Read(node->Extra.data(), h.ExtraLength)) != 0) {
+                delete node;
+                break;
+            }
+            dir.Skip(h.CommentLength);
+            node->Name.Assign(std::string_view(node->FullName).substr(0, 79));
+        } else {
+            char name[79];
+            std::size_t kept = std::min<std::size_t>(h.NameLength, sizeof name);
+            if ((rc = dir.Read(name, kept)) != 0) {
+                delete node;
+                break;
+            }
+            dir.Skip(std::int64_t{h.NameLength} - kept + h.ExtraLength + h.CommentLength);
+            node->Name.Assign(std::string_view(name, kept));
+        }
         if (list.Tail) list.Tail->Next = node; else list.Head = node;
         list.Tail = node;
         ++list.Count;
@@ -607,7 +623,12 @@ namespace {
 // decoded and its CRC-32 matched: with staged given it is left beside its place for the caller
 // to put there (or to drop), else it is put there at once. A new name damaged only in its CRC is
 // kept, as unzip keeps it; any other failure leaves nothing.
-void ExtractOne(const EntryNode& entry, const PathString& outputName, std::vector<DosStagedFile>* staged) {
+struct OutputPlace {
+    const std::string* HostDir = nullptr;  // null: the DOS current directory, under a DOS name
+    std::string_view Name;
+};
+
+void ExtractOne(const EntryNode& entry, const OutputPlace& place, std::vector<DosStagedFile>* staged) {
     const CentralHeader& h = entry.Header;
     ArchiveReason = nullptr;
     ArchiveStatus = Refusal(h);
@@ -625,12 +646,15 @@ void ExtractOne(const EntryNode& entry, const PathString& outputName, std::vecto
     PathString checked;
     OutputTarget out;
     out.Size = h.UncompressedSize;
-    if (!MakeOutputName(outputName.View(), checked) || !(checked == outputName)) {
+    if (place.HostDir) {
+        rc = DosCreateHostNameIn(*place.HostDir, place.Name, out.File, HostNameLookup::Exact);
+        if (rc != 0 && rc != DosWriteError && rc != DosWriteProtected) rc = StatusCannotCreate;
+    } else if (!MakeOutputName(place.Name, checked) || checked.View() != place.Name) {
         rc = StatusCannotCreate;
     } else {
         const HostNameLookup lookup =
             Extras && Extras->ExactHostNames ? HostNameLookup::Exact : HostNameLookup::DosMeaning;
-        rc = DosCreateHostName(outputName.View(), out.File, lookup);
+        rc = DosCreateHostName(place.Name, out.File, lookup);
         if (rc != 0 && rc != DosPathNotFound && rc != DosInvalidDrive && rc != DosWriteError &&
             rc != DosDriveNotReady)
             rc = StatusCannotCreate;
@@ -660,7 +684,13 @@ void ExtractOne(const EntryNode& entry, const PathString& outputName, std::vecto
 
 }  // namespace
 
-void ExtractEntry(const EntryNode& entry, const PathString& outputName) { ExtractOne(entry, outputName, nullptr); }
+void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
+    ExtractOne(entry, OutputPlace{nullptr, outputName.View()}, nullptr);
+}
+
+void ExtractEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName) {
+    ExtractOne(entry, OutputPlace{&hostDir, hostName}, nullptr);
+}
 
 void TestEntry(const EntryNode& entry) {
     const CentralHeader& h = entry.Header;
@@ -689,7 +719,7 @@ void ExtractFiles() {
         PathString name;
         MakeOutputName(node->Name.View(), name);
         if (NameHook) NameHook(node->Header.Method, name);
-        ExtractOne(*node, name, &staged);
+        ExtractOne(*node, OutputPlace{nullptr, name.View()}, &staged);
         if (ResultHook) {
             if (!ResultHook(*node, name, ArchiveStatus)) break;
             ArchiveStatus = 0;

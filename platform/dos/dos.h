@@ -188,6 +188,10 @@ int DosCreateHostName(std::string_view name, DosHandle& out);
 // and never reaches another file through its alias).
 enum class HostNameLookup { DosMeaning, Exact };
 int DosCreateHostName(std::string_view name, DosHandle& out, HostNameLookup lookup);
+// As DosCreateHostName, in a host folder given by its path instead of the DOS current
+// directory (for an extraction whose folders are deeper than a DOS path reaches). The name is
+// one host name component (at most 255 bytes).
+int DosCreateHostNameIn(const std::string& hostDir, std::string_view name, DosHandle& out, HostNameLookup lookup);
 // True when the handle (of DosCreateHostName) replaces a file already there once it is placed.
 bool DosReplacesFile(DosHandle h);
 // A file of DosCreateHostName closed complete but, when it replaces another, not yet in that
