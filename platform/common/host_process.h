@@ -36,3 +36,7 @@ HostRun HostShellRun(const std::string& command, const std::string& directory);
 
 // The host path of the running program's own file; "" when the host does not tell.
 std::string HostProgramPath();
+
+// While held, the signals that end a program (SIGHUP, SIGINT, SIGQUIT, SIGTERM) wait, and come
+// when it is released: for a few steps that must not be cut in two.
+void HoldHostTermination(bool hold);
