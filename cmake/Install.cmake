@@ -75,3 +75,8 @@ endforeach()
 install(FILES ${ZK_INSTALL_WORK}/net.iconara.iconara.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${ZK_INSTALL_WORK}/iconara.1.gz ${ZK_INSTALL_WORK}/zkzip.1.gz DESTINATION share/man/man1)
 install(FILES ${ZK_PACKAGING_DIR}/copyright ${ZK_INSTALL_WORK}/changelog.Debian.gz DESTINATION ${ZK_INSTALL_DOC_DIR})
+
+# The end-to-end tests install the build into a prefix of their own.
+if(TARGET test_e2e)
+  add_dependencies(test_e2e zk_install_files zkzip zk_install zk_help zk_icons zk_demo_menu)
+endif()
