@@ -1,13 +1,13 @@
 # cmake --install: the menu as Linux software under a prefix (and DESTDIR), relocatable:
 #   bin/iconara                the start batch (zk), and bin/zkzip
-#   lib/iconara/               the menu program and its overlay
+#   libexec/iconara/           the menu program and its overlay
 #   share/iconara/             help, icon files, demo menu (copied into each user's own menu)
 #   share/applications/iconara.desktop, share/icons/hicolor/<size>/apps/iconara.png,
 #   share/metainfo/, share/man/man1/
 # The start batch finds lib/ and share/ beside its own bin/, wherever the prefix is, and keeps
 # each user's menu under $XDG_DATA_HOME/iconara: nothing is written under the prefix.
 set(ZK_INSTALL_BIN_DIR bin)
-set(ZK_INSTALL_PROGRAM_DIR lib/iconara)
+set(ZK_INSTALL_PROGRAM_DIR libexec/iconara)
 set(ZK_INSTALL_DATA_DIR share/iconara)
 set(ZK_INSTALL_DOC_DIR share/doc/iconara)
 target_compile_definitions(zk_batch PRIVATE
@@ -43,7 +43,7 @@ set(gz_files)
 foreach(src iconara.1 zkzip.1 changelog)
   configure_file(${ZK_PACKAGING_DIR}/${src} ${ZK_INSTALL_WORK}/${src} @ONLY)
   if(src STREQUAL "changelog")
-    set(gz ${ZK_INSTALL_WORK}/changelog.Debian.gz)
+    set(gz ${ZK_INSTALL_WORK}/changelog.gz)
   else()
     set(gz ${ZK_INSTALL_WORK}/${src}.gz)
   endif()
@@ -57,11 +57,15 @@ endforeach()
 configure_file(${ZK_PACKAGING_DIR}/net.iconara.iconara.metainfo.xml ${ZK_INSTALL_WORK}/net.iconara.iconara.metainfo.xml @ONLY)
 add_custom_target(zk_install_files ALL DEPENDS ${icon_files} ${gz_files})
 
-# The programs.
-install(PROGRAMS $<TARGET_FILE:zk> DESTINATION ${ZK_INSTALL_BIN_DIR} RENAME iconara)
-install(PROGRAMS $<TARGET_FILE:zkzip> DESTINATION ${ZK_INSTALL_BIN_DIR})
-install(PROGRAMS $<TARGET_FILE:zk_prog> DESTINATION ${ZK_INSTALL_PROGRAM_DIR})
-install(FILES $<TARGET_FILE:zk_overlay> DESTINATION ${ZK_INSTALL_PROGRAM_DIR})
+# The programs. The start batch goes on PATH under the product's name: the same program as the
+# staged zk, built once more under that name (installed targets can be stripped, renamed files
+# cannot).
+add_executable(zk_command ${CMAKE_SOURCE_DIR}/zk/zk_main.cpp)
+target_link_libraries(zk_command PRIVATE zk_batch)
+set_target_properties(zk_command PROPERTIES OUTPUT_NAME iconara RUNTIME_OUTPUT_DIRECTORY ${ZK_INSTALL_WORK}/bin)
+install(TARGETS zk_command zkzip RUNTIME DESTINATION ${ZK_INSTALL_BIN_DIR})
+install(TARGETS zk_prog RUNTIME DESTINATION ${ZK_INSTALL_PROGRAM_DIR})
+install(TARGETS zk_overlay LIBRARY DESTINATION ${ZK_INSTALL_PROGRAM_DIR} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The data of a menu, as the build stages it.
 install(FILES
     ${ZK_STAGE_DIR}/ZK.HLP ${ZK_STAGE_DIR}/ZK_COLOR.DEF ${ZK_STAGE_DIR}/ZK_MONO.DEF
@@ -74,7 +78,7 @@ foreach(size IN LISTS ZK_ICON_SIZES)
 endforeach()
 install(FILES ${ZK_INSTALL_WORK}/net.iconara.iconara.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${ZK_INSTALL_WORK}/iconara.1.gz ${ZK_INSTALL_WORK}/zkzip.1.gz DESTINATION share/man/man1)
-install(FILES ${ZK_PACKAGING_DIR}/copyright ${ZK_INSTALL_WORK}/changelog.Debian.gz DESTINATION ${ZK_INSTALL_DOC_DIR})
+install(FILES ${ZK_PACKAGING_DIR}/copyright ${ZK_INSTALL_WORK}/changelog.gz DESTINATION ${ZK_INSTALL_DOC_DIR})
 
 # The end-to-end tests install the build into a prefix of their own.
 if(TARGET test_e2e)

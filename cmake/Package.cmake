@@ -4,10 +4,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME iconara)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Iconara developers")
-set(CPACK_PACKAGE_CONTACT "Iconara developers <iconara@localhost>")
+set(CPACK_PACKAGE_CONTACT "Iconara developers <iconara@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "graphical program-launcher menu of icon pages")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "graphical program-launcher menu of icon pages
- Iconara fills a window with up to 50 pages of icons, each starting a program,
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Iconara fills a window with up to 50 pages of icons, each starting a program,
  showing another page, playing a keystroke macro or dialling a number. Icons
  are chosen with the mouse or by their speed key, and the menu is edited in
  place. Programs run on DOS-style drives mapped onto the user's folders; DOS

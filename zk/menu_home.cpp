@@ -8,7 +8,7 @@
 #define ZK_INSTALL_BIN_DIR "bin"
 #endif
 #ifndef ZK_INSTALL_PROGRAM_DIR
-#define ZK_INSTALL_PROGRAM_DIR "lib/iconara"
+#define ZK_INSTALL_PROGRAM_DIR "libexec/iconara"
 #endif
 #ifndef ZK_INSTALL_DATA_DIR
 #define ZK_INSTALL_DATA_DIR "share/iconara"

@@ -1,5 +1,5 @@
 // An installed menu: the start command in PREFIX/bin, the menu program and the overlay in
-// PREFIX/lib/iconara, the help, icon files and demo menu in PREFIX/share/iconara. Nothing is
+// PREFIX/libexec/iconara, the help, icon files and demo menu in PREFIX/share/iconara. Nothing is
 // written there: each user has a menu directory of their own, $XDG_DATA_HOME/iconara (by default
 // ~/.local/share/iconara), made on the first start. It is the menu program's program directory:
 // links there lead to the installed program, overlay and help (so an upgrade is seen at once),
@@ -9,7 +9,7 @@
 #include <string>
 
 struct InstalledLayout {
-    std::string ProgramFiles;  // PREFIX/lib/iconara
+    std::string ProgramFiles;  // PREFIX/libexec/iconara
     std::string DataFiles;     // PREFIX/share/iconara
 };
 

@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(Installed, ThePrefixHoldsTheCommandTheProgramsTheDataAndWhatTheDesktopReads) {
-    for (const char* file : {"bin/iconara", "bin/zkzip", "lib/iconara/zk_prog", "lib/iconara/ZK_PROG.OVR",
+    for (const char* file : {"bin/iconara", "bin/zkzip", "libexec/iconara/zk_prog", "libexec/iconara/ZK_PROG.OVR",
                              "share/iconara/ZK.HLP", "share/iconara/ZK_COLOR.DEF", "share/iconara/ZK_MONO.DEF",
                              "share/iconara/MENU.TXT", "share/iconara/DEMO.MAC", "share/applications/iconara.desktop",
                              "share/metainfo/net.iconara.iconara.metainfo.xml", "share/man/man1/iconara.1.gz",
@@ -106,12 +106,12 @@ TEST_F(Installed, DestdirPutsTheTreeUnderItWithThePrefixInside) {
                             (root_ / "destdir.log").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFile(root_ / "destdir.log");
     EXPECT_TRUE(fs::is_regular_file(dest / "usr/bin/iconara"));
-    EXPECT_TRUE(fs::is_regular_file(dest / "usr/lib/iconara/zk_prog"));
+    EXPECT_TRUE(fs::is_regular_file(dest / "usr/libexec/iconara/zk_prog"));
     EXPECT_TRUE(fs::is_regular_file(dest / "usr/share/icons/hicolor/48x48/apps/iconara.png"));
 }
 
 TEST_F(Installed, EveryProgramAnswersHelpAndVersionOnStandardOutput) {
-    for (const std::string program : {"bin/iconara", "lib/iconara/zk_prog"}) {
+    for (const std::string program : {"bin/iconara", "libexec/iconara/zk_prog"}) {
         const std::string path = (prefix_ / program).string();
         RunResult version = Run(path + " --version 2>/dev/null");
         EXPECT_EQ(version.Status, 0) << program;
@@ -134,7 +134,7 @@ TEST_F(Installed, TheFirstStartMakesTheUsersMenuAndNothingIsWrittenUnderThePrefi
     ASSERT_TRUE(fs::is_directory(MenuDir())) << first.Output;
     EXPECT_EQ(ReadFile(MenuDir() / "MENU.TXT"), ReadFile(prefix_ / "share/iconara/MENU.TXT")) << "the demo menu";
     EXPECT_EQ(ReadFile(MenuDir() / "ZK_COLOR.DEF"), ReadFile(prefix_ / "share/iconara/ZK_COLOR.DEF"));
-    EXPECT_EQ(fs::read_symlink(MenuDir() / "zk_prog"), prefix_ / "lib/iconara/zk_prog");
+    EXPECT_EQ(fs::read_symlink(MenuDir() / "zk_prog"), prefix_ / "libexec/iconara/zk_prog");
 
     // A run of its own: the next page, then Exit; settings and batch go to the user's menu.
     WriteFile(MenuDir() / "PAGE2.MAC", Macro().PgDn().AltX().Enter().Text());
@@ -161,7 +161,7 @@ TEST_F(Installed, AMovedPrefixStillRunsAndTheUsersLinksFollowIt) {
     WriteFile(MenuDir() / "PAGE2.MAC", Macro().PgDn().AltX().Enter().Text());
     RunResult r = Run("\"$ICONARA\" /CPAGE2.MAC");
     ASSERT_EQ(r.Status, 0) << r.Output;
-    EXPECT_EQ(fs::read_symlink(MenuDir() / "ZK_PROG.OVR"), moved / "lib/iconara/ZK_PROG.OVR");
+    EXPECT_EQ(fs::read_symlink(MenuDir() / "ZK_PROG.OVR"), moved / "libexec/iconara/ZK_PROG.OVR");
     EXPECT_EQ(static_cast<unsigned char>(ReadFile(MenuDir() / "ZK.INF")[40]), 2) << r.Output;
 }
 
