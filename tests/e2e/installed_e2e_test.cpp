@@ -162,7 +162,9 @@ TEST_F(Installed, AMovedPrefixStillRunsAndTheUsersLinksFollowIt) {
     RunResult r = Run("\"$ICONARA\" /CPAGE2.MAC");
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(fs::read_symlink(MenuDir() / "ZK_PROG.OVR"), moved / "libexec/iconara/ZK_PROG.OVR");
-    EXPECT_EQ(static_cast<unsigned char>(ReadFile(MenuDir() / "ZK.INF")[40]), 2) << r.Output;
+    const std::string inf = ReadFile(MenuDir() / "ZK.INF");
+    ASSERT_EQ(inf.size(), 479u) << r.Output;
+    EXPECT_EQ(static_cast<unsigned char>(inf[40]), 2) << r.Output;
 }
 
 TEST_F(Installed, ASecondStartOnTheSameMenuEndsAndLeavesTheRunningOneAlone) {
@@ -210,7 +212,14 @@ TEST_F(Installed, TheWindowIsOfClassIconaraWithItsIconAndASecondStartOpensNoSeco
               "settle 0\n"
               "xprop -id $win WM_CLASS\n"
               "xprop -id $win _NET_WM_ICON | head -n 1\n"
+              // Another window over the menu's, when there is a terminal program to show one.
+              "if command -v xterm >/dev/null; then xterm -geometry 200x70+0+0 & cover=$!; "
+              "timeout 20 xdotool search --sync --class '^xterm$' >/dev/null; fi\n"
               "\"$ICONARA\"; echo second=$?\n"
+              "sleep 0.5\n"
+              // The windows from the top down: the menu's first again.
+              "echo top=$(xwininfo -root -children | grep -E '\\(\"(iconara|xterm)\" ' | head -n 1)\n"
+              "[ -n \"$cover\" ] && kill $cover\n"
               "echo windows=$(xdotool search --class '^iconara$' | wc -l)\n"
               "n=$(frames); xdotool mousemove --window $win 10 60 key alt+x; settle $n\n"
               "xdotool key Return\n"
@@ -223,6 +232,39 @@ TEST_F(Installed, TheWindowIsOfClassIconaraWithItsIconAndASecondStartOpensNoSeco
     EXPECT_EQ(ReadFile(MenuDir() / "ZK_APP.BAT"), "CD \\\r\n") << "the first menu was left by Exit";
     EXPECT_NE(r.Output.find("second=0"), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("windows=1\n"), std::string::npos) << r.Output;
+    if (HaveProgram("xterm")) EXPECT_NE(r.Output.find("(\"iconara\" \"iconara\")", r.Output.find("top=")), std::string::npos)
+        << "the second start did not bring the menu's window to the front:\n" << r.Output;
+}
+
+// The Debian package, made from the build by cpack into the test's own folder, unpacked there
+// and run from where it lies.
+TEST_F(Installed, TheDebianPackageDeclaresItsDependenciesAndRunsUnpackedAnywhere) {
+    for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
+        if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    const fs::path out = root_ / "package";
+    RunResult made = Run("cpack -G DEB -B '" + out.string() + "' --config '" ZK_BUILD_DIR "/CPackConfig.cmake'", {}, 300);
+    ASSERT_EQ(made.Status, 0) << made.Output;
+    const fs::path deb = out / (std::string("iconara_") + ZK_VERSION + "_amd64.deb");
+    ASSERT_TRUE(fs::exists(deb)) << made.Output;
+    RunResult depends = Run("dpkg-deb -f '" + deb.string() + "' Depends");
+    for (const char* lib : {"libsdl2", "libpng", "libc6"}) EXPECT_NE(depends.Output.find(lib), std::string::npos) << depends.Output;
+    if (HaveProgram("lintian")) {
+        RunResult lint = Run("lintian '" + deb.string() + "' 2>/dev/null; true", {}, 300);
+        EXPECT_EQ(lint.Output.find("E: "), std::string::npos) << lint.Output;
+    }
+    const fs::path unpacked = root_ / "unpacked";
+    ASSERT_EQ(Run("dpkg-deb -x '" + deb.string() + "' '" + unpacked.string() + "'").Status, 0);
+    for (const char* file : {"usr/bin/iconara", "usr/share/applications/iconara.desktop", "usr/share/man/man1/iconara.1.gz"})
+        EXPECT_TRUE(fs::exists(unpacked / file)) << file;
+    prefix_ = unpacked / "usr";
+    ASSERT_EQ(Run("\"$ICONARA\"").Status, 0);
+    WriteFile(MenuDir() / "PAGE2.MAC", Macro().PgDn().AltX().Enter().Text());
+    RunResult r = Run("\"$ICONARA\" /CPAGE2.MAC");
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(fs::read_symlink(MenuDir() / "zk_prog"), unpacked / "usr/libexec/iconara/zk_prog");
+    const std::string inf = ReadFile(MenuDir() / "ZK.INF");
+    ASSERT_EQ(inf.size(), 479u) << r.Output;
+    EXPECT_EQ(static_cast<unsigned char>(inf[40]), 2) << r.Output;
 }
 
 }  // namespace
