@@ -45,6 +45,15 @@ bool WaitFor(Done done, int seconds = 20) {
 
 bool AnyFileIn(const fs::path& dir) { return fs::exists(dir) && !fs::is_empty(dir); }
 
+// The finished screenshots of a folder (a picture being written is named *.part), in order.
+std::vector<fs::path> ShotFiles(const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".png") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 class RecordMacroSession : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,13 +80,13 @@ protected:
         running.join();
         return result;
     }
-    // Types keys into the menu's window (xdotool key names).
+    // Types keys into the menu's window (xdotool key names). The window takes them in order;
+    // what they did is awaited by the caller.
     void Type(const std::string& keys) {
         const std::string cmd = "DISPLAY=" + server.Name() +
                                 " xdotool search --sync --name Iconara windowfocus --sync key --delay 150 " + keys +
                                 " </dev/null >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     fs::path MacroPath() const { return menu.Dir() / "MACRO001.MAC"; }
     int SavedMacroMode() const {
@@ -147,7 +156,14 @@ TEST_F(RecordMacroSession, RecordedInTheWindowAcrossARestartAndPlayedBack) {
     const fs::path shots2 = menu.Root() / "shots2";
     StartWindowed({}, shots2);
     ASSERT_TRUE(WaitFor([&] { return AnyFileIn(shots2); })) << "the menu did not start waiting for input";
+    const std::size_t before = ShotFiles(shots2).size();
     Type("F10");
+    // The recording's banner leaves the status line: a new screen without it.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<fs::path> files = ShotFiles(shots2);
+        Picture last;
+        return files.size() > before && ReadPicture(files.back(), last) && MacroBannerWidth(last) == 0;
+    })) << "F10 did not end the recording on the screen";
     Type("alt+x Return");
     RunResult second = Finish();
     ASSERT_EQ(second.Status, 0) << second.Output;
