@@ -158,7 +158,9 @@ std::string ImportBatchOf(const MenuItem& item) {
 // One new program onto its category's last page with room, else a new page of the category.
 bool AddProgram(const DesktopEntry& entry, const DesktopEnvironment& env, const IconThemeSearch& search,
                 IconAppender& icons, std::map<std::string, std::int16_t>& made, ProgramTies& ties) {
-    const std::string batch = FreeProgramBatchPath();
+    ClaimedProgramBatch claim;
+    claim.Path = ClaimProgramBatchPath();
+    const std::string& batch = claim.Path;
     ProgramFields fields;
     if (!FieldsOfProgram(entry, env, batch, fields)) return false;
     const std::string category = MainCategoryTitle(entry);
@@ -201,6 +203,7 @@ bool AddProgram(const DesktopEntry& entry, const DesktopEnvironment& env, const 
     if (!fields.BatchLine.empty()) {
         const std::string text = ProgramBatchText(fields, !entry.Terminal);
         DosReplaceFile(batch, text.data(), text.size());
+        claim.Kept = true;
     }
     ties.Items[ProgramItemHash(*item)] = entry.Id;
     return true;
