@@ -8,6 +8,7 @@
 #include "platform/bios/bios.h"
 #include "platform/display/display.h"
 #include "platform/graphics/graph.h"
+#include "platform/graphics/planar_image.h"
 #include "platform/mouse/mouse.h"
 
 #include <cctype>
@@ -75,22 +76,13 @@ bool ParseMode(const std::string& text, ModeEntry& out) {
 // The icon: a 32x32 diamond of colour rings with a black corner field, built in the image format
 // of GetImage/PutImage (as the icon files store it).
 std::vector<std::uint8_t> MakeIcon(int colors) {
-    const int size = 32, bytesPerRow = 4, planes = colors > 2 ? 4 : 1;
-    std::vector<std::uint8_t> image(4 + static_cast<std::size_t>(size) * planes * bytesPerRow, 0);
-    image[0] = size - 1;
-    image[2] = size - 1;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const int d = std::abs(x - 15) + std::abs(y - 15);
-            int colour = d > 15 ? 0 : 15 - d;          // rings of all colours, white at the centre
-            if (colors <= 2) colour = (d / 3) % 2;     // stripes in two-colour modes
-            for (int p = 0; p < planes; ++p) {
-                if (!(colour & (1 << p))) continue;
-                const std::size_t at = 4 + (static_cast<std::size_t>(y) * planes + p) * bytesPerRow + x / 8;
-                image[at] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-            }
-        }
-    }
+    const int planes = colors > 2 ? 4 : 1;
+    std::vector<std::uint8_t> image(planar::ImageBytes(planar::IconSide, planar::IconSide, planes));
+    planar::Encode(image.data(), planar::IconSide, planar::IconSide, planes, [&](int x, int y) {
+        const int d = std::abs(x - 15) + std::abs(y - 15);
+        if (colors <= 2) return (d / 3) % 2;   // stripes in two-colour modes
+        return d > 15 ? 0 : 15 - d;            // rings of all colours, white at the centre
+    });
     return image;
 }
 
