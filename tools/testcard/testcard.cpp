@@ -6,6 +6,7 @@
 // headless and writes the screen (with --all, one PNG per mode into DIR); without it the card is
 // shown in a window until a key is pressed or the window is closed.
 #include "platform/bios/bios.h"
+#include "platform/common/host_files.h"
 #include "platform/display/display.h"
 #include "platform/graphics/graph.h"
 #include "platform/graphics/planar_image.h"
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -285,10 +285,7 @@ int main(int argc, char** argv) {
         list.assign(std::begin(Modes), std::end(Modes));
     else
         list.push_back(chosen);
-    if (all && !png.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(png, ec);
-    }
+    if (all && !png.empty()) MakeHostFolders(png);
 
     int failures = 0;
     for (const ModeEntry& m : list) {
@@ -305,7 +302,7 @@ int main(int argc, char** argv) {
                 char name[64];
                 std::snprintf(name, sizeof name, "%s-%d-%dx%d.png", m.DriverName, m.Mode, GetMaxX() + 1,
                               GetMaxY() + 1);
-                file = (std::filesystem::path(png) / name).string();
+                file = png + (png.back() == '/' ? "" : "/") + name;
             }
             if (!WritePng(ActiveFrameBuffer(), file)) {
                 std::fprintf(stderr, "testcard: cannot write %s\n", file.c_str());
