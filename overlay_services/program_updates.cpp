@@ -226,6 +226,7 @@ bool Offer(ProgramTies& ties, const DesktopEnvironment& env, std::uint64_t signa
     SetMouseCursor(ArrowCursor);
     ties.Signature = signature;
     if (changes.Empty()) {
+        for (const std::string& id : changes.Forgotten) ties.Known.erase(id);
         WriteProgramTies(menuFile, ties);
         return false;
     }
@@ -311,10 +312,17 @@ ProgramChanges ChangesSince(const ProgramTies& ties, const std::vector<DesktopEn
         present.insert(e.Id);
         if (!ties.Known.count(e.Id)) changes.Added.push_back(&e);
     }
+    // Only ties of items still on the menu as the import wrote them: a removed program whose item
+    // the user changed or deleted leaves nothing to take off.
+    std::set<std::uint64_t> onMenu;
+    for (int page = 1; page <= PageCount; ++page)
+        for (const MenuItem* item = PageItems[page]; item; item = item->Next) onMenu.insert(ProgramItemHash(*item));
     std::set<std::string> gone;
     for (const auto& [hash, id] : ties.Items)
-        if (!present.count(id)) gone.insert(id);
+        if (!present.count(id) && onMenu.count(hash)) gone.insert(id);
     changes.Removed.assign(gone.begin(), gone.end());
+    for (const std::string& id : ties.Known)
+        if (!present.count(id)) changes.Forgotten.push_back(id);
     return changes;
 }
 
@@ -337,9 +345,15 @@ int UpdateProgramPages(ProgramTies& ties, const ProgramChanges& changes, const D
         }
         if (emptied) DropFromIndex(page);
     }
+    // Ties of items that are no longer on the menu as the import wrote them go: such an item is
+    // the user's now, or gone.
+    std::set<std::uint64_t> onMenu;
+    for (int page = 1; page <= PageCount; ++page)
+        for (const MenuItem* item = PageItems[page]; item; item = item->Next) onMenu.insert(ProgramItemHash(*item));
     for (auto it = ties.Items.begin(); it != ties.Items.end();)
-        it = removed.count(it->second) ? ties.Items.erase(it) : std::next(it);
-    for (const std::string& id : changes.Removed) ties.Known.erase(id);
+        it = onMenu.count(it->first) ? std::next(it) : ties.Items.erase(it);
+    // So that a program installed again later is offered again.
+    for (const std::string& id : changes.Forgotten) ties.Known.erase(id);
 
     if (!changes.Added.empty()) {
         IconAppender icons;

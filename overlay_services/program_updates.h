@@ -40,7 +40,8 @@ int WriteProgramTies(std::string_view menuFile, const ProgramTies& ties);
 // What an update would do.
 struct ProgramChanges {
     std::vector<const DesktopEntry*> Added;  // installed, and no item was ever made for them
-    std::vector<std::string> Removed;        // ids that were tied to items and are gone
+    std::vector<std::string> Removed;        // gone, and tied to items still on the menu as built
+    std::vector<std::string> Forgotten;      // every known id that is no longer installed
     bool Empty() const { return Added.empty() && Removed.empty(); }
 };
 ProgramChanges ChangesSince(const ProgramTies& ties, const std::vector<DesktopEntry>& installed);

@@ -207,7 +207,8 @@ TEST_F(InstalledProgramsSession, TheBuiltMenuKeepsUpWithInstallsAndRemovals) {
     fs::remove(tree_->System() / "applications" / "writer.desktop");
     fs::remove(tree_->Extra() / "applications" / "long.desktop");
     Macro update;
-    update.Enter();  // "Programs since the menu was built: 2 new, 2 removed. Update it?" Yes
+    update.Enter();  // "Programs since the menu was built: 2 new, 1 removed. Update it?" Yes (the
+                     // renamed item is the user's)
     update.AltX().Enter();
     r = Run(update);
     ASSERT_EQ(r.Status, 0) << r.Output;
