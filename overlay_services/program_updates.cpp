@@ -248,6 +248,11 @@ bool Offer(ProgramTies& ties, const DesktopEnvironment& env, std::uint64_t signa
     return true;
 }
 
+// An id the ties file can hold on one line: a file name may hold a line end, which would split it.
+bool TieableId(const std::string& id) {
+    return !id.empty() && std::none_of(id.begin(), id.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
 }  // namespace
 
 std::string ProgramTiesPath(std::string_view menuFile) { return ForceExtension(menuFile, ".XDG").Str(); }
@@ -309,6 +314,7 @@ ProgramChanges ChangesSince(const ProgramTies& ties, const std::vector<DesktopEn
     ProgramChanges changes;
     std::set<std::string> present;
     for (const DesktopEntry& e : installed) {
+        if (!TieableId(e.Id)) continue;  // never tied, so never offered nor taken off
         present.insert(e.Id);
         if (!ties.Known.count(e.Id)) changes.Added.push_back(&e);
     }
@@ -374,8 +380,10 @@ ProgramTies TiesOfBuild(const std::vector<std::pair<MenuItem*, std::string>>& ma
                         const std::vector<DesktopEntry>& installed, const DesktopEnvironment& env) {
     ProgramTies ties;
     ties.Signature = ApplicationsSignature(env);
-    for (const auto& [item, id] : made) ties.Items[ProgramItemHash(*item)] = id;
-    for (const DesktopEntry& e : installed) ties.Known.insert(e.Id);
+    for (const auto& [item, id] : made)
+        if (TieableId(id)) ties.Items[ProgramItemHash(*item)] = id;
+    for (const DesktopEntry& e : installed)
+        if (TieableId(e.Id)) ties.Known.insert(e.Id);
     return ties;
 }
 

@@ -322,6 +322,10 @@ TEST_F(InstalledProgramsTest, AnUpdateFillsTheLastPageOfACategoryThenStartsAnoth
     std::vector<DesktopEntry> installed(programs.begin() + 2, programs.end());
     const int room = onFirst - onSecond;
     for (int i = 0; i < room + 2; ++i) installed.push_back(game(500 + i));
+    // A file name with a line end cannot stand on a line of the ties file: never offered.
+    DesktopEntry odd = game(900);
+    odd.Id = "odd\nK game500.desktop";
+    installed.push_back(odd);
     const ovl::ProgramChanges changes = ovl::ChangesSince(ties, installed);
     EXPECT_EQ(changes.Added.size(), static_cast<std::size_t>(room + 2));
     EXPECT_EQ(changes.Removed, (std::vector<std::string>{"game100.desktop"})) << "the renamed item is the user's";
