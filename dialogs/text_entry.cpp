@@ -173,18 +173,20 @@ void EditFormFields() {
             } while (kind != EvLeftPress && kind != EvRightPress && kind != EvKey && kind != EvCommand &&
                      kind != EvScreenRestored);
             ToggleCaret();
+            const int field = FocusField;
+            const PString<80> before = Focused().Text;
             if (EntryEventFilter && EntryEventFilter(kind)) {
                 KeyCode = 0;  // taken: it neither ends the field nor moves the focus
             } else if (kind == EvKey) {
-                const PString<80> before = Focused().Text;
                 HandleFieldKey();
-                if (EntryTextChanged && Focused().Text != before) EntryTextChanged();
             } else if (kind == EvScreenRestored) {
                 ToggleCaret();
             } else {
                 KeyCode = 0;
                 HandleDialogEvent(kind);
             }
+            // Whatever changed the text (a key, or anything else that fills the field).
+            if (EntryTextChanged && FocusField == field && Controls[field].Text != before) EntryTextChanged();
         } while (!EndsInnerLoop(KeyCode) && !DialogDone);
         if (KeyCode == KeyFocusClick) {
             FocusField = DialogResult;
