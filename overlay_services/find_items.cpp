@@ -77,8 +77,15 @@ void ItemFinder::Match(std::string_view text, std::vector<Found>& out) const {
         for (const Entry& e : entries_) out.push_back(e.Where);
         return;
     }
-    // Four groups, each kept in collection order.
-    std::array<std::vector<Found>, 4> groups;
+    // The words typed, for the last group: every one of them somewhere, in any order.
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < wanted.size();) {
+        const std::size_t end = std::min(wanted.find(' ', at), wanted.size());
+        if (end > at) words.push_back(wanted.substr(at, end - at));
+        at = end + 1;
+    }
+    // Five groups, each kept in collection order.
+    std::array<std::vector<Found>, 5> groups;
     for (const Entry& e : entries_) {
         const int title = HowFound(e.Title, wanted);
         const int others = title == 0 ? 2 : HowFound(e.Others, wanted);
@@ -87,6 +94,10 @@ void ItemFinder::Match(std::string_view text, std::vector<Found>& out) const {
         else if (others == 0) group = 1;
         else if (title == 1) group = 2;
         else if (others == 1) group = 3;
+        else if (words.size() > 1 && std::all_of(words.begin(), words.end(), [&e](const std::string& w) {
+                     return e.Title.find(w) != std::string::npos || e.Others.find(w) != std::string::npos;
+                 }))
+            group = 4;
         else continue;
         groups[static_cast<std::size_t>(group)].push_back(e.Where);
     }

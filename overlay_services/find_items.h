@@ -24,8 +24,9 @@ public:
     void Collect(int fromPage);
     // The items whose title, command or page title holds the text (case ignored): first those
     // where a word of the title starts with it, then a word of the command or the page title,
-    // then those that hold it inside a word of the title, then inside the other two; each group
-    // in page and list order. An empty text matches every item.
+    // then those that hold it inside a word of the title, then inside the other two, then those
+    // that hold each of its words somewhere, in any order; each group in page and list order. An
+    // empty text matches every item.
     void Match(std::string_view text, std::vector<Found>& out) const;
     std::size_t Size() const { return entries_.size(); }
 

@@ -369,6 +369,10 @@ TEST_F(ServicesTest, FindListsWordStartsFirstAndLeavesOutPagesBehindAPassword) {
     EXPECT_EQ(items("ch"), (std::vector<MenuItem*>{chess, writer, lab, PageItems[9]->Next, research}));
     EXPECT_EQ(items("CHESS"), (std::vector<MenuItem*>{chess}));
     EXPECT_EQ(items("new"), (std::vector<MenuItem*>{writer}));
+    // Several words: each of them somewhere, in any order.
+    EXPECT_EQ(items("notes off"), (std::vector<MenuItem*>{research}));
+    EXPECT_EQ(items("chess big"), (std::vector<MenuItem*>{chess}));
+    EXPECT_TRUE(items("chess office").empty());
     EXPECT_TRUE(items("chosen").empty());
     EXPECT_TRUE(items("chest").empty());
     EXPECT_EQ(items("").size(), 6u);
