@@ -351,6 +351,27 @@ TEST_F(InstalledProgramsTest, AnUpdateFillsTheLastPageOfACategoryThenStartsAnoth
     EXPECT_EQ(known.count("game500.desktop"), 1u);
 }
 
+TEST_F(InstalledProgramsTest, AnItemTakenOffTakesItsBatchFileWithIt) {
+    IconFiles(22, 22);
+    DesktopEntry longLine = Entry("Long", "tool " + std::string(80, 'x'), true);
+    longLine.Id = "long.desktop";
+    DesktopEntry other = Entry("Other", "tool " + std::string(80, 'y'), true);
+    other.Id = "other.desktop";
+    const std::vector<DesktopEntry> programs = {longLine, other};
+    std::vector<std::pair<MenuItem*, std::string>> made;
+    ASSERT_EQ(ovl::BuildProgramPages(programs, env, 2, &made), 2);
+    ovl::ProgramTies ties = ovl::TiesOfBuild(made, programs, env);
+    const std::string longBatch = PageItems[2]->Command.Str(), otherBatch = PageItems[2]->Next->Command.Str();
+    ASSERT_EQ(longBatch, "C:\\ZK\\ZKRUN001.BAT");
+    ASSERT_TRUE(DosFileExists(longBatch));
+    const std::vector<DesktopEntry> now = {other};
+    ovl::UpdateProgramPages(ties, ovl::ChangesSince(ties, now), env);
+    EXPECT_EQ(PageItems[2]->Title.Str(), "Other");
+    EXPECT_EQ(PageItems[2]->Next, nullptr);
+    EXPECT_FALSE(DosFileExists(longBatch));
+    EXPECT_TRUE(DosFileExists(otherBatch));
+}
+
 TEST_F(InstalledProgramsTest, FiftyPagesAtMost) {
     IconFiles(1, 1);
     std::vector<DesktopEntry> programs;
