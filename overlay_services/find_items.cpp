@@ -125,6 +125,18 @@ void DrawResults() {
     FindState& s = *Active;
     const ScreenRect& a = s.Area;
     MouseHide();
+    // How many there are, at the right of the title line, so that one row shown does not hide the rest.
+    {
+        const std::string count = std::to_string(s.Found.size()) + (s.Found.size() == 1 ? " item" : " items");
+        const ScreenRect title = ControlRect(1);  // the label's line
+        const int right = a.x + a.width, y = title.y + title.height / 2;
+        SetFillColor(SchemeColor(ClrDialogInterior));
+        Bar(right - 12 * CharWidth, y - CharHeight / 2, right - 1, y + CharHeight / 2);
+        SetColor(SchemeColor(ClrDialogText));
+        SetTextJustify(RightText, CenterText);
+        OutTextView(right - 1, y, count);
+        SetTextJustify(LeftText, CenterText);
+    }
     SetViewPort(a.x, a.y, a.x + a.width - 1, a.y + a.height - 1, ClipOn);
     SetFillColor(SchemeColor(ClrListBoxInterior));
     Bar(0, 0, a.width - 1, a.height - 1);
