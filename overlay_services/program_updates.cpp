@@ -257,12 +257,6 @@ bool TieableId(const std::string& id) {
 
 std::string ProgramTiesPath(std::string_view menuFile) { return ForceExtension(menuFile, ".XDG").Str(); }
 
-std::vector<std::string> ProgramTies::Ids() const {
-    std::vector<std::string> out;
-    for (const auto& [hash, id] : Items) out.push_back(id);
-    return out;
-}
-
 std::uint64_t ProgramItemHash(const MenuItem& item) {
     std::uint64_t h = 1469598103934665603ULL;
     h = Fnv(h, std::string_view(reinterpret_cast<const char*>(&item.Kind), 1));

@@ -26,7 +26,6 @@ struct ProgramTies {
     std::uint64_t Signature = 0;                 // of the applications folders when last looked at
     std::map<std::uint64_t, std::string> Items;  // item hash -> desktop-file id
     std::set<std::string> Known;                 // every id seen installed when the menu was built or updated
-    std::vector<std::string> Ids() const;
 };
 
 // The hash of what makes an item the one the import wrote: its kind, title, directory and command.
