@@ -88,7 +88,8 @@ std::uint8_t CopyBuffer[TransferSize];
 std::uint8_t ReadAhead[TransferSize];
 
 struct OutputTarget {
-    DosHandle File = -1;       // -1: the data is only checked (testing)
+    DosHandle File = -1;       // -1: the data is only checked (testing), or kept in Memory
+    std::string* Memory = nullptr;
     std::uint32_t Size = 0;    // the declared uncompressed size: never more is written
     std::uint64_t Written = 0;
     bool TooLong = false;      // the data went on past the declared size
@@ -107,6 +108,7 @@ int TakeBlock(OutputTarget& out, const std::uint8_t* data, std::size_t count) {
         int rc = DosWrite(out.File, data, count);
         if (rc != 0) return rc;
     }
+    if (out.Memory) out.Memory->append(reinterpret_cast<const char*>(data), count);
     out.Written += count;
     return out.TooLong ? StatusBadData : 0;
 }
@@ -347,11 +349,11 @@ int DecodeInto(const CentralHeader& h, ArchiveInput& input, OutputTarget& out, s
     return status;
 }
 
-// Permission bits for an extracted file: those stored by a Unix archiver (rwx only), else the
-// ordinary ones of a new file.
+// Permission bits for an extracted file: those stored by a Unix archiver (rwx only) less the
+// process's file-creation mask, else the ordinary ones of a new file.
 unsigned HostModeOf(const CentralHeader& h) {
     unsigned stored = (h.ExternalAttr >> 16) & 0777;
-    if ((h.VersionMadeBy >> 8) == 3 && stored != 0) return stored;
+    if ((h.VersionMadeBy >> 8) == 3 && stored != 0) return stored & ~DosHostFileMask();
     return DosNewFileHostMode();
 }
 
@@ -704,6 +706,29 @@ void TestEntry(const EntryNode& entry) {
     int status = LocateData(h, input);
     if (status == 0) status = DecodeInto(h, input, out, crc);
     if (status == 0 && crc != h.Crc32) status = StatusBadCrc;
+    ArchiveStatus = static_cast<std::uint16_t>(status);
+}
+
+void ReadEntryData(const EntryNode& entry, std::string& data, std::uint32_t limit) {
+    const CentralHeader& h = entry.Header;
+    data.clear();
+    ArchiveReason = nullptr;
+    ArchiveStatus = Refusal(h);
+    if (ArchiveStatus != 0) return;
+    if (h.UncompressedSize > limit) {
+        ArchiveReason = "the entry is larger than such an entry may be";
+        ArchiveStatus = StatusBadData;
+        return;
+    }
+    ArchiveInput input;
+    OutputTarget out;
+    out.Size = h.UncompressedSize;
+    out.Memory = &data;
+    std::uint32_t crc = 0;
+    int status = LocateData(h, input);
+    if (status == 0) status = DecodeInto(h, input, out, crc);
+    if (status == 0 && crc != h.Crc32) status = StatusBadCrc;
+    if (status != 0) data.clear();
     ArchiveStatus = static_cast<std::uint16_t>(status);
 }
 

@@ -91,6 +91,9 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName);
 // zkzip's extraction: as ExtractEntry, into a file of exactly that host name (one component) in
 // a host folder given by its path.
 void ExtractEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName);
+// Decodes a small entry (at most limit bytes, such as a symbolic link's target) into data,
+// checking its CRC-32; data is empty unless the status is 0.
+void ReadEntryData(const EntryNode& entry, std::string& data, std::uint32_t limit);
 // Decodes an entry and checks its CRC-32 without writing anything.
 void TestEntry(const EntryNode& entry);
 void CloseArchive();

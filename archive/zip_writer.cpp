@@ -263,10 +263,14 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
         std::uint32_t stamp = ZipDosDateTime(modTime);
         if (offset > 0xFFFFFFFFull) return fail("archive larger than 4 GB");
 
+        // A name beyond ASCII is stored as UTF-8 and flagged so (bit 11).
+        const bool utf8 = std::any_of(file.Name.begin(), file.Name.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        const std::uint16_t flags = static_cast<std::uint16_t>(packed.Flags | (utf8 ? 0x0800u : 0u));
         std::vector<std::uint8_t> local;
         Put32(local, 0x04034B50);
         Put16(local, kVersionNeeded);
-        Put16(local, packed.Flags);
+        Put16(local, flags);
         Put16(local, static_cast<std::uint32_t>(packed.Method));
         Put32(local, stamp);  // time, then date
         Put32(local, crc);
@@ -279,7 +283,7 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
         Put32(central, 0x02014B50);
         Put16(central, kVersionMadeBy);
         Put16(central, kVersionNeeded);
-        Put16(central, packed.Flags);
+        Put16(central, flags);
         Put16(central, static_cast<std::uint32_t>(packed.Method));
         Put32(central, stamp);
         Put32(central, crc);
@@ -290,7 +294,8 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
         Put16(central, 0);  // comment
         Put16(central, 0);  // disk
         Put16(central, 0);  // internal attributes
-        Put32(central, ((0100000u | (file.Mode & 07777u)) << 16) | ((file.Mode & 0200u) ? 0u : 1u));
+        const std::uint32_t type = file.IsLink ? 0120000u : 0100000u;
+        Put32(central, ((type | (file.Mode & 07777u)) << 16) | ((file.Mode & 0200u) ? 0u : 1u));
         Put32(central, static_cast<std::uint32_t>(offset));
         central.insert(central.end(), file.Name.begin(), file.Name.end());
 

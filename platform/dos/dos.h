@@ -209,6 +209,8 @@ int DosSetHostMode(DosHandle h, unsigned mode);
 // The host permission bits a new file is given: read and write for all, less the process's
 // file-creation mask.
 unsigned DosNewFileHostMode();
+// The process's file-creation mask (the bits a new file or folder never gets).
+unsigned DosHostFileMask();
 // Deletes the file a handle open for writing was opened on (for a file of DosCreateHostName, its
 // scratch file), and closes the handle (closed even when the file cannot be deleted): what is
 // left of a file that could not be finished.

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -617,6 +618,92 @@ TEST_F(ZkzipSafety, NameEncodings) {
     EXPECT_EQ(x.Exit, 0) << x.Err;
     for (const Case& c : all) EXPECT_EQ(Get(std::string("out/") + c.Host), "x") << c.Host;
     EXPECT_EQ(std::distance(fs::directory_iterator(Work + "/out"), fs::directory_iterator{}), 5);
+}
+
+// "a" on a folder holding a FIFO, a link back to a folder above and a link that leads nowhere
+// skips those with a warning and archives the rest, as zip goes on.
+TEST_F(ZkzipSafety, AddSkipsWhatCannotBeArchived) {
+    fs::create_directories(Work + "/d/sub");
+    ASSERT_TRUE(WriteHostFile(Work + "/d/a.txt", Bytes{'a'}));
+    ASSERT_TRUE(WriteHostFile(Work + "/d/sub/b.txt", Bytes{'b'}));
+    ASSERT_EQ(mkfifo((Work + "/d/fifo").c_str(), 0600), 0);
+    fs::create_directory_symlink("..", Work + "/d/sub/loop");
+    fs::create_symlink("nowhere", Work + "/d/dangling");
+    ToolRun a = RunTool("a " + Work + "/d.zip " + Work + "/d");
+    EXPECT_EQ(a.Exit, 0) << a.Err;
+    for (const char* skipped : {"/d/fifo: not a regular file", "/d/sub/loop: a link back to a folder",
+                                "/d/dangling: a symbolic link that leads nowhere"})
+        EXPECT_NE(a.Err.find(skipped), std::string::npos) << a.Err;
+    ToolRun l = RunTool("l " + Work + "/d.zip");
+    EXPECT_NE(l.Out.find("d/a.txt"), std::string::npos) << l.Out;
+    EXPECT_NE(l.Out.find("d/sub/b.txt"), std::string::npos) << l.Out;
+    EXPECT_NE(l.Out.find("2 entries"), std::string::npos) << l.Out;
+    if (Have("unzip")) {
+        EXPECT_EQ(std::system(("unzip -tqq " + Work + "/d.zip >/dev/null 2>&1 </dev/null").c_str()), 0);
+    }
+}
+
+// Symbolic links: "a -y" stores them as links, "x" restores a link whose target stays inside the
+// destination (as unzip restores it) and refuses one leading outside; modes go through the umask.
+TEST_F(ZkzipSafety, SymbolicLinksAndModes) {
+    fs::create_directories(Work + "/t/sub");
+    ASSERT_TRUE(WriteHostFile(Work + "/t/sub/data.txt", Bytes{'d'}));
+    ASSERT_TRUE(WriteHostFile(Work + "/t/run.sh", Bytes{'r'}));
+    ASSERT_EQ(chmod((Work + "/t/run.sh").c_str(), 0777), 0);
+    ASSERT_EQ(chmod((Work + "/t/sub/data.txt").c_str(), 0640), 0);
+    fs::create_symlink("sub/data.txt", Work + "/t/in.txt");
+    fs::create_symlink("../../../secret", Work + "/t/sub/out");   // one level above the destination
+    fs::create_symlink("/etc/passwd", Work + "/t/abs");
+    ASSERT_EQ(std::system(("cd " + Work + " && " + std::string(ZK_BIN_DIR) + "/zkzip a -y t.zip t >/dev/null 2>&1 </dev/null").c_str()), 0);
+    // Made by zip -y too: the same links, read the same way.
+    if (Have("zip")) {
+        ASSERT_EQ(std::system(("cd " + Work + " && zip -qry tz.zip t </dev/null").c_str()), 0);
+    }
+    for (const char* arc : {"t.zip", "tz.zip"}) {
+        if (!fs::exists(Work + "/" + arc)) continue;
+        SCOPED_TRACE(arc);
+        const std::string out = Work + "/out-" + arc;
+        int rc = std::system(("umask 027; " + std::string(ZK_BIN_DIR) + "/zkzip x -d " + out + " " + Work + "/" + arc +
+                              " >/dev/null 2>" + Work + "/err </dev/null").c_str());
+        EXPECT_EQ(WEXITSTATUS(rc), 1);
+        const std::string err = Get("err");
+        EXPECT_NE(err.find("t/sub/out: skipped: a symbolic link to ../../../secret, outside the destination"), std::string::npos) << err;
+        EXPECT_NE(err.find("abs: skipped: a symbolic link to /etc/passwd"), std::string::npos) << err;
+        const std::string base = out + "/t";
+        ASSERT_TRUE(fs::is_symlink(base + "/in.txt")) << base;
+        EXPECT_EQ(fs::read_symlink(base + "/in.txt"), "sub/data.txt");
+        EXPECT_EQ(Get(base.substr(Work.size() + 1) + "/in.txt"), "d");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(base + "/sub/out")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(base + "/abs")));
+        struct stat st{};
+        ASSERT_EQ(stat((base + "/run.sh").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0750u);
+        ASSERT_EQ(stat((base + "/sub/data.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+}
+
+// A link followed by an entry under the link's name as a folder: nothing is written through the
+// link, wherever it leads.
+TEST_F(ZkzipSafety, NoEntryIsWrittenThroughAnEarlierLink) {
+    ZipBuilder z;
+    ZipItem link;
+    link.Name = "l";
+    link.Data = {'s', 'u', 'b'};
+    link.VersionMadeBy = 3 << 8 | 30;
+    link.ExternalAttr = 0120777u << 16;
+    ZipItem sub;
+    sub.Name = "sub/";
+    ZipItem through;
+    through.Name = "l/x.txt";
+    through.Data = {'x'};
+    z.Entries = {sub, link, through};
+    const std::string arc = Write("through.zip", z.Build());
+    ToolRun x = RunTool("x -d " + Work + "/out " + arc);
+    EXPECT_EQ(x.Exit, 50) << x.Err;
+    EXPECT_NE(x.Err.find("l/x.txt: a symbolic link stands where the folder l should be"), std::string::npos) << x.Err;
+    EXPECT_TRUE(fs::is_symlink(Work + "/out/l"));
+    EXPECT_TRUE(fs::is_empty(Work + "/out/sub"));
 }
 
 }  // namespace

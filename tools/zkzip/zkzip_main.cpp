@@ -414,6 +414,57 @@ bool ParseOptions(int argc, char** argv, bool extract, Options& o) {
     return !o.Archive.empty();
 }
 
+// An entry a Unix archiver stored as a symbolic link (zip -y): its data is the link's target.
+bool IsLinkEntry(const CentralHeader& h) {
+    return (h.VersionMadeBy >> 8) == 3 && ((h.ExternalAttr >> 16) & 0170000u) == 0120000u;
+}
+
+// Whether a link in the folder (a path under the destination) with that target leads to a
+// place inside the destination: a relative target whose ".." parts never climb above it.
+bool TargetStaysInside(std::vector<std::string> at, const std::string& target) {
+    if (target.empty() || target[0] == '/' || target.find('\0') != std::string::npos) return false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= target.size(); ++i) {
+        if (i < target.size() && target[i] != '/') continue;
+        const std::string part = target.substr(start, i - start);
+        start = i + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (at.empty()) return false;
+            at.pop_back();
+        } else {
+            at.push_back(part);
+        }
+    }
+    return true;
+}
+
+std::string JoinPath(const EntryPath& p);
+
+// Makes a link entry a symbolic link, as unzip does, when its target stays inside the
+// destination; one that would lead outside it is refused, so nothing outside becomes reachable
+// (and no later entry is ever written through a link: a link where a folder should be is
+// refused, one where a file should be is replaced).
+void ExtractLink(const EntryNode& entry, const std::string& shown, const EntryPath& path, const std::string& folder) {
+    std::string target;
+    ReadEntryData(entry, target, MaxPath);
+    if (ArchiveStatus != 0) {
+        Report(shown, ArchiveStatus, &entry.Header);
+        return;
+    }
+    if (!TargetStaysInside(path.Folders, target)) {
+        std::fprintf(stderr, "zkzip: %s: skipped: a symbolic link to %s, outside the destination\n", shown.c_str(),
+                     Shown(target).c_str());
+        Note(ExitSkipped);
+        return;
+    }
+    std::printf("%s -> %s\n", Shown(JoinPath(path)).c_str(), Shown(target).c_str());
+    if (!MakeHostSymlink(target, folder + "/" + path.File)) {
+        std::fprintf(stderr, "zkzip: %s: cannot create the symbolic link\n", shown.c_str());
+        Note(ExitCannotWrite);
+    }
+}
+
 bool IsFolderName(const std::string& name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 
 int RunList(const Options& o) {
@@ -497,8 +548,12 @@ int RunExtract(Options o) {
             }
             if (!MayReplace(o.Policy, joined)) continue;
         }
-        std::printf("%s\n", joined.c_str());
         AskPasswordIfNeeded(n->Header);
+        if (IsLinkEntry(n->Header)) {
+            ExtractLink(*n, shown, path, folder);
+            continue;
+        }
+        std::printf("%s\n", joined.c_str());
         ExtractEntryTo(*n, folder, path.File);
         if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n->Header);
     }
@@ -526,35 +581,74 @@ bool ArchiveNameOf(const std::string& path, std::string& name) {
     return !name.empty();
 }
 
-bool CollectFile(const std::string& path, std::vector<ZipInputFile>& files) {
-    HostEntryKind kind;
-    unsigned permissions = 0;
-    if (!HostPathKind(path, kind, &permissions)) {
-        std::fprintf(stderr, "zkzip: %s: %s\n", path.c_str(), StatusText(DosFileNotFound).c_str());
-        return false;
+// What "a" collects: the files named and, for a folder, every file under it in name order.
+// Inside a folder, what cannot go into an archive is skipped with a warning, as zip skips it: a
+// FIFO, a device or a socket (reading one could wait for ever), a link that leads nowhere, and a
+// link back to a folder the walk is already in (it would never end). With StoreLinks a symbolic
+// link goes in as a link (its target as its data), not as what it leads to.
+struct Collector {
+    std::vector<ZipInputFile> Files;
+    bool StoreLinks = false;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> Walk;  // the folders being walked
+
+    void Warn(const std::string& path, const char* why) {
+        std::fprintf(stderr, "zkzip warning: %s: %s, skipped\n", Shown(path).c_str(), why);
     }
-    if (kind == HostEntryKind::Directory) {
-        std::vector<HostDirEntry> children;
-        ListHostFolder(path, children);
-        const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
-        for (const HostDirEntry& child : children)
-            if (!CollectFile(prefix + child.Name, files)) return false;
+
+    // False only for a named file that is missing or a name that cannot go into an archive.
+    bool Add(const std::string& path, bool named) {
+        HostEntryInfo info;
+        if (!HostEntryDetails(path, info)) {
+            std::fprintf(stderr, "zkzip: %s: %s\n", Shown(path).c_str(), StatusText(DosFileNotFound).c_str());
+            return false;
+        }
+        ZipInputFile file;
+        if (!ArchiveNameOf(path, file.Name)) {
+            std::fprintf(stderr, "zkzip: %s: a name with \"..\" cannot go into an archive\n", Shown(path).c_str());
+            return false;
+        }
+        if (info.IsLink && StoreLinks) {
+            file.IsLink = true;
+            file.HasData = true;
+            file.Data.assign(info.LinkTarget.begin(), info.LinkTarget.end());
+            file.Mode = 0777;
+            file.HostPath = path;
+            Files.push_back(std::move(file));
+            return true;
+        }
+        if (!info.Reaches) {
+            Warn(path, "a symbolic link that leads nowhere");
+            return !named;
+        }
+        if (info.Kind == HostEntryKind::Directory) {
+            const std::pair<std::uint64_t, std::uint64_t> id{info.Device, info.Inode};
+            if (std::find(Walk.begin(), Walk.end(), id) != Walk.end()) {
+                Warn(path, "a link back to a folder it lies in");
+                return true;
+            }
+            std::vector<HostDirEntry> children;
+            if (!ListHostFolder(path, children)) {
+                Warn(path, "a folder that cannot be read");
+                return true;
+            }
+            Walk.push_back(id);
+            const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+            bool ok = true;
+            for (const HostDirEntry& child : children)
+                if (!(ok = Add(prefix + child.Name, false))) break;
+            Walk.pop_back();
+            return ok;
+        }
+        if (info.Kind != HostEntryKind::File) {
+            Warn(path, "not a regular file (a FIFO, a device or a socket)");
+            return true;
+        }
+        file.HostPath = path;
+        file.Mode = info.Permissions;
+        Files.push_back(std::move(file));
         return true;
     }
-    if (kind != HostEntryKind::File) {
-        std::fprintf(stderr, "zkzip: %s: not a regular file\n", path.c_str());
-        return false;
-    }
-    ZipInputFile file;
-    if (!ArchiveNameOf(path, file.Name)) {
-        std::fprintf(stderr, "zkzip: %s: a name with \"..\" cannot go into an archive\n", path.c_str());
-        return false;
-    }
-    file.HostPath = path;
-    file.Mode = permissions;
-    files.push_back(std::move(file));
-    return true;
-}
+};
 
 int RunAdd(int argc, char** argv) {
     // zkzip a [-m METHOD] ARCHIVE [-m METHOD] FILE... : a -m before the archive is the default
@@ -562,6 +656,11 @@ int RunAdd(int argc, char** argv) {
     ZipWriteOptions opts;
     int at = 2;
     std::string error;
+    bool storeLinks = false;
+    if (at < argc && std::strcmp(argv[at], "-y") == 0) {
+        storeLinks = true;
+        ++at;
+    }
     if (at + 1 < argc && std::strcmp(argv[at], "-m") == 0) {
         if (ParseZipMethod(argv[at + 1], opts.Choice, error) != 0) {
             std::fprintf(stderr, "zkzip: %s\n", error.c_str());
@@ -571,7 +670,9 @@ int RunAdd(int argc, char** argv) {
     }
     if (argc - at < 2) return Usage();
     const std::string archive = argv[at++];
-    std::vector<ZipInputFile> files;
+    Collector collect;
+    collect.StoreLinks = storeLinks;
+    std::vector<ZipInputFile>& files = collect.Files;
     int choice = -1;
     for (; at < argc; ++at) {
         if (std::strcmp(argv[at], "-m") == 0) {
@@ -586,7 +687,7 @@ int RunAdd(int argc, char** argv) {
             continue;
         }
         std::size_t before = files.size();
-        if (!CollectFile(argv[at], files)) return ExitUsage;
+        if (!collect.Add(argv[at], true)) return ExitUsage;
         for (std::size_t i = before; i < files.size(); ++i) files[i].ChoiceIndex = choice;
     }
     if (files.empty()) return Usage();
