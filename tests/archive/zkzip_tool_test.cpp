@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -122,7 +123,8 @@ TEST_F(Zkzip, FailuresHaveTheirExitStatusAndZipMessages) {
         {"t " + write("sig.zip", sig), 2, "damaged central directory"},
         {"t " + write("crc.zip", crc), 2, "C.TXT: bad CRC-32"},
         {"x -d " + Work + "/o " + write("bz.zip", bzip), 81, "unsupported compression method 12"},
-        {"x -q " + Work + "/crc.zip", 10, "usage:"},
+        {"x -k " + Work + "/crc.zip", 10, "unknown option -k"},
+        {"x -ok " + Work + "/crc.zip", 10, "unknown option -k (in -ok)"},
     };
     for (const Case& c : cases) {
         ToolRun r = RunTool(c.Args + " </dev/null");
@@ -704,6 +706,54 @@ TEST_F(ZkzipSafety, NoEntryIsWrittenThroughAnEarlierLink) {
     EXPECT_NE(x.Err.find("l/x.txt: a symbolic link stands where the folder l should be"), std::string::npos) << x.Err;
     EXPECT_TRUE(fs::is_symlink(Work + "/out/l"));
     EXPECT_TRUE(fs::is_empty(Work + "/out/sub"));
+}
+
+// unzip's command line: names with wildcards and -x, combined flags, attached values, "--",
+// -q and -qq; what is extracted is what unzip extracts with the same words.
+TEST_F(ZkzipSafety, UnzipsCommandLine) {
+    if (!Have("zip") || !Have("unzip")) GTEST_SKIP() << "Debian's zip and unzip are needed";
+    for (const char* f : {"src/a.txt", "src/b.txt", "src/c.dat", "src/one/d.txt", "src/two/e.txt", "src/[x].txt", "-dash.txt"}) {
+        fs::create_directories(fs::path(Work + "/" + f).parent_path());
+        ASSERT_TRUE(WriteHostFile(Work + "/" + f, Bytes(f, f + std::strlen(f))));
+    }
+    ASSERT_EQ(std::system(("cd " + Work + " && zip -qr sel.zip src -- -dash.txt </dev/null").c_str()), 0);
+    const std::string arc = Work + "/sel.zip";
+    struct Case { std::string Zk, Unzip; } cases[] = {
+        {"x -q -d" + Work + "/zk1 " + arc + " 'src/*.txt' -x '*/two/*'", "-d " + Work + "/uz1 " + arc + " 'src/*.txt' -x '*/two/*'"},
+        {"x -qjo " + arc + " 'src/?.*' -d " + Work + "/zk2", "-jo " + arc + " 'src/?.*' -d " + Work + "/uz2"},
+        {"x -qq -d " + Work + "/zk3 " + arc + " 'src/[ab].txt' 'src/\\[x].txt'",
+         "-d " + Work + "/uz3 " + arc + " 'src/[ab].txt' 'src/\\[x].txt'"},
+        {"x -q -d " + Work + "/zk5 " + arc + " 'src/[!a-c]*'", "-d " + Work + "/uz5 " + arc + " 'src/[!a-c]*'"},
+        {"x -q -d " + Work + "/zk4 -- " + arc + " -dash.txt", "-d " + Work + "/uz4 " + arc + " -dash.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Zk);
+        ToolRun r = RunTool(c.Zk);
+        EXPECT_EQ(r.Exit, 0) << r.Err;
+        EXPECT_EQ(r.Out, "");
+        ASSERT_EQ(std::system(("unzip -qq " + c.Unzip + " >/dev/null 2>&1 </dev/null").c_str()), 0);
+        const std::string zk = c.Zk.substr(c.Zk.find(Work + "/zk"), Work.size() + 4);
+        const std::string uz = c.Unzip.substr(c.Unzip.find(Work + "/uz"), Work.size() + 4);
+        EXPECT_EQ(std::system(("diff -r " + zk + " " + uz + " >/dev/null 2>&1").c_str()), 0) << zk << " " << uz;
+        EXPECT_FALSE(fs::is_empty(zk));
+    }
+    // A name that matches nothing: said, and 11 when nothing at all was taken.
+    ToolRun none = RunTool("t " + arc + " 'nothing*'");
+    EXPECT_EQ(none.Exit, 11);
+    EXPECT_NE(none.Err.find("nothing*: no entry of that name"), std::string::npos) << none.Err;
+    ToolRun l = RunTool("l -qq " + arc + " src/a.txt");
+    EXPECT_EQ(l.Exit, 0);
+    EXPECT_EQ(std::count(l.Out.begin(), l.Out.end(), '\n'), 1) << l.Out;
+    ToolRun help = RunTool("--help");
+    EXPECT_EQ(help.Exit, 0);
+    EXPECT_NE(help.Out.find("usage: zkzip"), std::string::npos);
+    EXPECT_EQ(help.Err, "");
+    ToolRun version = RunTool("--version");
+    EXPECT_EQ(version.Exit, 0);
+    EXPECT_EQ(version.Out.rfind("zkzip (Iconara) ", 0), 0u) << version.Out;
+    ToolRun bad = RunTool("l --bogus " + arc);
+    EXPECT_EQ(bad.Exit, 10);
+    EXPECT_NE(bad.Err.find("unknown option -"), std::string::npos) << bad.Err;
 }
 
 }  // namespace

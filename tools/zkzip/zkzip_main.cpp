@@ -27,6 +27,7 @@
 #include "archive/zip_extras.h"
 #include "archive/zip_reader.h"
 #include "archive/zip_writer.h"
+#include "iconara_version.h"
 #include "platform/common/cp437.h"
 #include "platform/common/host_files.h"
 #include "platform/dos/dos.h"
@@ -49,13 +50,17 @@ enum Exit {
     ExitNoEntries = 11, ExitCannotWrite = 50, ExitUnsupported = 81, ExitBadPassword = 82,
 };
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: zkzip l [-P PASSWORD] ARCHIVE\n"
-                 "       zkzip t [-P PASSWORD] ARCHIVE\n"
-                 "       zkzip x [-d DIR] [-j] [-o|-n] [-P PASSWORD] ARCHIVE\n"
-                 "       zkzip a [-m METHOD] ARCHIVE [-m METHOD] FILE...\n"
+void PrintUsage(FILE* to) {
+    std::fprintf(to,
+                 "usage: zkzip l [-q] [-P PASSWORD] ARCHIVE [NAME...] [-x NAME...]\n"
+                 "       zkzip t [-q] [-P PASSWORD] ARCHIVE [NAME...] [-x NAME...]\n"
+                 "       zkzip x [-d DIR] [-j] [-o|-n] [-q] [-P PASSWORD] ARCHIVE [NAME...] [-x NAME...]\n"
+                 "       zkzip a [-y] [-m METHOD] ARCHIVE [-m METHOD] FILE...\n"
+                 "       zkzip --help | --version\n"
+                 "  NAME  entries to take, with unzip's wildcards * ? [...]; -x NAME... leaves those out\n"
                  "  -d DIR  extract under DIR (created)   -j  no folders: every file in DIR\n"
+                 "  -q  no line per entry (-qq: only problems)   --  ends the options\n"
+                 "  -y  (a) store symbolic links as links\n"
                  "  -o  replace existing files   -n  never replace   (else: ask on a terminal)\n"
                  "  -P  password of encrypted entries (else asked for on a terminal)\n"
                  "  METHOD: auto, 0/store, 1/shrink, 2..5/reduce1..reduce4, 6/implode,\n"
@@ -63,6 +68,10 @@ int Usage() {
                  "          stored, unless \"!\" follows the method (shrink!, 6:8k:3!)\n"
                  "exit: 0 ok, 1 entries skipped, 2 damaged, 9 no ZIP archive, 10 usage, 11 no entries,\n"
                  "      50 cannot create or write, 81 unsupported method or encryption, 82 wrong password\n");
+}
+
+int Usage() {
+    PrintUsage(stderr);
     return ExitUsage;
 }
 
@@ -379,39 +388,147 @@ void AskPasswordIfNeeded(const CentralHeader& h) {
     std::memset(line, 0, sizeof line);
 }
 
-// Common options of l, t and x; false for wrong usage.
+// Common options of l, t and x, in unzip's manner: flags may be combined (-jo), a value may
+// follow its flag in the same word (-dDIR) or as the next one, names after the archive select
+// entries by unzip's wildcards, "-x" leaves the names after it out, and "--" ends the options.
 struct Options {
     std::string Archive, OutDir = ".";
     bool Junk = false;
     Replace Policy = Replace::Ask;
+    int Quiet = 0;                        // -q: no line per entry; -qq: nothing but problems
+    std::vector<std::string> Include, Exclude;
 };
 
-bool ParseOptions(int argc, char** argv, bool extract, Options& o) {
+// unzip's wildcards: "*" any run of characters (also "/"), "?" one character, "[...]" one of a
+// set or range ("[!...]" or "[^...]" none of them); "\\" takes the next character as it stands.
+bool WildMatch(std::string_view p, std::string_view s) {
+    std::size_t pi = 0, si = 0, starP = std::string_view::npos, starS = 0;
+    while (si < s.size()) {
+        bool advanced = false;
+        if (pi < p.size()) {
+            const char c = p[pi];
+            if (c == '*') {
+                starP = pi++;
+                starS = si;
+                continue;
+            }
+            if (c == '?') {
+                ++pi, ++si;
+                advanced = true;
+            } else if (c == '[') {
+                std::size_t q = pi + 1;
+                bool negate = q < p.size() && (p[q] == '!' || p[q] == '^');
+                if (negate) ++q;
+                bool found = false, closed = false;
+                for (bool first = true; q < p.size(); first = false) {
+                    if (p[q] == ']' && !first) {
+                        closed = true;
+                        break;
+                    }
+                    char lo = p[q], hi = lo;
+                    if (q + 2 < p.size() && p[q + 1] == '-' && p[q + 2] != ']') {
+                        hi = p[q + 2];
+                        q += 3;
+                    } else {
+                        ++q;
+                    }
+                    if (s[si] >= lo && s[si] <= hi) found = true;
+                }
+                if (closed && found != negate) {
+                    pi = q + 1;
+                    ++si;
+                    advanced = true;
+                } else if (!closed && s[si] == '[') {  // no closing bracket: an ordinary "["
+                    ++pi, ++si;
+                    advanced = true;
+                }
+            } else {
+                if (c == '\\' && pi + 1 < p.size()) ++pi;
+                if (p[pi] == s[si]) {
+                    ++pi, ++si;
+                    advanced = true;
+                }
+            }
+        }
+        if (advanced) continue;
+        if (starP == std::string_view::npos) return false;
+        pi = starP + 1;
+        si = ++starS;
+    }
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
+}
+
+bool Selected(const Options& o, const std::string& name, std::vector<bool>& matched) {
+    for (const std::string& x : o.Exclude)
+        if (WildMatch(x, name)) return false;
+    if (o.Include.empty()) return true;
+    bool any = false;
+    for (std::size_t i = 0; i < o.Include.size(); ++i)
+        if (WildMatch(o.Include[i], name)) any = matched[i] = true;
+    return any;
+}
+
+// Names given that matched no entry, reported as unzip reports them (exit 11 when none matched).
+void ReportUnmatched(const Options& o, const std::vector<bool>& matched, bool anySelected) {
+    for (std::size_t i = 0; i < o.Include.size(); ++i)
+        if (!matched[i]) std::fprintf(stderr, "zkzip: caution: %s: no entry of that name\n", Shown(o.Include[i]).c_str());
+    if (!o.Include.empty() && !anySelected) Note(ExitNoEntries);
+}
+
+int UsageError(const std::string& what) {
+    std::fprintf(stderr, "zkzip: %s\n", what.c_str());
+    Usage();
+    return ExitUsage;
+}
+
+// Parses the words after the command; 0, or the exit status of wrong usage (reported).
+int ParseOptions(int argc, char** argv, bool extract, Options& o) {
+    bool options = true, excluding = false;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "-P" && i + 1 < argc) {
-            Extras.HasPassword = true;
-            Extras.Password = argv[++i];
-            // Blotted out of the command line, so that a later look at the process list does
-            // not show it (asking on the terminal, without -P, never puts it there).
-            std::memset(argv[i], 'x', std::strlen(argv[i]));
-        } else if (extract && a == "-d" && i + 1 < argc) {
-            o.OutDir = argv[++i];
-        } else if (extract && a == "-j") {
-            o.Junk = true;
-        } else if (extract && a == "-o") {
-            o.Policy = Replace::Always;
-        } else if (extract && a == "-n") {
-            o.Policy = Replace::Never;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return false;
-        } else if (o.Archive.empty()) {
-            o.Archive = a;
-        } else {
-            return false;
+        if (options && a == "--") {
+            options = false;
+            continue;
         }
+        if (options && a == "-x") {
+            excluding = true;
+            continue;
+        }
+        if (options && a.size() > 1 && a[0] == '-') {
+            for (std::size_t k = 1; k < a.size(); ++k) {
+                const char f = a[k];
+                if (f == 'P' || (extract && f == 'd')) {
+                    // The value: the rest of this word, else the next word.
+                    char* value = nullptr;
+                    if (k + 1 < a.size()) value = argv[i] + k + 1;
+                    else if (i + 1 < argc) value = argv[++i];
+                    else return UsageError(std::string("-") + f + " needs a value");
+                    if (f == 'd') {
+                        o.OutDir = value;
+                    } else {
+                        Extras.HasPassword = true;
+                        Extras.Password = value;
+                        // Blotted out of the command line, so that a later look at the process
+                        // list does not show it (asking on the terminal never puts it there).
+                        std::memset(value, 'x', std::strlen(value));
+                    }
+                    break;
+                }
+                if (f == 'q') ++o.Quiet;
+                else if (extract && f == 'j') o.Junk = true;
+                else if (extract && f == 'o') o.Policy = Replace::Always;
+                else if (extract && f == 'n') o.Policy = Replace::Never;
+                else return UsageError(std::string("unknown option -") + f + (a.size() > 2 ? " (in " + a + ")" : ""));
+            }
+            continue;
+        }
+        if (o.Archive.empty()) o.Archive = a;
+        else if (excluding) o.Exclude.push_back(a);
+        else o.Include.push_back(a);
     }
-    return !o.Archive.empty();
+    if (o.Archive.empty()) return UsageError("no archive named");
+    return 0;
 }
 
 // An entry a Unix archiver stored as a symbolic link (zip -y): its data is the link's target.
@@ -445,7 +562,8 @@ std::string JoinPath(const EntryPath& p);
 // destination; one that would lead outside it is refused, so nothing outside becomes reachable
 // (and no later entry is ever written through a link: a link where a folder should be is
 // refused, one where a file should be is replaced).
-void ExtractLink(const EntryNode& entry, const std::string& shown, const EntryPath& path, const std::string& folder) {
+void ExtractLink(const EntryNode& entry, const std::string& shown, const EntryPath& path, const std::string& folder,
+                 bool tell) {
     std::string target;
     ReadEntryData(entry, target, MaxPath);
     if (ArchiveStatus != 0) {
@@ -458,7 +576,7 @@ void ExtractLink(const EntryNode& entry, const std::string& shown, const EntryPa
         Note(ExitSkipped);
         return;
     }
-    std::printf("%s -> %s\n", Shown(JoinPath(path)).c_str(), Shown(target).c_str());
+    if (tell) std::printf("%s -> %s\n", Shown(JoinPath(path)).c_str(), Shown(target).c_str());
     if (!MakeHostSymlink(target, folder + "/" + path.File)) {
         std::fprintf(stderr, "zkzip: %s: cannot create the symbolic link\n", shown.c_str());
         Note(ExitCannotWrite);
@@ -472,9 +590,14 @@ int RunList(const Options& o) {
     EntryList list;
     if (!MapDrives(o.Archive, ".", dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
     std::uint64_t packed = 0, unpacked = 0;
-    std::printf("%-12s %10s %10s  %-10s %-5s  %-8s  %s\n", "Method", "Packed", "Size", "Date", "Time", "CRC-32", "Name");
+    std::uint32_t count = 0;
+    std::vector<bool> matched(o.Include.size());
+    if (o.Quiet < 2)
+        std::printf("%-12s %10s %10s  %-10s %-5s  %-8s  %s\n", "Method", "Packed", "Size", "Date", "Time", "CRC-32", "Name");
     for (EntryNode* n = list.Head; n; n = n->Next) {
         const CentralHeader& h = n->Header;
+        if (!Selected(o, EntryName(*n), matched)) continue;
+        ++count;
         std::printf("%-12s %10" PRIu32 " %10" PRIu32 "  %04u-%02u-%02u %02u:%02u  %08" PRIx32 "  %s%s\n",
                     MethodName(h).c_str(), h.CompressedSize, h.UncompressedSize, 1980u + (h.ModDate >> 9),
                     (h.ModDate >> 5) & 15u, h.ModDate & 31u, h.ModTime >> 11, (h.ModTime >> 5) & 63u, h.Crc32,
@@ -482,8 +605,10 @@ int RunList(const Options& o) {
         packed += h.CompressedSize;
         unpacked += h.UncompressedSize;
     }
-    std::printf("%-12s %10" PRIu64 " %10" PRIu64 "  %-16s  %-8s  %" PRIu32 " entries\n", "", packed, unpacked, "", "",
-                list.Count);
+    if (o.Quiet < 2)
+        std::printf("%-12s %10" PRIu64 " %10" PRIu64 "  %-16s  %-8s  %" PRIu32 " entries\n", "", packed, unpacked, "", "",
+                    count);
+    ReportUnmatched(o, matched, count > 0);
     FreeEntryList(list);
     CloseArchive();
     return Worst;
@@ -493,8 +618,12 @@ int RunTest(const Options& o) {
     PathString dos;
     EntryList list;
     if (!MapDrives(o.Archive, ".", dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
+    std::vector<bool> matched(o.Include.size());
+    bool any = false;
     for (EntryNode* n = list.Head; n; n = n->Next) {
         const std::string name = EntryName(*n), shown = Shown(name);
+        if (!Selected(o, name, matched)) continue;
+        any = true;
         EntryPath path;
         std::string why;
         if (!SplitEntryName(name, IsFolderName(name), false, path, why)) {
@@ -505,11 +634,14 @@ int RunTest(const Options& o) {
         if (IsFolderName(name)) continue;
         AskPasswordIfNeeded(n->Header);
         TestEntry(*n);
-        if (ArchiveStatus == 0)
-            std::printf("OK      %s\n", shown.c_str());
-        else
+        if (ArchiveStatus == 0) {
+            if (o.Quiet == 0) std::printf("OK      %s\n", shown.c_str());
+        } else {
             Report(shown, ArchiveStatus, &n->Header);
+        }
     }
+    ReportUnmatched(o, matched, any);
+    if (o.Quiet == 1 && Worst == ExitOk) std::printf("No errors detected in %s\n", Shown(o.Archive).c_str());
     FreeEntryList(list);
     CloseArchive();
     return Worst;
@@ -520,8 +652,12 @@ int RunExtract(Options o) {
     EntryList list;
     if (!MapDrives(o.Archive, o.OutDir, dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
     const std::string root = DosDriveRoot('C');
+    std::vector<bool> matched(o.Include.size());
+    bool any = false;
     for (EntryNode* n = list.Head; n; n = n->Next) {
         const std::string name = EntryName(*n), shown = Shown(name);
+        if (!Selected(o, name, matched)) continue;
+        any = true;
         EntryPath path;
         std::string why, folder;
         if (!SplitEntryName(name, IsFolderName(name), o.Junk, path, why)) {
@@ -550,13 +686,14 @@ int RunExtract(Options o) {
         }
         AskPasswordIfNeeded(n->Header);
         if (IsLinkEntry(n->Header)) {
-            ExtractLink(*n, shown, path, folder);
+            ExtractLink(*n, shown, path, folder, o.Quiet == 0);
             continue;
         }
-        std::printf("%s\n", joined.c_str());
+        if (o.Quiet == 0) std::printf("%s\n", joined.c_str());
         ExtractEntryTo(*n, folder, path.File);
         if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n->Header);
     }
+    ReportUnmatched(o, matched, any);
     FreeEntryList(list);
     CloseArchive();
     return Worst;
@@ -701,15 +838,23 @@ int RunAdd(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return Usage();
-    const std::string command = argv[1];
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "--help" || command == "-h") {
+        PrintUsage(stdout);
+        return ExitOk;
+    }
+    if (command == "--version") {
+        std::printf("zkzip (Iconara) %s\n", ICONARA_VERSION);
+        return ExitOk;
+    }
     if (command == "a") return RunAdd(argc, argv);
     AddStandardZipDecoders(Extras);
     Extras.ExactHostNames = true;
     SetZipExtras(&Extras);
     Options o;
-    if (command != "l" && command != "t" && command != "x") return Usage();
-    if (!ParseOptions(argc, argv, command == "x", o)) return Usage();
+    if (command.empty()) return Usage();
+    if (command != "l" && command != "t" && command != "x") return UsageError("unknown command " + Shown(command));
+    if (int rc = ParseOptions(argc, argv, command == "x", o); rc != 0) return rc;
     if (command == "l") return RunList(o);
     if (command == "t") return RunTest(o);
     return RunExtract(o);
