@@ -35,7 +35,8 @@ struct CentralHeader {
     std::uint16_t DiskStart = 0;
     std::uint16_t InternalAttr = 0;
     std::uint32_t ExternalAttr = 0;
-    std::uint32_t LocalHeaderOffset = 0;
+    std::uint64_t LocalHeaderOffset = 0;  // 32 bits in the header; a Zip64 field may give more
+    bool Oversized = false;  // (zkzip) a Zip64 size beyond 4 GB, which this engine cannot take
 };
 constexpr std::size_t CentralHeaderSize = 42;
 

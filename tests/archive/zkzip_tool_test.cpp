@@ -330,13 +330,37 @@ TEST_F(ZkzipWithZip, AsksOnATerminalBeforeReplacing) {
     EXPECT_TRUE(Get("out/" + files[2]) == Get(files[2])) << files[2];
 }
 
-// What zip writes from a pipe is a Zip64 archive: zkzip names the version it would need (the
-// installer's engine still calls the Zip64 end record an unknown signature).
-TEST_F(ZkzipWithZip, Zip64ArchivesSayWhatTheyNeed) {
+// Zip64 archives: what zip writes from a pipe (a Zip64 data descriptor), what "zip -fz" forces on
+// small files (the end records and extra fields), and more than 65,535 entries; each extracted
+// as unzip extracts it.
+TEST_F(ZkzipWithZip, Zip64ArchivesAreRead) {
     ASSERT_EQ(std::system(("echo data | zip -q " + Work + "/piped.zip - </dev/null").c_str()), 0);
     ToolRun t = RunTool("t " + Work + "/piped.zip");
-    EXPECT_EQ(t.Exit, 81);
-    EXPECT_NE(t.Err.find("needs ZIP version 4.5 to extract"), std::string::npos) << t.Err;
+    EXPECT_EQ(t.Exit, 0) << t.Err;
+    Zip("-r -fz", "forced.zip");
+    std::vector<std::string> arcs = {"piped.zip", "forced.zip"};
+    if (std::system("command -v python3 >/dev/null 2>&1") == 0) {
+        const std::string script =
+            "import zipfile,sys\n"
+            "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+            "    for i in range(70000): z.writestr('many/%05d' % i, str(i))\n";
+        ASSERT_TRUE(WriteHostFile(Work + "/many.py", Bytes(script.begin(), script.end())));
+        ASSERT_EQ(std::system(("python3 " + Work + "/many.py " + Work + "/many.zip </dev/null").c_str()), 0);
+        ToolRun l = RunTool("l -qq " + Work + "/many.zip many/69999");
+        EXPECT_EQ(l.Exit, 0) << l.Err;
+        EXPECT_NE(l.Out.find("many/69999"), std::string::npos) << l.Out;
+        ToolRun all = RunTool("t -q " + Work + "/many.zip");
+        EXPECT_EQ(all.Exit, 0) << all.Err;
+        EXPECT_EQ(all.Out, "No errors detected in " + Work + "/many.zip\n");
+    }
+    for (const std::string& arc : arcs) {
+        SCOPED_TRACE(arc);
+        ToolRun x = RunTool("x -q -d " + Work + "/zk-" + arc + " " + Work + "/" + arc);
+        EXPECT_EQ(x.Exit, 0) << x.Err;
+        ASSERT_EQ(std::system(("unzip -qq -d " + Work + "/uz-" + arc + " " + Work + "/" + arc + " >/dev/null 2>&1 </dev/null").c_str()), 0);
+        EXPECT_EQ(std::system(("diff -r " + Work + "/zk-" + arc + " " + Work + "/uz-" + arc + " >/dev/null").c_str()), 0);
+    }
+    EXPECT_EQ(Get("zk-forced.zip/src/one/README.TXT"), "first readme\n");
 }
 
 // Without -P the password is asked for on the terminal, once, and not echoed.

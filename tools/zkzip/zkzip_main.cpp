@@ -101,6 +101,7 @@ std::string Message(std::uint16_t status, const CentralHeader* h, int& exit) {
             return "the archive is cut short (" + reason("it ends inside a record") + ")";
         case StatusUnknownMethod:
             exit = ExitUnsupported;
+            if (h && h->Oversized) return "larger than 4 GB, which zkzip cannot extract";
             if (h && h->Method <= 6) {
                 char v[32];
                 std::snprintf(v, sizeof v, "%u.%u", (h->VersionNeeded & 0xFF) / 10, (h->VersionNeeded & 0xFF) % 10);
@@ -850,6 +851,7 @@ int main(int argc, char** argv) {
     if (command == "a") return RunAdd(argc, argv);
     AddStandardZipDecoders(Extras);
     Extras.ExactHostNames = true;
+    Extras.MaxVersionNeeded = std::max(Extras.MaxVersionNeeded, 45u);  // Zip64 records are read
     SetZipExtras(&Extras);
     Options o;
     if (command.empty()) return Usage();
