@@ -780,4 +780,46 @@ TEST_F(ZkzipSafety, UnzipsCommandLine) {
     EXPECT_NE(bad.Err.find("unknown option -"), std::string::npos) << bad.Err;
 }
 
+// The ZIP archives of this Debian system (Java archives, Python wheels, ZIP files under /usr;
+// at most 40, each under 10 MB): every one that unzip extracts, zkzip extracts to the same tree.
+// Archives whose names unzip writes in another encoding than UTF-8 (names in code page 437,
+// which zkzip writes as UTF-8) are left out of the comparison.
+TEST_F(ZkzipSafety, SystemArchivesExtractAsUnzipExtractsThem) {
+    if (!Have("unzip")) GTEST_SKIP() << "Debian's unzip is not installed";
+    std::vector<std::string> found;
+    std::size_t visited = 0;
+    for (const char* top : {"/usr/share/java", "/usr/lib/python3", "/usr/share"}) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(top, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator() && found.size() < 40 && ++visited < 200000; it.increment(ec)) {
+            const std::string ext = it->path().extension().string();
+            if (ext != ".jar" && ext != ".whl" && ext != ".zip") continue;
+            if (!it->is_regular_file(ec) || it->is_symlink(ec) || it->file_size(ec) > 10u << 20) continue;
+            if (std::find(found.begin(), found.end(), it->path().string()) == found.end()) found.push_back(it->path().string());
+        }
+    }
+    if (found.empty()) GTEST_SKIP() << "no ZIP archives under /usr on this system";
+    auto utf8Names = [](const std::string& dir) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            for (unsigned char c : it->path().filename().string())
+                if (c >= 0x80) return false;   // (names of plain ASCII only: the encodings agree)
+        return true;
+    };
+    int compared = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(found[i]);
+        const std::string uz = Work + "/uz" + std::to_string(i), zk = Work + "/zk" + std::to_string(i);
+        int rc = std::system(("unzip -qq -d " + uz + " '" + found[i] + "' >/dev/null 2>&1 </dev/null").c_str());
+        if (!WIFEXITED(rc) || WEXITSTATUS(rc) > 1 || !utf8Names(uz)) continue;
+        ToolRun x = RunTool("x -qq -d " + zk + " '" + found[i] + "'");
+        EXPECT_LE(x.Exit, 1) << x.Err;
+        EXPECT_EQ(std::system(("diff -r " + uz + " " + zk + " >/dev/null 2>&1").c_str()), 0);
+        ++compared;
+        fs::remove_all(uz);
+        fs::remove_all(zk);
+    }
+    EXPECT_GT(compared, 0);
+}
+
 }  // namespace
