@@ -782,7 +782,7 @@ TEST_F(ZkzipSafety, UnzipsCommandLine) {
 
 // The ZIP archives of this Debian system (Java archives, Python wheels, ZIP files under /usr;
 // at most 40, each under 10 MB): every one that unzip extracts, zkzip extracts to the same tree,
-// and to the tree 7-Zip makes where it is installed.
+// and (the first 15) to the tree 7-Zip makes where it is installed.
 // Archives whose names unzip writes in another encoding than UTF-8 (names in code page 437,
 // which zkzip writes as UTF-8) are left out of the comparison.
 TEST_F(ZkzipSafety, SystemArchivesExtractAsUnzipExtractsThem) {
@@ -816,7 +816,7 @@ TEST_F(ZkzipSafety, SystemArchivesExtractAsUnzipExtractsThem) {
         ToolRun x = RunTool("x -qq -d " + zk + " '" + found[i] + "'");
         EXPECT_LE(x.Exit, 1) << x.Err;
         EXPECT_EQ(std::system(("diff -r " + uz + " " + zk + " >/dev/null 2>&1").c_str()), 0);
-        if (Have("7zz")) {
+        if (i < 15 && Have("7zz")) {   // 7-Zip takes longer: the first 15 are enough
             const std::string sz = Work + "/sz" + std::to_string(i);
             if (std::system(("7zz x -y -bd '-o" + sz + "' '" + found[i] + "' >/dev/null 2>&1 </dev/null").c_str()) == 0) {
                 EXPECT_EQ(std::system(("diff -r " + sz + " " + zk + " >/dev/null 2>&1").c_str()), 0) << "7zz";
