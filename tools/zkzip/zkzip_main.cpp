@@ -40,6 +40,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -655,6 +656,8 @@ int RunExtract(Options o) {
     const std::string root = DosDriveRoot('C');
     std::vector<bool> matched(o.Include.size());
     bool any = false;
+    std::optional<std::vector<std::string>> madeFor;  // the folders of the entry before
+    std::string madeFolder;
     for (EntryNode* n = list.Head; n; n = n->Next) {
         const std::string name = EntryName(*n), shown = Shown(name);
         if (!Selected(o, name, matched)) continue;
@@ -666,11 +669,18 @@ int RunExtract(Options o) {
             Note(ExitSkipped);
             continue;
         }
-        if (!MakeFolders(root, path.Folders, folder, why)) {
+        // A file in the same folders as the entry before goes where that one went: its folders
+        // were made and checked, and an entry in them cannot have changed them.
+        if (madeFor && *madeFor == path.Folders && !path.File.empty()) {
+            folder = madeFolder;
+        } else if (!MakeFolders(root, path.Folders, folder, why)) {
+            madeFor.reset();
             std::fprintf(stderr, "zkzip: %s: %s\n", shown.c_str(), why.c_str());
             Note(ExitCannotWrite);
             continue;
         }
+        madeFor = path.Folders;
+        madeFolder = folder;
         if (path.File.empty()) continue;  // a folder entry: the folders are made
         const std::string joined = Shown(JoinPath(path));
         // A file of exactly that name is replaced only when allowed; the DOS layer replaces a
