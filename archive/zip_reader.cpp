@@ -391,11 +391,30 @@ void ClearArchiveHooks() {
 // ---- opening and closing ----
 bool ArchiveIsOpen() { return Archive >= 0; }
 
+namespace {
+
+void OpenWith(int rc, DosHandle h);
+
+}  // namespace
+
 void OpenArchive(std::string_view path) {
     CloseArchive();
     // Only read: an archive on read-only media or without write permission installs as well.
     DosHandle h = -1;
     int rc = DosOpen(path, DosOpenMode::Read, h);
+    OpenWith(rc, h);
+}
+
+void OpenArchiveAtHost(const std::string& hostPath) {
+    CloseArchive();
+    DosHandle h = -1;
+    int rc = DosOpenHostFile(hostPath, h);
+    OpenWith(rc, h);
+}
+
+namespace {
+
+void OpenWith(int rc, DosHandle h) {
     if (rc != 0) {
         ArchiveStatus = static_cast<std::uint16_t>(rc);
         return;
@@ -406,6 +425,8 @@ void OpenArchive(std::string_view path) {
     FindEndRecord();
     if (ArchiveStatus != 0) CloseArchive();
 }
+
+}  // namespace
 
 void CloseArchive() {
     if (Archive >= 0) DosClose(Archive);

@@ -78,6 +78,9 @@ bool HostToDosPath(std::string_view hostPath, PathString& dosPath);
 using DosHandle = int;                   // -1: none
 enum class DosOpenMode { Read, Write, ReadWrite };
 int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out);
+// Opens a regular file by its host path for reading (for a program whose files lie at host
+// paths that no DOS path reaches).
+int DosOpenHostFile(const std::string& hostPath, DosHandle& out);
 int DosCreate(std::string_view path, DosHandle& out);  // creates or truncates, read/write
 // Creates a file that must not exist yet, read/write, in one step with the host (O_EXCL), so that
 // of two programs creating the same name at once only one gets it; DosFileAlreadyExists for the

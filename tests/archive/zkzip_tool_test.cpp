@@ -830,4 +830,34 @@ TEST_F(ZkzipSafety, SystemArchivesExtractAsUnzipExtractsThem) {
     EXPECT_GT(compared, 0);
 }
 
+// The archive and the destination are host paths of any name: a ";" or "=" in them (which a
+// drive mapping could not hold), folders far deeper than 79 characters, entry names of 255-byte
+// parts in folders deeper still.
+TEST_F(ZkzipSafety, HostPathsOfAnyNameAndLength) {
+    std::string deep = Work + "/odd;name=x";
+    for (int i = 0; i < 6; ++i) deep += "/" + std::string(40, static_cast<char>('a' + i));
+    fs::create_directories(deep);
+    ZipBuilder z;
+    ZipItem e;
+    e.Name = std::string(255, 'n');
+    for (int i = 0; i < 10; ++i) e.Name = std::string(200, static_cast<char>('p' + i % 5)) + "/" + e.Name;
+    e.Data = {'l', 'o', 'n', 'g'};
+    z.Entries.push_back(e);
+    ZipItem plain;
+    plain.Name = "plain.txt";
+    plain.Data = {'p'};
+    z.Entries.push_back(plain);
+    const std::string arc = deep + "/in;side.zip";
+    ASSERT_TRUE(WriteHostFile(arc, z.Build()));
+    const std::string out = deep + "/out=here";
+    ToolRun x = RunTool("x -q -d '" + out + "' '" + arc + "'");
+    EXPECT_EQ(x.Exit, 0) << x.Err;
+    EXPECT_EQ(Get(out.substr(Work.size() + 1) + "/plain.txt"), "p");
+    EXPECT_EQ(Get(out.substr(Work.size() + 1) + "/" + e.Name), "long");
+    if (Have("unzip")) {
+        std::system(("unzip -qq -d '" + deep + "/uz' '" + arc + "' >/dev/null 2>&1 </dev/null").c_str());
+        EXPECT_EQ(std::system(("diff -r '" + out + "' '" + deep + "/uz' >/dev/null 2>&1").c_str()), 0);
+    }
+}
+
 }  // namespace

@@ -130,36 +130,36 @@ void Report(const std::string& what, std::uint16_t status, const CentralHeader* 
     Note(exit);
 }
 
-// Maps the drives so that the archive and the output directory are reachable as DOS paths:
-// C: is the output directory (the current directory of the DOS layer), D: the archive's folder.
-bool MapDrives(const std::string& archive, const std::string& outDir, PathString& dosArchive) {
-    const std::string arc = HostRealPath(archive);
+// The archive's and the destination's host paths (the destination made when missing), their
+// links resolved; false (reported) when either is not there. Both are used as host paths, so any
+// name the host allows will do.
+struct Places {
+    std::string Archive, Out;
+};
+
+std::string Shown(std::string_view name);
+
+bool FindPlaces(const std::string& archive, const std::string& outDir, Places& at) {
+    at.Archive = HostRealPath(archive);
     HostEntryKind kind;
-    if (arc.empty() || !HostPathKind(arc, kind) || kind != HostEntryKind::File) {
-        std::fprintf(stderr, "zkzip: %s: cannot find or open the archive\n", archive.c_str());
+    if (at.Archive.empty() || !HostPathKind(at.Archive, kind) || kind != HostEntryKind::File) {
+        std::fprintf(stderr, "zkzip: %s: cannot find or open the archive\n", Shown(archive).c_str());
         Note(ExitNoArchive);
         return false;
     }
     MakeHostFolders(outDir);
-    const std::string out = HostRealPath(outDir);
-    if (out.empty() || !HostPathKind(out, kind) || kind != HostEntryKind::Directory) {
-        std::fprintf(stderr, "zkzip: %s: cannot create the folder\n", outDir.c_str());
+    at.Out = HostRealPath(outDir);
+    if (at.Out.empty() || !HostPathKind(at.Out, kind) || kind != HostEntryKind::Directory) {
+        std::fprintf(stderr, "zkzip: %s: cannot create the folder\n", Shown(outDir).c_str());
         Note(ExitCannotWrite);
-        return false;
-    }
-    const std::size_t slash = arc.rfind('/');
-    DosMapDrives("C=" + out + ";D=" + (slash == 0 ? std::string("/") : arc.substr(0, slash)));
-    if (DosChDir("C:\\") != 0 || !HostToDosPath(arc, dosArchive)) {
-        std::fprintf(stderr, "zkzip: %s: cannot be reached through the DOS layer\n", archive.c_str());
-        Note(ExitNoArchive);
         return false;
     }
     return true;
 }
 
 // Opens the archive and reads its entries; false (reported) when that fails.
-bool OpenWithEntries(const std::string& archive, const PathString& dos, EntryList& list) {
-    OpenArchive(dos.View());
+bool OpenWithEntries(const std::string& archive, const Places& at, EntryList& list) {
+    OpenArchiveAtHost(at.Archive);
     if (ArchiveStatus == 0) BuildEntryList(list);
     if (ArchiveStatus == 0) return true;
     std::uint16_t status = ArchiveStatus;
@@ -588,9 +588,9 @@ void ExtractLink(const EntryNode& entry, const std::string& shown, const EntryPa
 bool IsFolderName(const std::string& name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 
 int RunList(const Options& o) {
-    PathString dos;
+    Places at;
     EntryList list;
-    if (!MapDrives(o.Archive, ".", dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
+    if (!FindPlaces(o.Archive, ".", at) || !OpenWithEntries(o.Archive, at, list)) return Worst;
     std::uint64_t packed = 0, unpacked = 0;
     std::uint32_t count = 0;
     std::vector<bool> matched(o.Include.size());
@@ -617,9 +617,9 @@ int RunList(const Options& o) {
 }
 
 int RunTest(const Options& o) {
-    PathString dos;
+    Places at;
     EntryList list;
-    if (!MapDrives(o.Archive, ".", dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
+    if (!FindPlaces(o.Archive, ".", at) || !OpenWithEntries(o.Archive, at, list)) return Worst;
     std::vector<bool> matched(o.Include.size());
     bool any = false;
     for (EntryNode* n = list.Head; n; n = n->Next) {
@@ -650,10 +650,10 @@ int RunTest(const Options& o) {
 }
 
 int RunExtract(Options o) {
-    PathString dos;
+    Places at;
     EntryList list;
-    if (!MapDrives(o.Archive, o.OutDir, dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
-    const std::string root = DosDriveRoot('C');
+    if (!FindPlaces(o.Archive, o.OutDir, at) || !OpenWithEntries(o.Archive, at, list)) return Worst;
+    const std::string& root = at.Out;
     std::vector<bool> matched(o.Include.size());
     bool any = false;
     std::optional<std::vector<std::string>> madeFor;  // the folders of the entry before
