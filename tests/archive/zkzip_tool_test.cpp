@@ -860,4 +860,24 @@ TEST_F(ZkzipSafety, HostPathsOfAnyNameAndLength) {
     }
 }
 
+// "a" stores a name beyond ASCII as UTF-8 with the flag that says so; unzip and zkzip give it
+// back under the same name.
+TEST_F(ZkzipSafety, AddStoresUtf8NamesFlagged) {
+    const std::string name = "caf\xc3\xa9 \xe2\x82\xac.txt";
+    fs::create_directories(Work + "/u");
+    ASSERT_TRUE(WriteHostFile(Work + "/u/" + name, Bytes{'e'}));
+    ASSERT_EQ(std::system(("cd " + Work + " && " + std::string(ZK_BIN_DIR) + "/zkzip a utf.zip u >/dev/null 2>&1 </dev/null").c_str()), 0);
+    Bytes zip;
+    ASSERT_TRUE(ReadHostFile(Work + "/utf.zip", zip));
+    ASSERT_GT(zip.size(), 8u);
+    EXPECT_EQ(zip[7] & 0x08, 0x08);   // general purpose flag bit 11 of the local header
+    ToolRun x = RunTool("x -q -d " + Work + "/zk " + Work + "/utf.zip");
+    EXPECT_EQ(x.Exit, 0) << x.Err;
+    EXPECT_EQ(Get("zk/u/" + name), "e");
+    if (Have("unzip")) {
+        std::system(("unzip -qq -d " + Work + "/uz " + Work + "/utf.zip >/dev/null 2>&1 </dev/null").c_str());
+        EXPECT_EQ(Get("uz/u/" + name), "e");
+    }
+}
+
 }  // namespace

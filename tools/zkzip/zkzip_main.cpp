@@ -167,11 +167,11 @@ bool OpenWithEntries(const std::string& archive, const Places& at, EntryList& li
     CloseArchive();
     if (status < 10000 && status != StatusNotZip && status != StatusBadSignature && status != StatusReadPastEnd &&
         status != StatusOverlap) {
-        std::fprintf(stderr, "zkzip: %s: cannot find or open the archive (%s)\n", archive.c_str(),
+        std::fprintf(stderr, "zkzip: %s: cannot find or open the archive (%s)\n", Shown(archive).c_str(),
                      StatusText(status).c_str());
         Note(ExitNoArchive);
     } else {
-        Report(archive, status, nullptr);
+        Report(Shown(archive), status, nullptr);
     }
     return false;
 }
