@@ -547,6 +547,22 @@ int FindZip64Directory(std::int64_t& centralOffset) {
     return 0;
 }
 
+// An archive with other bytes put before it (a program stub, say): its offsets count from the
+// archive's own start. When no central header stands where the end record says the central
+// directory starts, but one stands right before the end record (where a directory of the given
+// size must begin), the difference is the length of what precedes the archive; otherwise 0.
+std::int64_t PrefixLength(std::int64_t centralOffset, std::uint32_t centralSize) {
+    auto centralAt = [](std::int64_t pos) {
+        std::uint8_t sig[4];
+        std::size_t got = 0;
+        return pos >= 0 && DosReadAt(Archive, pos, sig, 4, got) == 0 && got == 4 &&
+               (std::memcmp(sig, CentralSignature, 4) == 0 || std::memcmp(sig, EndSignature, 4) == 0);
+    };
+    if (centralAt(centralOffset)) return 0;
+    const std::int64_t actual = EndRecordPos - 4 - static_cast<std::int64_t>(centralSize);
+    return actual > centralOffset && centralAt(actual) ? actual - centralOffset : 0;
+}
+
 // The Zip64 extended information field (0x0001) of a central header: the 64-bit values of the
 // fields that say FFFFFFFFh, in the order uncompressed size, compressed size, local header
 // offset. A size beyond 4 GB marks the entry as one this engine cannot take.
@@ -620,7 +636,10 @@ void BuildEntryList(EntryList& list) {
         if (rc == 0) rc = DosSeek(Archive, end.CentralOffset);
     }
     std::int64_t centralOffset = rc == 0 ? std::int64_t{Le32(buf + 12)} : 0;
+    std::int64_t prefix = 0;  // (zkzip) bytes before the archive proper, as a stub prepended to it
     if (rc == 0 && Extras) rc = FindZip64Directory(centralOffset);
+    if (rc == 0 && Extras) prefix = PrefixLength(centralOffset, Le32(buf + 8));
+    centralOffset += prefix;
     DirectoryReader& dir = Directory;
     dir.Pos = centralOffset;
     dir.At = dir.Len = 0;
@@ -651,6 +670,7 @@ void BuildEntryList(EntryList& list) {
             dir.Skip(h.CommentLength);
             node->Name.Assign(std::string_view(node->FullName).substr(0, 79));
             TakeZip64Fields(node->Extra, node->Header);
+            node->Header.LocalHeaderOffset += static_cast<std::uint64_t>(prefix);
         } else {
             char name[79];
             std::size_t kept = std::min<std::size_t>(h.NameLength, sizeof name);

@@ -363,6 +363,23 @@ TEST_F(ZkzipWithZip, Zip64ArchivesAreRead) {
     EXPECT_EQ(Get("zk-forced.zip/src/one/README.TXT"), "first readme\n");
 }
 
+// An archive with a program stub put before it (a self-extracting archive, a runnable Java
+// archive): its offsets count from the archive's own start, as unzip finds.
+TEST_F(ZkzipWithZip, AnArchiveAfterAStubIsRead) {
+    Zip("-r", "plain.zip");
+    Bytes zip;
+    ASSERT_TRUE(ReadHostFile(Work + "/plain.zip", zip));
+    const std::string stub = "#!/bin/sh\necho a stub before the archive\nexit 0\n";
+    zip.insert(zip.begin(), stub.begin(), stub.end());
+    ASSERT_TRUE(WriteHostFile(Work + "/stub.zip", zip));
+    ToolRun x = RunTool("x -q -d " + Work + "/zk " + Work + "/stub.zip");
+    EXPECT_EQ(x.Exit, 0) << x.Err;
+    int rc = std::system(("unzip -qq -d " + Work + "/uz " + Work + "/stub.zip >/dev/null 2>&1 </dev/null").c_str());
+    EXPECT_LE(WEXITSTATUS(rc), 1);
+    EXPECT_EQ(std::system(("diff -r " + Work + "/zk " + Work + "/uz >/dev/null").c_str()), 0);
+    EXPECT_TRUE(Get("zk/src/big.txt") == Get("src/big.txt"));
+}
+
 // Without -P the password is asked for on the terminal, once, and not echoed.
 TEST_F(ZkzipWithZip, AsksForThePasswordOnATerminal) {
     Zip("-r -P s3cret", "enc.zip");
