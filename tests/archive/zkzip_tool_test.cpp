@@ -630,10 +630,14 @@ TEST_F(ZkzipSafety, EntryNamesAreHostNamesNotAliases) {
 // Without the UTF-8 flag a name is code page 437; with it, or with an Info-ZIP Unicode Path
 // field whose CRC-32 is the stored name's, it is UTF-8 as stored.
 TEST_F(ZkzipSafety, NameEncodings) {
-    struct Case { std::string Stored; std::uint16_t Flags; Bytes Extra; const char* Host; } cases[] = {
+    struct Case { std::string Stored; std::uint16_t Flags; Bytes Extra; const char* Host; std::uint16_t MadeBy = 10; } cases[] = {
         {"\x81" "ber.txt", 0, {}, "\xc3\xbc" "ber.txt"},                       // 81h is u-umlaut in 437
         {"\xc3\xa9t\xc3\xa9.txt", 0x0800, {}, "\xc3\xa9t\xc3\xa9.txt"},      // flagged UTF-8
         {"caf\x82.txt", 0, {}, "caf\xc3\xa9.txt"},                           // 82h is e-acute
+        // From a Unix archiver without the flag (as Debian's zip writes): sound UTF-8 is taken
+        // so, as unzip and 7-Zip take it; other bytes are still code page 437.
+        {"unix-\xc3\xa0.txt", 0, {}, "unix-\xc3\xa0.txt", 3 << 8 | 30},
+        {"unix2-\x85.txt", 0, {}, "unix2-\xc3\xa0.txt", 3 << 8 | 30},    // 85h is a-grave
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     auto unicodePath = [](const std::string& stored, const std::string& utf8, bool rightCrc) {
@@ -653,6 +657,7 @@ TEST_F(ZkzipSafety, NameEncodings) {
         e.Name = c.Stored;
         e.Flags = c.Flags;
         e.CentralExtra = c.Extra;
+        e.VersionMadeBy = c.MadeBy;
         e.Data = {'x'};
         z.Entries.push_back(e);
     }
@@ -660,7 +665,7 @@ TEST_F(ZkzipSafety, NameEncodings) {
     ToolRun x = RunTool("x -d " + Work + "/out " + arc);
     EXPECT_EQ(x.Exit, 0) << x.Err;
     for (const Case& c : all) EXPECT_EQ(Get(std::string("out/") + c.Host), "x") << c.Host;
-    EXPECT_EQ(std::distance(fs::directory_iterator(Work + "/out"), fs::directory_iterator{}), 5);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Work + "/out"), fs::directory_iterator{}), 7);
 }
 
 // "a" on a folder holding a FIFO, a link back to a folder above and a link that leads nowhere
@@ -894,6 +899,13 @@ TEST_F(ZkzipSafety, AddStoresUtf8NamesFlagged) {
     if (Have("unzip")) {
         std::system(("unzip -qq -d " + Work + "/uz " + Work + "/utf.zip >/dev/null 2>&1 </dev/null").c_str());
         EXPECT_EQ(Get("uz/u/" + name), "e");
+    }
+    // Debian's zip stores the same name without the flag; it comes back the same.
+    if (Have("zip")) {
+        ASSERT_EQ(std::system(("cd " + Work + " && zip -qr debian.zip u </dev/null").c_str()), 0);
+        ToolRun d = RunTool("x -q -d " + Work + "/deb " + Work + "/debian.zip");
+        EXPECT_EQ(d.Exit, 0) << d.Err;
+        EXPECT_EQ(Get("deb/u/" + name), "e");
     }
 }
 

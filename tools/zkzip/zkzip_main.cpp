@@ -222,6 +222,25 @@ std::string Shown(std::string_view name) {
     return out;
 }
 
+// True when the bytes are well-formed UTF-8.
+bool IsUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+        for (std::size_t k = 1; k < len; ++k) {
+            const unsigned char t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (t & 0x3F);
+        }
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
 // Code page 437 as UTF-8 (the ASCII half as it stands).
 std::string Cp437AsUtf8(std::string_view bytes) {
     std::string out;
@@ -244,7 +263,7 @@ std::string Cp437AsUtf8(std::string_view bytes) {
 
 // The name of an entry on this host: UTF-8 as stored when the entry says so (flag bit 11), or
 // the Info-ZIP Unicode Path extra field (0x7075) when its CRC-32 is that of the stored name;
-// otherwise the stored name is code page 437.
+// otherwise the stored name is code page 437 (but see Unix archivers below).
 std::string EntryName(const EntryNode& entry) {
     const std::string& raw = entry.FullName;
     if (entry.Header.Flags & 0x0800) return raw;
@@ -261,7 +280,11 @@ std::string EntryName(const EntryNode& entry) {
         i += 4 + size;
     }
     bool ascii = std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return ascii ? raw : Cp437AsUtf8(raw);
+    if (ascii) return raw;
+    // Zip on Unix (Debian's zip among them) stores the host's UTF-8 names without the flag:
+    // a name from a Unix archiver that is sound UTF-8 is taken so, as unzip and 7-Zip take it.
+    if ((entry.Header.VersionMadeBy >> 8) == 3 && IsUtf8(raw)) return raw;
+    return Cp437AsUtf8(raw);
 }
 
 // An entry's path split into folders and the file name. False, with why, for a name that would
