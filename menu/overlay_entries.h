@@ -42,7 +42,7 @@ struct MenuItem;
     /* ---- D: access checks and item editors ---- */                                                     \
     X(20, CheckAccess,                                                                                    \
       bool(std::string_view message, std::uint8_t isProtected, const PString<12>& password,               \
-           std::uint8_t flagA, std::uint8_t flagB))                                                       \
+           std::uint8_t reservedA, std::uint8_t reservedB))                                               \
     X(21, PageCommand, void())                                                                            \
     X(22, EditDialerItem, bool(MenuItem*& item, std::uint8_t isNew))                                      \
     X(23, EditSoftwareItem, bool(MenuItem*& item, std::uint8_t isNew))                                    \
