@@ -18,6 +18,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -127,6 +128,71 @@ bool AliasParts(std::string_view host, std::string& base, std::string& ext) {
 
 }  // namespace
 
+namespace {
+
+// The extended attribute that keeps an entry's alias with it, so that the alias stays the entry's
+// whatever happens to the other entries of its directory, in this program and the next.
+constexpr const char* AliasAttribute = "user.iconara.dosalias";
+
+// NAME~N.EXT of the parts of a host name.
+std::string NumberedAlias(const std::string& base, const std::string& ext, int n) {
+    const std::string suffix = "~" + std::to_string(n);
+    std::string alias = base.substr(0, 8 - suffix.size()) + suffix;
+    return ext.empty() ? alias : alias + "." + ext;
+}
+
+// Whether an alias is one the numbering can give to a host name of these parts.
+bool IsNumberedAliasOf(const std::string& alias, const std::string& base, const std::string& ext) {
+    std::string stem = alias;
+    if (!ext.empty()) {
+        if (stem.size() <= ext.size() + 1 || stem.compare(stem.size() - ext.size() - 1, std::string::npos, "." + ext) != 0)
+            return false;
+        stem.resize(stem.size() - ext.size() - 1);
+    }
+    const std::size_t tilde = stem.rfind('~');
+    if (tilde == std::string::npos || tilde + 1 >= stem.size() || stem.size() - tilde - 1 > 6 || stem[tilde + 1] == '0')
+        return false;
+    int n = 0;
+    for (std::size_t i = tilde + 1; i < stem.size(); ++i) {
+        if (stem[i] < '0' || stem[i] > '9') return false;
+        n = n * 10 + (stem[i] - '0');
+    }
+    return NumberedAlias(base, ext, n) == alias;
+}
+
+// The alias of an entry whose own cannot be kept with it (a link, a file we may not change, a
+// file system without extended attributes): made from its host name alone, NAME~XYZ.EXT with a
+// letter and two letters or digits from a hash of the name, so that it is the same in every
+// program and however the directory changes; salt picks another one when two collide.
+std::string HashedAlias(const std::string& host, const std::string& base, const std::string& ext, unsigned salt) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char c : host) h = (h ^ c) * 16777619u;
+    for (unsigned s = salt; s != 0; s >>= 8) h = (h ^ (s & 0xFFu)) * 16777619u;
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string alias = base.substr(0, 4) + "~";
+    alias += static_cast<char>('A' + h % 26);
+    h /= 26;
+    alias += digits[h % 36];
+    h /= 36;
+    alias += digits[h % 36];
+    return ext.empty() ? alias : alias + "." + ext;
+}
+
+// The alias kept with a host entry; "" when it has none or none can be read. unsupported is set
+// when the file system keeps no such attributes at all.
+std::string ReadKeptAlias(const std::string& path, bool& unsupported) {
+    char buffer[16];
+    const ssize_t n = lgetxattr(path.c_str(), AliasAttribute, buffer, sizeof buffer);
+    if (n < 0) {
+        if (errno == ENOTSUP) unsupported = true;
+        return "";
+    }
+    std::string alias(buffer, static_cast<std::size_t>(n));
+    return IsValid83Name(alias) ? alias : std::string();
+}
+
+}  // namespace
+
 void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) {
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.HostName < b.HostName; });
     // First the names that are 8.3 names as they stand (upper-cased): the first in byte order of
@@ -144,9 +210,19 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
         Pending p{i, {}, {}};
         if (AliasParts(entries[i].HostName, p.Base, p.Ext)) pending.push_back(std::move(p));
     }
-    // Then an alias NAME~N.EXT for every other one, with the lowest N that is still free. Names
-    // that compete for the same aliases take them in the order they were made, so a new entry
-    // never takes the alias an older one had.
+    if (pending.empty()) return;
+    // Every other one has an alias. One given before is kept with its entry (an extended
+    // attribute) and stays the entry's; a new one is NAME~N.EXT with the lowest N still free, and
+    // names that compete for the same aliases take them in the order they were made, so a
+    // directory gets the same numbers in whatever order it is first listed. Where the host keeps
+    // no alias with an entry, the entry's alias is made from its name alone.
+    bool unsupported = false;
+    for (Pending& p : pending) {
+        DirEntry& e = entries[p.Index];
+        if (e.AliasLooked) continue;
+        e.KeptAlias = unsupported ? std::string() : ReadKeptAlias(HostJoin(hostDir, e.HostName), unsupported);
+        e.AliasLooked = true;
+    }
     std::map<std::string, int> classSize;
     auto classOf = [](const Pending& p) { return p.Base.substr(0, 6) + "." + p.Ext; };
     for (const Pending& p : pending) ++classSize[classOf(p)];
@@ -162,15 +238,66 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     }
     if (dirFd >= 0) close(dirFd);
     std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.Born < b.Born; });
-    std::map<std::string, int> nextNumber;
+
+    // The aliases kept with their entries, the oldest entry first where two claim the same one
+    // (a copy that took its original's attribute along).
+    std::vector<const Pending*> fresh;
     for (const Pending& p : pending) {
-        int& n = nextNumber[p.Base + "." + p.Ext];
+        DirEntry& e = entries[p.Index];
+        if (!e.KeptAlias.empty() && IsNumberedAliasOf(e.KeptAlias, p.Base, p.Ext) && used.insert(e.KeptAlias).second)
+            e.DosName = e.KeptAlias;
+        else
+            fresh.push_back(&p);
+    }
+    std::map<std::string, int> nextNumber;
+    std::vector<const Pending*> hashed;
+    // A disk that takes no writes (as the tests' read-only fault makes it) keeps no new aliases.
+    bool noStore = unsupported || WritesRefused();
+    for (const Pending* p : fresh) {
+        DirEntry& e = entries[p->Index];
+        if (noStore) {
+            hashed.push_back(p);
+            continue;
+        }
+        int& n = nextNumber[p->Base + "." + p->Ext];
+        std::string candidate;
         for (++n; n <= 999999; ++n) {
-            std::string suffix = "~" + std::to_string(n);
-            std::string candidate = p.Base.substr(0, 8 - suffix.size()) + suffix;
-            if (!p.Ext.empty()) candidate += "." + p.Ext;
+            candidate = NumberedAlias(p->Base, p->Ext, n);
+            if (!used.count(candidate)) break;
+        }
+        if (n > 999999) continue;
+        const std::string path = HostJoin(hostDir, e.HostName);
+        // Created only where the entry has none yet: of two programs that give it one at the same
+        // moment, the second takes the first one's.
+        int rc = lsetxattr(path.c_str(), AliasAttribute, candidate.data(), candidate.size(),
+                           e.KeptAlias.empty() ? XATTR_CREATE : XATTR_REPLACE);
+        if (rc != 0 && errno == EEXIST) {
+            bool ignored = false;
+            const std::string theirs = ReadKeptAlias(path, ignored);
+            if (!theirs.empty() && IsNumberedAliasOf(theirs, p->Base, p->Ext) && used.insert(theirs).second) {
+                --n;  // this number is still free
+                e.KeptAlias = e.DosName = theirs;
+                continue;
+            }
+            rc = lsetxattr(path.c_str(), AliasAttribute, candidate.data(), candidate.size(), XATTR_REPLACE);
+        }
+        if (rc != 0) {
+            if (errno == ENOTSUP || errno == EROFS) noStore = true;
+            --n;  // this number is still free for the next one
+            hashed.push_back(p);
+            continue;
+        }
+        used.insert(candidate);
+        e.KeptAlias = e.DosName = candidate;
+    }
+    std::sort(hashed.begin(), hashed.end(),
+              [&](const Pending* a, const Pending* b) { return entries[a->Index].HostName < entries[b->Index].HostName; });
+    for (const Pending* p : hashed) {
+        DirEntry& e = entries[p->Index];
+        for (unsigned salt = 0; salt < 100000; ++salt) {
+            std::string candidate = HashedAlias(e.HostName, p->Base, p->Ext, salt);
             if (used.insert(candidate).second) {
-                entries[p.Index].DosName = candidate;
+                e.DosName = candidate;
                 break;
             }
         }
@@ -312,7 +439,10 @@ void DirNames::UpdateAliases() {
     AssignDosNames(HostDir, entries);
     ByDos.clear();
     for (DirEntry& e : entries) {
-        ByHost[e.HostName].DosName = e.DosName;
+        DirEntry& kept = ByHost[e.HostName];
+        kept.DosName = e.DosName;
+        kept.AliasLooked = e.AliasLooked;
+        kept.KeptAlias = e.KeptAlias;
         if (!e.DosName.empty()) ByDos[e.DosName] = e.HostName;
     }
     AliasesCurrent = true;

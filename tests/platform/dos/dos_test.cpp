@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -156,10 +158,89 @@ TEST_F(DosTest, KeptListingsFollowChangesOfTheDirectory) {
     EXPECT_EQ(rec.Size, 2);
     DosFindClose(rec);
 
+    // An alias stays its file's when another that competed for it goes: the freed one names
+    // nothing until a new name takes it.
     fs::remove(dir + "/longnameB.txt");
+    ASSERT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~2.TXT", data), DosOk);
+    EXPECT_EQ(data, "AA");
+    EXPECT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~1.TXT", data), DosFileNotFound);
+    WriteHost(dir + "/longnameC.txt", "CCC");
     ASSERT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~1.TXT", data), DosOk);
-    EXPECT_EQ(data, "AA") << "an alias set free goes to the next name that competes for it";
-    EXPECT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~2.TXT", data), DosFileNotFound);
+    EXPECT_EQ(data, "CCC");
+}
+
+// Each alias of a directory and what the file it names holds.
+std::map<std::string, std::string> AliasContents(const std::string& dosDir) {
+    std::map<std::string, std::string> out;
+    DosSearchRec rec;
+    for (int rc = DosFindFirst(dosDir + "\\*.*", AttrAnyFile, rec); rc == DosOk; rc = DosFindNext(rec)) {
+        if (rec.Attr & AttrDirectory) continue;  // "." and ".."
+        std::string data;
+        EXPECT_EQ(DosReadWholeFile(dosDir + "\\" + rec.Name.Str(), data), DosOk) << rec.Name.Str();
+        out[rec.Name.Str()] = data;
+    }
+    return out;
+}
+
+TEST_F(DosTest, AnAliasNamesItsFileForAsLongAsTheFileExists) {
+    // Where the alias is kept with its file and where it cannot be: a symbolic link keeps none, nor
+    // does a disk that takes no writes; those aliases are made from the name alone.
+    struct Case { const char* what; bool links; bool readOnly; };
+    int n = 0;
+    for (const Case c : {Case{"files", false, false}, Case{"links", true, false}, Case{"read-only disk", false, true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = "D" + std::to_string(++n), host = c_ + "/" + dir;
+        fs::create_directories(host);
+        fs::create_directories(c_ + "/TARGETS");
+        for (const char* name : {"longname1.txt", "longname2.txt", "longname3.txt"}) {
+            if (c.links) {
+                WriteHost(c_ + "/TARGETS/" + dir + name, name);
+                fs::create_symlink(c_ + "/TARGETS/" + dir + name, host + "/" + name);
+            } else {
+                WriteHost(host + "/" + name, name);
+            }
+            usleep(15000);  // each made at a later tick of the file system's clock
+        }
+        if (c.readOnly) SetDosFaults(DosFaults{-1, true, false});
+        const std::map<std::string, std::string> before = AliasContents("C:\\" + dir);
+        ASSERT_EQ(before.size(), 3u);
+        if (!c.links && !c.readOnly) {
+            // The numbers a directory where nothing has gone gets: in the order the names were made.
+            EXPECT_EQ(before, (std::map<std::string, std::string>{
+                                  {"LONGNA~1.TXT", "longname1.txt"}, {"LONGNA~2.TXT", "longname2.txt"}, {"LONGNA~3.TXT", "longname3.txt"}}));
+        }
+        for (const auto& [alias, content] : before) EXPECT_NE(alias.find('~'), std::string::npos) << alias;
+        fs::remove(host + "/longname1.txt");
+        std::map<std::string, std::string> after = AliasContents("C:\\" + dir);
+        std::map<std::string, std::string> expected = before;
+        for (auto it = expected.begin(); it != expected.end();) it = it->second == "longname1.txt" ? expected.erase(it) : std::next(it);
+        EXPECT_EQ(after, expected) << "the others keep their aliases";
+        ClearDosFaults();
+    }
+}
+
+TEST_F(DosTest, AnAliasKeptWithAFileIsTakenAsItStandsWhereItFits) {
+    const std::string host = c_ + "/KEPT";
+    fs::create_directories(host);
+    auto keep = [&](const std::string& name, const std::string& alias) {
+        ASSERT_EQ(setxattr((host + "/" + name).c_str(), "user.iconara.dosalias", alias.data(), alias.size(), 0), 0);
+    };
+    // Another program gave longname1 its alias; a file renamed from another name brought one that
+    // fits its new name no more; a copy brought its original's along (the older file keeps it).
+    WriteHost(host + "/longname1.txt", "1");
+    keep("longname1.txt", "LONGNA~5.TXT");
+    usleep(15000);
+    WriteHost(host + "/longname2.txt", "2");
+    keep("longname2.txt", "OTHERN~1.TXT");
+    usleep(15000);
+    WriteHost(host + "/longname3.txt", "3");
+    keep("longname3.txt", "LONGNA~5.TXT");
+    EXPECT_EQ(AliasContents("C:\\KEPT"),
+              (std::map<std::string, std::string>{{"LONGNA~5.TXT", "1"}, {"LONGNA~1.TXT", "2"}, {"LONGNA~2.TXT", "3"}}));
+    // What was given is kept with the files, for the next program.
+    char value[16] = {};
+    ASSERT_EQ(getxattr((host + "/longname3.txt").c_str(), "user.iconara.dosalias", value, sizeof value - 1), 12);
+    EXPECT_EQ(std::string(value), "LONGNA~2.TXT");
 }
 
 TEST_F(DosTest, EachDriveKeepsItsCurrentDirectory) {
