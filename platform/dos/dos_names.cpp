@@ -241,16 +241,34 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
 
     // The aliases kept with their entries, the oldest entry first where two claim the same one
     // (a copy that took its original's attribute along).
+    // Two names of one file (hard links) share its one attribute: the second can keep none of
+    // its own, and takes the alias made from its name.
+    std::unordered_map<std::string, std::size_t> holder;  // alias -> the entry that has it
+    auto sameFile = [&](const std::string& alias, const DirEntry& e) {
+        auto it = holder.find(alias);
+        if (it == holder.end()) return false;
+        struct stat a{}, b{};
+        return lstat(HostJoin(hostDir, entries[it->second].HostName).c_str(), &a) == 0 &&
+               lstat(HostJoin(hostDir, e.HostName).c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    };
     std::vector<const Pending*> fresh;
+    std::vector<const Pending*> hashed;
     for (const Pending& p : pending) {
         DirEntry& e = entries[p.Index];
-        if (!e.KeptAlias.empty() && IsNumberedAliasOf(e.KeptAlias, p.Base, p.Ext) && used.insert(e.KeptAlias).second)
-            e.DosName = e.KeptAlias;
-        else
-            fresh.push_back(&p);
+        if (!e.KeptAlias.empty() && IsNumberedAliasOf(e.KeptAlias, p.Base, p.Ext)) {
+            if (used.insert(e.KeptAlias).second) {
+                e.DosName = e.KeptAlias;
+                holder[e.KeptAlias] = p.Index;
+                continue;
+            }
+            if (sameFile(e.KeptAlias, e)) {
+                hashed.push_back(&p);
+                continue;
+            }
+        }
+        fresh.push_back(&p);
     }
     std::map<std::string, int> nextNumber;
-    std::vector<const Pending*> hashed;
     // A disk that takes no writes (as the tests' read-only fault makes it) keeps no new aliases.
     bool noStore = unsupported || WritesRefused();
     for (const Pending* p : fresh) {
@@ -274,10 +292,19 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
         if (rc != 0 && errno == EEXIST) {
             bool ignored = false;
             const std::string theirs = ReadKeptAlias(path, ignored);
-            if (!theirs.empty() && IsNumberedAliasOf(theirs, p->Base, p->Ext) && used.insert(theirs).second) {
-                --n;  // this number is still free
-                e.KeptAlias = e.DosName = theirs;
-                continue;
+            e.KeptAlias = theirs;
+            if (!theirs.empty() && IsNumberedAliasOf(theirs, p->Base, p->Ext)) {
+                if (used.insert(theirs).second) {
+                    --n;  // this number is still free
+                    e.DosName = theirs;
+                    holder[theirs] = p->Index;
+                    continue;
+                }
+                if (sameFile(theirs, e)) {
+                    --n;
+                    hashed.push_back(p);
+                    continue;
+                }
             }
             rc = lsetxattr(path.c_str(), AliasAttribute, candidate.data(), candidate.size(), XATTR_REPLACE);
         }
@@ -289,6 +316,7 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
         }
         used.insert(candidate);
         e.KeptAlias = e.DosName = candidate;
+        holder[candidate] = p->Index;
     }
     std::sort(hashed.begin(), hashed.end(),
               [&](const Pending* a, const Pending* b) { return entries[a->Index].HostName < entries[b->Index].HostName; });

@@ -241,6 +241,22 @@ TEST_F(DosTest, AnAliasKeptWithAFileIsTakenAsItStandsWhereItFits) {
     char value[16] = {};
     ASSERT_EQ(getxattr((host + "/longname3.txt").c_str(), "user.iconara.dosalias", value, sizeof value - 1), 12);
     EXPECT_EQ(std::string(value), "LONGNA~2.TXT");
+
+    // A second name of a file (a hard link) cannot keep an alias of its own with it: it gets one
+    // made from its name, and the first name keeps its own, listing after listing (each through
+    // a path of its own, so each is read afresh as by the next program).
+    fs::create_hard_link(host + "/longname1.txt", host + "/longname4.txt");
+    std::map<std::string, std::string> first;
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = "AGAIN" + std::to_string(i);
+        fs::create_directory_symlink(host, c_ + "/" + path);
+        std::map<std::string, std::string> seen = AliasContents("C:\\" + path);
+        ASSERT_EQ(seen.size(), 4u);
+        EXPECT_EQ(seen.at("LONGNA~5.TXT"), "1");
+        EXPECT_EQ(seen.at("LONGNA~1.TXT"), "2");
+        if (i == 0) first = seen;
+        EXPECT_EQ(seen, first);
+    }
 }
 
 TEST_F(DosTest, EachDriveKeepsItsCurrentDirectory) {
