@@ -189,3 +189,25 @@ TEST_F(UserWork, AnItemThatNamesAFileByItsAliasKeepsFindingIt) {
     WriteFile(docs / "longname3.txt", "longname3.txt\n");
     EXPECT_EQ(run(), "longname2.txt\n") << "the alias moved to another file";
 }
+
+// A menu directory named relative (ZK=DATA) is the program directory's DATA folder for the menu
+// program and the start batch alike, wherever the start batch was started from: the launch runs,
+// the menu comes back, and its files are all there.
+TEST_F(UserWork, ARelativeMenuDirectoryCountsFromTheProgramDirectory) {
+    fs::create_directories(menu.Dir() / "DATA");
+    fs::create_directories(menu.Root() / "WORK");
+    WriteFile(menu.Dir() / "MENU.TXT", WhereMenu("C:\\WORK"));
+    Macro macro;
+    macro.Key('W').Enter().AltX().Enter();
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    // Started from the folder above the program directory.
+    WriteFile(menu.Dir() / "elsewhere.sh", "#!/bin/sh\ncd .. && exec ./ZK/zk \"$@\"\n");
+    fs::permissions(menu.Dir() / "elsewhere.sh", fs::perms::owner_all);
+    RunResult r = menu.Run("elsewhere.sh", {"/CC:\\ZK\\RUN.MAC"}, {"ZK=DATA"});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(Log(), (menu.Root() / "WORK").string() + "\n") << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "DATA" / "ZK_APP.BAT"), "CD \\\r\n") << "the menu did not come back";
+    EXPECT_EQ(ReadFile(menu.Dir() / "DATA" / "ZK.INF").size(), 479u);
+    for (const fs::path& stray : {menu.Root() / "DATA", menu.Dir() / "ZK.INF", menu.Dir() / "ZK_APP.BAT"})
+        EXPECT_FALSE(fs::exists(stray)) << stray;
+}
