@@ -45,8 +45,6 @@ struct DirEntry {
     std::int32_t Size = 0;
     bool Checked = true;    // false: reported new, its kind not looked at yet
     std::int64_t Born = -1; // when it was made (ns), where known; -1 not looked at
-    bool AliasLooked = false;  // whether the alias the host keeps with the entry was read
-    std::string KeptAlias;     // that alias ("" none, or none can be kept)
 };
 
 // Lists a host directory: regular files and directories only (symbolic links followed; devices,
@@ -58,14 +56,14 @@ bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out, b
 
 // Gives every entry its DOS name (DosName; empty for a name of dots only): the upper-cased host
 // name where that is an 8.3 name (the first in byte order of names that differ only in case),
-// else an alias. An alias once given stays its entry's for as long as the entry is there: it is
-// kept with the entry (the extended attribute user.iconara.dosalias) and taken from there by every
-// later listing, in this program and the next. A new alias is NAME~N.EXT with the lowest N still
-// free, entries that compete for the same aliases taking them in the order they were made; it is
-// kept only where the entry had none yet, so of two programs giving one at once both end with the
-// first one's. Where none can be kept (a symbolic link, a file the host refuses it for, a file
-// system without such attributes, a disk that takes no writes), the alias is NAME~XYZ.EXT made
-// from a hash of the host name, the same however the directory changes.
+// else an alias. An alias once given stays its name's for as long as the name is there: it is
+// kept in the directory's alias table in the user's state folder ($XDG_STATE_HOME/iconara/aliases,
+// one file per directory, by device and inode) and taken from there by every later listing, in
+// this program and the next. A new alias is NAME~N.EXT with the lowest N still free, names that
+// compete for the same aliases taking them in the order they were made; new ones are given and
+// kept under a lock of the table, so two programs giving them at once agree. Without a usable
+// state folder the alias is NAME~XYZ.EXT made from a hash of the host name, the same however the
+// directory changes.
 void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries);
 
 // The names of one host directory (HostName, DosName and IsDir of each entry), looked up by host

@@ -4,10 +4,13 @@
 #include "platform/dos/dos_internal.h"
 
 #include "platform/common/host_access.h"
+#include "platform/common/host_files.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -18,7 +21,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/xattr.h>
+#include <sys/file.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -130,10 +133,6 @@ bool AliasParts(std::string_view host, std::string& base, std::string& ext) {
 
 namespace {
 
-// The extended attribute that keeps an entry's alias with it, so that the alias stays the entry's
-// whatever happens to the other entries of its directory, in this program and the next.
-constexpr const char* AliasAttribute = "user.iconara.dosalias";
-
 // NAME~N.EXT of the parts of a host name.
 std::string NumberedAlias(const std::string& base, const std::string& ext, int n) {
     const std::string suffix = "~" + std::to_string(n);
@@ -160,10 +159,10 @@ bool IsNumberedAliasOf(const std::string& alias, const std::string& base, const 
     return NumberedAlias(base, ext, n) == alias;
 }
 
-// The alias of an entry whose own cannot be kept with it (a link, a file we may not change, a
-// file system without extended attributes): made from its host name alone, NAME~XYZ.EXT with a
-// letter and two letters or digits from a hash of the name, so that it is the same in every
-// program and however the directory changes; salt picks another one when two collide.
+// The alias of a name when no alias table can be kept (no state folder): made from the host name
+// alone, NAME~XYZ.EXT with a letter and two letters or digits from a hash of the name, so that it
+// is the same in every program and however the directory changes; salt picks another one when
+// two collide.
 std::string HashedAlias(const std::string& host, const std::string& base, const std::string& ext, unsigned salt) {
     std::uint32_t h = 2166136261u;  // FNV-1a
     for (unsigned char c : host) h = (h ^ c) * 16777619u;
@@ -178,18 +177,69 @@ std::string HashedAlias(const std::string& host, const std::string& base, const 
     return ext.empty() ? alias : alias + "." + ext;
 }
 
-// The alias kept with a host entry; "" when it has none or none can be read. unsupported is set
-// when the file system keeps no such attributes at all.
-std::string ReadKeptAlias(const std::string& path, bool& unsupported) {
-    char buffer[16];
-    const ssize_t n = lgetxattr(path.c_str(), AliasAttribute, buffer, sizeof buffer);
-    if (n < 0) {
-        if (errno == ENOTSUP) unsupported = true;
-        return "";
-    }
-    std::string alias(buffer, static_cast<std::size_t>(n));
-    return IsValid83Name(alias) ? alias : std::string();
+// ---- the alias tables ----
+// The aliases given in a directory are kept in a small table of the user's state folder, one file
+// per directory named after the directory's device and inode: records of an alias and the host
+// name it was given to, each ended by a NUL. Nothing is written into the directory itself, so a
+// read-only one keeps its aliases too and no listing ever shows the table.
+
+std::string AliasTableFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && *state) return std::string(state) + "/iconara/aliases";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/state/iconara/aliases";
+    return "";
 }
+
+std::string AliasTablePath(const std::string& hostDir) {
+    const std::string folder = AliasTableFolder();
+    struct stat st{};
+    if (folder.empty() || stat(hostDir.c_str(), &st) != 0) return "";
+    char name[64];
+    std::snprintf(name, sizeof name, "/%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    return folder + name;
+}
+
+using AliasTable = std::map<std::string, std::string>;  // host name -> alias
+
+AliasTable ReadAliasTable(const std::string& path) {
+    AliasTable table;
+    std::string text;
+    if (path.empty() || ReadWholeHostFile(path, text, 16u << 20) != HostRead::Read) return table;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t aliasEnd = text.find('\0', at);
+        if (aliasEnd == std::string::npos) break;
+        const std::size_t nameEnd = text.find('\0', aliasEnd + 1);
+        if (nameEnd == std::string::npos) break;
+        std::string alias = text.substr(at, aliasEnd - at), name = text.substr(aliasEnd + 1, nameEnd - aliasEnd - 1);
+        if (IsValid83Name(alias) && !name.empty() && name.find('/') == std::string::npos) table[name] = alias;
+        at = nameEnd + 1;
+    }
+    return table;
+}
+
+// The table's file held for this program alone while it gives aliases (an advisory lock on a
+// file beside it), so that two programs giving aliases in one directory at once take turns.
+class AliasTableLock {
+public:
+    explicit AliasTableLock(const std::string& path) {
+        if (path.empty() || !MakeHostFolders(AliasTableFolder())) return;
+        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~AliasTableLock() {
+        if (fd_ >= 0) close(fd_);  // closing lets the lock go
+    }
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace
 
@@ -197,13 +247,13 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.HostName < b.HostName; });
     // First the names that are 8.3 names as they stand (upper-cased): the first in byte order of
     // those that differ only in case keeps the plain name.
-    std::unordered_set<std::string> used;
+    std::unordered_set<std::string> plain;
     struct Pending { std::size_t Index; std::string Base, Ext; std::int64_t Born = 0; };
     std::vector<Pending> pending;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i].DosName.clear();
         std::string up = UpperAscii(entries[i].HostName);
-        if (IsValid83Name(up) && used.insert(up).second) {
+        if (IsValid83Name(up) && plain.insert(up).second) {
             entries[i].DosName = up;
             continue;
         }
@@ -211,18 +261,11 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
         if (AliasParts(entries[i].HostName, p.Base, p.Ext)) pending.push_back(std::move(p));
     }
     if (pending.empty()) return;
-    // Every other one has an alias. One given before is kept with its entry (an extended
-    // attribute) and stays the entry's; a new one is NAME~N.EXT with the lowest N still free, and
-    // names that compete for the same aliases take them in the order they were made, so a
-    // directory gets the same numbers in whatever order it is first listed. Where the host keeps
-    // no alias with an entry, the entry's alias is made from its name alone.
-    bool unsupported = false;
-    for (Pending& p : pending) {
-        DirEntry& e = entries[p.Index];
-        if (e.AliasLooked) continue;
-        e.KeptAlias = unsupported ? std::string() : ReadKeptAlias(HostJoin(hostDir, e.HostName), unsupported);
-        e.AliasLooked = true;
-    }
+    // Every other one has an alias. One given before stays its name's for as long as the name is
+    // there: it is kept in the directory's alias table and taken from there by every later
+    // listing, in this program and the next. A new one is NAME~N.EXT with the lowest N still free,
+    // names that compete for the same aliases taking them in the order they were made, so a
+    // directory where nothing has gone gets the same numbers in whatever order it is listed.
     std::map<std::string, int> classSize;
     auto classOf = [](const Pending& p) { return p.Base.substr(0, 6) + "." + p.Ext; };
     for (const Pending& p : pending) ++classSize[classOf(p)];
@@ -239,97 +282,73 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     if (dirFd >= 0) close(dirFd);
     std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.Born < b.Born; });
 
-    // The aliases kept with their entries, the oldest entry first where two claim the same one
-    // (a copy that took its original's attribute along).
-    // Two names of one file (hard links) share its one attribute: the second can keep none of
-    // its own, and takes the alias made from its name.
-    std::unordered_map<std::string, std::size_t> holder;  // alias -> the entry that has it
-    auto sameFile = [&](const std::string& alias, const DirEntry& e) {
-        auto it = holder.find(alias);
-        if (it == holder.end()) return false;
-        struct stat a{}, b{};
-        return lstat(HostJoin(hostDir, entries[it->second].HostName).c_str(), &a) == 0 &&
-               lstat(HostJoin(hostDir, e.HostName).c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    // Gives the aliases from a table: the kept ones first, then new ones (numbered where they can
+    // be kept, else made from the name); true when a new numbered one was given.
+    std::unordered_set<std::string> used;
+    auto assign = [&](const AliasTable& table, bool canKeep) {
+        used = plain;
+        std::vector<const Pending*> fresh, hashed;
+        for (const Pending& p : pending) {
+            DirEntry& e = entries[p.Index];
+            e.DosName.clear();
+            auto kept = table.find(e.HostName);
+            if (kept != table.end() && IsNumberedAliasOf(kept->second, p.Base, p.Ext) && used.insert(kept->second).second)
+                e.DosName = kept->second;
+            else
+                (canKeep ? fresh : hashed).push_back(&p);
+        }
+        std::map<std::string, int> nextNumber;
+        for (const Pending* p : fresh) {
+            int& n = nextNumber[p->Base + "." + p->Ext];
+            for (++n; n <= 999999; ++n) {
+                std::string candidate = NumberedAlias(p->Base, p->Ext, n);
+                if (used.insert(candidate).second) {
+                    entries[p->Index].DosName = candidate;
+                    break;
+                }
+            }
+        }
+        std::sort(hashed.begin(), hashed.end(),
+                  [&](const Pending* a, const Pending* b) { return entries[a->Index].HostName < entries[b->Index].HostName; });
+        for (const Pending* p : hashed) {
+            DirEntry& e = entries[p->Index];
+            for (unsigned salt = 0; salt < 100000; ++salt) {
+                std::string candidate = HashedAlias(e.HostName, p->Base, p->Ext, salt);
+                if (used.insert(candidate).second) {
+                    e.DosName = candidate;
+                    break;
+                }
+            }
+        }
+        return !fresh.empty();
     };
-    std::vector<const Pending*> fresh;
-    std::vector<const Pending*> hashed;
-    for (const Pending& p : pending) {
-        DirEntry& e = entries[p.Index];
-        if (!e.KeptAlias.empty() && IsNumberedAliasOf(e.KeptAlias, p.Base, p.Ext)) {
-            if (used.insert(e.KeptAlias).second) {
-                e.DosName = e.KeptAlias;
-                holder[e.KeptAlias] = p.Index;
-                continue;
-            }
-            if (sameFile(e.KeptAlias, e)) {
-                hashed.push_back(&p);
-                continue;
-            }
-        }
-        fresh.push_back(&p);
+    const std::string tablePath = AliasTablePath(hostDir);
+    if (!assign(ReadAliasTable(tablePath), !tablePath.empty())) return;
+    // New aliases were given: again under the table's lock, from the table as it is now (another
+    // program may have given some a moment ago), and then kept.
+    AliasTableLock lock(tablePath);
+    AliasTable table = lock.Held() ? ReadAliasTable(tablePath) : AliasTable();
+    if (!lock.Held() || !assign(table, true)) {
+        if (!lock.Held()) assign(table, false);
+        return;
     }
-    std::map<std::string, int> nextNumber;
-    // A disk that takes no writes (as the tests' read-only fault makes it) keeps no new aliases.
-    bool noStore = unsupported || WritesRefused();
-    for (const Pending* p : fresh) {
-        DirEntry& e = entries[p->Index];
-        if (noStore) {
-            hashed.push_back(p);
-            continue;
-        }
-        int& n = nextNumber[p->Base + "." + p->Ext];
-        std::string candidate;
-        for (++n; n <= 999999; ++n) {
-            candidate = NumberedAlias(p->Base, p->Ext, n);
-            if (!used.count(candidate)) break;
-        }
-        if (n > 999999) continue;
-        const std::string path = HostJoin(hostDir, e.HostName);
-        // Created only where the entry has none yet: of two programs that give it one at the same
-        // moment, the second takes the first one's.
-        int rc = lsetxattr(path.c_str(), AliasAttribute, candidate.data(), candidate.size(),
-                           e.KeptAlias.empty() ? XATTR_CREATE : XATTR_REPLACE);
-        if (rc != 0 && errno == EEXIST) {
-            bool ignored = false;
-            const std::string theirs = ReadKeptAlias(path, ignored);
-            e.KeptAlias = theirs;
-            if (!theirs.empty() && IsNumberedAliasOf(theirs, p->Base, p->Ext)) {
-                if (used.insert(theirs).second) {
-                    --n;  // this number is still free
-                    e.DosName = theirs;
-                    holder[theirs] = p->Index;
-                    continue;
-                }
-                if (sameFile(theirs, e)) {
-                    --n;
-                    hashed.push_back(p);
-                    continue;
-                }
-            }
-            rc = lsetxattr(path.c_str(), AliasAttribute, candidate.data(), candidate.size(), XATTR_REPLACE);
-        }
-        if (rc != 0) {
-            if (errno == ENOTSUP || errno == EROFS) noStore = true;
-            --n;  // this number is still free for the next one
-            hashed.push_back(p);
-            continue;
-        }
-        used.insert(candidate);
-        e.KeptAlias = e.DosName = candidate;
-        holder[candidate] = p->Index;
+    // The table keeps the names listed here and those it holds that are still there (made after
+    // this listing was read); the names that have gone set their aliases free.
+    AliasTable kept;
+    for (const auto& [name, alias] : table) {
+        struct stat st{};
+        if (lstat(HostJoin(hostDir, name).c_str(), &st) == 0) kept[name] = alias;
     }
-    std::sort(hashed.begin(), hashed.end(),
-              [&](const Pending* a, const Pending* b) { return entries[a->Index].HostName < entries[b->Index].HostName; });
-    for (const Pending* p : hashed) {
-        DirEntry& e = entries[p->Index];
-        for (unsigned salt = 0; salt < 100000; ++salt) {
-            std::string candidate = HashedAlias(e.HostName, p->Base, p->Ext, salt);
-            if (used.insert(candidate).second) {
-                e.DosName = candidate;
-                break;
-            }
-        }
+    for (const Pending& p : pending)
+        if (IsNumberedAliasOf(entries[p.Index].DosName, p.Base, p.Ext)) kept[entries[p.Index].HostName] = entries[p.Index].DosName;
+    std::string text;
+    for (const auto& [name, alias] : kept) {
+        text += alias;
+        text += '\0';
+        text += name;
+        text += '\0';
     }
+    if (!WriteWholeHostFile(tablePath, text)) assign(table, false);
 }
 
 namespace {
@@ -467,10 +486,7 @@ void DirNames::UpdateAliases() {
     AssignDosNames(HostDir, entries);
     ByDos.clear();
     for (DirEntry& e : entries) {
-        DirEntry& kept = ByHost[e.HostName];
-        kept.DosName = e.DosName;
-        kept.AliasLooked = e.AliasLooked;
-        kept.KeptAlias = e.KeptAlias;
+        ByHost[e.HostName].DosName = e.DosName;
         if (!e.DosName.empty()) ByDos[e.DosName] = e.HostName;
     }
     AliasesCurrent = true;

@@ -13,7 +13,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -183,13 +182,20 @@ std::map<std::string, std::string> AliasContents(const std::string& dosDir) {
 }
 
 TEST_F(DosTest, AnAliasNamesItsFileForAsLongAsTheFileExists) {
-    // Where the alias is kept with its file and where it cannot be: a symbolic link keeps none, nor
-    // does a disk that takes no writes; those aliases are made from the name alone.
-    struct Case { const char* what; bool links; bool readOnly; };
+    // Files and links alike, in a folder that can be written and in one that cannot, and in a
+    // folder reached only through a drive of the whole host: the aliases are kept in the user's
+    // state folder, never in the folder itself. Without a state folder they are made from the
+    // names alone, and stay just as well.
+    DosMapDrives("C=" + c_ + ";F=" + f_ + ";R=/");
+    const std::string state = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+    struct Case { const char* what; bool links, readOnly, wholeHost, noState; };
     int n = 0;
-    for (const Case c : {Case{"files", false, false}, Case{"links", true, false}, Case{"read-only disk", false, true}}) {
+    for (const Case c : {Case{"files", false, false, false, false}, Case{"links", true, false, false, false},
+                         Case{"a read-only folder", false, true, false, false},
+                         Case{"the whole host's drive", false, false, true, false},
+                         Case{"no state folder", false, false, false, true}}) {
         SCOPED_TRACE(c.what);
-        const std::string dir = "D" + std::to_string(++n), host = c_ + "/" + dir;
+        const std::string dir = "D" + std::to_string(++n), host = (c.wholeHost ? base_ : c_) + "/" + dir;
         fs::create_directories(host);
         fs::create_directories(c_ + "/TARGETS");
         for (const char* name : {"longname1.txt", "longname2.txt", "longname3.txt"}) {
@@ -201,62 +207,63 @@ TEST_F(DosTest, AnAliasNamesItsFileForAsLongAsTheFileExists) {
             }
             usleep(15000);  // each made at a later tick of the file system's clock
         }
-        if (c.readOnly) SetDosFaults(DosFaults{-1, true, false});
-        const std::map<std::string, std::string> before = AliasContents("C:\\" + dir);
+        PathString dos;
+        ASSERT_TRUE(HostToDosPath(host, dos));
+        if (c.readOnly) fs::permissions(host, fs::perms::owner_read | fs::perms::owner_exec);
+        if (c.noState) setenv("XDG_STATE_HOME", (c_ + "/TARGETS/D1longname1.txt/none").c_str(), 1);  // under a file
+        const std::map<std::string, std::string> before = AliasContents(dos.Str());
         ASSERT_EQ(before.size(), 3u);
-        if (!c.links && !c.readOnly) {
+        if (!c.noState) {
             // The numbers a directory where nothing has gone gets: in the order the names were made.
             EXPECT_EQ(before, (std::map<std::string, std::string>{
                                   {"LONGNA~1.TXT", "longname1.txt"}, {"LONGNA~2.TXT", "longname2.txt"}, {"LONGNA~3.TXT", "longname3.txt"}}));
         }
         for (const auto& [alias, content] : before) EXPECT_NE(alias.find('~'), std::string::npos) << alias;
+        fs::permissions(host, fs::perms::owner_all);
         fs::remove(host + "/longname1.txt");
-        std::map<std::string, std::string> after = AliasContents("C:\\" + dir);
+        if (c.readOnly) fs::permissions(host, fs::perms::owner_read | fs::perms::owner_exec);
+        std::map<std::string, std::string> after = AliasContents(dos.Str());
         std::map<std::string, std::string> expected = before;
         for (auto it = expected.begin(); it != expected.end();) it = it->second == "longname1.txt" ? expected.erase(it) : std::next(it);
         EXPECT_EQ(after, expected) << "the others keep their aliases";
-        ClearDosFaults();
+        fs::permissions(host, fs::perms::owner_all);
+        if (c.noState) setenv("XDG_STATE_HOME", state.c_str(), 1);
+        std::set<std::string> inFolder;
+        for (const auto& e : fs::directory_iterator(host)) inFolder.insert(e.path().filename().string());
+        EXPECT_EQ(inFolder, (std::set<std::string>{"longname2.txt", "longname3.txt"})) << "nothing was written into the folder";
     }
 }
 
-TEST_F(DosTest, AnAliasKeptWithAFileIsTakenAsItStandsWhereItFits) {
-    const std::string host = c_ + "/KEPT";
-    fs::create_directories(host);
-    auto keep = [&](const std::string& name, const std::string& alias) {
-        ASSERT_EQ(setxattr((host + "/" + name).c_str(), "user.iconara.dosalias", alias.data(), alias.size(), 0), 0);
+TEST_F(DosTest, KeptAliasesHoldAcrossProgramsAndAreGivenAnewOnlyWhenTheirNameHasGone) {
+    // Each listing through a path of its own reads the folder afresh, as the next program does.
+    int listings = 0;
+    auto list = [&] {
+        const std::string path = "AGAIN" + std::to_string(++listings);
+        fs::create_directory_symlink(c_ + "/KEPT", c_ + "/" + path);
+        return AliasContents("C:\\" + path);
     };
-    // Another program gave longname1 its alias; a file renamed from another name brought one that
-    // fits its new name no more; a copy brought its original's along (the older file keeps it).
-    WriteHost(host + "/longname1.txt", "1");
-    keep("longname1.txt", "LONGNA~5.TXT");
-    usleep(15000);
-    WriteHost(host + "/longname2.txt", "2");
-    keep("longname2.txt", "OTHERN~1.TXT");
-    usleep(15000);
-    WriteHost(host + "/longname3.txt", "3");
-    keep("longname3.txt", "LONGNA~5.TXT");
-    EXPECT_EQ(AliasContents("C:\\KEPT"),
-              (std::map<std::string, std::string>{{"LONGNA~5.TXT", "1"}, {"LONGNA~1.TXT", "2"}, {"LONGNA~2.TXT", "3"}}));
-    // What was given is kept with the files, for the next program.
-    char value[16] = {};
-    ASSERT_EQ(getxattr((host + "/longname3.txt").c_str(), "user.iconara.dosalias", value, sizeof value - 1), 12);
-    EXPECT_EQ(std::string(value), "LONGNA~2.TXT");
-
-    // A second name of a file (a hard link) cannot keep an alias of its own with it: it gets one
-    // made from its name, and the first name keeps its own, listing after listing (each through
-    // a path of its own, so each is read afresh as by the next program).
-    fs::create_hard_link(host + "/longname1.txt", host + "/longname4.txt");
-    std::map<std::string, std::string> first;
-    for (int i = 0; i < 3; ++i) {
-        const std::string path = "AGAIN" + std::to_string(i);
-        fs::create_directory_symlink(host, c_ + "/" + path);
-        std::map<std::string, std::string> seen = AliasContents("C:\\" + path);
-        ASSERT_EQ(seen.size(), 4u);
-        EXPECT_EQ(seen.at("LONGNA~5.TXT"), "1");
-        EXPECT_EQ(seen.at("LONGNA~1.TXT"), "2");
-        if (i == 0) first = seen;
-        EXPECT_EQ(seen, first);
+    const std::string host = c_ + "/KEPT";
+    for (const char* name : {"longname1.txt", "longname2.txt"}) {
+        WriteHost(host + "/" + name, name);
+        usleep(15000);
     }
+    EXPECT_EQ(list(), (std::map<std::string, std::string>{{"LONGNA~1.TXT", "longname1.txt"}, {"LONGNA~2.TXT", "longname2.txt"}}));
+    // The first goes, a newer one comes, and a second name of the second file (a hard link, as
+    // old as its file) with it: the freed number goes to the new names, oldest first, and the old
+    // alias stays.
+    fs::remove(host + "/longname1.txt");
+    usleep(15000);
+    WriteHost(host + "/longname3.txt", "longname3.txt");
+    fs::create_hard_link(host + "/longname2.txt", host + "/longname4.txt");
+    const std::map<std::string, std::string> now = list();
+    EXPECT_EQ(now, (std::map<std::string, std::string>{
+                       {"LONGNA~1.TXT", "longname2.txt"}, {"LONGNA~2.TXT", "longname2.txt"}, {"LONGNA~3.TXT", "longname3.txt"}}));
+    EXPECT_EQ(list(), now);
+    // A file saved by writing a new one and renaming it over the old (as editors save) is the
+    // same name: it keeps its alias.
+    WriteHost(host + "/.save", "longname2.txt");
+    fs::rename(host + "/.save", host + "/longname2.txt");
+    EXPECT_EQ(list(), now);
 }
 
 TEST_F(DosTest, EachDriveKeepsItsCurrentDirectory) {
