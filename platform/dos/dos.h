@@ -145,8 +145,8 @@ struct DosSearchRec {
 // DosAccessDenied. DosFindNext gives DosNoMoreFiles at the end.
 int DosFindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec);
 // As DosFindFirst, taking from the host only what its directory listing tells: the names and
-// which of them are directories (hidden from the name). Time, Size and the read-only bit are 0. For lists that show names, which it
-// fills without asking the host about every entry.
+// which of them are directories (hidden from the name). Time, Size and the read-only bit are 0.
+// For lists that show names, which it fills without asking the host about every entry.
 int DosFindFirstNames(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec);
 int DosFindNext(DosSearchRec& rec);
 void DosFindClose(DosSearchRec& rec);    // frees the search early (FindNext's end frees it too)
