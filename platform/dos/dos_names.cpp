@@ -284,9 +284,16 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
 
     // Gives the aliases from a table: the kept ones first, then new ones (numbered where they can
     // be kept, else made from the name); true when a new numbered one was given.
-    std::unordered_set<std::string> used;
+    std::unordered_set<std::string> used, listed;
+    for (const DirEntry& e : entries) listed.insert(e.HostName);
     auto assign = [&](const AliasTable& table, bool canKeep) {
         used = plain;
+        // A name of the table that this listing does not hold but that is there (made a moment
+        // after it was read, by another program) keeps its alias from the new ones.
+        for (const auto& [name, alias] : table) {
+            struct stat st{};
+            if (!listed.count(name) && lstat(HostJoin(hostDir, name).c_str(), &st) == 0) used.insert(alias);
+        }
         std::vector<const Pending*> fresh, hashed;
         for (const Pending& p : pending) {
             DirEntry& e = entries[p.Index];

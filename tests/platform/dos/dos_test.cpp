@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -264,6 +265,65 @@ TEST_F(DosTest, KeptAliasesHoldAcrossProgramsAndAreGivenAnewOnlyWhenTheirNameHas
     WriteHost(host + "/.save", "longname2.txt");
     fs::rename(host + "/.save", host + "/longname2.txt");
     EXPECT_EQ(list(), now);
+}
+
+// One of the programs of the next test: in the folder it is given, makes 40 files of its own
+// with long names, one at a time, listing the folder after each and noting every alias it sees.
+TEST(DISABLED_AliasHelper, MakeAndList) {
+    const char* dir = std::getenv("ALIAS_HELPER_DIR");
+    const char* tag = std::getenv("ALIAS_HELPER_TAG");
+    const char* state = std::getenv("ALIAS_HELPER_STATE");
+    ASSERT_TRUE(dir && tag && state);
+    setenv("XDG_STATE_HOME", state, 1);
+    DosMapDrives(std::string("C=") + dir);
+    std::ofstream seen(std::string(dir) + "/../seen-" + tag);
+    for (int i = 0; i < 40; ++i) {
+        std::ofstream(std::string(dir) + "/longname-" + tag + "-" + std::to_string(i) + ".txt") << tag << i;
+        DosSearchRec rec;
+        for (int rc = DosFindFirst("C:\\*.*", AttrAnyFile, rec); rc == DosOk; rc = DosFindNext(rec)) {
+            std::string host;
+            if (DosToHostPath("C:\\" + rec.Name.Str(), host) == DosOk)
+                seen << rec.Name.Str() << ' ' << fs::path(host).filename().string() << '\n';
+        }
+    }
+}
+
+TEST_F(DosTest, TwoProgramsGivingAliasesInOneFolderAtOnceAgree) {
+    // Two programs at once, each adding its own files: every alias either of them ever saw names
+    // one file, and every file has one alias.
+    const std::string dir = base_ + "/shared", state = base_ + "/state";
+    fs::create_directories(dir);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::vector<pid_t> children;
+    for (const char* tag : {"a", "b"}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("ALIAS_HELPER_DIR", dir.c_str(), 1);
+            setenv("ALIAS_HELPER_TAG", tag, 1);
+            setenv("ALIAS_HELPER_STATE", state.c_str(), 1);
+            execl(self.c_str(), self.c_str(), "--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_AliasHelper.*",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::map<std::string, std::set<std::string>> filesOf, aliasesOf;
+    for (const char* tag : {"a", "b"}) {
+        std::ifstream seen(base_ + "/seen-" + tag);
+        for (std::string alias, file; seen >> alias >> file;) {
+            filesOf[alias].insert(file);
+            aliasesOf[file].insert(alias);
+        }
+    }
+    EXPECT_EQ(aliasesOf.size(), 80u);
+    for (const auto& [alias, files] : filesOf) EXPECT_EQ(files.size(), 1u) << alias << " named " << *files.begin() << " and " << *files.rbegin();
+    for (const auto& [file, aliases] : aliasesOf) EXPECT_EQ(aliases.size(), 1u) << file << " was " << *aliases.begin() << " and " << *aliases.rbegin();
 }
 
 TEST_F(DosTest, EachDriveKeepsItsCurrentDirectory) {
