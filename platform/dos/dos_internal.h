@@ -65,6 +65,8 @@ bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out, b
 // state folder the alias is NAME~XYZ.EXT made from a hash of the host name, the same however the
 // directory changes.
 void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries);
+// The file of a host directory's alias table; "" without a state folder or a directory.
+std::string AliasTablePath(const std::string& hostDir);
 
 // The names of one host directory (HostName, DosName and IsDir of each entry), looked up by host
 // name, by host name without regard to case, or by DOS name.

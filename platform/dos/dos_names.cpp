@@ -191,6 +191,8 @@ std::string AliasTableFolder() {
     return "";
 }
 
+}  // namespace
+
 std::string AliasTablePath(const std::string& hostDir) {
     const std::string folder = AliasTableFolder();
     struct stat st{};
@@ -200,6 +202,8 @@ std::string AliasTablePath(const std::string& hostDir) {
                   static_cast<unsigned long long>(st.st_ino));
     return folder + name;
 }
+
+namespace {
 
 using AliasTable = std::map<std::string, std::string>;  // host name -> alias
 
