@@ -229,7 +229,10 @@ AliasTable ReadAliasTable(const std::string& path) {
 class AliasTableLock {
 public:
     explicit AliasTableLock(const std::string& path) {
-        if (path.empty() || !MakeHostFolders(AliasTableFolder())) return;
+        // The tables name the files of the folders listed: for this user's eyes only.
+        const std::string folder = AliasTableFolder();
+        if (path.empty() || !MakeHostFolders(folder)) return;
+        chmod(folder.c_str(), 0700);
         fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
             close(fd_);

@@ -260,6 +260,10 @@ TEST_F(DosTest, KeptAliasesHoldAcrossProgramsAndAreGivenAnewOnlyWhenTheirNameHas
     EXPECT_EQ(now, (std::map<std::string, std::string>{
                        {"LONGNA~1.TXT", "longname2.txt"}, {"LONGNA~2.TXT", "longname2.txt"}, {"LONGNA~3.TXT", "longname3.txt"}}));
     EXPECT_EQ(list(), now);
+    // The tables name the files of the folders listed: only their user may read them.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(fs::status(std::string(state) + "/iconara/aliases").permissions() & fs::perms::all, fs::perms::owner_all);
     // A file saved by writing a new one and renaming it over the old (as editors save) is the
     // same name: it keeps its alias.
     WriteHost(host + "/.save", "longname2.txt");
