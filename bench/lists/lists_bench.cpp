@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     ComputeScreenLayout();
+    // The alias tables the listings keep go to the work folder too, not to the user's state.
+    setenv("XDG_STATE_HOME", (fs::path(work) / "state").c_str(), 1);
     DosMapDrives("C=" + flat.string() + ";D=" + deep.string());
     DriveLetters = "CD";
     ProgramDirectory = "C:\\";

@@ -4,10 +4,13 @@
 #include "platform/dos/dos_internal.h"
 
 #include "platform/common/host_access.h"
+#include "platform/common/host_files.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -18,6 +21,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/file.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -127,26 +131,148 @@ bool AliasParts(std::string_view host, std::string& base, std::string& ext) {
 
 }  // namespace
 
+namespace {
+
+// NAME~N.EXT of the parts of a host name.
+std::string NumberedAlias(const std::string& base, const std::string& ext, int n) {
+    const std::string suffix = "~" + std::to_string(n);
+    std::string alias = base.substr(0, 8 - suffix.size()) + suffix;
+    return ext.empty() ? alias : alias + "." + ext;
+}
+
+// Whether an alias is one the numbering can give to a host name of these parts.
+bool IsNumberedAliasOf(const std::string& alias, const std::string& base, const std::string& ext) {
+    std::string stem = alias;
+    if (!ext.empty()) {
+        if (stem.size() <= ext.size() + 1 || stem.compare(stem.size() - ext.size() - 1, std::string::npos, "." + ext) != 0)
+            return false;
+        stem.resize(stem.size() - ext.size() - 1);
+    }
+    const std::size_t tilde = stem.rfind('~');
+    if (tilde == std::string::npos || tilde + 1 >= stem.size() || stem.size() - tilde - 1 > 6 || stem[tilde + 1] == '0')
+        return false;
+    int n = 0;
+    for (std::size_t i = tilde + 1; i < stem.size(); ++i) {
+        if (stem[i] < '0' || stem[i] > '9') return false;
+        n = n * 10 + (stem[i] - '0');
+    }
+    return NumberedAlias(base, ext, n) == alias;
+}
+
+// The alias of a name when no alias table can be kept (no state folder): made from the host name
+// alone, NAME~XYZ.EXT with a letter and two letters or digits from a hash of the name, so that it
+// is the same in every program and however the directory changes; salt picks another one when
+// two collide.
+std::string HashedAlias(const std::string& host, const std::string& base, const std::string& ext, unsigned salt) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char c : host) h = (h ^ c) * 16777619u;
+    for (unsigned s = salt; s != 0; s >>= 8) h = (h ^ (s & 0xFFu)) * 16777619u;
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string alias = base.substr(0, 4) + "~";
+    alias += static_cast<char>('A' + h % 26);
+    h /= 26;
+    alias += digits[h % 36];
+    h /= 36;
+    alias += digits[h % 36];
+    return ext.empty() ? alias : alias + "." + ext;
+}
+
+// ---- the alias tables ----
+// The aliases given in a directory are kept in a small table of the user's state folder, one file
+// per directory named after the directory's device and inode: records of an alias and the host
+// name it was given to, each ended by a NUL. Nothing is written into the directory itself, so a
+// read-only one keeps its aliases too and no listing ever shows the table.
+
+std::string AliasTableFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && *state) return std::string(state) + "/iconara/aliases";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/state/iconara/aliases";
+    return "";
+}
+
+}  // namespace
+
+std::string AliasTablePath(const std::string& hostDir) {
+    const std::string folder = AliasTableFolder();
+    struct stat st{};
+    if (folder.empty() || stat(hostDir.c_str(), &st) != 0) return "";
+    char name[64];
+    std::snprintf(name, sizeof name, "/%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    return folder + name;
+}
+
+namespace {
+
+using AliasTable = std::map<std::string, std::string>;  // host name -> alias
+
+AliasTable ReadAliasTable(const std::string& path) {
+    AliasTable table;
+    std::string text;
+    if (path.empty() || ReadWholeHostFile(path, text, 16u << 20) != HostRead::Read) return table;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t aliasEnd = text.find('\0', at);
+        if (aliasEnd == std::string::npos) break;
+        const std::size_t nameEnd = text.find('\0', aliasEnd + 1);
+        if (nameEnd == std::string::npos) break;
+        std::string alias = text.substr(at, aliasEnd - at), name = text.substr(aliasEnd + 1, nameEnd - aliasEnd - 1);
+        if (IsValid83Name(alias) && !name.empty() && name.find('/') == std::string::npos) table[name] = alias;
+        at = nameEnd + 1;
+    }
+    return table;
+}
+
+// The table's file held for this program alone while it gives aliases (an advisory lock on a
+// file beside it), so that two programs giving aliases in one directory at once take turns.
+class AliasTableLock {
+public:
+    explicit AliasTableLock(const std::string& path) {
+        // The tables name the files of the folders listed: for this user's eyes only.
+        const std::string folder = AliasTableFolder();
+        if (path.empty() || !MakeHostFolders(folder)) return;
+        chmod(folder.c_str(), 0700);
+        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~AliasTableLock() {
+        if (fd_ >= 0) close(fd_);  // closing lets the lock go
+    }
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
 void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) {
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.HostName < b.HostName; });
     // First the names that are 8.3 names as they stand (upper-cased): the first in byte order of
     // those that differ only in case keeps the plain name.
-    std::unordered_set<std::string> used;
+    std::unordered_set<std::string> plain;
     struct Pending { std::size_t Index; std::string Base, Ext; std::int64_t Born = 0; };
     std::vector<Pending> pending;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i].DosName.clear();
         std::string up = UpperAscii(entries[i].HostName);
-        if (IsValid83Name(up) && used.insert(up).second) {
+        if (IsValid83Name(up) && plain.insert(up).second) {
             entries[i].DosName = up;
             continue;
         }
         Pending p{i, {}, {}};
         if (AliasParts(entries[i].HostName, p.Base, p.Ext)) pending.push_back(std::move(p));
     }
-    // Then an alias NAME~N.EXT for every other one, with the lowest N that is still free. Names
-    // that compete for the same aliases take them in the order they were made, so a new entry
-    // never takes the alias an older one had.
+    if (pending.empty()) return;
+    // Every other one has an alias. One given before stays its name's for as long as the name is
+    // there: it is kept in the directory's alias table and taken from there by every later
+    // listing, in this program and the next. A new one is NAME~N.EXT with the lowest N still free,
+    // names that compete for the same aliases taking them in the order they were made, so a
+    // directory where nothing has gone gets the same numbers in whatever order it is listed.
     std::map<std::string, int> classSize;
     auto classOf = [](const Pending& p) { return p.Base.substr(0, 6) + "." + p.Ext; };
     for (const Pending& p : pending) ++classSize[classOf(p)];
@@ -162,19 +288,81 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     }
     if (dirFd >= 0) close(dirFd);
     std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.Born < b.Born; });
-    std::map<std::string, int> nextNumber;
-    for (const Pending& p : pending) {
-        int& n = nextNumber[p.Base + "." + p.Ext];
-        for (++n; n <= 999999; ++n) {
-            std::string suffix = "~" + std::to_string(n);
-            std::string candidate = p.Base.substr(0, 8 - suffix.size()) + suffix;
-            if (!p.Ext.empty()) candidate += "." + p.Ext;
-            if (used.insert(candidate).second) {
-                entries[p.Index].DosName = candidate;
-                break;
+
+    // Gives the aliases from a table: the kept ones first, then new ones (numbered where they can
+    // be kept, else made from the name); true when a new numbered one was given.
+    std::unordered_set<std::string> used, listed;
+    for (const DirEntry& e : entries) listed.insert(e.HostName);
+    auto assign = [&](const AliasTable& table, bool canKeep) {
+        used = plain;
+        // A name of the table that this listing does not hold but that is there (made a moment
+        // after it was read, by another program) keeps its alias from the new ones.
+        for (const auto& [name, alias] : table) {
+            struct stat st{};
+            if (!listed.count(name) && lstat(HostJoin(hostDir, name).c_str(), &st) == 0) used.insert(alias);
+        }
+        std::vector<const Pending*> fresh, hashed;
+        for (const Pending& p : pending) {
+            DirEntry& e = entries[p.Index];
+            e.DosName.clear();
+            auto kept = table.find(e.HostName);
+            if (kept != table.end() && IsNumberedAliasOf(kept->second, p.Base, p.Ext) && used.insert(kept->second).second)
+                e.DosName = kept->second;
+            else
+                (canKeep ? fresh : hashed).push_back(&p);
+        }
+        std::map<std::string, int> nextNumber;
+        for (const Pending* p : fresh) {
+            int& n = nextNumber[p->Base + "." + p->Ext];
+            for (++n; n <= 999999; ++n) {
+                std::string candidate = NumberedAlias(p->Base, p->Ext, n);
+                if (used.insert(candidate).second) {
+                    entries[p->Index].DosName = candidate;
+                    break;
+                }
             }
         }
+        std::sort(hashed.begin(), hashed.end(),
+                  [&](const Pending* a, const Pending* b) { return entries[a->Index].HostName < entries[b->Index].HostName; });
+        for (const Pending* p : hashed) {
+            DirEntry& e = entries[p->Index];
+            for (unsigned salt = 0; salt < 100000; ++salt) {
+                std::string candidate = HashedAlias(e.HostName, p->Base, p->Ext, salt);
+                if (used.insert(candidate).second) {
+                    e.DosName = candidate;
+                    break;
+                }
+            }
+        }
+        return !fresh.empty();
+    };
+    const std::string tablePath = AliasTablePath(hostDir);
+    if (!assign(ReadAliasTable(tablePath), !tablePath.empty())) return;
+    // New aliases were given: again under the table's lock, from the table as it is now (another
+    // program may have given some a moment ago), and then kept.
+    AliasTableLock lock(tablePath);
+    AliasTable table = lock.Held() ? ReadAliasTable(tablePath) : AliasTable();
+    if (!lock.Held() || !assign(table, true)) {
+        if (!lock.Held()) assign(table, false);
+        return;
     }
+    // The table keeps the names listed here and those it holds that are still there (made after
+    // this listing was read); the names that have gone set their aliases free.
+    AliasTable kept;
+    for (const auto& [name, alias] : table) {
+        struct stat st{};
+        if (lstat(HostJoin(hostDir, name).c_str(), &st) == 0) kept[name] = alias;
+    }
+    for (const Pending& p : pending)
+        if (IsNumberedAliasOf(entries[p.Index].DosName, p.Base, p.Ext)) kept[entries[p.Index].HostName] = entries[p.Index].DosName;
+    std::string text;
+    for (const auto& [name, alias] : kept) {
+        text += alias;
+        text += '\0';
+        text += name;
+        text += '\0';
+    }
+    if (!WriteWholeHostFile(tablePath, text)) assign(table, false);
 }
 
 namespace {
