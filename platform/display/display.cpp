@@ -10,6 +10,7 @@
 #include "platform/display/keymap.h"
 #include "platform/display/scale.h"
 #include "platform/display/speaker.h"
+#include "platform/display/window_identity.h"
 #include "platform/display/window_state.h"
 #include "platform/mouse/mouse.h"
 
@@ -408,7 +409,9 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A launcher stays open all day: the desktop's own screen saver and power saving go on.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    BeginWindowClass();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        EndWindowClass();
         IgnoreLeaksWhileWindowed(false);
         return false;
     }
@@ -432,6 +435,8 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
         h = saved.Height;
     }
     d.Window = SDL_CreateWindow("Iconara", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    EndWindowClass();
+    SetAppWindowIcon(d.Window);
     if (d.Window) {
         d.UseSurface = SDL_GetWindowSurface(d.Window) != nullptr;
         // A video driver without window surfaces (Wayland in SDL 2): a renderer of SDL's.
@@ -445,6 +450,7 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);  // our own pointer is drawn instead over the window
+    AllowRaiseEvents(true);
     SDL_StopTextInput();
     d.Fullscreen = false;
     d.Windowed = SDL_Rect{0, 0, 0, 0};
@@ -525,6 +531,7 @@ void DisplayClose() {
     MouseDriverSetPresent(false);
     if (!d.Headless) {
         KeepWindowPlacement(d);
+        AllowRaiseEvents(false);
         CloseWindow(d);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         IgnoreLeaksWhileWindowed(false);
@@ -563,6 +570,7 @@ void DisplayPump(int waitMs) {
     // One mouse event a pass: the program takes each from the mailbox before the next comes.
     const bool delivered = MouseDriverDeliverQueued();
     FollowProgramMoves(d);
+    RaiseWindowIfAsked(d.Window);
     const bool due = waitMs > 0 || SDL_GetTicks() - d.LastPresentTicks >= FrameIntervalMs;
     if (due && FrameChanged(d)) PresentNow(d);
     if (handled > 0 || delivered || waitMs <= 0) return;
@@ -571,6 +579,7 @@ void DisplayPump(int waitMs) {
         while (SDL_PollEvent(&e)) HandleEvent(d, e);
         MouseDriverDeliverQueued();
         FollowProgramMoves(d);
+        RaiseWindowIfAsked(d.Window);
         if (FrameChanged(d)) PresentNow(d);
     }
 }
