@@ -567,6 +567,7 @@ void DisplayPump(int waitMs) {
         HandleEvent(d, e);
         ++handled;
     }
+    SpeakerRest();
     // One mouse event a pass: the program takes each from the mailbox before the next comes.
     const bool delivered = MouseDriverDeliverQueued();
     FollowProgramMoves(d);
@@ -582,6 +583,7 @@ void DisplayPump(int waitMs) {
         RaiseWindowIfAsked(d.Window);
         if (FrameChanged(d)) PresentNow(d);
     }
+    SpeakerRest();
 }
 
 bool DisplayCloseRequested() { return State().CloseRequested; }

@@ -361,6 +361,25 @@ TEST_F(DisplayWindow, TheWindowComesBackWhereItWasLeft) {
     EXPECT_LT(x, 1280);
 }
 
+// A beep leaves no audio device open for good: once silent for a while, the pump closes it (its
+// thread would wake the process for every buffer), and the next tone opens it again.
+TEST_F(DisplayWindow, TheAudioDeviceIsLetGoAfterASilence) {
+    ASSERT_TRUE(DisplayOpen(fb_));
+    EXPECT_FALSE(SpeakerDeviceOpen()) << "nothing is opened before the first tone";
+    Sound(440);
+    ASSERT_TRUE(SpeakerDeviceOpen()) << "SDL's dummy audio driver opens";
+    Delay(20);
+    NoSound();
+    Delay(200);
+    EXPECT_TRUE(SpeakerDeviceOpen()) << "a pause between two notes keeps it";
+    Delay(2100);
+    EXPECT_FALSE(SpeakerDeviceOpen());
+    Sound(880);
+    EXPECT_TRUE(SpeakerDeviceOpen());
+    EXPECT_EQ(SpeakerCurrentHz(), 880);
+    NoSound();
+}
+
 TEST_F(DisplayWindow, NoSoundDeviceMeansSilenceWithoutComplaints) {
     unsetenv("SDL_AUDIODRIVER");
     const std::string errors = scratch_ + "/stderr.txt";
