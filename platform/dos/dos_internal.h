@@ -87,16 +87,24 @@ public:
     const DirEntry* Dos(const std::string& dosName);
     // The DOS name of a host entry; "" when there is none.
     std::string DosNameOf(const std::string& hostName);
-    // Every entry that is a file or a directory, with its DOS name, in no particular order.
-    std::vector<DirEntry> Entries();
+    // Every entry that is a file or a directory, with its DOS name, sorted by DOS name; kept
+    // until the names change.
+    const std::vector<DirEntry>& Entries();
 
 private:
     // An entry as it is: a reported one is looked at first (a file or directory, the kind a
     // link leads to); nullptr when it is gone or of no kind DOS shows, and it is then dropped.
     const DirEntry* Checked(const std::string& hostName);
     void UpdateAliases();
+    // The indexes are made when they are first needed: a listing needs none.
+    void IndexHosts();
+    void IndexUpper();
     std::unordered_map<std::string, DirEntry> ByHost;
     std::unordered_map<std::string, std::set<std::string>> ByUpper;  // upper-cased → host names
+    bool UpperIndexed = false;
+    bool HostsIndexed = true;  // false: ByHost and ByDos are still to be made from Sorted
+    std::vector<DirEntry> Sorted;  // what Entries gives, while SortedCurrent
+    bool SortedCurrent = false;
     std::unordered_map<std::string, std::string> ByDos;              // DOS name → host name
     std::size_t Unchecked = 0;
     bool AliasesCurrent = false;

@@ -255,6 +255,7 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     // First the names that are 8.3 names as they stand (upper-cased): the first in byte order of
     // those that differ only in case keeps the plain name.
     std::unordered_set<std::string> plain;
+    plain.reserve(entries.size());
     struct Pending { std::size_t Index; std::string Base, Ext; std::int64_t Born = 0; };
     std::vector<Pending> pending;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -273,12 +274,19 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     // listing, in this program and the next. A new one is NAME~N.EXT with the lowest N still free,
     // names that compete for the same aliases taking them in the order they were made, so a
     // directory where nothing has gone gets the same numbers in whatever order it is listed.
-    std::map<std::string, int> classSize;
-    auto classOf = [](const Pending& p) { return p.Base.substr(0, 6) + "." + p.Ext; };
-    for (const Pending& p : pending) ++classSize[classOf(p)];
+    std::unordered_map<std::string, int> classSize;
+    classSize.reserve(pending.size());
+    std::vector<const int*> classOf;  // each pending name's count (elements stay where they are)
+    classOf.reserve(pending.size());
+    for (const Pending& p : pending) {
+        int& count = classSize.try_emplace(p.Base.substr(0, 6) + "." + p.Ext, 0).first->second;
+        ++count;
+        classOf.push_back(&count);
+    }
     int dirFd = -1;
-    for (Pending& p : pending) {
-        if (classSize[classOf(p)] < 2) continue;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Pending& p = pending[i];
+        if (*classOf[i] < 2) continue;
         if (entries[p.Index].Born >= 0) {
             p.Born = entries[p.Index].Born;
             continue;
@@ -440,37 +448,64 @@ bool DirNames::Read(const std::string& hostDir) {
     if (!ListHostDirectory(hostDir, entries, false)) return false;
     *this = DirNames();
     HostDir = hostDir;
-    for (DirEntry& e : entries) {
-        ByDos[e.DosName] = e.HostName;
-        Add(std::move(e));
-    }
+    // The listing comes sorted by DOS name: it is what a search hands out. The indexes by host
+    // and DOS name are made from it when the first name is looked up or changed.
+    Sorted = std::move(entries);
+    SortedCurrent = true;
+    HostsIndexed = false;
     AliasesCurrent = true;
     return true;
 }
 
+void DirNames::IndexHosts() {
+    if (HostsIndexed) return;
+    ByHost.reserve(Sorted.size());
+    ByDos.reserve(Sorted.size());
+    for (const DirEntry& e : Sorted) {
+        ByDos.emplace(e.DosName, e.HostName);
+        ByHost.emplace(e.HostName, e);
+    }
+    HostsIndexed = true;
+}
+
+void DirNames::IndexUpper() {
+    if (UpperIndexed) return;
+    IndexHosts();
+    ByUpper.reserve(ByHost.size());
+    for (const auto& [host, e] : ByHost) ByUpper[UpperAscii(host)].insert(host);
+    UpperIndexed = true;
+}
+
 void DirNames::Add(DirEntry entry) {
+    IndexHosts();
     std::string host = entry.HostName;
     bool checked = entry.Checked;
     auto [it, fresh] = ByHost.insert_or_assign(host, std::move(entry));
-    if (fresh) ByUpper[UpperAscii(host)].insert(host);
+    if (fresh && UpperIndexed) ByUpper[UpperAscii(host)].insert(host);
     if (!checked) ++Unchecked;
     AliasesCurrent = false;
+    SortedCurrent = false;
 }
 
 void DirNames::Remove(const std::string& hostName) {
+    IndexHosts();
     auto it = ByHost.find(hostName);
     if (it == ByHost.end()) return;
     if (!it->second.Checked) --Unchecked;
     ByHost.erase(it);
-    auto up = ByUpper.find(UpperAscii(hostName));
-    if (up != ByUpper.end()) {
-        up->second.erase(hostName);
-        if (up->second.empty()) ByUpper.erase(up);
+    if (UpperIndexed) {
+        auto up = ByUpper.find(UpperAscii(hostName));
+        if (up != ByUpper.end()) {
+            up->second.erase(hostName);
+            if (up->second.empty()) ByUpper.erase(up);
+        }
     }
     AliasesCurrent = false;
+    SortedCurrent = false;
 }
 
 const DirEntry* DirNames::Checked(const std::string& hostName) {
+    IndexHosts();
     auto it = ByHost.find(hostName);
     if (it == ByHost.end()) return nullptr;
     DirEntry& e = it->second;
@@ -483,10 +518,13 @@ const DirEntry* DirNames::Checked(const std::string& hostName) {
     e.IsDir = S_ISDIR(st.st_mode);
     e.Checked = true;
     --Unchecked;
+    SortedCurrent = false;
     return &e;
 }
 
 void DirNames::UpdateAliases() {
+    // Not indexed yet: nothing changed since the directory was read, the aliases are as read.
+    if (!HostsIndexed) return;
     if (Unchecked > 0) {
         std::vector<std::string> pending;
         for (const auto& [name, e] : ByHost)
@@ -504,22 +542,28 @@ void DirNames::UpdateAliases() {
         if (!e.DosName.empty()) ByDos[e.DosName] = e.HostName;
     }
     AliasesCurrent = true;
+    SortedCurrent = false;
 }
 
 const DirEntry* DirNames::Host(const std::string& hostName) { return Checked(hostName); }
 
-std::vector<DirEntry> DirNames::Entries() {
+const std::vector<DirEntry>& DirNames::Entries() {
     UpdateAliases();
-    std::vector<DirEntry> out;
-    out.reserve(ByHost.size());
+    if (SortedCurrent) return Sorted;
+    IndexHosts();
+    Sorted.clear();
+    Sorted.reserve(ByHost.size());
     for (const auto& [name, e] : ByHost)
-        if (!e.DosName.empty()) out.push_back(e);
-    return out;
+        if (!e.DosName.empty()) Sorted.push_back(e);
+    std::sort(Sorted.begin(), Sorted.end(), [](const DirEntry& a, const DirEntry& b) { return a.DosName < b.DosName; });
+    SortedCurrent = true;
+    return Sorted;
 }
 
 const DirEntry* DirNames::HostNoCase(std::string_view name) {
     if (const DirEntry* e = Host(std::string(name))) return e;
     std::string up = UpperAscii(name);
+    IndexUpper();
     for (;;) {
         auto group = ByUpper.find(up);
         if (group == ByUpper.end()) return nullptr;
@@ -535,6 +579,7 @@ const DirEntry* DirNames::Dos(const std::string& dosName) {
         if (const DirEntry* e = HostNoCase(dosName); e && UpperAscii(e->HostName) == dosName) return e;
     if (dosName.find('~') == std::string::npos) return nullptr;
     UpdateAliases();
+    IndexHosts();
     auto it = ByDos.find(dosName);
     return it == ByDos.end() ? nullptr : Host(it->second);
 }
@@ -716,35 +761,37 @@ namespace {
 // The 11-character form of DOS's directory entries: name part padded with blanks to 8, then the
 // extension padded to 3. In a pattern a "*" fills the rest of its part with "?", and whatever
 // follows it in that part is ignored.
-std::string Fcb11(std::string_view text, bool pattern) {
-    std::string out(11, ' ');
-    std::string up = UpperAscii(text);
-    if (up == "." || up == "..") {  // the directory entries keep their dots as their name
-        out.replace(0, up.size(), up);
-        return out;
+// (Into a buffer of 11, upper-cased on the way: it is made for every entry a search looks at.)
+void Fcb11(std::string_view text, bool pattern, char (&out)[11]) {
+    std::memset(out, ' ', sizeof out);
+    if (text == "." || text == "..") {  // the directory entries keep their dots as their name
+        std::memcpy(out, text.data(), text.size());
+        return;
     }
-    std::size_t dot = up.find('.');
-    std::string_view base = std::string_view(up).substr(0, dot);
-    std::string_view ext = dot == std::string::npos ? std::string_view() : std::string_view(up).substr(dot + 1);
+    std::size_t dot = text.find('.');
+    std::string_view base = text.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
     auto fill = [&](std::string_view part, std::size_t at, std::size_t width) {
         for (std::size_t i = 0; i < part.size() && i < width; ++i) {
-            if (pattern && part[i] == '*') {
+            char c = part[i];
+            if (pattern && c == '*') {
                 for (std::size_t j = i; j < width; ++j) out[at + j] = '?';
                 return;
             }
-            out[at + i] = part[i];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            out[at + i] = c;
         }
     };
     fill(base, 0, 8);
     fill(ext, 8, 3);
-    return out;
 }
 
 }  // namespace
 
 bool Match83(std::string_view pattern, std::string_view name) {
-    std::string p = Fcb11(pattern, true);
-    std::string n = Fcb11(name, false);
+    char p[11], n[11];
+    Fcb11(pattern, true, p);
+    Fcb11(name, false, n);
     for (std::size_t i = 0; i < 11; ++i)
         if (p[i] != '?' && p[i] != n[i]) return false;
     return true;

@@ -889,3 +889,37 @@ TEST_F(DosTest, ExactHostNamesAndStagedReplacements) {
             EXPECT_NE(e.path().filename().string().rfind(".zk-", 0), 0u) << e.path();
     }
 }
+
+// A listing read for a search alone is looked up and changed afterwards as any other: a name
+// that comes or goes after it, a lookup without regard to case and by alias, and the next search.
+TEST_F(DosTest, AListingReadForASearchAloneTakesChangesAndLookups) {
+    fs::create_directories(c_ + "/LIST");
+    WriteHost(c_ + "/LIST/Mixed.Txt", "m");
+    WriteHost(c_ + "/LIST/a long name.txt", "l");
+    WriteHost(c_ + "/LIST/old.dat", "o");
+    auto names = [&] {
+        std::vector<std::string> out;
+        DosSearchRec rec;
+        for (int rc = DosFindFirstNames("C:\\LIST\\*.*", AttrAnyFile, rec); rc == DosOk; rc = DosFindNext(rec))
+            out.push_back(rec.Name.Str());
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "ALONGN~1.TXT", "MIXED.TXT", "OLD.DAT"}));
+    WriteHost(c_ + "/LIST/new.txt", "n");
+    fs::remove(c_ + "/LIST/old.dat");
+    EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "ALONGN~1.TXT", "MIXED.TXT", "NEW.TXT"}));
+
+    fs::create_directories(c_ + "/LOOK");
+    WriteHost(c_ + "/LOOK/Mixed.Txt", "m");
+    WriteHost(c_ + "/LOOK/a long name.txt", "l");
+    ASSERT_EQ(names().size(), 5u);
+    DosSearchRec rec;
+    ASSERT_EQ(DosFindFirstNames("C:\\LOOK\\*.*", AttrAnyFile, rec), DosOk);
+    DosFindClose(rec);
+    std::string data;
+    ASSERT_EQ(DosReadWholeFile("C:\\LOOK\\MIXED.TXT", data), DosOk);
+    EXPECT_EQ(data, "m");
+    ASSERT_EQ(DosReadWholeFile("C:\\LOOK\\ALONGN~1.TXT", data), DosOk);
+    EXPECT_EQ(data, "l");
+    EXPECT_EQ(DosReadWholeFile("C:\\LOOK\\ALONGN~2.TXT", data), DosFileNotFound);
+}
