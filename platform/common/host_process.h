@@ -32,7 +32,8 @@ int StartHostProcess(const HostRun& run);
 bool HostProcessEnded(int& pid, int& result);
 // Waits for a started program to end; its result as RunHostProcess gives it, pid becomes -1.
 int WaitHostProcess(int& pid);
-// Ends a started program that still runs and waits for it; pid becomes -1.
+// Ends a started program that still runs and waits for it: SIGTERM, then SIGKILL when it is
+// still there 2 seconds later; pid becomes -1.
 void StopHostProcess(int& pid);
 
 // The run of a command line by /bin/sh -c.
@@ -40,3 +41,7 @@ HostRun HostShellRun(const std::string& command, const std::string& directory);
 
 // The host path of the running program's own file; "" when the host does not tell.
 std::string HostProgramPath();
+
+// While held, the signals that end a program (SIGHUP, SIGINT, SIGQUIT, SIGTERM) wait, and come
+// when it is released: for a few steps that must not be cut in two.
+void HoldHostTermination(bool hold);
