@@ -410,7 +410,11 @@ TEST_F(E2EWithArchive, AFailedOrKilledReinstallLeavesTheMenuThatWasThere) {
         EXPECT_EQ(FilesIn(run.C("ZK")), (std::vector<std::string>{"DEMO.MAC", "MENU.TXT", "ZK.HLP", "ZK_PROG.OVR", "zk", "zk_prog"}));
     }
     {
-        InstallRun run;
+        // Entries large enough that the extraction lasts while the test looks (the distribution's
+        // own programs go in stripped and are unpacked in a blink).
+        std::vector<StoredEntry> large;
+        for (const std::string& f : menuFiles) large.push_back({f, std::string(8u << 20, f[0])});
+        InstallRun run(BuildStoredZip(large));
         installOld(run);
         ASSERT_TRUE(run.Start());
         WAIT_FOR(run.Term, "SOURCE:");
