@@ -29,7 +29,8 @@ inline std::string DesktopEntryValue(const std::string& text) {
 
 // The desktop entry of a menu that lives in a folder of its own (as the text installer leaves
 // it): it starts the start batch zk there, in that folder, without a terminal (each launch opens
-// its own terminal window), and its window is known by the class "iconara".
+// its own terminal window); its icon is the folder's ICONARA.PNG and its window is known by the
+// class "iconara".
 inline std::string FolderMenuDesktopEntry(const std::string& programDirectory) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
@@ -38,6 +39,7 @@ inline std::string FolderMenuDesktopEntry(const std::string& programDirectory) {
            "Comment=Start programs from pages of icons\n"
            "Exec=" + DesktopEntryValue(DesktopExecArgument(programDirectory + "/zk")) + "\n"
            "Path=" + DesktopEntryValue(programDirectory) + "\n"
+           "Icon=" + DesktopEntryValue(programDirectory + "/ICONARA.PNG") + "\n"
            "Terminal=false\n"
            "Categories=Utility;\n"
            "StartupWMClass=iconara\n";

@@ -71,6 +71,7 @@ TEST_F(DesktopOffer, YesWritesAnEntryThatStartsTheInstalledMenu) {
     EXPECT_NE(entry.find("\nExec=\"" + dir + "/zk\"\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nPath=" + dir + "\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nStartupWMClass=iconara\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=" + dir + "/ICONARA.PNG\n"), std::string::npos) << entry;
     if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
         const std::string cmd = "desktop-file-validate '" + EntryPath() + "' >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
