@@ -385,7 +385,7 @@ TEST_F(E2E, ReinstallReplacesFilesButKeepsTheUsersIconFiles) {
 TEST_F(E2EWithArchive, AFailedOrKilledReinstallLeavesTheMenuThatWasThere) {
     std::string zip = ReadHostFile(DistArchive());
     ASSERT_GT(zip.size(), 100000u);
-    const std::vector<std::string> menuFiles = {"DEMO.MAC", "MENU.TXT", "ZK.HLP", "ZK_PROG.OVR", "zk", "zk_prog"};
+    const std::vector<std::string> menuFiles = {"DEMO.MAC", "ICONARA.PNG", "MENU.TXT", "ZK.HLP", "ZK_PROG.OVR", "zk", "zk_prog"};
     auto installOld = [&](InstallRun& run) {
         fs::create_directories(run.C("ZK"));
         for (const std::string& f : menuFiles) ASSERT_TRUE(WriteHostFile(run.C("ZK/" + f), "working " + f));
@@ -407,7 +407,7 @@ TEST_F(E2EWithArchive, AFailedOrKilledReinstallLeavesTheMenuThatWasThere) {
         WAIT_FOR(run.Term, "EXIT=0");
         ExpectFinalScreen(run.Term, Serious, 5);
         for (const std::string& f : menuFiles) EXPECT_EQ(ReadHostFile(run.C("ZK/" + f)), "working " + f) << f;
-        EXPECT_EQ(FilesIn(run.C("ZK")), (std::vector<std::string>{"DEMO.MAC", "MENU.TXT", "ZK.HLP", "ZK_PROG.OVR", "zk", "zk_prog"}));
+        EXPECT_EQ(FilesIn(run.C("ZK")), menuFiles);
     }
     {
         // Entries large enough that the extraction lasts while the test looks (the distribution's
