@@ -38,11 +38,17 @@ bool EndsInnerLoop(std::uint8_t code) {
            code == KeyFocusClick;
 }
 
+void InsertCharacter(DialogControl& f, std::string& text, std::uint8_t code);
+
 void HandleFieldKey() {
     DialogControl& f = Focused();
     std::string text = f.Text.Str();
     const int length = static_cast<int>(text.size());
     const std::uint8_t code = KeyCode;
+    if (KeyIsText && code >= 128) {  // a character of the code page's upper half, never a key
+        InsertCharacter(f, text, code);
+        return;
+    }
     switch (code) {
         case KeyLeft: if (Caret > 0) --Caret; return;
         case KeyRight: if (Caret < length) ++Caret; return;
@@ -77,6 +83,12 @@ void HandleFieldKey() {
         HandleDialogEvent(EvKey);
         return;
     }
+    InsertCharacter(f, text, code);
+}
+
+// A typed character at the caret.
+void InsertCharacter(DialogControl& f, std::string& text, std::uint8_t code) {
+    const int length = static_cast<int>(text.size());
     // A one-letter field (a speed key) takes the new letter in place of the old one.
     const bool replace = MaxLength == 1 && length == 1;
     if (!replace && (length >= MaxLength || length >= static_cast<int>(PString<80>::Capacity))) return;
@@ -166,7 +178,9 @@ void EditFormFields() {
             ToggleCaret();
             std::uint8_t target = 0, kind;
             do {
+                TypedTextWanted = true;
                 kind = ReadInputEvent(false, target);
+                TypedTextWanted = false;
             } while (kind != EvLeftPress && kind != EvRightPress && kind != EvKey && kind != EvCommand &&
                      kind != EvScreenRestored);
             ToggleCaret();

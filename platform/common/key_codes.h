@@ -35,3 +35,11 @@ constexpr char LetterOfAltKey(std::uint8_t key) {
 
 static_assert(LetterOfAltKey(KeyAltQ) == 'Q' && LetterOfAltKey(KeyAltP) == 'P' && LetterOfAltKey(KeyAltA) == 'A' &&
               LetterOfAltKey(KeyAltL) == 'L' && LetterOfAltKey(KeyAltZ) == 'Z' && LetterOfAltKey(KeyAltM) == 'M');
+
+// Whether the keyboard gives this code for an extended key the program knows: Shift+Tab, Alt with
+// a letter, F1..F10 and the cursor block. (A typed character of the code page's upper half can
+// have the same number: macro lines, which hold the number alone, read these as keys.)
+constexpr bool IsExtendedKeyCode(std::uint8_t key) {
+    return key == KeyShiftTab || LetterOfAltKey(key) != 0 || (key >= KeyF1 && key <= KeyF10) ||
+           (key >= KeyHome && key <= KeyDel && key != 202 && key != 204 && key != 206) || key == KeyCtrlEnd;
+}

@@ -55,6 +55,10 @@ struct Display {
     std::uint16_t Buttons = 0;
     std::vector<std::uint32_t> Argb;
 
+    // Key presses and typed text on their way to the BIOS buffer.
+    KeyTranslator Keys;
+    std::vector<std::uint16_t> KeyEntries;
+
     // The window's place and size while it is not fullscreen, kept for the next start.
     bool Fullscreen = false;
     SDL_Rect Windowed{0, 0, 0, 0};
@@ -266,10 +270,12 @@ void HandleEvent(Display& d, const SDL_Event& e) {
             if (e.key.keysym.scancode == SDL_SCANCODE_INSERT && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) &&
                 !e.key.repeat)
                 BiosSetShiftState(static_cast<std::uint8_t>(BiosShiftState() ^ 0x80));  // Insert toggle
-            const std::uint16_t entry = TranslateKey(e.key.keysym.scancode, e.key.keysym.mod);
-            if (entry != 0) BiosPushKey(entry);
+            d.Keys.KeyDown(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod, d.KeyEntries);
             break;
         }
+        case SDL_TEXTINPUT:
+            d.Keys.Text(e.text.text, d.KeyEntries);
+            break;
         case SDL_KEYUP:
             KeepShiftState(e.key.keysym.mod);
             break;
@@ -295,6 +301,19 @@ void HandleEvent(Display& d, const SDL_Event& e) {
         default:
             break;
     }
+}
+
+// The keys of the events handled so far go into the BIOS buffer; a typed character that code
+// page 437 lacks is refused with a beep.
+void DeliverKeys(Display& d) {
+    d.Keys.Settle(d.KeyEntries);
+    for (std::uint16_t entry : d.KeyEntries) {
+        if (entry == 0)
+            SpeakerBeep();
+        else
+            BiosPushKey(entry);
+    }
+    d.KeyEntries.clear();
 }
 
 // The program moved the pointer (MoveTo, a range that pushed it): bring the host pointer along so
@@ -383,7 +402,8 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);  // our own pointer is drawn instead over the window
-    SDL_StopTextInput();
+    // Typed characters come from the layout and the input method as text.
+    SDL_StartTextInput();
     d.Fullscreen = false;
     d.Windowed = SDL_Rect{0, 0, 0, 0};
     RememberWindowed(d);
@@ -498,6 +518,7 @@ void DisplayPump(int waitMs) {
         HandleEvent(d, e);
         ++handled;
     }
+    DeliverKeys(d);
     // One mouse event a pass: the program takes each from the mailbox before the next comes.
     const bool delivered = MouseDriverDeliverQueued();
     FollowProgramMoves(d);
@@ -507,6 +528,7 @@ void DisplayPump(int waitMs) {
     if (SDL_WaitEventTimeout(&e, waitMs)) {
         HandleEvent(d, e);
         while (SDL_PollEvent(&e)) HandleEvent(d, e);
+        DeliverKeys(d);
         MouseDriverDeliverQueued();
         FollowProgramMoves(d);
         if (FrameChanged(d)) PresentNow(d);

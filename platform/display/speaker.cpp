@@ -20,6 +20,7 @@ struct Speaker {
     std::atomic<int> Hz{0};
     double Phase = 0.0;  // touched only by the audio thread
     int Requested = 0;
+    std::atomic<int> BeepSamples{0};  // samples of the refusal beep still to play
 };
 
 Speaker& State() {
@@ -28,12 +29,17 @@ Speaker& State() {
 }
 
 constexpr Sint16 Amplitude = 2400;  // a quiet beep
+constexpr int BeepHz = 680, BeepMs = 60;
 
 void Fill(void* user, Uint8* stream, int length) {
     Speaker& s = *static_cast<Speaker*>(user);
     Sint16* samples = reinterpret_cast<Sint16*>(stream);
     const int count = length / static_cast<int>(sizeof(Sint16));
-    const int hz = s.Hz.load();
+    int hz = s.Hz.load();
+    if (const int beep = s.BeepSamples.load(); beep > 0) {
+        hz = BeepHz;
+        s.BeepSamples = beep > count ? beep - count : 0;
+    }
     if (hz <= 0) {
         for (int i = 0; i < count; ++i) samples[i] = 0;
         s.Phase = 0.0;
@@ -145,3 +151,9 @@ void SpeakerTone(int hz) {
 }
 
 int SpeakerCurrentHz() { return State().Requested; }
+
+void SpeakerBeep() {
+    Speaker& s = State();
+    if (!s.Enabled || !OpenDevice(s)) return;
+    s.BeepSamples = s.SampleRate * BeepMs / 1000;
+}

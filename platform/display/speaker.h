@@ -9,3 +9,5 @@ void SpeakerStop();
 void SpeakerTone(int hz);
 // The tone last asked for (0 silent), whether or not a device plays it.
 int SpeakerCurrentHz();
+// A short beep of its own, over whatever the program plays: a typed key that was refused.
+void SpeakerBeep();
