@@ -304,16 +304,22 @@ void HandleEvent(Display& d, const SDL_Event& e) {
 }
 
 // The keys of the events handled so far go into the BIOS buffer; a typed character that code
-// page 437 lacks is refused with a beep.
+// page 437 lacks is refused with a beep. What the buffer has no room for yet waits here for the
+// next pass (keys typed ahead while the program is busy are not lost), up to a limit.
+constexpr std::size_t KeysKeptWaiting = 256;
+
 void DeliverKeys(Display& d) {
     d.Keys.Settle(d.KeyEntries);
-    for (std::uint16_t entry : d.KeyEntries) {
+    std::size_t taken = 0;
+    for (; taken < d.KeyEntries.size(); ++taken) {
+        const std::uint16_t entry = d.KeyEntries[taken];
         if (entry == 0)
             SpeakerBeep();
-        else
-            BiosPushKey(entry);
+        else if (!BiosPushKey(entry))
+            break;
     }
-    d.KeyEntries.clear();
+    d.KeyEntries.erase(d.KeyEntries.begin(), d.KeyEntries.begin() + static_cast<std::ptrdiff_t>(taken));
+    if (d.KeyEntries.size() > KeysKeptWaiting) d.KeyEntries.resize(KeysKeptWaiting);
 }
 
 // The program moved the pointer (MoveTo, a range that pushed it): bring the host pointer along so
