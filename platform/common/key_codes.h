@@ -7,7 +7,7 @@
 #include <string_view>
 
 enum KeyCodes : std::uint8_t {
-    KeyBackspace = 8, KeyTab = 9, KeyEnter = 13, KeyEsc = 27, KeySpace = 32,
+    KeyBackspace = 8, KeyTab = 9, KeyCtrlV = 22, KeyEnter = 13, KeyEsc = 27, KeySpace = 32,
     KeyShiftTab = 143,
     // Alt with a letter: 128 + the scan code of the letter's key.
     KeyAltQ = 144, KeyAltW = 145, KeyAltE = 146, KeyAltR = 147, KeyAltT = 148, KeyAltY = 149,

@@ -541,6 +541,15 @@ void DisplayPump(int waitMs) {
     }
 }
 
+std::string DisplayClipboardText(bool primary) {
+    Display& d = State();
+    if (!d.Open || d.Headless) return {};
+    char* text = primary ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
 bool DisplayCloseRequested() { return State().CloseRequested; }
 void DisplayClearCloseRequest() { State().CloseRequested = false; }
 

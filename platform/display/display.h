@@ -19,6 +19,10 @@ void DisplayPresent();
 // Handles pending host events; when none is pending, waits up to waitMs for one (never spins).
 void DisplayPump(int waitMs);
 
+// The text of the desktop's clipboard (primary: of the primary selection, what was marked last),
+// in UTF-8; empty when there is none, without a window, or headless.
+std::string DisplayClipboardText(bool primary = false);
+
 // The user asked to close the window; the program answers it like its Exit command.
 bool DisplayCloseRequested();
 void DisplayClearCloseRequest();

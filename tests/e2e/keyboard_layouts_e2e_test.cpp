@@ -104,17 +104,20 @@ const Layout Layouts[] = {
      {{"dead_acute e", 0x82}, {"dead_diaeresis u", 0x81}, {"dead_tilde n", 0xA4}, {"dead_grave a", 0x85}}},
 };
 
-class KeyboardLayouts : public ::testing::TestWithParam<Layout> {
+void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.Name; }
+
+// The menu in a window of a private X server that runs a layout of the test's choice.
+class LayoutSession : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void StartServer(const Layout& layout) {
         if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
         if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
         if (!HaveProgram("xdotool") || !HaveProgram("xmodmap")) GTEST_SKIP() << "xdotool or xmodmap is not installed";
         if (!fs::exists("/usr/share/X11/xkb/symbols/us")) GTEST_SKIP() << "no XKB data in /usr/share/X11/xkb";
-        ASSERT_TRUE(MakeLayout(menu.Root() / "xkb", GetParam().Include));
+        ASSERT_TRUE(MakeLayout(menu.Root() / "xkb", layout.Include));
         if (!server.Start({"-xkbdir", (menu.Root() / "xkb").string()})) GTEST_SKIP() << "Xvfb did not start";
-        ASSERT_NE(Output("xmodmap -display " + server.Name() + " -pke").find(GetParam().Check), std::string::npos)
-            << "the server does not run the " << GetParam().Name << " layout";
+        ASSERT_NE(Output("xmodmap -display " + server.Name() + " -pke").find(layout.Check), std::string::npos)
+            << "the server does not run the " << layout.Name << " layout";
         WriteFile(menu.Dir() / "MENU.TXT", ChessMenu());
     }
     void TearDown() override {
@@ -161,6 +164,11 @@ protected:
     RunResult result;
 };
 
+class KeyboardLayouts : public LayoutSession, public ::testing::WithParamInterface<Layout> {
+protected:
+    void SetUp() override { StartServer(GetParam()); }
+};
+
 std::string Hex(const std::string& s) {
     std::string out;
     char buf[8];
@@ -177,7 +185,11 @@ TEST_P(KeyboardLayouts, EveryCharacterOfTheLayoutArrivesInCodePage437) {
     // blank, which a title loses at its ends).
     std::vector<std::pair<std::string, std::string>> titles;  // keys, expected text
     int refused = 0;
-    for (const auto& [c, keysym] : LayoutCharacters(server.Name())) {
+    const std::map<char32_t, std::string> chars = LayoutCharacters(server.Name());
+    // An inverted exclamation mark (ADh) has the number of Alt+X: typed on the main screen it
+    // must not ask to exit (were it taken for Alt+X, the keys below would answer that box).
+    if (chars.count(U'\u00A1')) Press(chars.at(U'\u00A1'));
+    for (const auto& [c, keysym] : chars) {
         const int cp = Cp437FromUnicode(c);
         if (c == U' ') continue;
         if (cp < 0) {
@@ -233,5 +245,53 @@ INSTANTIATE_TEST_SUITE_P(Layouts, KeyboardLayouts, ::testing::ValuesIn(Layouts),
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
+
+}  // namespace
+
+namespace {
+
+// Ctrl+V and Shift+Insert paste the desktop's clipboard (filled by xclip, which serves it until
+// the paste is done) into text fields at the caret, in code page 437, up to the first line end
+// and cut at the field's length.
+class PasteSession : public LayoutSession {
+protected:
+    void SetUp() override {
+        if (!HaveProgram("xclip")) GTEST_SKIP() << "xclip is not installed";
+        StartServer(Layouts[0]);
+    }
+    void Clipboard(const std::string& utf8) {
+        WriteFile(menu.Root() / "clip.txt", utf8);
+        const std::string cmd = "DISPLAY=" + server.Name() + " timeout 20 xclip -selection clipboard -loops 1 -i '" +
+                                (menu.Root() / "clip.txt").string() + "' </dev/null >/dev/null 2>&1 &";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+};
+
+TEST_F(PasteSession, TheClipboardGoesIntoTheFieldsAtTheCaret) {
+    StartWindowed();
+    // The title: "Home", the caret to its start, the clipboard pasted there.
+    Clipboard("Men\xC3\xBC @C:\\DOS \xE2\x82\xAC\r\nthe second line");
+    Press("alt+m");
+    Press("alt+t");
+    Press("Home ctrl+v Return");
+    Press("Escape");
+    EXPECT_EQ(Hex(SavedTitleBecomes("Men\x81 @C:\\DOS Home")), Hex("Men\x81 @C:\\DOS Home"));
+    // The command: cleared, then Shift+Insert with a text longer than its 70 characters.
+    Clipboard(std::string(100, 'x'));
+    Press("alt+m");
+    Press("alt+e");
+    Press("a");
+    Press("Tab ctrl+End shift+Insert Return");
+    Press("Escape");
+    ASSERT_TRUE(WaitFor([&] {
+        const SavedMenu m = Saved();
+        return !m.Items.empty() && m.Items[0].Command != "CHESS";
+    })) << "the command was not saved";
+    EXPECT_EQ(Saved().Items[0].Command, std::string(70, 'x'));
+    Press("Escape Return");
+    RunResult r = Finish();
+    EXPECT_EQ(r.Status, 0) << r.Output;
+}
 
 }  // namespace
