@@ -23,6 +23,10 @@ void DisplayPump(int waitMs);
 // in UTF-8; empty when there is none, without a window, or headless.
 std::string DisplayClipboardText(bool primary = false);
 
+// A second start of the same menu asks for its window to come to the front. Safe to call from
+// any thread at any time; the window comes up the next time events are handled.
+void DisplayRequestRaise();
+
 // The user asked to close the window; the program answers it like its Exit command.
 bool DisplayCloseRequested();
 void DisplayClearCloseRequest();

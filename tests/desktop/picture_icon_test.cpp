@@ -2,6 +2,8 @@
 // 32x32, the mask from the transparency, the 16 colours with and without error diffusion, and
 // the mono picture.
 #include "desktop/picture_icon.h"
+#include "platform/graphics/palette.h"
+#include "platform/graphics/planar_image.h"
 #include "xdg_tree.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +16,10 @@
 #include <iterator>
 #include <set>
 
+#include <sys/resource.h>
+
 namespace fs = std::filesystem;
-using ovl::IconImagePixel;
+using planar::IconPixel;
 using ovl::Picture;
 using xdg_test::Rgba;
 
@@ -30,10 +34,10 @@ protected:
         EXPECT_EQ(ovl::ReadPicture(p.string(), pic), 0);
         return pic;
     }
-    static unsigned Colour(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Colour.Picture, 4, x, y); }
-    static unsigned Mask(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Colour.Mask, 4, x, y); }
-    static unsigned Mono(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Mono.Picture, 1, x, y); }
-    static unsigned MonoMask(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Mono.Mask, 1, x, y); }
+    static unsigned Colour(const ovl::PictureIcon& icon, int x, int y) { return IconPixel(icon.Colour.Picture, 4, x, y); }
+    static unsigned Mask(const ovl::PictureIcon& icon, int x, int y) { return IconPixel(icon.Colour.Mask, 4, x, y); }
+    static unsigned Mono(const ovl::PictureIcon& icon, int x, int y) { return IconPixel(icon.Mono.Picture, 1, x, y); }
+    static unsigned MonoMask(const ovl::PictureIcon& icon, int x, int y) { return IconPixel(icon.Mono.Mask, 1, x, y); }
     int n = 0;
 };
 
@@ -110,12 +114,8 @@ TEST_F(PictureIconTest, ShadingIsDitheredFlatColoursAreNot) {
     auto level = [](int x) { return static_cast<std::uint8_t>(x * 255 / 31); };
     ovl::PictureIcon ramp = ovl::IconOfPicture(Png(32, 32, [&](int x, int) { return Rgba{level(x), level(x), level(x), 255}; }));
     // The brightness of the 16 colours.
-    const std::uint8_t rgb[16][3] = {{0, 0, 0},      {0, 0, 170},    {0, 170, 0},     {0, 170, 170},
-                                     {170, 0, 0},    {170, 0, 170},  {170, 85, 0},    {170, 170, 170},
-                                     {85, 85, 85},   {85, 85, 255},  {85, 255, 85},   {85, 255, 255},
-                                     {255, 85, 85},  {255, 85, 255}, {255, 255, 85},  {255, 255, 255}};
     double grey[16];
-    for (int i = 0; i < 16; ++i) grey[i] = 0.299 * rgb[i][0] + 0.587 * rgb[i][1] + 0.114 * rgb[i][2];
+    for (int i = 0; i < 16; ++i) grey[i] = 0.299 * EgaColors[i].R + 0.587 * EgaColors[i].G + 0.114 * EgaColors[i].B;
     double worst = 0, mean = 0;
     for (int x = 0; x < 32; ++x) {
         double sum = 0;
@@ -188,6 +188,65 @@ TEST_F(PictureIconTest, OtherFormatsWhereBuiltIn) {
     EXPECT_EQ(Mask(icon, 28, 16), 0u);
     xdg_test::WriteText(root / "bad.svg", "<svg");
     EXPECT_EQ(ovl::ReadPicture((root / "bad.svg").string(), svg), 106);
+}
+
+// The most this process has held, in MiB.
+long PeakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// A 30000x30000 black-and-white PNG: some 110 KB on disk, 3.4 GB as RGBA pixels.
+void WritePngBomb(const fs::path& p) {
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    constexpr int Side = 30000;
+    png_set_IHDR(png, info, Side, Side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    std::vector<png_byte> row(Side / 8 + 1, 0);
+    for (int y = 0; y < Side; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+TEST_F(PictureIconTest, PicturesBeyondTheLimitAreRefusedBeforeTheyAreDecoded) {
+    // However a picture is named, its size is learned from its header and a picture past 4096
+    // pixels on a side is refused without its pixels being held.
+    WritePngBomb(root / "icon.xpm");
+    fs::copy_file(root / "icon.xpm", root / "icon.png");
+    fs::copy_file(root / "icon.xpm", root / "icon");
+    ASSERT_LT(fs::file_size(root / "icon.png"), 200u * 1024);
+    xdg_test::WriteText(root / "header.xpm", "/* XPM */\nstatic char *big[] = {\n/* w h */ \"30000 30000 1 1\",\n\"a c #0000AA\",\n\"aaaa\"};\n");
+    xdg_test::WriteText(root / "wide.xpm", "! XPM2\n5000 1 1 1\na c #0000AA\naaaaa\n");
+    const long before = PeakMiB();
+    for (const char* name : {"icon.xpm", "icon.png", "icon", "header.xpm", "wide.xpm"}) {
+        Picture pic;
+        EXPECT_EQ(ovl::ReadPicture((root / name).string(), pic), 106) << name;
+        EXPECT_EQ(pic.Width, 0) << name;
+    }
+    EXPECT_LT(PeakMiB() - before, 64) << "MiB held while refusing the pictures";
+
+    // A small PNG under another format's name is still read, as the PNG it is.
+    xdg_test::SolidPng(root / "small.xpm", 8, Rgba{0, 0, 170, 255});
+    Picture pic;
+    ASSERT_EQ(ovl::ReadPicture((root / "small.xpm").string(), pic), 0);
+    EXPECT_EQ(pic.Width, 8);
+    // A scalable picture that declares a vast size is drawn at the icon's size.
+    std::vector<std::string> formats = ovl::ReadablePictureFormats();
+    if (std::find(formats.begin(), formats.end(), "svg") == formats.end()) return;
+    xdg_test::WriteText(root / "vast.svg",
+                        "<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='50000' viewBox='0 0 2 1'>"
+                        "<rect width='2' height='1' fill='#aa0000'/></svg>");
+    ASSERT_EQ(ovl::ReadPicture((root / "vast.svg").string(), pic), 0);
+    EXPECT_EQ(pic.Width, 64);
+    EXPECT_EQ(pic.Height, 32);
 }
 
 }  // namespace
