@@ -100,3 +100,21 @@ inline std::string Cp437ToUtf8Text(std::string_view text) {
     }
     return out;
 }
+
+// The capital of a code page 437 letter as DOS upper-cases names: a..z, and the accented small
+// letters whose capital the code page has (u-umlaut 81h gives 9Ah, e-acute 82h gives 90h).
+// Everything else stays as it is.
+inline unsigned char Cp437Upper(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+    switch (c) {
+        case 0x81: return 0x9A;  // u-umlaut
+        case 0x82: return 0x90;  // e-acute
+        case 0x84: return 0x8E;  // a-umlaut
+        case 0x86: return 0x8F;  // a-ring
+        case 0x87: return 0x80;  // c-cedilla
+        case 0x91: return 0x92;  // ae
+        case 0x94: return 0x99;  // o-umlaut
+        case 0xA4: return 0xA5;  // n-tilde
+        default: return c;
+    }
+}
