@@ -52,11 +52,12 @@ void HandleFieldKey() {
         InsertCharacter(f, text, code);
         return;
     }
-    // Ctrl+V and Shift+Insert paste the clipboard at the caret.
+    // Ctrl+V and Shift+Insert paste the clipboard at the caret (a middle click, the primary
+    // selection).
     if (code == KeyCtrlV || (code == KeyIns && ShiftDown)) {
         const int room = std::min(MaxLength, static_cast<int>(PString<80>::Capacity)) - length;
         bool refused = false;
-        const std::string pasted = PastedFieldText(DisplayClipboardText(), f.Style, room, refused);
+        const std::string pasted = PastedFieldText(DisplayPasteText(), f.Style, room, refused);
         if (refused || (pasted.empty() && room <= 0)) AttentionBeep();
         if (pasted.empty()) return;
         text.insert(static_cast<std::size_t>(Caret), pasted);

@@ -59,6 +59,7 @@ struct Display {
     // Key presses and typed text on their way to the BIOS buffer.
     KeyTranslator Keys;
     std::vector<std::uint16_t> KeyEntries;
+    bool PastePrimary = false;  // the last paste key was a middle click
 
     // The window's place and size while it is not fullscreen, kept for the next start.
     bool Fullscreen = false;
@@ -249,6 +250,8 @@ bool IsFullscreenKey(const SDL_Keysym& key) {
            !(key.mod & (KMOD_CTRL | KMOD_SHIFT));
 }
 
+constexpr std::uint16_t PasteKeyEntry = 0x2F16;  // Ctrl+V
+
 void HandleEvent(Display& d, const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
@@ -271,6 +274,7 @@ void HandleEvent(Display& d, const SDL_Event& e) {
             if (e.key.keysym.scancode == SDL_SCANCODE_INSERT && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) &&
                 !e.key.repeat)
                 BiosSetShiftState(static_cast<std::uint8_t>(BiosShiftState() ^ 0x80));  // Insert toggle
+            d.PastePrimary = false;
             d.Keys.KeyDown(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod, d.KeyEntries);
             break;
         }
@@ -297,6 +301,13 @@ void HandleEvent(Display& d, const SDL_Event& e) {
             if (bit == MouseMiddleButton) condition = down ? MouseMiddlePressed : MouseMiddleReleased;
             d.Buttons = static_cast<std::uint16_t>(down ? (d.Buttons | bit) : (d.Buttons & ~bit));
             HandleMouse(d, condition, e.button.x, e.button.y);
+            // A middle click pastes the primary selection, as on X desktops: a paste key for the
+            // text field that has the focus.
+            if (down && bit == MouseMiddleButton) {
+                d.Keys.Settle(d.KeyEntries);
+                d.KeyEntries.push_back(PasteKeyEntry);
+                d.PastePrimary = true;
+            }
             break;
         }
         default:
@@ -548,6 +559,13 @@ void DisplayPump(int waitMs) {
         RaiseWindowIfAsked(d.Window);
         if (FrameChanged(d)) PresentNow(d);
     }
+}
+
+std::string DisplayPasteText() {
+    Display& d = State();
+    const bool primary = d.PastePrimary;
+    d.PastePrimary = false;
+    return DisplayClipboardText(primary);
 }
 
 std::string DisplayClipboardText(bool primary) {

@@ -252,16 +252,16 @@ namespace {
 
 // Ctrl+V and Shift+Insert paste the desktop's clipboard (filled by xclip, which serves it until
 // the paste is done) into text fields at the caret, in code page 437, up to the first line end
-// and cut at the field's length.
+// and cut at the field's length; a middle click pastes the primary selection.
 class PasteSession : public LayoutSession {
 protected:
     void SetUp() override {
         if (!HaveProgram("xclip")) GTEST_SKIP() << "xclip is not installed";
         StartServer(Layouts[0]);
     }
-    void Clipboard(const std::string& utf8) {
+    void Clipboard(const std::string& utf8, const std::string& selection = "clipboard") {
         WriteFile(menu.Root() / "clip.txt", utf8);
-        const std::string cmd = "DISPLAY=" + server.Name() + " timeout 20 xclip -selection clipboard -loops 1 -i '" +
+        const std::string cmd = "DISPLAY=" + server.Name() + " timeout 20 xclip -selection " + selection + " -loops 1 -i '" +
                                 (menu.Root() / "clip.txt").string() + "' </dev/null >/dev/null 2>&1 &";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -289,6 +289,18 @@ TEST_F(PasteSession, TheClipboardGoesIntoTheFieldsAtTheCaret) {
         return !m.Items.empty() && m.Items[0].Command != "CHESS";
     })) << "the command was not saved";
     EXPECT_EQ(Saved().Items[0].Command, std::string(70, 'x'));
+    // A middle click pastes the primary selection (what was marked last) into the title.
+    Clipboard("marked", "primary");
+    Press("alt+m");
+    Press("alt+t");
+    Press("ctrl+End");
+    const std::string click = "DISPLAY=" + server.Name() +
+                              " timeout 20 xdotool search --sync --name Iconara windowfocus --sync click 2 </dev/null >/dev/null 2>&1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Press("Return");
+    Press("Escape");
+    EXPECT_EQ(SavedTitleBecomes("marked"), "marked");
     Press("Escape Return");
     RunResult r = Finish();
     EXPECT_EQ(r.Status, 0) << r.Output;
