@@ -307,3 +307,32 @@ TEST_F(PasteSession, TheClipboardGoesIntoTheFieldsAtTheCaret) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file chooser's filter on a German keyboard: a mask typed with the layout's letters finds the
+// host file whose UTF-8 name has them, and the chosen DOS path goes into the command.
+class ChooserSession : public LayoutSession {
+protected:
+    void SetUp() override { StartServer(Layouts[0]); }
+};
+
+TEST_F(ChooserSession, TheFilterTakesTheLayoutsLettersAndFindsTheHostFile) {
+    fs::create_directories(menu.Root() / "Men\xc3\xbc");
+    WriteFile(menu.Root() / "Men\xc3\xbc" / "stra\xc3\x9f" "e.txt", "street");
+    WriteFile(menu.Root() / "Men\xc3\xbc" / "other.txt", "other");
+    // Chess runs TYPE with a file chosen in C:\MENÜ.
+    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n1 4 65 0 100 100 40 46 0 1 0\r\n"
+                                       "Chess\r\nC:\\\r\nTYPE [File=C:\\MEN\x9A\\*.*]\r\n\r\n");
+    StartWindowed();
+    Press("a");        // the chooser opens
+    Press("alt+f");    // Find: the filter
+    Press("ctrl+End s t r a ssharp asterisk period t x t Return");
+    Press("End Return");  // the one file the filter leaves, after the drives and directories
+    RunResult r = Finish();
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    const std::string batch = ReadFile(menu.Dir() / "ZK_APP.BAT");
+    EXPECT_NE(batch.find("TYPE C:\\MEN\x9A\\STRA\xE1" "E.TXT"), std::string::npos) << batch;
+}
+
+}  // namespace
