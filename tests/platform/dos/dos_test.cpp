@@ -714,3 +714,38 @@ TEST_F(DosTest, ADirectoryUnderTwoPathsStaysCurrentUnderBoth) {
     EXPECT_EQ(names("F:\\SAME\\*.TXT").size(), 2u);
     EXPECT_EQ(names("C:\\REAL\\*.TXT").size(), 2u);
 }
+
+// Taken exactly, a name never reaches another file through its alias or another case; a staged
+// replacement waits beside the old file until it is placed, and dropping it leaves the old one.
+TEST_F(DosTest, ExactHostNamesAndStagedReplacements) {
+    fs::create_directories(c_ + "/EX");
+    WriteHost(c_ + "/EX/longername.txt", "long");
+    WriteHost(c_ + "/EX/readme.txt", "lower");
+    WriteHost(c_ + "/EX/old.txt", "old");
+    ASSERT_EQ(DosChDir("C:\\EX"), DosOk);
+    for (const char* name : {"LONGER~1.TXT", "README.TXT"}) {
+        DosHandle h = -1;
+        ASSERT_EQ(DosCreateHostName(name, h, HostNameLookup::Exact), DosOk) << name;
+        EXPECT_FALSE(DosReplacesFile(h)) << name;
+        ASSERT_EQ(DosWrite(h, "x", 1), DosOk);
+        ASSERT_EQ(DosCloseOrDiscard(h), DosOk);
+        EXPECT_EQ(ReadHost(c_ + "/EX/" + name), "x");
+    }
+    EXPECT_EQ(ReadHost(c_ + "/EX/longername.txt"), "long");
+    EXPECT_EQ(ReadHost(c_ + "/EX/readme.txt"), "lower");
+
+    for (bool place : {false, true}) {
+        DosHandle h = -1;
+        ASSERT_EQ(DosCreateHostNameIn(c_ + "/EX", "old.txt", h, HostNameLookup::Exact), DosOk);
+        EXPECT_TRUE(DosReplacesFile(h));
+        ASSERT_EQ(DosWrite(h, "new", 3), DosOk);
+        DosStagedFile staged;
+        ASSERT_EQ(DosCloseStaged(h, staged), DosOk);
+        EXPECT_EQ(ReadHost(c_ + "/EX/old.txt"), "old");   // closed, complete, not yet in place
+        if (place) EXPECT_EQ(DosPlaceStaged(staged), DosOk);
+        else DosDropStaged(staged);
+        EXPECT_EQ(ReadHost(c_ + "/EX/old.txt"), place ? "new" : "old");
+        for (auto& e : fs::directory_iterator(c_ + "/EX"))
+            EXPECT_NE(e.path().filename().string().rfind(".zk-", 0), 0u) << e.path();
+    }
+}
