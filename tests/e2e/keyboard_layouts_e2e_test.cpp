@@ -336,3 +336,26 @@ TEST_F(ChooserSession, TheFilterTakesTheLayoutsLettersAndFindsTheHostFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A macro line holds the key code alone: a code from 128 up that no key gives is the typed
+// character (u-umlaut 81h, sharp s E1h), one that a key gives is that key (148 is Alt+T, Title).
+TEST(KeyboardMacros, UpperHalfCharactersPlayBackIntoTextFields) {
+    MenuInstall menu;
+    if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
+    WriteFile(menu.Dir() / "MENU.TXT", ChessMenu());
+    Macro m;
+    m.Key(178).Key(148).Key(245);  // MODIFY, Title, the field cleared
+    m.Keys("Men").Key(0x81).Key(' ').Key(0xE1).Enter();
+    m.Esc();                       // Done: saved
+    m.Esc().Enter();               // Exit, yes
+    WriteFile(menu.Dir() / "TITLE.MAC", m.Text());
+    RunResult r = menu.Run("zk_prog", {"/CC:\\ZK\\TITLE.MAC"});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    const SavedMenu saved = ParseMenu(ReadFile(menu.Dir() / "MENU.TXT"));
+    ASSERT_FALSE(saved.Titles.empty());
+    EXPECT_EQ(saved.Titles[0], "Men\x81 \xE1");
+}
+
+}  // namespace
