@@ -85,15 +85,40 @@ constexpr std::size_t TransferSize = 64 * 1024;
 std::uint8_t CopyBuffer[TransferSize];
 std::uint8_t ReadAhead[TransferSize];
 
+// Without a progress hook, decoded blocks are gathered here and written in pieces of this size:
+// a decoder's 8193-byte window flushes would otherwise cost a write each. With one, every block
+// is written before the hook hears of it, so what it is told has reached the file (a full disk
+// stops the entry at the block that meets it).
+constexpr std::size_t OutputBufferSize = 256 * 1024;
+std::uint8_t OutputBuffer[OutputBufferSize];
+
 struct OutputTarget {
     DosHandle File = -1;
     std::uint32_t Size = 0;
+    std::size_t Held = 0;  // bytes in OutputBuffer not yet written
+
+    // Writes what is held; 0 or the write's result.
+    int Flush() {
+        if (Held == 0) return 0;
+        int rc = DosWrite(File, OutputBuffer, Held);
+        Held = 0;
+        return rc;
+    }
+    int Put(const std::uint8_t* data, std::size_t count) {
+        if (Held + count > OutputBufferSize) {
+            if (int rc = Flush(); rc != 0) return rc;
+            if (count >= OutputBufferSize) return DosWrite(File, data, count);  // a large block as it is
+        }
+        std::memcpy(OutputBuffer + Held, data, count);
+        Held += count;
+        return 0;
+    }
 };
 
 int WriteToFile(void* context, const std::uint8_t* data, std::size_t count, std::uint32_t total) {
     auto* out = static_cast<OutputTarget*>(context);
     if (count > 0) {
-        int rc = DosWrite(out->File, data, count);
+        int rc = ProgressHook ? DosWrite(out->File, data, count) : out->Put(data, count);
         if (rc != 0) return rc;
     }
     if (ProgressHook && !ProgressHook(total, out->Size)) return StatusUserAborted;
@@ -114,6 +139,7 @@ struct ArchiveInput {
 int ReadFromArchive(void* context, std::uint8_t* buffer, std::size_t max, std::size_t& got) {
     auto* in = static_cast<ArchiveInput*>(context);
     got = 0;
+    max = std::min(max, TransferSize);  // no more than the read-ahead buffer holds
     if (in->Pos == in->Len) {
         std::size_t want = std::min<std::size_t>(TransferSize, in->Left);
         if (want < max) want = max;  // asked for more than the entry declares: read as asked
@@ -193,8 +219,11 @@ int OpenEncrypted(const CentralHeader& h, ArchiveInput& raw, DecryptingInput& in
 // the data as fits the read-ahead buffer, so a small entry costs a single read.
 int LocateData(const CentralHeader& h, ArchiveInput& in) {
     const std::int64_t start = h.LocalHeaderOffset;
-    std::size_t want = std::min<std::size_t>(
-        TransferSize, LocalHeaderSize + std::size_t{h.NameLength} + h.ExtraLength + std::size_t{h.CompressedSize});
+    // The local extra field is often a little longer than the central one (a time stamp with
+    // both times, say): some slack keeps a small entry to the one read.
+    constexpr std::size_t ExtraSlack = 64;
+    std::size_t want = std::min<std::size_t>(TransferSize, LocalHeaderSize + std::size_t{h.NameLength} +
+                                                               h.ExtraLength + ExtraSlack + std::size_t{h.CompressedSize});
     std::size_t got = 0;
     int rc = DosReadAt(Archive, start, ReadAhead, want, got);
     if (rc != 0) return rc;
@@ -586,6 +615,8 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
 
     std::uint32_t crc = 0;
     int status = DecodeFromArchive(h, input, WriteToFile, &out, crc);
+    if (status == 0) status = out.Flush();
+    out.Held = 0;
     if (status == 0) {
         DosSetFileTime(out.File, std::uint32_t{h.ModDate} << 16 | h.ModTime);
         DosSetHostMode(out.File, HostModeOf(h));

@@ -100,6 +100,9 @@ private:
 // nullptr when the directory cannot be read (errno set). known: the directory's stat, when the
 // caller has just made it.
 DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known = nullptr);
+// The names of a host directory only when they are already kept and current (nothing is read);
+// nullptr otherwise.
+DirNames* KeptDirectoryNames(const std::string& hostDir);
 
 // Fills Attr, Time, Size and IsDir of an entry from its host path; false when it is gone or is
 // neither a regular file nor a directory.

@@ -459,10 +459,15 @@ void TakeReports() {
 
 }  // namespace
 
-DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
-    struct stat st{};
+namespace {
+
+// The kept names of a directory while they are still current; nullptr (with the directory's
+// stat in st, or errno set when there is none) when they are not kept or no longer hold.
+DirNames* StillKept(const std::string& hostDir, const struct stat* known, struct stat& st, bool& statted) {
+    statted = false;
     if (known) st = *known;
     else if (stat(hostDir.c_str(), &st) != 0) return nullptr;
+    statted = true;
     if (!S_ISDIR(st.st_mode)) {
         errno = ENOTDIR;
         return nullptr;
@@ -476,6 +481,22 @@ DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
         if (same && (k.Watch >= 0 || SameTime(k.Mtime, st.st_mtim))) return &k.Names;
         Forget(hostDir);
     }
+    return nullptr;
+}
+
+}  // namespace
+
+DirNames* KeptDirectoryNames(const std::string& hostDir) {
+    struct stat st{};
+    bool statted = false;
+    return StillKept(hostDir, nullptr, st, statted);
+}
+
+DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
+    struct stat st{};
+    bool statted = false;
+    if (DirNames* kept = StillKept(hostDir, known, st, statted)) return kept;
+    if (!statted || !S_ISDIR(st.st_mode)) return nullptr;
     if (Kept.size() >= MaxKeptDirectories) ForgetAll();
 
     // Watched before it is read, so that no change made while it is read goes unreported.

@@ -185,8 +185,12 @@ bool FindEntry(const std::string& hostDir, const std::string& component, DirEntr
     if (denied) *denied = false;
     std::string key = Truncate83(component);
     // An all-upper-case host name that is a valid 8.3 name always keeps that name (it comes first
-    // in byte order among the names that differ from it only in case), so a direct look is enough.
-    if (!key.empty()) {
+    // in byte order among the names that differ from it only in case), so a direct look is enough
+    // where the directory's names are not kept already. Where they are, they answer without
+    // asking the host about a name that is not there (which in a large folder is the dearer
+    // question: one looked for and missed is searched for through the folder).
+    DirNames* kept = KeptDirectoryNames(hostDir);
+    if (!key.empty() && !kept) {
         DirEntry e;
         if (FillDetails(HostJoin(hostDir, key), e)) {
             hostName = key;
@@ -198,7 +202,7 @@ bool FindEntry(const std::string& hostDir, const std::string& component, DirEntr
             return true;
         }
     }
-    DirNames* names = DirectoryNames(hostDir);
+    DirNames* names = kept ? kept : DirectoryNames(hostDir);
     if (!names) {
         if (denied) *denied = errno == EACCES || errno == EPERM;
         return false;

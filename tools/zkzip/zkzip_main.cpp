@@ -380,6 +380,8 @@ int RunExtract(Options o) {
     PathString dos;
     EntryList list;
     if (!MapDrives(o.Archive, o.OutDir, dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
+    bool entered = false;  // the DOS current directory is enteredFolders under C:\, made and checked
+    std::vector<std::string> enteredFolders;
     for (EntryNode* n = list.Head; n; n = n->Next) {
         const std::string shown = n->Name.Str();
         EntryPath path;
@@ -389,12 +391,18 @@ int RunExtract(Options o) {
             Note(ExitSkipped);
             continue;
         }
-        if (DosChDir("C:\\") != 0 || !EnterFolders(path.Folders, why)) {
+        // A file in the same folders as the file just extracted goes where that one went: the
+        // folders were made and checked for it, and nothing but regular files was made since.
+        const bool sameFolders = entered && !path.File.empty() && enteredFolders == path.Folders;
+        entered = false;
+        if (!sameFolders && (DosChDir("C:\\") != 0 || !EnterFolders(path.Folders, why))) {
             std::fprintf(stderr, "zkzip: %s: %s\n", shown.c_str(), why.c_str());
             Note(ExitCannotWrite);
             continue;
         }
         if (path.File.empty()) continue;  // a folder entry: the folders are made
+        entered = true;
+        if (!sameFolders) enteredFolders = path.Folders;
         // An existing file (any case of the name, or an alias) is replaced only when allowed; the
         // DOS layer replaces a symbolic link there itself, never writing through it.
         std::string target;
