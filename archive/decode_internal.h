@@ -52,7 +52,7 @@ struct Decoder {
     }
 
     // Tops the bit buffer up to at least 57 bits while input lasts.
-    void Refill() {
+    [[gnu::noinline]] void Refill() {
         while (BitCount <= 56) {
             if (InPos == InLen && !FillInput()) return;
             if constexpr (std::endian::native == std::endian::little) {
@@ -73,7 +73,7 @@ struct Decoder {
     }
 
     // n (1..32) bits; false when the input has fewer left.
-    bool Bits(unsigned n, std::uint32_t& value) {
+    [[gnu::always_inline]] bool Bits(unsigned n, std::uint32_t& value) {
         if (BitCount < n) {
             Refill();
             if (BitCount < n) return false;
