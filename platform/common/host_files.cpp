@@ -104,6 +104,14 @@ bool HostPathKind(const std::string& path, HostEntryKind& kind, unsigned* permis
     return true;
 }
 
+bool HostPathId(const std::string& path, HostFileId& id) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return false;
+    id.Device = static_cast<unsigned long long>(st.st_dev);
+    id.Inode = static_cast<unsigned long long>(st.st_ino);
+    return true;
+}
+
 std::string HostRealPath(const std::string& path) {
     char* real = realpath(path.c_str(), nullptr);
     if (!real) return "";

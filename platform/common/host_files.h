@@ -42,6 +42,16 @@ bool ListHostFolder(const std::string& path, std::vector<HostDirEntry>& entries)
 // asked for; false when nothing does.
 bool HostPathKind(const std::string& path, HostEntryKind& kind, unsigned* permissions = nullptr);
 
+// Which file or folder stands at a path (links followed): the device and the inode, the same for
+// every path that reaches it.
+struct HostFileId {
+    unsigned long long Device = 0, Inode = 0;
+    bool operator<(const HostFileId& o) const { return Device != o.Device ? Device < o.Device : Inode < o.Inode; }
+    bool operator==(const HostFileId& o) const { return Device == o.Device && Inode == o.Inode; }
+};
+// False when nothing stands there.
+bool HostPathId(const std::string& path, HostFileId& id);
+
 // The absolute form of a path that exists, its links and "." and ".." parts resolved; "" when
 // nothing stands there.
 std::string HostRealPath(const std::string& path);

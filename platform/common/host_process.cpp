@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -100,7 +101,21 @@ bool HostProcessEnded(int& pid, int& result) {
 
 void StopHostProcess(int& pid) {
     if (pid <= 0) return;
+    // Asked to end first; one that ignores the request is ended for good after a grace period,
+    // so that stopping a program never waits for as long as it chooses to run.
+    constexpr int GraceSteps = 100;  // 2 seconds in steps of 20 ms
     kill(pid, SIGTERM);
+    for (int step = 0; step < GraceSteps; ++step) {
+        pid_t got;
+        while ((got = waitpid(pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {}
+        if (got != 0) {  // ended and reaped, or not ours to wait for
+            pid = -1;
+            return;
+        }
+        struct timespec pause{0, 20 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    kill(pid, SIGKILL);
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
     pid = -1;
 }

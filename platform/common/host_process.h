@@ -27,7 +27,8 @@ int StartHostProcess(const HostRun& run);
 // True when the started program has ended (pid becomes -1 and result its result, as
 // RunHostProcess gives it); false while it runs.
 bool HostProcessEnded(int& pid, int& result);
-// Ends a started program that still runs and waits for it; pid becomes -1.
+// Ends a started program that still runs and waits for it: SIGTERM, then SIGKILL when it is
+// still there 2 seconds later; pid becomes -1.
 void StopHostProcess(int& pid);
 
 // The run of a command line by /bin/sh -c.

@@ -21,6 +21,7 @@ enum DosResult : int {
     DosInvalidDrive = 15,
     DosNotSameDevice = 17,
     DosNoMoreFiles = 18,
+    DosFileAlreadyExists = 80,  // a file that must be new is there already (create new, 5Bh)
     DosReadError = 100,      // read past the end of a file, or a failed read
     DosWriteError = 101,     // disk full or a failed write
     DosFileNotOpen = 103,
@@ -78,6 +79,10 @@ using DosHandle = int;                   // -1: none
 enum class DosOpenMode { Read, Write, ReadWrite };
 int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out);
 int DosCreate(std::string_view path, DosHandle& out);  // creates or truncates, read/write
+// Creates a file that must not exist yet, read/write, in one step with the host (O_EXCL), so that
+// of two programs creating the same name at once only one gets it; DosFileAlreadyExists for the
+// other, and for any entry already there (a link, even a broken one, included).
+int DosCreateNew(std::string_view path, DosHandle& out);
 int DosRead(DosHandle h, void* buffer, std::size_t count, std::size_t& got);  // got < count at end
 int DosWrite(DosHandle h, const void* buffer, std::size_t count);  // short write: DosWriteError
 // Reads from a position without moving the handle's own position; got < count at the end.

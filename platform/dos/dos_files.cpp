@@ -149,6 +149,23 @@ int DosCreate(std::string_view path, DosHandle& out) {
     return AddHandle(fd, true, true, std::move(host), out);
 }
 
+int DosCreateNew(std::string_view path, DosHandle& out) {
+    out = -1;
+    std::string host;
+    bool exists = false;
+    int rc = ResolveEntry(path, host, exists);
+    if (rc != DosOk) return rc;
+    if (WritesRefused()) return DosAccessDenied;
+    if (exists) return DosFileAlreadyExists;
+    int fd = -1;
+    rc = OpenRegular(host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd);
+    if (rc != DosOk) {
+        if (errno == EEXIST) return DosFileAlreadyExists;
+        return rc == DosFileNotFound ? DosPathNotFound : rc;
+    }
+    return AddHandle(fd, true, true, std::move(host), out);
+}
+
 namespace {
 
 // Reads until count bytes or the end of the file: from the handle's position (which moves on)

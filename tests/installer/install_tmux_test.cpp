@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,7 @@ public:
     Tmux() {
         static int counter = 0;
         socket_ = "zkinst-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        output_ = zk_test::TempRoot() + "/" + socket_ + ".out";
     }
     ~Tmux() { RunShell("tmux -L " + socket_ + " kill-server"); }
 
@@ -63,9 +65,24 @@ public:
         std::string inner = command + "; echo EXIT=$?; exec sleep 600";
         int status = 0;
         RunShell("tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-                     std::to_string(rows) + " " + Quote("sh -c " + Quote(inner)) + " \\; set-option status off",
+                     std::to_string(rows) + " " + Quote("sh -c " + Quote(inner)) + " \\; set-option status off" +
+                     " \\; pipe-pane -o " + Quote("cat >> " + Quote(output_)),
                  &status);
         return status == 0;
+    }
+    // How often the program has rung the terminal's bell (BEL bytes in what it wrote).
+    int Bells() const {
+        std::string text = ReadHostFile(output_);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\a'));
+    }
+    // Waits until the bell has rung more than `before` times.
+    bool WaitForBell(int before, int timeoutMs = 15000) const {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Bells() <= before) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
     }
     std::string Capture() const { return RunShell("tmux -L " + socket_ + " capture-pane -p"); }
     std::vector<std::string> Rows() const {
@@ -98,6 +115,7 @@ public:
 
 private:
     std::string socket_;
+    std::string output_;   // everything the program wrote to the terminal
     std::string last_;
 };
 
@@ -374,9 +392,9 @@ TEST_F(E2E, RejectedAnswersAreExplainedAndAskedAgain) {
     run.Term.Keys("Enter");
     WAIT_FOR(run.Term, "ERROR: Please enter a drive letter.");
     EXPECT_EQ(run.Term.Format("#{window_bell_flag}"), "1");   // the error box beeps: the terminal's bell
+    // Had x reached the field, or Enter closed the box, the Esc after them would not bring back
+    // the previous value: it would show A:\X, or end the installation.
     run.Term.Keys("x Enter");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // nothing may happen
-    EXPECT_NE(run.Term.Capture().find("Press ESC to continue..."), std::string::npos);
     run.Term.Keys("Escape");
     WAIT_FOR(run.Term, "║   A:\\ ");   // the previous value again
     // An empty answer is no drive letter either.
@@ -400,9 +418,10 @@ TEST_F(E2E, RejectedAnswersAreExplainedAndAskedAgain) {
     WAIT_FOR(run.Term, "║   C:\\A\\B ");
     run.Term.Keys("BSpace BSpace Enter");
     WAIT_FOR(run.Term, "Type 'Y' for Yes, or 'N' for No -->");
-    // A digit beeps and waits for another key.
+    // A digit beeps and waits for another key: once the bell has rung, the question still stands.
+    const int bells = run.Term.Bells();
     run.Term.Keys("7");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(run.Term.WaitForBell(bells)) << "no beep for the digit";
     EXPECT_NE(run.Term.Capture().find("Type 'Y' for Yes, or 'N' for No -->"), std::string::npos);
     run.Term.Keys("n");
     WAIT_FOR(run.Term, "EXIT=0");
@@ -469,9 +488,11 @@ TEST_F(E2E, AltKeysEndNothingAndAPastedPathArrivesWhole) {
     run.Term.Keys("M-x");
     run.Term.Keys("M-a");
     run.Term.Keys("M-Left");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_NE(run.Term.Capture().find("SOURCE:"), std::string::npos) << run.Term.Capture();
-    run.Term.Keys("End Enter");
+    // A key typed after them shows that they were read, ended nothing and typed nothing.
+    run.Term.Keys("End");
+    run.Term.Type("z");
+    WAIT_FOR(run.Term, "║   A:\\Z ");
+    run.Term.Keys("BSpace Enter");
     WAIT_FOR(run.Term, "DESTINATION:");
     const std::string path = "c:\\programs\\iconara\\menu\\files";   // 30 characters
     ASSERT_EQ(path.size(), 30u);

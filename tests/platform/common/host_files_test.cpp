@@ -56,7 +56,10 @@ TEST_F(HostFilesTest, ReadingGivesTheWholeFileOrSaysWhyNot) {
 }
 
 TEST_F(HostFilesTest, AFileTheHostRefusesIsUnreadable) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file: an unreadable one cannot be made";
+    if (geteuid() == 0) {
+        zk_test::SkipForGood();
+        GTEST_SKIP() << "root reads every file: an unreadable one cannot be made";
+    }
     const std::string path = Put("secret", "text");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     std::string text;
