@@ -71,6 +71,9 @@ int DosFullPath(std::string_view path, PathString& out);
 // The host path of a DOS path on a mapped drive (aliases resolved, case-insensitive lookup; the
 // last component may not exist yet). DosPathNotFound / DosInvalidDrive when it cannot be mapped.
 int DosToHostPath(std::string_view dosPath, std::string& hostPath);
+// The same, and whether the last component names an entry there (from the directory's names,
+// without asking the host about a name that is not there).
+int DosToHostPath(std::string_view dosPath, std::string& hostPath, bool& exists);
 // The DOS path of a host path that lies on a mapped drive; false when none holds it.
 bool HostToDosPath(std::string_view hostPath, PathString& dosPath);
 

@@ -101,8 +101,19 @@ private:
 // caller has just made it.
 DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known = nullptr);
 // The names of a host directory only when they are already kept and current (nothing is read);
-// nullptr otherwise.
-DirNames* KeptDirectoryNames(const std::string& hostDir);
+// nullptr otherwise. known: the directory's stat, when the caller has just made it.
+DirNames* KeptDirectoryNames(const std::string& hostDir, const struct stat* known = nullptr);
+
+// While one lives, the kernel's change reports are read only at the first look at a kept
+// directory: one path resolved looks at each of its directories within a moment, and a change
+// reported within that moment is no more seen by reading again between them.
+class ReportsOnce {
+public:
+    ReportsOnce();
+    ~ReportsOnce();
+    ReportsOnce(const ReportsOnce&) = delete;
+    ReportsOnce& operator=(const ReportsOnce&) = delete;
+};
 
 // Fills Attr, Time, Size and IsDir of an entry from its host path; false when it is gone or is
 // neither a regular file nor a directory.

@@ -415,9 +415,16 @@ void ForgetAll() {
 constexpr std::uint32_t WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                                         IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
+int OnceDepth = 0;          // ReportsOnce scopes alive
+bool TakenInScope = false;  // the reports were read in the outermost of them
+
 // Applies every change the kernel has reported since the last look.
 void TakeReports() {
     if (Notify < 0) return;
+    if (OnceDepth > 0) {
+        if (TakenInScope) return;
+        TakenInScope = true;
+    }
     alignas(struct inotify_event) char buffer[16384];
     for (;;) {
         ssize_t n = read(Notify, buffer, sizeof buffer);
@@ -486,11 +493,17 @@ DirNames* StillKept(const std::string& hostDir, const struct stat* known, struct
 
 }  // namespace
 
-DirNames* KeptDirectoryNames(const std::string& hostDir) {
+DirNames* KeptDirectoryNames(const std::string& hostDir, const struct stat* known) {
     struct stat st{};
     bool statted = false;
-    return StillKept(hostDir, nullptr, st, statted);
+    return StillKept(hostDir, known, st, statted);
 }
+
+ReportsOnce::ReportsOnce() {
+    if (OnceDepth++ == 0) TakenInScope = false;
+}
+
+ReportsOnce::~ReportsOnce() { --OnceDepth; }
 
 DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
     struct stat st{};

@@ -181,7 +181,7 @@ bool IllegalPathChar(unsigned char c) {
 // its host name compared without regard to case. denied (when given) tells whether the directory
 // could not be searched for want of permission.
 bool FindEntry(const std::string& hostDir, const std::string& component, DirEntry* found, std::string& hostName,
-               bool* denied = nullptr) {
+               bool* denied = nullptr, const struct stat* known = nullptr) {
     if (denied) *denied = false;
     std::string key = Truncate83(component);
     // An all-upper-case host name that is a valid 8.3 name always keeps that name (it comes first
@@ -189,7 +189,7 @@ bool FindEntry(const std::string& hostDir, const std::string& component, DirEntr
     // where the directory's names are not kept already. Where they are, they answer without
     // asking the host about a name that is not there (which in a large folder is the dearer
     // question: one looked for and missed is searched for through the folder).
-    DirNames* kept = KeptDirectoryNames(hostDir);
+    DirNames* kept = KeptDirectoryNames(hostDir, known);
     if (!key.empty() && !kept) {
         DirEntry e;
         if (FillDetails(HostJoin(hostDir, key), e)) {
@@ -202,7 +202,7 @@ bool FindEntry(const std::string& hostDir, const std::string& component, DirEntr
             return true;
         }
     }
-    DirNames* names = kept ? kept : DirectoryNames(hostDir);
+    DirNames* names = kept ? kept : DirectoryNames(hostDir, known);
     if (!names) {
         if (denied) *denied = errno == EACCES || errno == EPERM;
         return false;
@@ -271,14 +271,18 @@ std::string DosPathText(int drive, const std::vector<std::string>& parts) {
 int ResolveHost(const DosPath& p, std::string& host, bool& lastExists, DirEntry* lastEntry) {
     host = State.Drives[p.Drive].Root;
     lastExists = true;
-    if (!IsHostDir(host)) return DosPathNotFound;
+    // Each directory on the way is looked at once (the stat that says it is one also tells
+    // whether its kept names still hold), and the kernel's change reports are read once.
+    ReportsOnce once;
+    struct stat st{};
+    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosPathNotFound;
     for (std::size_t k = 0; k < p.Parts.size(); ++k) {
         bool last = k + 1 == p.Parts.size();
         std::string name;
         bool denied = false;
-        if (FindEntry(host, p.Parts[k], last ? lastEntry : nullptr, name, &denied)) {
+        if (FindEntry(host, p.Parts[k], last ? lastEntry : nullptr, name, &denied, &st)) {
             std::string next = HostJoin(host, name);
-            if (!last && !IsHostDir(next)) return DosPathNotFound;
+            if (!last && (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return DosPathNotFound;
             host = next;
             continue;
         }
@@ -453,10 +457,15 @@ int DosFullPath(std::string_view path, PathString& out) {
 // ---- host paths ----
 
 int DosToHostPath(std::string_view dosPath, std::string& hostPath) {
+    bool exists = false;
+    return DosToHostPath(dosPath, hostPath, exists);
+}
+
+int DosToHostPath(std::string_view dosPath, std::string& hostPath, bool& exists) {
     DosPath p;
+    exists = false;
     int rc = ParseDosPath(dosPath, p);
     if (rc != DosOk) return rc;
-    bool exists = false;
     return ResolveHost(p, hostPath, exists);
 }
 

@@ -407,7 +407,8 @@ int RunExtract(Options o) {
         // DOS layer replaces a symbolic link there itself, never writing through it.
         std::string target;
         struct stat st{};
-        if (DosToHostPath(path.File, target) == 0 && lstat(target.c_str(), &st) == 0) {
+        bool exists = false;  // a name that is not there is not asked about again
+        if (DosToHostPath(path.File, target, exists) == 0 && exists && lstat(target.c_str(), &st) == 0) {
             if (S_ISDIR(st.st_mode)) {
                 std::fprintf(stderr, "zkzip: %s: a folder of that name is in the way\n", shown.c_str());
                 Note(ExitCannotWrite);
