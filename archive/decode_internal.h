@@ -52,7 +52,7 @@ struct Decoder {
     }
 
     // Tops the bit buffer up to at least 57 bits while input lasts.
-    [[gnu::noinline]] void Refill() {
+    void Refill() {
         while (BitCount <= 56) {
             if (InPos == InLen && !FillInput()) return;
             if constexpr (std::endian::native == std::endian::little) {

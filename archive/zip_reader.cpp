@@ -84,6 +84,11 @@ void ParseCentral(const std::uint8_t* p, CentralHeader& h) {
 constexpr std::size_t TransferSize = 64 * 1024;
 std::uint8_t CopyBuffer[TransferSize];
 std::uint8_t ReadAhead[TransferSize];
+// The archive bytes ReadAhead holds, from AheadStart on (-1: none that a later entry may use).
+// An entry's local header is read with a whole buffer's worth, so that the small entries after
+// it come with the same read.
+std::int64_t AheadStart = -1;
+std::size_t AheadLen = 0;
 
 // Without a progress hook, decoded blocks are gathered here and written in pieces of this size:
 // a decoder's 8193-byte window flushes would otherwise cost a write each. With one, every block
@@ -144,6 +149,7 @@ int ReadFromArchive(void* context, std::uint8_t* buffer, std::size_t max, std::s
         std::size_t want = std::min<std::size_t>(TransferSize, in->Left);
         if (want < max) want = max;  // asked for more than the entry declares: read as asked
         std::size_t n = 0;
+        AheadStart = -1;
         int rc = DosReadAt(Archive, in->Next, ReadAhead, want, n);
         if (rc != 0) return rc;
         in->Next += static_cast<std::int64_t>(n);
@@ -224,19 +230,29 @@ int LocateData(const CentralHeader& h, ArchiveInput& in) {
     constexpr std::size_t ExtraSlack = 64;
     std::size_t want = std::min<std::size_t>(TransferSize, LocalHeaderSize + std::size_t{h.NameLength} +
                                                                h.ExtraLength + ExtraSlack + std::size_t{h.CompressedSize});
-    std::size_t got = 0;
-    int rc = DosReadAt(Archive, start, ReadAhead, want, got);
-    if (rc != 0) return rc;
+    std::size_t got = 0, base = 0;
+    if (AheadStart >= 0 && start >= AheadStart &&
+        static_cast<std::uint64_t>(start - AheadStart) + want <= AheadLen) {
+        base = static_cast<std::size_t>(start - AheadStart);  // read already, with an entry before
+        got = AheadLen - base;
+    } else {
+        AheadStart = -1;
+        int rc = DosReadAt(Archive, start, ReadAhead, TransferSize, got);
+        if (rc != 0) return rc;
+        AheadStart = start;
+        AheadLen = got;
+    }
     if (got < LocalHeaderSize) return StatusReadPastEnd;
-    if (std::memcmp(ReadAhead, LocalSignature, 4) != 0) return StatusBadSignature;
-    const std::size_t data = LocalHeaderSize + Le16(ReadAhead + 26) + Le16(ReadAhead + 28);
+    const std::uint8_t* header = ReadAhead + base;
+    if (std::memcmp(header, LocalSignature, 4) != 0) return StatusBadSignature;
+    const std::size_t data = LocalHeaderSize + Le16(header + 26) + Le16(header + 28);
     in.Left = h.CompressedSize;
     in.Next = start + static_cast<std::int64_t>(data);
     if (data < got) {
         // What the read brought of the entry's own bytes (never more than it declares).
         std::size_t have = std::min<std::size_t>(got - data, in.Left);
-        in.Pos = data;
-        in.Len = data + have;
+        in.Pos = base + data;
+        in.Len = base + data + have;
         in.Left -= static_cast<std::uint32_t>(have);
         in.Next += static_cast<std::int64_t>(have);
     }
@@ -405,6 +421,7 @@ void CloseArchive() {
     if (Archive >= 0) DosClose(Archive);
     Archive = -1;
     EndRecordPos = -1;
+    AheadStart = -1;
 }
 
 void FindEndRecord() {

@@ -426,9 +426,12 @@ void TakeReports() {
         TakenInScope = true;
     }
     alignas(struct inotify_event) char buffer[16384];
-    for (;;) {
+    for (bool more = true; more;) {
         ssize_t n = read(Notify, buffer, sizeof buffer);
         if (n <= 0) return;
+        // A read that left room for another report of the longest name took every report
+        // there was: no second read only to hear that there are no more.
+        more = static_cast<std::size_t>(n) + sizeof(struct inotify_event) + NAME_MAX + 1 > sizeof buffer;
         for (char* p = buffer; p < buffer + n;) {
             const auto* ev = reinterpret_cast<const struct inotify_event*>(p);
             p += sizeof(struct inotify_event) + ev->len;
