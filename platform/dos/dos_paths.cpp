@@ -275,8 +275,18 @@ int ResolveHost(const DosPath& p, std::string& host, bool& lastExists, DirEntry*
     // whether its kept names still hold), and the kernel's change reports are read once.
     ReportsOnce once;
     struct stat st{};
-    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosPathNotFound;
-    for (std::size_t k = 0; k < p.Parts.size(); ++k) {
+    std::size_t from = 0;
+    // A path below the current directory (every relative one) starts there: the directory the
+    // current one led to last time is the same one while its stat says so.
+    const Drive& drive = State.Drives[p.Drive];
+    if (p.Drive == State.CurrentDrive && !drive.Current.empty() && p.Parts.size() > drive.Current.size() &&
+        std::equal(drive.Current.begin(), drive.Current.end(), p.Parts.begin()) && CurrentHostDir(host, st) == DosOk) {
+        from = drive.Current.size();
+    } else {
+        host = drive.Root;
+        if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosPathNotFound;
+    }
+    for (std::size_t k = from; k < p.Parts.size(); ++k) {
         bool last = k + 1 == p.Parts.size();
         std::string name;
         bool denied = false;
