@@ -74,6 +74,17 @@ int DosToHostPath(std::string_view dosPath, std::string& hostPath);
 // The same, and whether the last component names an entry there (from the directory's names,
 // without asking the host about a name that is not there).
 int DosToHostPath(std::string_view dosPath, std::string& hostPath, bool& exists);
+// While one lives, the calls made in its moment share their looks at the host: the kernel's
+// change reports about kept directories are read once, and the current directory is looked at
+// once. For a few calls about one file made one after another (resolving its name, then
+// creating it); nothing else may change the current directory meanwhile.
+class DosLookupBatch {
+public:
+    DosLookupBatch();
+    ~DosLookupBatch();
+    DosLookupBatch(const DosLookupBatch&) = delete;
+    DosLookupBatch& operator=(const DosLookupBatch&) = delete;
+};
 // The DOS path of a host path that lies on a mapped drive; false when none holds it.
 bool HostToDosPath(std::string_view hostPath, PathString& dosPath);
 

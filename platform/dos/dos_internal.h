@@ -107,10 +107,12 @@ DirNames* KeptDirectoryNames(const std::string& hostDir, const struct stat* know
 // While one lives, the kernel's change reports are read only at the first look at a kept
 // directory: one path resolved looks at each of its directories within a moment, and a change
 // reported within that moment is no more seen by reading again between them.
+void EnterReportsOnce();
+void LeaveReportsOnce();
 class ReportsOnce {
 public:
-    ReportsOnce();
-    ~ReportsOnce();
+    ReportsOnce() { EnterReportsOnce(); }
+    ~ReportsOnce() { LeaveReportsOnce(); }
     ReportsOnce(const ReportsOnce&) = delete;
     ReportsOnce& operator=(const ReportsOnce&) = delete;
 };

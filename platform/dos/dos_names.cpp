@@ -502,11 +502,11 @@ DirNames* KeptDirectoryNames(const std::string& hostDir, const struct stat* know
     return StillKept(hostDir, known, st, statted);
 }
 
-ReportsOnce::ReportsOnce() {
+void EnterReportsOnce() {
     if (OnceDepth++ == 0) TakenInScope = false;
 }
 
-ReportsOnce::~ReportsOnce() { --OnceDepth; }
+void LeaveReportsOnce() { --OnceDepth; }
 
 DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
     struct stat st{};

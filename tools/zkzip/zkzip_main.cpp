@@ -37,6 +37,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -405,10 +406,14 @@ int RunExtract(Options o) {
         if (!sameFolders) enteredFolders = path.Folders;
         // An existing file (any case of the name, or an alias) is replaced only when allowed; the
         // DOS layer replaces a symbolic link there itself, never writing through it.
+        // Resolving a new name and creating its file share their looks at the folder; a question
+        // on the terminal comes between them with an existing one, so that one looks again.
+        std::optional<DosLookupBatch> batch(std::in_place);
         std::string target;
         struct stat st{};
         bool exists = false;  // a name that is not there is not asked about again
         if (DosToHostPath(path.File, target, exists) == 0 && exists && lstat(target.c_str(), &st) == 0) {
+            batch.reset();
             if (S_ISDIR(st.st_mode)) {
                 std::fprintf(stderr, "zkzip: %s: a folder of that name is in the way\n", shown.c_str());
                 Note(ExitCannotWrite);
@@ -419,8 +424,10 @@ int RunExtract(Options o) {
         PathString name;
         name.Assign(path.File);
         std::printf("%s\n", JoinPath(path).c_str());
+        if (n->Header.Flags & 1) batch.reset();  // the password may be asked for
         AskPasswordIfNeeded(n->Header);
         ExtractEntry(*n, name);
+        batch.reset();
         if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n->Header);
     }
     FreeEntryList(list);
