@@ -82,6 +82,8 @@ public:
     std::string DosNameOf(const std::string& hostName);
     // Every entry that is a file or a directory, with its DOS name, in no particular order.
     std::vector<DirEntry> Entries();
+    // How many host names are kept (files and directories, looked at or not).
+    std::size_t Size() const { return ByHost.size(); }
 
 private:
     // An entry as it is: a reported one is looked at first (a file or directory, the kind a

@@ -378,6 +378,9 @@ int RunTest(const Options& o) {
 }
 
 int RunExtract(Options o) {
+    // Each folder is filled once, its files one after another: no need to keep the names of
+    // every folder made to the end.
+    DosLimitKeptNames(2048);
     PathString dos;
     EntryList list;
     if (!MapDrives(o.Archive, o.OutDir, dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
