@@ -155,3 +155,24 @@ std::string MakeHostScratchFolder(const std::string& prefix) {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
     return mkdtemp(pattern.data()) ? pattern : std::string();
 }
+
+HostLink PlaceHostLink(const std::string& target, const std::string& link) {
+    struct stat st{};
+    if (lstat(link.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) return HostLink::InTheWay;
+        std::string old(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        const ssize_t n = readlink(link.c_str(), old.data(), old.size());
+        if (n >= 0 && static_cast<std::size_t>(n) < old.size() && old.substr(0, static_cast<std::size_t>(n)) == target)
+            return HostLink::Kept;
+        // Made beside it and renamed over it, so that the name is never missing.
+        const std::string scratch = link + ".new-link";
+        unlink(scratch.c_str());
+        if (symlink(target.c_str(), scratch.c_str()) != 0) return HostLink::Failed;
+        if (rename(scratch.c_str(), link.c_str()) != 0) {
+            unlink(scratch.c_str());
+            return HostLink::Failed;
+        }
+        return HostLink::Placed;
+    }
+    return symlink(target.c_str(), link.c_str()) == 0 ? HostLink::Placed : HostLink::Failed;
+}

@@ -77,3 +77,13 @@ bool RemoveHostTree(const std::string& path);
 // Makes a new folder of this process's own (mode 0700) under $TMPDIR, else /tmp, whose name
 // starts with the prefix; its path, or "" when it cannot be made.
 std::string MakeHostScratchFolder(const std::string& prefix);
+
+enum class HostLink {
+    Placed,     // the link now points at the target (made, or an old link replaced)
+    Kept,       // the link pointed at the target already
+    InTheWay,   // a file or folder (not a link) stands there; left as it is
+    Failed,
+};
+// Makes the path a symbolic link to the target, replacing a link that points elsewhere (or
+// nowhere); never replaces anything but a link.
+HostLink PlaceHostLink(const std::string& target, const std::string& link);

@@ -14,6 +14,12 @@ namespace {
 
 // In the child: the working directory and input as asked, then the program. Never returns.
 [[noreturn]] void ExecChild(const HostRun& run, std::vector<char*>& argv) {
+    // No signal blocked, and the menu's raise request as asked: whatever the caller set up for
+    // itself (the menu program blocks it for its watching thread) is not the child's.
+    signal(SIGUSR1, run.RaiseRequestsIgnored ? SIG_IGN : SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (run.StdinFromNull) {
         int null = open("/dev/null", O_RDONLY);
         if (null >= 0) {
@@ -99,6 +105,16 @@ bool HostProcessEnded(int& pid, int& result) {
     return true;
 }
 
+int WaitHostProcess(int& pid) {
+    if (pid <= 0) return 127;
+    int status = 0;
+    pid_t got;
+    while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
+    const int result = got == pid ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) : 127;
+    pid = -1;
+    return result;
+}
+
 void StopHostProcess(int& pid) {
     if (pid <= 0) return;
     // Asked to end first; one that ignores the request is ended for good after a grace period,
@@ -131,4 +147,11 @@ std::string HostProgramPath() {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+void HoldHostTermination(bool hold) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&set, sig);
+    sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }

@@ -207,6 +207,27 @@ void ClearDosFaults();
 // permission bits; a symbolic link in its place is replaced itself, never written through. An
 // existing read-only file (no owner write bit) or a directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
 int DosCreateHostName(std::string_view name, DosHandle& out);
+// How a name given to DosCreateHostName finds an existing file: the DOS way (the same host name,
+// else one differing only in case, else the file whose 8.3 alias it is), or only an entry of
+// exactly that host name (a Linux program's extraction: LONGNA~1.TXT makes a file of that name
+// and never reaches another file through its alias).
+enum class HostNameLookup { DosMeaning, Exact };
+int DosCreateHostName(std::string_view name, DosHandle& out, HostNameLookup lookup);
+// As DosCreateHostName, in a host folder given by its path instead of the DOS current
+// directory (for an extraction whose folders are deeper than a DOS path reaches). The name is
+// one host name component (at most 255 bytes).
+int DosCreateHostNameIn(const std::string& hostDir, std::string_view name, DosHandle& out, HostNameLookup lookup);
+// True when the handle (of DosCreateHostName) replaces a file already there once it is placed.
+bool DosReplacesFile(DosHandle h);
+// A file of DosCreateHostName closed complete but, when it replaces another, not yet in that
+// file's place: the old file stays until DosPlaceStaged (DosDropStaged removes the new one).
+// For a new name the file is already where it belongs and both calls do nothing.
+struct DosStagedFile {
+    std::string Scratch, Final;  // both empty for a new name
+};
+int DosCloseStaged(DosHandle h, DosStagedFile& staged);
+int DosPlaceStaged(const DosStagedFile& staged);
+void DosDropStaged(const DosStagedFile& staged);
 // Sets the host permission bits (read, write, execute of owner, group and others) of a file
 // open for writing.
 int DosSetHostMode(DosHandle h, unsigned mode);

@@ -304,6 +304,39 @@ int DosDiscard(DosHandle h) {
     return rc;
 }
 
+bool DosReplacesFile(DosHandle h) {
+    OpenFile* f = FileOf(h);
+    return f && !f->PlaceAt.empty();
+}
+
+int DosCloseStaged(DosHandle h, DosStagedFile& staged) {
+    staged = DosStagedFile{};
+    OpenFile* f = FileOf(h);
+    if (!f) return DosInvalidHandle;
+    if (f->PlaceAt.empty()) return DosCloseOrDiscard(h);
+    staged.Scratch = f->HostPath;
+    staged.Final = f->PlaceAt;
+    f->PlaceAt.clear();  // closed as a plain file: it stays where it was written
+    int rc = DosClose(h);
+    if (rc != DosOk) {
+        unlink(staged.Scratch.c_str());
+        staged = DosStagedFile{};
+    }
+    return rc;
+}
+
+int DosPlaceStaged(const DosStagedFile& staged) {
+    if (staged.Scratch.empty()) return DosOk;
+    if (rename(staged.Scratch.c_str(), staged.Final.c_str()) == 0) return DosOk;
+    int rc = ErrnoResult(errno);
+    unlink(staged.Scratch.c_str());
+    return rc;
+}
+
+void DosDropStaged(const DosStagedFile& staged) {
+    if (!staged.Scratch.empty()) unlink(staged.Scratch.c_str());
+}
+
 int DosCloseOrDiscard(DosHandle h) {
     OpenFile* f = FileOf(h);
     if (!f) return DosInvalidHandle;

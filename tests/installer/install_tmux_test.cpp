@@ -377,6 +377,91 @@ TEST_F(E2E, ReinstallReplacesFilesButKeepsTheUsersIconFiles) {
     EXPECT_FALSE(fs::exists(run.C("AUTOEXEC.BAT")));
 }
 
+// A reinstall over a working menu from a ZK.ZIP with one flipped bit in its last entry fails,
+// and every file of the menu is as it was; a reinstall killed while it extracts leaves either
+// the old files or the new ones, never a mixture.
+TEST_F(E2EWithArchive, AFailedOrKilledReinstallLeavesTheMenuThatWasThere) {
+    std::string zip = ReadHostFile(DistArchive());
+    ASSERT_GT(zip.size(), 100000u);
+    const std::vector<std::string> menuFiles = {"DEMO.MAC", "MENU.TXT", "ZK.HLP", "ZK_PROG.OVR", "zk", "zk_prog"};
+    auto installOld = [&](InstallRun& run) {
+        fs::create_directories(run.C("ZK"));
+        for (const std::string& f : menuFiles) ASSERT_TRUE(WriteHostFile(run.C("ZK/" + f), "working " + f));
+    };
+    {
+        std::string flipped = zip;
+        flipped[flipped.size() - 100000] ^= 0x08;   // inside the last entry's data
+        InstallRun run(flipped);
+        installOld(run);
+        ASSERT_TRUE(run.Start());
+        WAIT_FOR(run.Term, "SOURCE:");
+        run.Term.Keys("Enter");
+        WAIT_FOR(run.Term, "DESTINATION:");
+        run.Term.Keys("Enter");
+        WAIT_FOR(run.Term, "ERROR: Unable to extract menu files from archive!");
+        run.Term.Keys("Escape");
+        WAIT_FOR(run.Term, "ERROR: ");
+        run.Term.Keys("Escape");
+        WAIT_FOR(run.Term, "EXIT=0");
+        ExpectFinalScreen(run.Term, Serious, 5);
+        for (const std::string& f : menuFiles) EXPECT_EQ(ReadHostFile(run.C("ZK/" + f)), "working " + f) << f;
+        EXPECT_EQ(FilesIn(run.C("ZK")), (std::vector<std::string>{"DEMO.MAC", "MENU.TXT", "ZK.HLP", "ZK_PROG.OVR", "zk", "zk_prog"}));
+    }
+    {
+        InstallRun run;
+        installOld(run);
+        ASSERT_TRUE(run.Start());
+        WAIT_FOR(run.Term, "SOURCE:");
+        run.Term.Keys("Enter");
+        WAIT_FOR(run.Term, "DESTINATION:");
+        run.Term.Keys("Enter");
+        WAIT_FOR(run.Term, "Installing: zk");
+        // The installer is the one child of the pane's shell.
+        const std::string shell = run.Term.Format("#{pane_pid}");
+        const std::string pid = RunShell("pgrep -P " + shell + " -x install");
+        ASSERT_FALSE(pid.empty()) << shell;
+        RunShell("kill -KILL " + pid);
+        WAIT_FOR(run.Term, "EXIT=");
+        int replaced = 0;
+        for (const std::string& f : menuFiles) replaced += ReadHostFile(run.C("ZK/" + f)) != "working " + f;
+        EXPECT_TRUE(replaced == 0 || replaced == static_cast<int>(menuFiles.size())) << replaced;
+        EXPECT_EQ(ReadHostFile(run.C("ZK/ZK.HLP")) == "working ZK.HLP", replaced == 0);
+    }
+}
+
+// The overlap kind of ZIP bomb (every central entry pointing at one local entry) is refused with
+// the engine's message before anything is written.
+TEST_F(E2E, AnArchiveOfOverlappingEntriesIsRefused) {
+    std::string one = BuildStoredZip({{"BOMB.DAT", std::string(5000, 'z')}});
+    // The central header (46 bytes and the name) again under other names, all at offset 0.
+    const std::size_t cd = one.find("PK\x01\x02");
+    ASSERT_NE(cd, std::string::npos);
+    const std::string header = one.substr(cd, 46 + 8);
+    std::string central;
+    for (int i = 0; i < 50; ++i) {
+        std::string h = header;
+        h.replace(46, 8, "BOMB" + std::to_string(1000 + i));
+        central += h;
+    }
+    std::string bomb = one.substr(0, cd) + central;
+    std::string end = one.substr(one.find("PK\x05\x06"));
+    end[8] = end[10] = 50;                                 // entries
+    const std::uint32_t size = static_cast<std::uint32_t>(central.size());
+    for (int k = 0; k < 4; ++k) end[12 + k] = static_cast<char>(size >> (8 * k));
+    bomb += end;
+    InstallRun run(bomb);
+    ASSERT_TRUE(run.Start());
+    WAIT_FOR(run.Term, "SOURCE:");
+    run.Term.Keys("Enter");
+    WAIT_FOR(run.Term, "DESTINATION:");
+    run.Term.Keys("Enter");
+    WAIT_FOR(run.Term, "ERROR: Overlapping entries, not a genuine ZIP file");
+    run.Term.Keys("Escape");
+    WAIT_FOR(run.Term, "EXIT=0");
+    ExpectFinalScreen(run.Term, Serious, 5);
+    EXPECT_EQ(FilesIn(run.C("ZK")), std::vector<std::string>{});
+}
+
 // ---- rejected answers ----
 
 TEST_F(E2E, RejectedAnswersAreExplainedAndAskedAgain) {
