@@ -115,6 +115,9 @@ struct OutputTarget {
         return rc;
     }
     int Put(const std::uint8_t* data, std::size_t count) {
+        // A block larger than a decoder's window (an entry inflated whole) gains nothing from
+        // being gathered: with nothing held it is written as it is.
+        if (Held == 0 && count > OutputWindowSize) return DosWrite(File, data, count);
         if (Held + count > OutputBufferSize) {
             if (int rc = Flush(); rc != 0) return rc;
             if (count >= OutputBufferSize) return DosWrite(File, data, count);  // a large block as it is
