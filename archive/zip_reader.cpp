@@ -437,11 +437,9 @@ void ClearArchiveHooks() {
 // ---- opening and closing ----
 bool ArchiveIsOpen() { return Archive >= 0; }
 
-void OpenArchive(std::string_view path) {
-    CloseArchive();
-    // Only read: an archive on read-only media or without write permission installs as well.
-    DosHandle h = -1;
-    int rc = DosOpen(path, DosOpenMode::Read, h);
+namespace {
+
+void OpenWith(int rc, DosHandle h) {
     if (rc != 0) {
         ArchiveStatus = static_cast<std::uint16_t>(rc);
         return;
@@ -451,6 +449,23 @@ void OpenArchive(std::string_view path) {
     EndRecordPos = -1;
     FindEndRecord();
     if (ArchiveStatus != 0) CloseArchive();
+}
+
+}  // namespace
+
+void OpenArchive(std::string_view path) {
+    CloseArchive();
+    // Only read: an archive on read-only media or without write permission installs as well.
+    DosHandle h = -1;
+    int rc = DosOpen(path, DosOpenMode::Read, h);
+    OpenWith(rc, h);
+}
+
+void OpenArchiveHost(const std::string& hostPath) {
+    CloseArchive();
+    DosHandle h = -1;
+    int rc = DosOpenHostFile(hostPath, h);
+    OpenWith(rc, h);
 }
 
 void CloseArchive() {

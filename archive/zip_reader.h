@@ -83,6 +83,7 @@ void ClearArchiveHooks();
 
 // ---- operations ----
 void OpenArchive(std::string_view path);  // DOS path; on failure the archive is closed
+void OpenArchiveHost(const std::string& hostPath);  // the same by a host path
 void FindEndRecord();                      // searches once per opening, afterwards only seeks
 void BuildEntryList(EntryList& list);
 void FreeEntryList(EntryList& list);

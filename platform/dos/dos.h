@@ -206,6 +206,10 @@ void ClearDosFaults();
 // at once, and DosDiscard or a failed close removes it again. A file that is replaced keeps its
 // permission bits; a symbolic link in its place is replaced itself, never written through. An
 // existing read-only file (no owner write bit) or a directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
+// Opens a host file by its host path, for reading only, as DosOpen opens one by a DOS path (a
+// regular file; the faults apply): for a file named on a host command line, which need not lie
+// where a DOS path can reach it.
+int DosOpenHostFile(const std::string& hostPath, DosHandle& out);
 int DosCreateHostName(std::string_view name, DosHandle& out);
 // How a name given to DosCreateHostName finds an existing file: the DOS way (the same host name,
 // else one differing only in case, else the file whose 8.3 alias it is), or only an entry of

@@ -121,7 +121,7 @@ void Report(const std::string& what, std::uint16_t status, const CentralHeader* 
 
 // Maps the drives so that the archive and the output directory are reachable as DOS paths:
 // C: is the output directory (the current directory of the DOS layer), D: the archive's folder.
-bool MapDrives(const std::string& archive, const std::string& outDir, PathString& dosArchive) {
+bool MapDrives(const std::string& archive, const std::string& outDir, std::string& hostArchive) {
     const std::string arc = HostRealPath(archive);
     HostEntryKind kind;
     if (arc.empty() || !HostPathKind(arc, kind) || kind != HostEntryKind::File) {
@@ -138,17 +138,19 @@ bool MapDrives(const std::string& archive, const std::string& outDir, PathString
     }
     const std::size_t slash = arc.rfind('/');
     DosMapDrives("C=" + out + ";D=" + (slash == 0 ? std::string("/") : arc.substr(0, slash)));
-    if (DosChDir("C:\\") != 0 || !HostToDosPath(arc, dosArchive)) {
-        std::fprintf(stderr, "zkzip: %s: cannot be reached through the DOS layer\n", archive.c_str());
-        Note(ExitNoArchive);
+    if (DosChDir("C:\\") != 0) {
+        std::fprintf(stderr, "zkzip: %s: cannot be reached through the DOS layer\n", outDir.c_str());
+        Note(ExitCannotWrite);
         return false;
     }
+    // The archive is opened by its host path: no listing of its folder for a DOS name.
+    hostArchive = arc;
     return true;
 }
 
 // Opens the archive and reads its entries; false (reported) when that fails.
-bool OpenWithEntries(const std::string& archive, const PathString& dos, EntryList& list) {
-    OpenArchive(dos.View());
+bool OpenWithEntries(const std::string& archive, const std::string& host, EntryList& list) {
+    OpenArchiveHost(host);
     if (ArchiveStatus == 0) BuildEntryList(list);
     if (ArchiveStatus == 0) return true;
     std::uint16_t status = ArchiveStatus;
@@ -417,9 +419,9 @@ bool ParseOptions(int argc, char** argv, bool extract, Options& o) {
 bool IsFolderName(const std::string& name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 
 int RunList(const Options& o) {
-    PathString dos;
+    std::string hostArchive;
     EntryList list;
-    if (!MapDrives(o.Archive, ".", dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
+    if (!MapDrives(o.Archive, ".", hostArchive) || !OpenWithEntries(o.Archive, hostArchive, list)) return Worst;
     std::uint64_t packed = 0, unpacked = 0;
     std::printf("%-12s %10s %10s  %-10s %-5s  %-8s  %s\n", "Method", "Packed", "Size", "Date", "Time", "CRC-32", "Name");
     for (EntryNode* n = list.Head; n; n = n->Next) {
@@ -439,9 +441,9 @@ int RunList(const Options& o) {
 }
 
 int RunTest(const Options& o) {
-    PathString dos;
+    std::string hostArchive;
     EntryList list;
-    if (!MapDrives(o.Archive, ".", dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
+    if (!MapDrives(o.Archive, ".", hostArchive) || !OpenWithEntries(o.Archive, hostArchive, list)) return Worst;
     for (EntryNode* n = list.Head; n; n = n->Next) {
         const std::string name = EntryName(*n), shown = Shown(name);
         EntryPath path;
@@ -468,9 +470,9 @@ int RunExtract(Options o) {
     // Each folder is filled once, its files one after another: no need to keep the names of
     // every folder made to the end.
     DosLimitKeptNames(2048);
-    PathString dos;
+    std::string hostArchive;
     EntryList list;
-    if (!MapDrives(o.Archive, o.OutDir, dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
+    if (!MapDrives(o.Archive, o.OutDir, hostArchive) || !OpenWithEntries(o.Archive, hostArchive, list)) return Worst;
     const std::string root = DosDriveRoot('C');
     // The folders of the last file extracted, made and checked for it (nothing but regular files
     // has been made since): a file in the same folders goes there without a second look.
