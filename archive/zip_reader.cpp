@@ -284,12 +284,13 @@ int LocateData(const CentralHeader& h, ArchiveInput& in) {
 }
 
 // A stored entry straight from the archive into the file: the archive's bytes are used where
-// they lie (a mapping of up to 8 MB at a time; where the archive cannot be mapped, reads of
-// 64 KB), checked and written in pieces of up to 1 MB with no copy between; after each piece the
-// progress hook is told of its 4096-byte blocks, as a block-by-block copy would have told it.
+// they lie (a mapping of up to 1 MB at a time, which keeps few pages resident; where the archive
+// cannot be mapped, reads of 64 KB), checked and written in pieces of up to 1 MB with no copy
+// between; after each piece the progress hook is told of its 4096-byte blocks, as a
+// block-by-block copy would have told it.
 int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out, std::uint32_t& crc) {
     constexpr std::size_t Block = 4096;
-    constexpr std::size_t MapSize = 8 * 1024 * 1024;
+    constexpr std::size_t MapSize = 1024 * 1024;
     constexpr std::size_t PieceSize = 1024 * 1024;
     std::uint32_t reg = 0xFFFFFFFFu, left = std::min(h.CompressedSize, h.UncompressedSize), done = 0;
     int rc = 0;
