@@ -282,7 +282,10 @@ int RunMenuProgram(int argc, const char* const* argv) {
         ShowGreeting();
     if (!FreshStart) ShowLaunchReport();
     // After the macro is armed, so that a macro can answer what an empty menu offers.
-    if (ItemCount == 0) EmptyMenuStart();
+    if (ItemCount == 0)
+        EmptyMenuStart();
+    else
+        MenuStart();
 
     MainLoopReached = true;
     MainLoop();

@@ -91,6 +91,7 @@ int ImportMenuFile(int& error) {
     return error;
 }
 void EmptyMenuStart() { ZK_CALL_VOID(10); }
+void MenuStart() { ZK_CALL_VOID(26); }
 void ReportOverlayLoad(int result) { ZK_CALL_VOID(11, result); }
 void SetupDisplay() { ZK_CALL_VOID(12); }
 void SetupDateTime() { ZK_CALL_VOID(13); }
@@ -149,6 +150,7 @@ static_assert(IsOverlayEntry<22, decltype(EditDialerItem)>);
 static_assert(IsOverlayEntry<23, decltype(EditSoftwareItem)>);
 static_assert(IsOverlayEntry<24, decltype(EditMacroItem)>);
 static_assert(IsOverlayEntry<25, decltype(EditPageItem)>);
+static_assert(IsOverlayEntry<26, decltype(MenuStart)>);
 static_assert(IsOverlayEntry<28, decltype(DialItem)>);
 static_assert(IsOverlayEntry<29, decltype(F3Command)>);
 static_assert(IsOverlayEntry<30, decltype(RunDirect)>);
