@@ -71,26 +71,12 @@ int DosFullPath(std::string_view path, PathString& out);
 // The host path of a DOS path on a mapped drive (aliases resolved, case-insensitive lookup; the
 // last component may not exist yet). DosPathNotFound / DosInvalidDrive when it cannot be mapped.
 int DosToHostPath(std::string_view dosPath, std::string& hostPath);
-// The same, and whether the last component names an entry there (from the directory's names,
-// without asking the host about a name that is not there).
-int DosToHostPath(std::string_view dosPath, std::string& hostPath, bool& exists);
 // The DOS layer keeps the names of the directories it has looked at (while they are unchanged);
 // with a limit, it lets the least recently used ones go before the names kept in all of them
 // would pass it. For a program that visits many directories once each (an extraction into
 // thousands of folders), whose names it would otherwise hold to the end. No limit at first.
 void DosLimitKeptNames(std::size_t maxNames);
 
-// While one lives, the calls made in its moment share their looks at the host: the kernel's
-// change reports about kept directories are read once, and the current directory is looked at
-// once. For a few calls about one file made one after another (resolving its name, then
-// creating it); nothing else may change the current directory meanwhile.
-class DosLookupBatch {
-public:
-    DosLookupBatch();
-    ~DosLookupBatch();
-    DosLookupBatch(const DosLookupBatch&) = delete;
-    DosLookupBatch& operator=(const DosLookupBatch&) = delete;
-};
 // The DOS path of a host path that lies on a mapped drive; false when none holds it.
 bool HostToDosPath(std::string_view hostPath, PathString& dosPath);
 

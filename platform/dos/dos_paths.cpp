@@ -306,14 +306,6 @@ int ResolveHost(const DosPath& p, std::string& host, bool& lastExists, DirEntry*
     return DosOk;
 }
 
-namespace {
-
-int BatchDepth = 0;               // DosLookupBatch scopes alive
-bool BatchCurrentValid = false;   // the current directory was looked at in the outermost one
-struct stat BatchCurrentStat{};
-
-}  // namespace
-
 int CurrentHostDir(std::string& host, struct stat& st) {
     EnsureInit();
     const Drive& d = State.Drives[State.CurrentDrive];
@@ -327,19 +319,9 @@ int CurrentHostDir(std::string& host, struct stat& st) {
         dev_t Dev = 0;
         ino_t Ino = 0;
     } last;
-    const bool same = last.Drive == State.CurrentDrive && last.Root == d.Root && last.Parts == d.Current;
-    if (same && BatchDepth > 0 && BatchCurrentValid) {
-        st = BatchCurrentStat;
+    if (last.Drive == State.CurrentDrive && last.Root == d.Root && last.Parts == d.Current &&
+        stat(last.Host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == last.Dev && st.st_ino == last.Ino) {
         host = last.Host;
-        return DosOk;
-    }
-    if (same && stat(last.Host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == last.Dev &&
-        st.st_ino == last.Ino) {
-        host = last.Host;
-        if (BatchDepth > 0) {
-            BatchCurrentValid = true;
-            BatchCurrentStat = st;
-        }
         return DosOk;
     }
     DosPath p;
@@ -358,19 +340,6 @@ int CurrentHostDir(std::string& host, struct stat& st) {
     return DosOk;
 }
 
-}  // namespace dosimpl
-
-DosLookupBatch::DosLookupBatch() {
-    dosimpl::EnterReportsOnce();
-    if (dosimpl::BatchDepth++ == 0) dosimpl::BatchCurrentValid = false;
-}
-
-DosLookupBatch::~DosLookupBatch() {
-    --dosimpl::BatchDepth;
-    dosimpl::LeaveReportsOnce();
-}
-
-namespace dosimpl {
 
 int ResolveExisting(std::string_view path, std::string& host, DirEntry* entry, DosPath* parsed) {
     DosPath p;
@@ -499,15 +468,10 @@ int DosFullPath(std::string_view path, PathString& out) {
 // ---- host paths ----
 
 int DosToHostPath(std::string_view dosPath, std::string& hostPath) {
-    bool exists = false;
-    return DosToHostPath(dosPath, hostPath, exists);
-}
-
-int DosToHostPath(std::string_view dosPath, std::string& hostPath, bool& exists) {
     DosPath p;
-    exists = false;
     int rc = ParseDosPath(dosPath, p);
     if (rc != DosOk) return rc;
+    bool exists = false;
     return ResolveHost(p, hostPath, exists);
 }
 

@@ -165,7 +165,7 @@ TEST_F(DosTest, KeptListingsFollowChangesOfTheDirectory) {
 TEST_F(DosTest, WithALimitOnKeptNamesEveryDirectoryStillAnswersRight) {
     // Three folders of long names (aliases come from the listing), looked at in turn with room
     // for the names of one: each is let go and read again, and answers as it did, also after a
-    // change made while it was not kept, and from within a lookup batch.
+    // change made while it was not kept.
     for (const char* d : {"ONE", "TWO", "SIX"}) {
         WriteHost(c_ + "/" + d + "/first long name.txt", std::string(d) + "1");
         WriteHost(c_ + "/" + d + "/second long name.txt", std::string(d) + "2");
@@ -183,16 +183,6 @@ TEST_F(DosTest, WithALimitOnKeptNamesEveryDirectoryStillAnswersRight) {
         }
         for (const char* d : {"ONE", "TWO", "SIX"})
             WriteHost(c_ + "/" + d + "/third long name.txt", std::string(d) + "3");
-    }
-    {
-        DosLookupBatch batch;
-        std::string host;
-        bool exists = false;
-        ASSERT_EQ(DosToHostPath("C:\\TWO\\THIRDL~1.TXT", host, exists), DosOk);
-        EXPECT_TRUE(exists);
-        EXPECT_EQ(host, c_ + "/TWO/third long name.txt");
-        ASSERT_EQ(DosToHostPath("C:\\TWO\\FOURTH.TXT", host, exists), DosOk);
-        EXPECT_FALSE(exists);
     }
     DosLimitKeptNames(static_cast<std::size_t>(-1));
 }
