@@ -27,12 +27,12 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only what the menu needs (the stage), no tests or benchmarks; without a display it says so
-# before building.
+# Only what the menu needs (the stage) and the distribution (build/dist: install and ZK.ZIP), no
+# tests or benchmarks; without a display it says so before building.
 run: setup
 	@./tools/run-menu.sh --display-check
 	cmake --preset release >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target zk_stage
+	cmake --build $(BUILD) -j $(JOBS) --target zk_stage zk_dist
 	@./tools/run-menu.sh $(BUILD) $(RUN_DIR) $(ARGS)
 
 # The tests never read the terminal, also when started from one: standard input is /dev/null.

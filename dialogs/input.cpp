@@ -14,6 +14,9 @@
 #include "screen/main_screen.h"
 #include "screen/paths.h"
 
+#include <algorithm>
+#include <cmath>
+
 std::uint8_t InputEventKind = EvNone;
 std::uint8_t EventButtons = 0;
 std::int16_t EventX = 0, EventY = 0;
@@ -214,6 +217,32 @@ void IdleTick() {
     if (IdleDeadline >= 60.0 && IdleDeadline - 60.0 >= ClockStamp) IdleDeadline -= 60.0;
 }
 
+namespace {
+
+// The clock reads hundredths: a wake this much after the due moment finds it already there
+// instead of waking once more a moment later.
+constexpr int WakeMarginMs = 10;
+
+}  // namespace
+
+int IdleWaitMs() {
+    const DosTime t = GetTime();
+    const int secondOfHour = t.Minute * 60 + t.Second;
+    const int nowMs = secondOfHour * 1000 + t.Hundredths * 10;
+    // The clock shows the next minute.
+    int wait = (t.Minute + 1) * 60 * 1000 - nowMs;
+    if (Settings.ScreenSaverMinutes > 0 && !QuietMode && IdleDeadline < 100.0) {
+        // The deadline is minute + seconds / 100; past 60 it lies in the next hour.
+        const int minute = static_cast<int>(IdleDeadline);
+        const int second = static_cast<int>(std::lround((IdleDeadline - minute) * 100));
+        const int saverSecond = minute * 60 + second;
+        // In its very second (the stamps compare as decimals), look again at the next second.
+        const int saverMs = saverSecond > secondOfHour ? saverSecond * 1000 - nowMs : (secondOfHour + 1) * 1000 - nowMs;
+        wait = std::min(wait, saverMs);
+    }
+    return std::clamp(wait + WakeMarginMs, 1, LongestIdleWaitMs);
+}
+
 void RestartIdleTimer() {
     IdleTick();
     IdleDeadline = ClockStamp + SaverMinutes();
@@ -272,7 +301,8 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
             return Finish(kind, target);
         }
         if (MouseEventMask != 0 || BiosKeyPressed()) break;
-        PumpEvents(InputPollMs);
+        // Asleep in the host until an event comes or the idle work is due.
+        PumpEvents(IdleWaitMs());
         if (MouseEventMask != 0 || BiosKeyPressed()) break;
         IdleTick();
     }

@@ -76,7 +76,7 @@ void IdleTick();
 void RestartIdleTimer();
 // Moves the pointer visibly, one pixel at a time, to (x, y), then waits MacroSpeed * 200 ms.
 void GlideMouseTo(int x, int y);
-// True while ReadInputEvent waits for the devices (the poll loop runs).
+// True while ReadInputEvent waits for the devices (the wait loop runs).
 bool WaitingForInput();
 
 // Without a window the only input is a macro. When the program must wait for input that can
@@ -89,5 +89,10 @@ extern InputEndedHandlerFn InputEndedHandler;
 // plays either, InputEndedHandler is called first (in the menu program it does not return);
 // while one plays, its next line is the input the wait was for.
 bool EndWaitWithoutInput();
-// Poll interval of the waiting loop, in milliseconds.
-constexpr int InputPollMs = 5;
+// The longest a wait for input sleeps before it looks at the clock again, even when nothing is
+// due: after a suspend or a change of the host clock the screen is right again within this time.
+constexpr int LongestIdleWaitMs = 5000;
+// How long a wait for input may sleep in the host before the idle work has something to do: the
+// clock's next minute, the screen saver's time; at least 1, at most LongestIdleWaitMs. The host
+// wakes the wait at once for an input event.
+int IdleWaitMs();

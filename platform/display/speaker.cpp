@@ -20,7 +20,19 @@ struct Speaker {
     std::atomic<int> Hz{0};
     double Phase = 0.0;  // touched only by the audio thread
     int Requested = 0;
+    Uint32 SilentSince = 0;  // SDL ticks when the open device last fell silent
 };
+
+// An open device keeps SDL's audio thread waking for every buffer, silence or not: after this
+// long without a tone it is closed, and the next tone opens it again.
+constexpr Uint32 SpeakerRestMs = 2000;
+
+void CloseDevice(Speaker& s) {
+    if (!s.Device) return;
+    SDL_CloseAudioDevice(s.Device);
+    s.Device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
 
 Speaker& State() {
     static Speaker speaker;
@@ -125,11 +137,7 @@ void SpeakerStop() {
     Speaker& s = State();
     s.Hz = 0;
     s.Requested = 0;
-    if (s.Device) {
-        SDL_CloseAudioDevice(s.Device);
-        s.Device = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    CloseDevice(s);
     s.Enabled = false;
 }
 
@@ -141,7 +149,17 @@ void SpeakerTone(int hz) {
     if (hz > 20000) hz = 0;
     if (!s.Enabled) return;
     if (hz > 0 && !OpenDevice(s)) return;
+    if (hz == 0 && s.Hz.load() != 0) s.SilentSince = SDL_GetTicks();
     s.Hz = hz;
 }
+
+void SpeakerRest() {
+    Speaker& s = State();
+    if (!s.Device || s.Hz.load() != 0 || SDL_GetTicks() - s.SilentSince < SpeakerRestMs) return;
+    CloseDevice(s);
+    s.Tried = false;  // opened again by the next tone
+}
+
+bool SpeakerDeviceOpen() { return State().Device != 0; }
 
 int SpeakerCurrentHz() { return State().Requested; }

@@ -9,3 +9,8 @@ void SpeakerStop();
 void SpeakerTone(int hz);
 // The tone last asked for (0 silent), whether or not a device plays it.
 int SpeakerCurrentHz();
+// Called by the display's pump: closes the audio device once it has been silent a while (an open
+// device wakes the process for every buffer).
+void SpeakerRest();
+// An audio device is open now.
+bool SpeakerDeviceOpen();

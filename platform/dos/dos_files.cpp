@@ -138,7 +138,6 @@ int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out) {
 int DosOpenHostFile(const std::string& hostPath, DosHandle& out) {
     out = -1;
     if (ReadsRefused()) return DosAccessDenied;
-    if (IsHostDir(hostPath)) return DosAccessDenied;
     int fd = -1;
     int rc = OpenRegular(hostPath, O_RDONLY, fd);
     if (rc != DosOk) return rc;

@@ -313,11 +313,12 @@ TEST_F(InstalledProgramsSession, AddAnInstalledProgramInModifyMode) {
 
 TEST_F(InstalledProgramsSession, BuiltItemsStartInTheirDirectories) {
     // Only these two: a window program that needs its own directory (a direct run of its batch
-    // file) and a terminal program (the run cycle); each notes where it ran.
+    // file) and a terminal program (the run cycle); each notes where it ran. A "%" in a
+    // directory's name is part of the name, never the start of a variable.
     fs::remove_all(tree_->System() / "applications");
     fs::remove_all(tree_->DataHome() / "applications");
     fs::remove_all(tree_->Extra() / "applications");
-    const fs::path work = scratch() / "work", work2 = scratch() / "work2";
+    const fs::path work = scratch() / "w%PATH%k", work2 = scratch() / "w%HOME%2";
     fs::create_directories(work);
     fs::create_directories(work2);
     tree_->App(tree_->System(), "direct.desktop",

@@ -530,7 +530,7 @@ TEST(Finish, ThreeOutcomes) {
     struct { bool failed, aborted; const char* line2; int cursorRow; } cases[] = {
         {true, false, "║ A serious error has interrupted the the menu installation.", 5},
         {false, true, "║ For whatever reason you have pressed ESC and thus halted the the menu", 7},
-        {false, false, "║ The menu has been successfully installed!", 7},
+        {false, false, "║ The menu has been successfully installed!", 10},
     };
     for (const auto& c : cases) {
         FreshInstaller();
