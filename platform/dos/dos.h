@@ -71,12 +71,6 @@ int DosFullPath(std::string_view path, PathString& out);
 // The host path of a DOS path on a mapped drive (aliases resolved, case-insensitive lookup; the
 // last component may not exist yet). DosPathNotFound / DosInvalidDrive when it cannot be mapped.
 int DosToHostPath(std::string_view dosPath, std::string& hostPath);
-// The DOS layer keeps the names of the directories it has looked at (while they are unchanged);
-// with a limit, it lets the least recently used ones go before the names kept in all of them
-// would pass it. For a program that visits many directories once each (an extraction into
-// thousands of folders), whose names it would otherwise hold to the end. No limit at first.
-void DosLimitKeptNames(std::size_t maxNames);
-
 // The DOS path of a host path that lies on a mapped drive; false when none holds it.
 bool HostToDosPath(std::string_view hostPath, PathString& dosPath);
 
@@ -195,10 +189,6 @@ void ClearDosFaults();
 // at once, and DosDiscard or a failed close removes it again. A file that is replaced keeps its
 // permission bits; a symbolic link in its place is replaced itself, never written through. An
 // existing read-only file (no owner write bit) or a directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
-// Opens a host file by its host path, for reading only, as DosOpen opens one by a DOS path (a
-// regular file; the faults apply): for a file named on a host command line, which need not lie
-// where a DOS path can reach it.
-int DosOpenHostFile(const std::string& hostPath, DosHandle& out);
 int DosCreateHostName(std::string_view name, DosHandle& out);
 // How a name given to DosCreateHostName finds an existing file: the DOS way (the same host name,
 // else one differing only in case, else the file whose 8.3 alias it is), or only an entry of

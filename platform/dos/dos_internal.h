@@ -90,8 +90,6 @@ public:
     // Every entry that is a file or a directory, with its DOS name, sorted by DOS name; kept
     // until the names change.
     const std::vector<DirEntry>& Entries();
-    // How many host names are kept (files and directories, looked at or not).
-    std::size_t Size() const { return ByHost.size(); }
 
 private:
     // An entry as it is: a reported one is looked at first (a file or directory, the kind a

@@ -606,15 +606,10 @@ struct KeptDirectory {
     ino_t Ino = 0;
     struct timespec Mtime{};
     int Watch = -1;              // the inotify watch, -1 when the modification time decides
-    std::uint64_t LastUse = 0;   // UseClock when its names were last handed out
     DirNames Names;
 };
 
 constexpr std::size_t MaxKeptDirectories = 1024;
-// Names kept in all directories together (DosLimitKeptNames), beyond which the least recently
-// used directories are let go (read again when next asked for) before another is kept.
-std::size_t MaxKeptNames = static_cast<std::size_t>(-1);
-std::uint64_t UseClock = 0;
 std::unordered_map<std::string, KeptDirectory> Kept;
 // watch → the paths kept under it (one directory may be reached by several paths, /bin and
 // /usr/bin: the kernel gives them one watch)
@@ -726,29 +721,10 @@ DirNames* StillKept(const std::string& hostDir, const struct stat* known, struct
     if (it != Kept.end()) {
         KeptDirectory& k = it->second;
         bool same = k.Dev == st.st_dev && k.Ino == st.st_ino;
-        if (same && (k.Watch >= 0 || SameTime(k.Mtime, st.st_mtim))) {
-            k.LastUse = ++UseClock;
-            return &k.Names;
-        }
+        if (same && (k.Watch >= 0 || SameTime(k.Mtime, st.st_mtim))) return &k.Names;
         Forget(hostDir);
     }
     return nullptr;
-}
-
-// Lets the least recently used directories go while the kept names number more than
-// MaxKeptNames.
-void KeepWithinBudget() {
-    if (MaxKeptNames == static_cast<std::size_t>(-1)) return;
-    std::size_t total = 0;
-    for (const auto& [dir, k] : Kept) total += k.Names.Size();
-    while (total > MaxKeptNames && !Kept.empty()) {
-        auto oldest = Kept.begin();
-        for (auto it = Kept.begin(); it != Kept.end(); ++it)
-            if (it->second.LastUse < oldest->second.LastUse) oldest = it;
-        total -= oldest->second.Names.Size();
-        const std::string dir = oldest->first;
-        Forget(dir);
-    }
 }
 
 }  // namespace
@@ -771,7 +747,6 @@ DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
     if (DirNames* kept = StillKept(hostDir, known, st, statted)) return kept;
     if (!statted || !S_ISDIR(st.st_mode)) return nullptr;
     if (Kept.size() >= MaxKeptDirectories) ForgetAll();
-    KeepWithinBudget();
 
     // Watched before it is read, so that no change made while it is read goes unreported.
     // The same directory under another path gets the watch it already has, and shares it.
@@ -792,7 +767,6 @@ DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
         return &Uncached;
     }
     KeptDirectory& k = Kept[hostDir];
-    k.LastUse = ++UseClock;
     k.Dev = st.st_dev;
     k.Ino = st.st_ino;
     k.Mtime = st.st_mtim;
@@ -805,8 +779,6 @@ DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
 }  // namespace dosimpl
 
 using namespace dosimpl;
-
-void DosLimitKeptNames(std::size_t maxNames) { MaxKeptNames = maxNames; }
 
 bool IsValid83Name(std::string_view name) {
     std::size_t dot = name.find('.');

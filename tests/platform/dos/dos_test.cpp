@@ -330,31 +330,6 @@ TEST_F(DosTest, TwoProgramsGivingAliasesInOneFolderAtOnceAgree) {
     for (const auto& [file, aliases] : aliasesOf) EXPECT_EQ(aliases.size(), 1u) << file << " was " << *aliases.begin() << " and " << *aliases.rbegin();
 }
 
-TEST_F(DosTest, WithALimitOnKeptNamesEveryDirectoryStillAnswersRight) {
-    // Three folders of long names (aliases come from the listing), looked at in turn with room
-    // for the names of one: each is let go and read again, and answers as it did, also after a
-    // change made while it was not kept.
-    for (const char* d : {"ONE", "TWO", "SIX"}) {
-        WriteHost(c_ + "/" + d + "/first long name.txt", std::string(d) + "1");
-        WriteHost(c_ + "/" + d + "/second long name.txt", std::string(d) + "2");
-    }
-    DosLimitKeptNames(3);
-    std::string data;
-    for (int round = 0; round < 2; ++round) {
-        for (const char* d : {"ONE", "TWO", "SIX"}) {
-            const std::string dir = std::string("C:\\") + d + "\\";
-            ASSERT_EQ(DosReadWholeFile(dir + "FIRSTL~1.TXT", data), DosOk) << d;
-            EXPECT_EQ(data, std::string(d) + "1");
-            ASSERT_EQ(DosReadWholeFile(dir + "SECOND~1.TXT", data), DosOk) << d;
-            EXPECT_EQ(data, std::string(d) + "2");
-            ASSERT_EQ(DosReadWholeFile(dir + "THIRDL~1.TXT", data), round == 0 ? DosFileNotFound : DosOk) << d;
-        }
-        for (const char* d : {"ONE", "TWO", "SIX"})
-            WriteHost(c_ + "/" + d + "/third long name.txt", std::string(d) + "3");
-    }
-    DosLimitKeptNames(static_cast<std::size_t>(-1));
-}
-
 TEST_F(DosTest, EachDriveKeepsItsCurrentDirectory) {
     fs::create_directories(c_ + "/ZK/SUB");
     fs::create_directories(f_ + "/Tools");
