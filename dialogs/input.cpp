@@ -21,6 +21,8 @@ std::uint8_t InputEventKind = EvNone;
 std::uint8_t EventButtons = 0;
 std::int16_t EventX = 0, EventY = 0;
 std::uint8_t KeyCode = 0;
+bool KeyIsText = false;
+bool TypedTextWanted = false;
 bool ShiftDown = false;
 bool CtrlDown = false;
 std::uint8_t EventTarget = 0;
@@ -33,6 +35,8 @@ void ResetInputState() {
     EventButtons = 0;
     EventX = EventY = 0;
     KeyCode = 0;
+    KeyIsText = false;
+    TypedTextWanted = false;
     ShiftDown = CtrlDown = false;
     EventTarget = 0;
     IdleDeadline = 100.0;
@@ -160,6 +164,7 @@ void ListBoxStep(std::uint8_t& kind, std::uint8_t& target) {
     if (ActiveListBox == 0) return;
     if (kind != EvLeftPress && kind != EvRightPress && kind != EvKey) return;
     if (DialogShown && !DialogHasList) return;
+    if (kind == EvKey && KeyIsText && KeyCode >= 128) return;  // a letter for the text field
     const std::uint8_t t = HandleListBoxEvent(kind, KeyCode);
     if (t > 0) {
         target = t;
@@ -276,6 +281,9 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
         DisplayScreenshotFrame();
         std::uint8_t kind = EvNone;
         PlayNextEvent(kind, target, EventButtons, EventX, EventY, KeyCode, ShiftDown, CtrlDown);
+        // A macro line holds the key code alone: from 128 up it is a character only where no key
+        // gives that code.
+        KeyIsText = kind == EvKey && (KeyCode < 128 || !IsExtendedKeyCode(KeyCode));
         if (kind == EvMouseMove)
             MouseMoveTo(EventX, EventY);
         else if (kind != EvNone)
@@ -286,6 +294,7 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
 
     MouseEventMask = 0;
     KeyCode = 0;
+    KeyIsText = false;
     RestartIdleTimer();
     // The screen as it waits, with the clock the first idle pass has drawn.
     DisplayScreenshotFrame();
@@ -312,7 +321,13 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
     ReadShiftState();
     if (BiosKeyPressed()) {
         KeyCode = ReadKeyCode();
+        KeyIsText = LastKeyCodeIsCharacter();
         kind = EvKey;
+        if (KeyIsText && KeyCode >= 128 && !TypedTextWanted) {
+            KeyCode = 0;
+            KeyIsText = false;
+            return Finish(EvNone, target);
+        }
     } else if ((MouseEventMask & MouseWheelMoved) && MouseEventMask != EvScreenRestored) {
         kind = WheelEvent();
         if (kind == EvNone) return Finish(kind, target);

@@ -29,6 +29,12 @@ extern std::uint8_t InputEventKind;  // the kind of the last event (also ReadInp
 extern std::uint8_t EventButtons;    // button state at the last mouse event (bit 0 left, 1 right)
 extern std::int16_t EventX, EventY;  // position at the last mouse event, in screen pixels
 extern std::uint8_t KeyCode;         // key of a key event; 0 for every other event
+// The key event's code is a typed character. A code from 128 up is then a character of the code
+// page's upper half (84h is a-umlaut), not 128 + the scan code of an extended key.
+extern bool KeyIsText;
+// Set while a text field waits for input: only then does a character from 128 up reach the
+// program (elsewhere it could be taken for the extended key of the same code, and it is left out).
+extern bool TypedTextWanted;
 extern bool ShiftDown;               // a Shift key was down when the event was read
 extern bool CtrlDown;                // Ctrl was down when the event was read
 extern std::uint8_t EventTarget;     // the target byte of the last event (as ReadInputEvent's out)

@@ -61,6 +61,11 @@ struct Display {
     std::uint16_t Buttons = 0;
     std::vector<std::uint32_t> Argb;
 
+    // Key presses and typed text on their way to the BIOS buffer.
+    KeyTranslator Keys;
+    std::vector<std::uint16_t> KeyEntries;
+    bool PastePrimary = false;  // the last paste key was a middle click
+
     // The window's place and size while it is not fullscreen, kept for the next start.
     bool Fullscreen = false;
     SDL_Rect Windowed{0, 0, 0, 0};
@@ -296,6 +301,8 @@ bool IsFullscreenKey(const SDL_Keysym& key) {
            !(key.mod & (KMOD_CTRL | KMOD_SHIFT));
 }
 
+constexpr std::uint16_t PasteKeyEntry = 0x2F16;  // Ctrl+V
+
 void HandleEvent(Display& d, const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
@@ -318,10 +325,13 @@ void HandleEvent(Display& d, const SDL_Event& e) {
             if (e.key.keysym.scancode == SDL_SCANCODE_INSERT && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) &&
                 !e.key.repeat)
                 BiosSetShiftState(static_cast<std::uint8_t>(BiosShiftState() ^ 0x80));  // Insert toggle
-            const std::uint16_t entry = TranslateKey(e.key.keysym.scancode, e.key.keysym.mod);
-            if (entry != 0) BiosPushKey(entry);
+            d.PastePrimary = false;
+            d.Keys.KeyDown(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod, d.KeyEntries);
             break;
         }
+        case SDL_TEXTINPUT:
+            d.Keys.Text(e.text.text, d.KeyEntries);
+            break;
         case SDL_KEYUP:
             KeepShiftState(e.key.keysym.mod);
             break;
@@ -342,11 +352,37 @@ void HandleEvent(Display& d, const SDL_Event& e) {
             if (bit == MouseMiddleButton) condition = down ? MouseMiddlePressed : MouseMiddleReleased;
             d.Buttons = static_cast<std::uint16_t>(down ? (d.Buttons | bit) : (d.Buttons & ~bit));
             HandleMouse(d, condition, e.button.x, e.button.y);
+            // A middle click pastes the primary selection, as on X desktops: a paste key for the
+            // text field that has the focus.
+            if (down && bit == MouseMiddleButton) {
+                d.Keys.Settle(d.KeyEntries);
+                d.KeyEntries.push_back(PasteKeyEntry);
+                d.PastePrimary = true;
+            }
             break;
         }
         default:
             break;
     }
+}
+
+// The keys of the events handled so far go into the BIOS buffer; a typed character that code
+// page 437 lacks is refused with a beep. What the buffer has no room for yet waits here for the
+// next pass (keys typed ahead while the program is busy are not lost), up to a limit.
+constexpr std::size_t KeysKeptWaiting = 256;
+
+void DeliverKeys(Display& d) {
+    d.Keys.Settle(d.KeyEntries);
+    std::size_t taken = 0;
+    for (; taken < d.KeyEntries.size(); ++taken) {
+        const std::uint16_t entry = d.KeyEntries[taken];
+        if (entry == 0)
+            SpeakerBeep();
+        else if (!BiosPushKey(entry))
+            break;
+    }
+    d.KeyEntries.erase(d.KeyEntries.begin(), d.KeyEntries.begin() + static_cast<std::ptrdiff_t>(taken));
+    if (d.KeyEntries.size() > KeysKeptWaiting) d.KeyEntries.resize(KeysKeptWaiting);
 }
 
 // The program moved the pointer (MoveTo, a range that pushed it): bring the host pointer along so
@@ -451,7 +487,8 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
     }
     SDL_ShowCursor(SDL_DISABLE);  // our own pointer is drawn instead over the window
     AllowRaiseEvents(true);
-    SDL_StopTextInput();
+    // Typed characters come from the layout and the input method as text.
+    SDL_StartTextInput();
     d.Fullscreen = false;
     d.Windowed = SDL_Rect{0, 0, 0, 0};
     RememberWindowed(d);
@@ -567,6 +604,7 @@ void DisplayPump(int waitMs) {
         HandleEvent(d, e);
         ++handled;
     }
+    DeliverKeys(d);
     SpeakerRest();
     // One mouse event a pass: the program takes each from the mailbox before the next comes.
     const bool delivered = MouseDriverDeliverQueued();
@@ -578,12 +616,29 @@ void DisplayPump(int waitMs) {
     if (SDL_WaitEventTimeout(&e, waitMs)) {
         HandleEvent(d, e);
         while (SDL_PollEvent(&e)) HandleEvent(d, e);
+        DeliverKeys(d);
         MouseDriverDeliverQueued();
         FollowProgramMoves(d);
         RaiseWindowIfAsked(d.Window);
         if (FrameChanged(d)) PresentNow(d);
     }
     SpeakerRest();
+}
+
+std::string DisplayPasteText() {
+    Display& d = State();
+    const bool primary = d.PastePrimary;
+    d.PastePrimary = false;
+    return DisplayClipboardText(primary);
+}
+
+std::string DisplayClipboardText(bool primary) {
+    Display& d = State();
+    if (!d.Open || d.Headless) return {};
+    char* text = primary ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
 }
 
 bool DisplayCloseRequested() { return State().CloseRequested; }

@@ -20,6 +20,7 @@ struct Speaker {
     std::atomic<int> Hz{0};
     double Phase = 0.0;  // touched only by the audio thread
     int Requested = 0;
+    std::atomic<int> BeepSamples{0};  // samples of the refusal beep still to play
     Uint32 SilentSince = 0;  // SDL ticks when the open device last fell silent
 };
 
@@ -40,12 +41,17 @@ Speaker& State() {
 }
 
 constexpr Sint16 Amplitude = 2400;  // a quiet beep
+constexpr int BeepHz = 680, BeepMs = 60;
 
 void Fill(void* user, Uint8* stream, int length) {
     Speaker& s = *static_cast<Speaker*>(user);
     Sint16* samples = reinterpret_cast<Sint16*>(stream);
     const int count = length / static_cast<int>(sizeof(Sint16));
-    const int hz = s.Hz.load();
+    int hz = s.Hz.load();
+    if (const int beep = s.BeepSamples.load(); beep > 0) {
+        hz = BeepHz;
+        s.BeepSamples = beep > count ? beep - count : 0;
+    }
     if (hz <= 0) {
         for (int i = 0; i < count; ++i) samples[i] = 0;
         s.Phase = 0.0;
@@ -155,7 +161,8 @@ void SpeakerTone(int hz) {
 
 void SpeakerRest() {
     Speaker& s = State();
-    if (!s.Device || s.Hz.load() != 0 || SDL_GetTicks() - s.SilentSince < SpeakerRestMs) return;
+    if (!s.Device || s.Hz.load() != 0 || s.BeepSamples.load() > 0 || SDL_GetTicks() - s.SilentSince < SpeakerRestMs)
+        return;
     CloseDevice(s);
     s.Tried = false;  // opened again by the next tone
 }
@@ -163,3 +170,10 @@ void SpeakerRest() {
 bool SpeakerDeviceOpen() { return State().Device != 0; }
 
 int SpeakerCurrentHz() { return State().Requested; }
+
+void SpeakerBeep() {
+    Speaker& s = State();
+    if (!s.Enabled || !OpenDevice(s)) return;
+    s.BeepSamples = s.SampleRate * BeepMs / 1000;
+    s.SilentSince = SDL_GetTicks();  // the rest is counted from the end of the beep's moment
+}

@@ -22,13 +22,22 @@
 
 namespace dosimpl {
 
-// A character that may stand in an 8.3 name part (upper-case letters, digits and the DOS
-// punctuation set). Bytes from 128 up are refused: host names are UTF-8, and their bytes would
-// show as unrelated code page 437 characters.
+// A character that may stand in an 8.3 name part: upper-case letters, digits, the DOS
+// punctuation set, and the code page 437 characters from 128 up but the small letters that have
+// a capital and the blank FFh (DOS names are code page 437; a host name's UTF-8 reaches them only
+// through DosFormOf).
 bool Is83Char(unsigned char c);
 
 // Upper-cases a..z only.
 std::string UpperAscii(std::string_view text);
+// A DOS text (code page 437) upper-cased as DOS does: a..z and the accented small letters whose
+// capital the code page has (u-umlaut 81h gives 9Ah).
+std::string UpperDos(std::string_view text);
+// A host name (UTF-8) in code page 437, upper-cased as DOS does ("Menü" gives "MEN" + 9Ah); ""
+// when one of its characters has no code page form, or it is no UTF-8.
+std::string DosFormOf(std::string_view hostName);
+// A DOS name (code page 437) as the host name it stands for, in UTF-8.
+std::string HostFormOf(std::string_view dosName);
 
 // The name a DOS program means when it types a component: upper-cased, name part cut to 8 and
 // extension cut to 3 characters, a trailing dot dropped. "" when it cannot be an 8.3 name at all

@@ -3,6 +3,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
 
+#include "platform/common/cp437.h"
 #include "platform/common/host_access.h"
 #include "platform/common/host_files.h"
 
@@ -30,6 +31,9 @@ namespace dosimpl {
 bool Is83Char(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return true;
     if (c >= '0' && c <= '9') return true;
+    // From 128 up every character but the invisible blank FFh and the small letters that have a
+    // capital (a name is upper case).
+    if (c >= 0x80) return c != 0xFF && Cp437Upper(c) == c;
     return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
 }
 
@@ -40,8 +44,30 @@ std::string UpperAscii(std::string_view text) {
     return out;
 }
 
+std::string UpperDos(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(Cp437Upper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string DosFormOf(std::string_view hostName) {
+    std::string out;
+    if (!Utf8ToCp437(hostName, out)) return "";
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20) return "";  // a control character: no name
+        c = static_cast<char>(Cp437Upper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::string HostFormOf(std::string_view dosName) {
+    for (char c : dosName)
+        if (static_cast<unsigned char>(c) >= 0x80) return Cp437ToUtf8Text(dosName);
+    return std::string(dosName);
+}
+
 std::string Truncate83(std::string_view component) {
-    std::string up = UpperAscii(component);
+    std::string up = UpperDos(component);
     if (!up.empty() && up.back() == '.') up.pop_back();
     std::size_t dot = up.find('.');
     std::string name = up.substr(0, dot);
@@ -79,14 +105,24 @@ std::uint8_t AttributesOf(const std::string& hostPath, std::string_view hostName
 
 namespace {
 
-// The valid characters of a text, upper-cased, at most max of them.
+// The valid characters of a host text (UTF-8), in code page 437 and upper-cased, at most max of
+// them; characters the code page lacks are left out.
 std::string ValidChars(std::string_view text, std::size_t max) {
     std::string out;
-    for (char c : UpperAscii(text)) {
-        if (out.size() >= max) break;
-        if (Is83Char(static_cast<unsigned char>(c))) out += c;
+    for (std::size_t i = 0; i < text.size() && out.size() < max;) {
+        const int ch = Cp437FromUnicode(NextUtf8(text, i));
+        if (ch < 0) continue;
+        const unsigned char up = Cp437Upper(static_cast<unsigned char>(ch));
+        if (Is83Char(up)) out += static_cast<char>(up);
     }
     return out;
+}
+
+// The key under which a host name is found without regard to case: its DOS form where it has
+// one, else its bytes with a..z upper-cased.
+std::string NoCaseKey(std::string_view hostName) {
+    std::string key = DosFormOf(hostName);
+    return key.empty() ? UpperAscii(hostName) : key;
 }
 
 }  // namespace
@@ -260,7 +296,7 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     std::vector<Pending> pending;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i].DosName.clear();
-        std::string up = UpperAscii(entries[i].HostName);
+        std::string up = DosFormOf(entries[i].HostName);
         if (IsValid83Name(up) && plain.insert(up).second) {
             entries[i].DosName = up;
             continue;
@@ -472,7 +508,7 @@ void DirNames::IndexUpper() {
     if (UpperIndexed) return;
     IndexHosts();
     ByUpper.reserve(ByHost.size());
-    for (const auto& [host, e] : ByHost) ByUpper[UpperAscii(host)].insert(host);
+    for (const auto& [host, e] : ByHost) ByUpper[NoCaseKey(host)].insert(host);
     UpperIndexed = true;
 }
 
@@ -481,7 +517,7 @@ void DirNames::Add(DirEntry entry) {
     std::string host = entry.HostName;
     bool checked = entry.Checked;
     auto [it, fresh] = ByHost.insert_or_assign(host, std::move(entry));
-    if (fresh && UpperIndexed) ByUpper[UpperAscii(host)].insert(host);
+    if (fresh && UpperIndexed) ByUpper[NoCaseKey(host)].insert(host);
     if (!checked) ++Unchecked;
     AliasesCurrent = false;
     SortedCurrent = false;
@@ -494,7 +530,7 @@ void DirNames::Remove(const std::string& hostName) {
     if (!it->second.Checked) --Unchecked;
     ByHost.erase(it);
     if (UpperIndexed) {
-        auto up = ByUpper.find(UpperAscii(hostName));
+        auto up = ByUpper.find(NoCaseKey(hostName));
         if (up != ByUpper.end()) {
             up->second.erase(hostName);
             if (up->second.empty()) ByUpper.erase(up);
@@ -562,21 +598,25 @@ const std::vector<DirEntry>& DirNames::Entries() {
 
 const DirEntry* DirNames::HostNoCase(std::string_view name) {
     if (const DirEntry* e = Host(std::string(name))) return e;
-    std::string up = UpperAscii(name);
     IndexUpper();
-    for (;;) {
-        auto group = ByUpper.find(up);
-        if (group == ByUpper.end()) return nullptr;
-        std::string first = *group->second.begin();
-        if (const DirEntry* e = Checked(first)) return e;
+    // The name as DOS gives it (code page 437), else as a host name (UTF-8).
+    const std::string keys[2] = {UpperDos(name), NoCaseKey(name)};
+    for (const std::string& up : keys) {
+        for (;;) {
+            auto group = ByUpper.find(up);
+            if (group == ByUpper.end()) break;
+            std::string first = *group->second.begin();
+            if (const DirEntry* e = Checked(first)) return e;
+        }
     }
+    return nullptr;
 }
 
 const DirEntry* DirNames::Dos(const std::string& dosName) {
     // A plain 8.3 name belongs to the first host name in byte order that upper-cases to it; any
     // other DOS name is an alias, and those hold a "~".
     if (IsValid83Name(dosName))
-        if (const DirEntry* e = HostNoCase(dosName); e && UpperAscii(e->HostName) == dosName) return e;
+        if (const DirEntry* e = HostNoCase(dosName); e && DosFormOf(e->HostName) == dosName) return e;
     if (dosName.find('~') == std::string::npos) return nullptr;
     UpdateAliases();
     IndexHosts();
@@ -586,7 +626,7 @@ const DirEntry* DirNames::Dos(const std::string& dosName) {
 
 std::string DirNames::DosNameOf(const std::string& hostName) {
     if (!Host(hostName)) return "";
-    std::string up = UpperAscii(hostName);
+    std::string up = DosFormOf(hostName);
     if (IsValid83Name(up))
         if (const DirEntry* first = HostNoCase(up); first && first->HostName == hostName) return up;
     UpdateAliases();
@@ -815,8 +855,7 @@ void Fcb11(std::string_view text, bool pattern, char (&out)[11]) {
                 for (std::size_t j = i; j < width; ++j) out[at + j] = '?';
                 return;
             }
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            out[at + i] = c;
+            out[at + i] = static_cast<char>(Cp437Upper(static_cast<unsigned char>(c)));
         }
     };
     fill(base, 0, 8);

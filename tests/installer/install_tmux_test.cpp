@@ -85,6 +85,12 @@ public:
         return true;
     }
     std::string Capture() const { return RunShell("tmux -L " + socket_ + " capture-pane -p"); }
+    // Everything the program wrote to the terminal so far.
+    std::string Written() const { return ReadHostFile(output_); }
+    // Pastes the text as the terminal pastes (bracketed when the program asked for it).
+    void Paste(const std::string& text) {
+        RunShell("tmux -L " + socket_ + " set-buffer -- " + Quote(text) + " \\; paste-buffer -p");
+    }
     std::vector<std::string> Rows() const {
         std::vector<std::string> rows;
         std::istringstream in(Capture());
@@ -600,6 +606,33 @@ TEST_F(E2E, AltKeysEndNothingAndAPastedPathArrivesWhole) {
     EXPECT_EQ(ReadHostFile(run.C("PROGRAMS/ICONARA/MENU/FILES/SECOND.DAT")), std::string(300000, 'b'));
     EXPECT_FALSE(fs::exists(run.C("PROGRAMS/ICONARA/MENU/FILE")));
     EXPECT_FALSE(fs::exists(run.C("PROGRAMS/ICON")));
+}
+
+// A letter beyond ASCII typed on a UTF-8 terminal is taken (in capitals, as DOS names go), and
+// a path pasted with a line end and a second line in it is typed up to the line end only: the
+// paste neither answers the question nor types the rest.
+TEST_F(E2E, AnUmlautIsTypedAndAPasteEndsAtItsLineEnd) {
+    InstallRun run(BuildStoredZip({{"FIRST.DAT", "first"}}));
+    fs::create_directories(run.C("ZK"));
+    ASSERT_TRUE(run.Start());
+    WAIT_FOR(run.Term, "SOURCE:");
+    run.Term.Keys("Enter");
+    WAIT_FOR(run.Term, "DESTINATION:");
+    run.Term.Keys("BSpace BSpace BSpace BSpace BSpace");
+    run.Term.Type("c:\\men\u00fc");
+    WAIT_FOR(run.Term, "║   C:\\MEN\u00dc ");
+    run.Term.Keys("BSpace BSpace BSpace BSpace BSpace BSpace BSpace");
+    EXPECT_NE(run.Term.Written().find("\x1b[?2004h"), std::string::npos) << "bracketed paste is not asked for";
+    run.Term.Paste("c:\\zk\\pasted\nEnter\x1b[Ano");
+    WAIT_FOR(run.Term, "║   C:\\ZK\\PASTED ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(run.Term.Capture().find("DESTINATION:"), std::string::npos) << "the paste answered the question";
+    run.Term.Keys("Enter");
+    WAIT_FOR(run.Term, "Type 'Y' for Yes, or 'N' for No -->");
+    run.Term.Keys("n");
+    WAIT_FOR(run.Term, "EXIT=0");
+    EXPECT_EQ(ReadHostFile(run.C("ZK/PASTED/FIRST.DAT")), "first");
+    EXPECT_NE(run.Term.Written().find("\x1b[?2004l"), std::string::npos) << "bracketed paste is left on";
 }
 
 // ---- failures ----

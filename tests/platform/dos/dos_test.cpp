@@ -68,7 +68,10 @@ TEST(DosNames, ValidNamesAndWildcards) {
     struct { const char* name; bool valid; } names[] = {
         {"ZK.INF", true}, {"ZK_PROG.OVR", true}, {"A", true}, {"12345678.123", true}, {"~1.TXT", true},
         {"123456789", false}, {"A.1234", false}, {"zk.inf", false}, {".INF", false}, {"A.", false},
-        {"A.B.C", false}, {"A B", false}, {"A+B", false}, {"", false}, {"CAF\xc3\x89", false},
+        {"A.B.C", false}, {"A B", false}, {"A+B", false}, {"", false},
+        // Code page 437: capitals and letters without one, not the small ones nor the blank FFh.
+        {"CAF\x90", true}, {"MEN\x9A.TXT", true}, {"STRA\xE1" "E", true}, {"caf\x82", false}, {"MEN\x81", false},
+        {"A\xFF", false},
     };
     for (const auto& n : names) EXPECT_EQ(IsValid83Name(n.name), n.valid) << n.name;
 
@@ -92,7 +95,7 @@ TEST_F(DosTest, HostNamesGetPlainNamesOrStableAliases) {
     }
     fs::create_directory(c_ + "/Program Files.d");
     std::vector<std::string> names = Names("C:\\*.*");
-    std::vector<std::string> expected = {"ATAR~1.GZ", "BASHRC~1", "CAF~1.TXT", "LONGFI~1.HTM", "LONGFI~2.HTM",
+    std::vector<std::string> expected = {"ATAR~1.GZ", "BASHRC~1", "CAF\x90.TXT", "LONGFI~1.HTM", "LONGFI~2.HTM",
                                          "LONGFI~3.HTM", "MENU.TXT", "PROGRA~1", "PROGRA~1.D", "README.TXT",
                                          "README~1.TXT"};
     EXPECT_EQ(names, expected);
@@ -104,7 +107,8 @@ TEST_F(DosTest, HostNamesGetPlainNamesOrStableAliases) {
         {"C:\\readme.txt", "README.TXT"}, {"C:\\README~1.TXT", "readme.txt"}, {"c:\\menu.txt", "Menu.Txt"},
         {"C:\\LONGFI~1.HTM", "LONGFI~1.HTM"}, {"C:\\longfi~2.htm", "longfilename.html"},
         {"C:\\LONGFI~3.HTM", "longfilename.htm2"}, {"C:\\BASHRC~1", ".bashrc"}, {"C:\\PROGRA~1", "Program Files"},
-        {"C:\\Program Files", "Program Files"},
+        {"C:\\Program Files", "Program Files"}, {"C:\\CAF\x90.TXT", "caf\xc3\xa9.txt"},
+        {"C:\\caf\x82.txt", "caf\xc3\xa9.txt"},
     };
     for (const auto& o : opens) {
         std::string data;
@@ -124,6 +128,30 @@ TEST_F(DosTest, HostNamesGetPlainNamesOrStableAliases) {
     EXPECT_EQ(data, "cut");
     EXPECT_EQ(DosReplaceFile("C:\\new.txt", "n", 1), DosOk);
     EXPECT_TRUE(fs::exists(c_ + "/NEW.TXT"));
+}
+
+// Host names in UTF-8 whose every character code page 437 has go by those characters,
+// upper-cased as DOS does (u-umlaut gives U-umlaut, 9Ah); a DOS name typed with them, in either
+// case, reaches the same host file, and a file made under one gets the UTF-8 name. Names with
+// characters the code page lacks keep aliases.
+TEST_F(DosTest, HostNamesInTheCodePagesLettersAreTheirOwnDosNames) {
+    fs::create_directory(c_ + "/Men\xc3\xbc");
+    WriteHost(c_ + "/Men\xc3\xbc/stra\xc3\x9f" "e.txt", "street");
+    WriteHost(c_ + "/\xe6\x97\xa5\xe6\x9c\xac.txt", "japan");
+    WriteHost(c_ + "/caf\xc3\xa9 au lait.txt", "long");
+    EXPECT_EQ(Names("C:\\*.*"), (std::vector<std::string>{"CAF\x90" "AU~1.TXT", "MEN\x9A", "~1.TXT"}));
+    EXPECT_EQ(Names("C:\\MEN\x9A\\*.*"), (std::vector<std::string>{".", "..", "STRA\xE1" "E.TXT"}));
+    EXPECT_EQ(Names("C:\\men\x81\\*.txt"), (std::vector<std::string>{"STRA\xE1" "E.TXT"}));
+    std::string data;
+    EXPECT_EQ(DosReadWholeFile("C:\\men\x81\\stra\xE1" "e.txt", data), DosOk);
+    EXPECT_EQ(data, "street");
+    EXPECT_EQ(DosReadWholeFile("C:\\~1.TXT", data), DosOk);
+    EXPECT_EQ(data, "japan");
+    ASSERT_EQ(DosReplaceFile("C:\\MEN\x9A\\\x82T\x82.TXT", "summer", 6), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/Men\xc3\xbc/\xc3\x89T\xc3\x89.TXT"), "summer");
+    PathString dos;
+    ASSERT_TRUE(HostToDosPath(c_ + "/Men\xc3\xbc/stra\xc3\x9f" "e.txt", dos));
+    EXPECT_EQ(dos.Str(), "C:\\MEN\x9A\\STRA\xE1" "E.TXT");
 }
 
 // Listings of directories that have not changed for a while are kept; a change must still show.
