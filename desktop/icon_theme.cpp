@@ -2,6 +2,7 @@
 // and the themes it inherits), a size that matches first and the nearest size after that.
 #include "desktop/icon_theme.h"
 
+#include "platform/common/text.h"
 #include "platform/common/host_files.h"
 
 #include <algorithm>
@@ -28,12 +29,7 @@ bool IsDir(const std::string& p) {
     return HostPathKind(p, kind) && kind == HostEntryKind::Directory;
 }
 
-std::string Trim(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return "";
-    std::size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
+std::string Trim(const std::string& s) { return std::string(TrimmedView(s, " \t\r")); }
 
 std::vector<std::string> SplitComma(const std::string& s) {
     std::vector<std::string> out;

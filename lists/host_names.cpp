@@ -1,5 +1,6 @@
 #include "lists/host_names.h"
 
+#include "platform/common/text.h"
 #include "platform/common/cp437.h"
 
 #include "lists/list_box.h"
@@ -16,10 +17,6 @@ namespace {
 
 constexpr char DrivePrefix = 5, DirectoryPrefix = 6;  // as the directory lists mark their entries
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The status text that was there before a host name was shown over it.
 struct Shown {
@@ -50,7 +47,7 @@ std::string CursorHostName(int slot) {
     // The last part of what is shown (a search list shows a path below its directory).
     const std::size_t back = shown.find_last_of('\\');
     const std::string last = back == std::string::npos ? shown : shown.substr(back + 1);
-    return Upper(name) == Upper(last) ? "" : name;
+    return UpperText(name) == UpperText(last) ? "" : name;
 }
 
 std::string HostNameHint(const std::string& hostName) {

@@ -1,5 +1,6 @@
 #include "menu/startup.h"
 
+#include "platform/common/text.h"
 #include "platform/graphics/graph.h"
 #include "platform/mouse/mouse.h"
 
@@ -59,12 +60,6 @@ void ComputeScreenLayout() {
 namespace {
 std::vector<std::string> Parameters;
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 }  // namespace
 
 void SetProgramParameters(int count, const char* const* parameters) {
@@ -82,7 +77,7 @@ std::string_view Parameter(int index) {
 bool GetSwitch(char letter, PString<255>& text) {
     text.clear();
     for (const std::string& p : Parameters) {
-        std::string up = Upper(p);
+        std::string up = UpperText(p);
         if (up.size() >= 2 && up[0] == '/' && up[1] == letter) text = up;
     }
     return !text.empty();

@@ -10,6 +10,7 @@
 #include "dialogs/text_entry.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
+#include "platform/common/text.h"
 #include "platform/bios/bios.h"
 #include "screen/paths.h"
 
@@ -54,7 +55,7 @@ std::uint8_t StepParity(std::uint8_t line, int step) {
     return WithField(line, 3, 3, order[(at + step + 3) % 3]);
 }
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char Upper(char c) { return UpperAscii(c); }
 
 std::string PortName(int port) { return "COM" + std::to_string(port + 1); }
 
@@ -94,11 +95,7 @@ DialerControls BuildDialerSetup(const DialerSettings& s, const PString<80>& pref
     return c;
 }
 
-std::string Trimmed(std::string_view text) {
-    std::string s(text);
-    TrimSpaces(s);
-    return s;
-}
+std::string Trimmed(std::string_view text) { return std::string(TrimmedView(text, " ")); }
 
 // The word of a modem's answer that says the call did not go through; empty when none does.
 std::string FailureInAnswer(std::string_view answer) {

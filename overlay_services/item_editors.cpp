@@ -6,6 +6,7 @@
 #include "menu/editing.h"
 #include "overlay_services/icon_tools.h"
 #include "overlay_services/installed_programs.h"
+#include "platform/common/text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
 
@@ -46,11 +47,7 @@ std::string_view KindName(std::uint8_t kind) {
 
 char UpperKey(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
-std::string Trimmed(std::string_view text) {
-    std::string s(text);
-    TrimSpaces(s);
-    return s;
-}
+std::string Trimmed(std::string_view text) { return std::string(TrimmedView(text, " ")); }
 
 // The first icon of the row of cells that shows icon k.
 int RowStart(int k) { return k >= 0 ? k / IconCellsPerRow * IconCellsPerRow : 0; }

@@ -12,6 +12,7 @@
 #include "menu/settings.h"
 #include "menu/startup.h"
 #include "overlay_services/services.h"
+#include "platform/common/text.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
@@ -132,11 +133,7 @@ LogLine ParseLogLine(std::string_view line) {
     return out;
 }
 
-std::string_view Trimmed(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+std::string_view Trimmed(std::string_view s) { return TrimmedView(s, " "); }
 
 // The lines of the text that hold more than blanks; CR LF, LF or CR ends a line, Ctrl+Z the text.
 std::vector<std::string_view> LogLines(std::string_view text) {

@@ -1,19 +1,29 @@
-// Small helpers for the command lines of batch files and of the host shell.
+// Small text helpers shared by every program: upper-casing as DOS does it (the letters a..z
+// alone, so that code page 437 and UTF-8 bytes keep their values) and trimming.
 #pragma once
 
-#include <cctype>
 #include <string>
+#include <string_view>
 
-// Upper-cased in the C locale.
-inline std::string UpperText(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The text with a..z upper-cased (what the C locale's toupper does); nothing else changes.
+inline std::string UpperText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = UpperAscii(c);
+    return out;
+}
+
+// The text without the given characters at its two ends.
+inline std::string_view TrimmedView(std::string_view s, std::string_view blanks = " \t") {
+    const std::size_t b = s.find_first_not_of(blanks);
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
 }
 
 // Without the blanks and tabs in front, and without blanks, tabs and line ends behind.
-inline std::string TrimLine(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return "";
-    std::size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
+inline std::string TrimLine(std::string_view s) {
+    const std::size_t b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return "";
+    return std::string(s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1));
 }

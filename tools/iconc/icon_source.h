@@ -25,6 +25,7 @@
 // untouched around the icon.
 #pragma once
 
+#include "platform/common/text.h"
 #include "platform/graphics/palette.h"
 #include "platform/graphics/planar_image.h"
 
@@ -80,11 +81,7 @@ inline std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-inline std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
+inline std::string_view Trim(std::string_view s) { return TrimmedView(s, " \t"); }
 
 inline std::string LineError(std::size_t line, std::string_view what) {
     return "line " + std::to_string(line + 1) + ": " + std::string(what);
