@@ -223,6 +223,7 @@ int RunTerminalBatch(const std::string& batch, const std::string& resultFile, co
     BatchContext ctx;
     ctx.Interactive = isatty(STDIN_FILENO);
     ctx.MenuDirectory = programDirectory;
+    ctx.NamedBatchesReturn = true;
     PathString dosDir;
     if (HostToDosPath(programDirectory, dosDir)) DosChDir(dosDir.View());
     const BatchOutcome outcome = RunBatchFile(batch, ctx);
