@@ -102,8 +102,27 @@ void PickUpItem(MenuItem* item) {
 
 }  // namespace
 
+std::string LaunchReportAfterMacro;
+bool EmptyMenuOfferAfterMacro = false;
+
+void ShowStartupBoxesAfterMacro() {
+    if (!LaunchReportAfterMacro.empty()) {
+        const std::string text = std::move(LaunchReportAfterMacro);
+        LaunchReportAfterMacro.clear();
+        ShowMessage(text);
+        EndDialog();
+    }
+    if (EmptyMenuOfferAfterMacro) {
+        EmptyMenuOfferAfterMacro = false;
+        // The macro may have made the menu meanwhile.
+        if (ItemCount == 0 && !LeaveMenu) EmptyMenuStart();
+    }
+}
+
 void MainLoop() {
     do {
+        if (MacroMode != MacroPlaying) ShowStartupBoxesAfterMacro();
+        if (LeaveMenu) break;
         std::uint8_t target = 0;
         std::uint8_t kind = ReadInputEvent(false, target);
         if (kind == EvLeftPress || kind == EvRightPress)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The characters that can select an item.
@@ -12,6 +13,13 @@ constexpr std::string_view SpeedKeyAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'";
 
 void MainLoop();
+
+// Boxes of the start-up that wait for a playing macro to end, so that they never take its events:
+// the last launch's report (its text) and the empty menu's offer. The main loop shows them as
+// soon as no macro plays.
+extern std::string LaunchReportAfterMacro;
+extern bool EmptyMenuOfferAfterMacro;
+void ShowStartupBoxesAfterMacro();
 void DispatchKey();
 void RunCommand(int number);
 void ClickWorkArea();

@@ -83,21 +83,21 @@ protected:
 
 TEST_F(Desktop, ALaunchRunsInATerminalWindowAndAFailureComesBackAsAMessageBox) {
     Macro macro;
-    macro.Key('N').Enter()  // the item whose program is not there; "Activate this Item?" yes
-        .Enter()            // back in the menu: the box that says what went wrong, closed
-        .AltX().Enter();
+    // The item whose program is not there; "Activate this Item?" yes. Back in the menu, the box
+    // that says what went wrong comes when the macro has ended, and waits for the user.
+    macro.Key('N').Enter();
     RunResult r = RunFromDesktop(macro);
     ASSERT_EQ(r.Status, 0) << r.Output;
 
-    // One terminal window, for the launch batch; the exit batch ran without one (nothing to show).
+    // One terminal window, for the launch batch.
     const std::vector<std::string> starts = TerminalStarts();
     ASSERT_EQ(starts.size(), 1u) << r.Output;
     EXPECT_EQ(starts[0].rfind("-e ", 0), 0u) << starts[0];
     EXPECT_NE(starts[0].find("--terminal-batch " + (menu.Dir() / "ZK_APP.BAT").string()), std::string::npos)
         << starts[0];
-    // The report was read and removed by the menu, and the menu came back (it was left by Exit).
+    // The report was read and removed by the menu, and the menu came back: it waited in the box.
     EXPECT_FALSE(fs::exists(menu.Dir() / "ZK_APP.ERR"));
-    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n");
+    EXPECT_NE(r.Output.find("no input left"), std::string::npos) << r.Output;
     EXPECT_TRUE(fs::is_empty(menu.Root() / "tmp")) << "the window's result file is left in TMPDIR";
 
     // The box: a frame of the second run differs from the main screen by a box whose width fits
