@@ -11,10 +11,10 @@ ARGS ?=
 PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libncurses-dev \
             libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
             xvfb xauth xdotool tmux unzip zip 7zip zlib1g-dev console-setup-linux bsdutils \
-            desktop-file-utils libgdk-pixbuf-2.0-dev librsvg2-common \
+            desktop-file-utils libgdk-pixbuf-2.0-dev librsvg2-common appstream dpkg-dev lintian \
             nano w3m mpg123 ncal xterm x11-apps feh dosbox
 
-.PHONY: all setup configure build run test test-asan fuzz fuzz-smoke clean
+.PHONY: all setup configure build run test test-asan fuzz fuzz-smoke deb clean
 
 all: build
 
@@ -38,6 +38,10 @@ run: setup
 # The tests never read the terminal, also when started from one: standard input is /dev/null.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 </dev/null
+
+# The Debian package iconara_<version>_<arch>.deb in $(BUILD), from the install rules.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 test-asan: setup
 	cmake --preset debug-asan >/dev/null

@@ -38,6 +38,7 @@ constexpr Message Messages[] = {
     {9963, "Unable to create output file"},
     {9964, "Bad LZH file format"},
     {9966, "Not a ZIP file"},
+    {9967, "Overlapping entries, not a genuine ZIP file"},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ enum ArchiveStatusCode : std::uint16_t {
     StatusUserAborted = 2926,      // the progress hook answered false
     StatusBadSignature = 9964,     // an unknown signature in the central directory
     StatusNotZip = 9966,           // no end-of-central-directory signature
+    StatusOverlap = 9967,          // two entries' data overlap (a ZIP bomb, not an archive)
     StatusNoEntries = 19906,       // the central directory holds no entry
     StatusUnknownMethod = 19960,   // method above 6, or version needed above 1.0
     StatusEncrypted = 19961,

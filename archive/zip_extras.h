@@ -17,6 +17,7 @@ struct ZipExtras {
     unsigned MaxVersionNeeded = 10;                // low byte of "version needed" accepted
     bool HasPassword = false;
     std::string Password;
+    bool ExactHostNames = false;  // an entry's name is a host name as it stands (no DOS aliases)
 };
 
 // Makes the engine use extras (kept by pointer; null: the installer's engine as it stands).

@@ -3,11 +3,13 @@
 #include "archive/crc32.h"
 #include "archive/decode.h"
 #include "archive/zip_extras.h"
+#include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 std::uint16_t ArchiveStatus = 0;
 const char* ArchiveReason = nullptr;
@@ -86,21 +88,39 @@ std::uint8_t CopyBuffer[TransferSize];
 std::uint8_t ReadAhead[TransferSize];
 
 struct OutputTarget {
-    DosHandle File = -1;
-    std::uint32_t Size = 0;
+    DosHandle File = -1;       // -1: the data is only checked (testing)
+    std::uint32_t Size = 0;    // the declared uncompressed size: never more is written
+    std::uint64_t Written = 0;
+    bool TooLong = false;      // the data went on past the declared size
 };
+
+const char* const TooLongReason = "the data goes on past the entry's size";
+
+// Takes a block of decoded data; what would pass the declared size is not written and ends the
+// entry as damaged (a small entry that unpacks to gigabytes is a bomb, not data).
+int TakeBlock(OutputTarget& out, const std::uint8_t* data, std::size_t count) {
+    if (count > out.Size - out.Written) {
+        count = static_cast<std::size_t>(out.Size - out.Written);
+        out.TooLong = true;
+    }
+    if (count > 0 && out.File >= 0) {
+        int rc = DosWrite(out.File, data, count);
+        if (rc != 0) return rc;
+    }
+    out.Written += count;
+    return out.TooLong ? StatusBadData : 0;
+}
 
 int WriteToFile(void* context, const std::uint8_t* data, std::size_t count, std::uint32_t total) {
     auto* out = static_cast<OutputTarget*>(context);
-    if (count > 0) {
-        int rc = DosWrite(out->File, data, count);
-        if (rc != 0) return rc;
-    }
+    if (int rc = TakeBlock(*out, data, count); rc != 0) return rc;
     if (ProgressHook && !ProgressHook(total, out->Size)) return StatusUserAborted;
     return 0;
 }
 
-int WriteNowhere(void*, const std::uint8_t*, std::size_t, std::uint32_t) { return 0; }
+int WriteNowhere(void* context, const std::uint8_t* data, std::size_t count, std::uint32_t) {
+    return TakeBlock(*static_cast<OutputTarget*>(context), data, count);
+}
 
 // The entry's compressed data, read ahead from the archive: never more than the entry holds.
 // It is read by position, so the archive's own position stays where the caller left it; the
@@ -222,8 +242,9 @@ int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out
     constexpr std::size_t Block = 4096;
     constexpr std::size_t MapSize = 8 * 1024 * 1024;
     constexpr std::size_t PieceSize = 1024 * 1024;
-    std::uint32_t reg = 0xFFFFFFFFu, left = h.CompressedSize, done = 0;
+    std::uint32_t reg = 0xFFFFFFFFu, left = std::min(h.CompressedSize, h.UncompressedSize), done = 0;
     int rc = 0;
+    if (h.CompressedSize > h.UncompressedSize) out.TooLong = true;  // reported once written
     // Tells the hook of the blocks of a piece just written; false when the user stops.
     auto report = [&](std::size_t count) {
         std::size_t off = 0;
@@ -238,17 +259,17 @@ int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out
     if (left == 0) {  // an empty entry: the hook hears of it once
         if (!report(0)) return StatusUserAborted;
         crc = 0;
-        return 0;
+        return out.TooLong ? StatusBadData : 0;
     }
     std::int64_t position = in.Next;
-    if (in.Len - in.Pos == left) {
+    if (in.Len - in.Pos >= left) {
         // All of it came with the local header: written from there, with no mapping.
         const std::uint8_t* data = ReadAhead + in.Pos;
         reg = Crc32Update(reg, data, left);
         if ((rc = DosWrite(out.File, data, left)) != 0) return rc;
         if (!report(left)) return StatusUserAborted;
         crc = ~reg;
-        return 0;
+        return out.TooLong ? StatusBadData : 0;
     }
     position -= static_cast<std::int64_t>(in.Len - in.Pos);  // a larger entry: used where it lies
     while (left > 0) {
@@ -279,17 +300,17 @@ int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out
         if (mapped) DosUnmapView(mapped, got);
         if (status != 0) return status;
     }
-    // The size field of a stored entry may be wrong; the CRC-32 decides, as for the other
-    // methods' data.
+    // A stored entry shorter than it declares is left to the CRC-32, as the other methods' data.
     crc = ~reg;
-    return 0;
+    return out.TooLong ? StatusBadData : 0;
 }
 
 // Decodes the entry, whose data LocateData found, into the writer.
 int DecodeFromArchive(const CentralHeader& h, ArchiveInput& input, DecodeWriteProc write, void* context,
                       std::uint32_t& crc) {
     const bool encrypted = h.Flags & 1;
-    if (h.Method == 0 && write == WriteToFile && !encrypted)
+    if (h.Method == 0 && !encrypted && (write == WriteToFile || write == WriteNowhere) &&
+        static_cast<OutputTarget*>(context)->File >= 0)
         return CopyStoredToFile(h, input, *static_cast<OutputTarget*>(context), crc);
     DecodeJob job;
     job.Method = h.Method;
@@ -312,6 +333,17 @@ int DecodeFromArchive(const CentralHeader& h, ArchiveInput& input, DecodeWritePr
     int status = extra ? extra(job) : DecodeEntryData(job);
     crc = job.Crc;
     ArchiveReason = job.Reason;
+    return status;
+}
+
+// Decodes into the target; an entry that went on past its declared size is damaged, whatever
+// the decoder made of the rest.
+int DecodeInto(const CentralHeader& h, ArchiveInput& input, OutputTarget& out, std::uint32_t& crc) {
+    int status = DecodeFromArchive(h, input, out.File >= 0 ? WriteToFile : WriteNowhere, &out, crc);
+    if (out.TooLong) {
+        ArchiveReason = TooLongReason;
+        return StatusBadData;
+    }
     return status;
 }
 
@@ -471,6 +503,21 @@ struct DirectoryReader {
 
 DirectoryReader Directory;
 
+// True when the data of two entries overlap, as in an archive made to unpack one piece of data
+// many times over (a ZIP bomb). Each entry covers at least its local header's fixed part and its
+// compressed data from its local header offset; real entries never share a byte.
+bool EntriesOverlap(const EntryList& list) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+    spans.reserve(list.Count);
+    for (const EntryNode* n = list.Head; n; n = n->Next)
+        spans.emplace_back(n->Header.LocalHeaderOffset,
+                           std::uint64_t{n->Header.LocalHeaderOffset} + LocalHeaderSize + n->Header.CompressedSize);
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second) return true;
+    return false;
+}
+
 }  // namespace
 
 void FreeEntryList(EntryList& list) {
@@ -514,14 +561,30 @@ void BuildEntryList(EntryList& list) {
         if ((rc = dir.Read(buf, CentralHeaderSize)) != 0) break;
         CentralHeader h;
         ParseCentral(buf, h);
-        char name[79];
-        std::size_t kept = std::min<std::size_t>(h.NameLength, sizeof name);
-        if ((rc = dir.Read(name, kept)) != 0) break;
-        dir.Skip(std::int64_t{h.NameLength} - kept + h.ExtraLength + h.CommentLength);
         auto* node = new (std::nothrow) EntryNode;
         if (!node) { rc = StatusNoMemory; break; }
         node->Header = h;
-        node->Name.Assign(std::string_view(name, kept));
+        if (Extras) {
+            // The whole name and the extra field (names in other encodings, Zip64 sizes).
+            node->FullName.resize(h.NameLength);
+            node->Extra.resize(h.ExtraLength);
+            if ((rc = dir.Read(node->FullName.data(), h.NameLength)) != 0 ||
+                (rc = dir.Read(node->Extra.data(), h.ExtraLength)) != 0) {
+                delete node;
+                break;
+            }
+            dir.Skip(h.CommentLength);
+            node->Name.Assign(std::string_view(node->FullName).substr(0, 79));
+        } else {
+            char name[79];
+            std::size_t kept = std::min<std::size_t>(h.NameLength, sizeof name);
+            if ((rc = dir.Read(name, kept)) != 0) {
+                delete node;
+                break;
+            }
+            dir.Skip(std::int64_t{h.NameLength} - kept + h.ExtraLength + h.CommentLength);
+            node->Name.Assign(std::string_view(name, kept));
+        }
         if (list.Tail) list.Tail->Next = node; else list.Head = node;
         list.Tail = node;
         ++list.Count;
@@ -530,6 +593,7 @@ void BuildEntryList(EntryList& list) {
         int moved = DosSeek(Archive, dir.Pos);
         if (rc == 0) rc = moved;
     }
+    if (rc == 0 && EntriesOverlap(list)) rc = StatusOverlap;
     ArchiveStatus = static_cast<std::uint16_t>(rc);
     if (rc == 0 && list.Count == 0) ArchiveStatus = StatusNoEntries;
 }
@@ -553,7 +617,18 @@ bool IsDirectoryEntry(const EntryNode& entry) {
 }
 
 // ---- extraction ----
-void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
+namespace {
+
+// Extracts one entry. A file that replaces another takes its place only when all of it was
+// decoded and its CRC-32 matched: with staged given it is left beside its place for the caller
+// to put there (or to drop), else it is put there at once. A new name damaged only in its CRC is
+// kept, as unzip keeps it; any other failure leaves nothing.
+struct OutputPlace {
+    const std::string* HostDir = nullptr;  // null: the DOS current directory, under a DOS name
+    std::string_view Name;
+};
+
+void ExtractOne(const EntryNode& entry, const OutputPlace& place, std::vector<DosStagedFile>* staged) {
     const CentralHeader& h = entry.Header;
     ArchiveReason = nullptr;
     ArchiveStatus = Refusal(h);
@@ -571,10 +646,15 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
     PathString checked;
     OutputTarget out;
     out.Size = h.UncompressedSize;
-    if (!MakeOutputName(outputName.View(), checked) || !(checked == outputName)) {
+    if (place.HostDir) {
+        rc = DosCreateHostNameIn(*place.HostDir, place.Name, out.File, HostNameLookup::Exact);
+        if (rc != 0 && rc != DosWriteError && rc != DosWriteProtected) rc = StatusCannotCreate;
+    } else if (!MakeOutputName(place.Name, checked) || checked.View() != place.Name) {
         rc = StatusCannotCreate;
     } else {
-        rc = DosCreateHostName(outputName.View(), out.File);
+        const HostNameLookup lookup =
+            Extras && Extras->ExactHostNames ? HostNameLookup::Exact : HostNameLookup::DosMeaning;
+        rc = DosCreateHostName(place.Name, out.File, lookup);
         if (rc != 0 && rc != DosPathNotFound && rc != DosInvalidDrive && rc != DosWriteError &&
             rc != DosDriveNotReady)
             rc = StatusCannotCreate;
@@ -585,16 +665,31 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
     }
 
     std::uint32_t crc = 0;
-    int status = DecodeFromArchive(h, input, WriteToFile, &out, crc);
-    if (status == 0) {
+    int status = DecodeInto(h, input, out, crc);
+    if (status == 0 && crc != h.Crc32) status = StatusBadCrc;
+    const bool replacing = DosReplacesFile(out.File);
+    if (status == 0 || (status == StatusBadCrc && !replacing)) {
         DosSetFileTime(out.File, std::uint32_t{h.ModDate} << 16 | h.ModTime);
         DosSetHostMode(out.File, HostModeOf(h));
-        status = DosCloseOrDiscard(out.File);
+        DosStagedFile file;
+        int closed = DosCloseStaged(out.File, file);
+        if (closed == 0 && staged) staged->push_back(file);
+        else if (closed == 0) closed = DosPlaceStaged(file);
+        if (closed != 0) status = closed;
     } else {
         DosDiscard(out.File);
     }
-    if (status == 0 && crc != h.Crc32) status = StatusBadCrc;
     ArchiveStatus = static_cast<std::uint16_t>(status);
+}
+
+}  // namespace
+
+void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
+    ExtractOne(entry, OutputPlace{nullptr, outputName.View()}, nullptr);
+}
+
+void ExtractEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName) {
+    ExtractOne(entry, OutputPlace{&hostDir, hostName}, nullptr);
 }
 
 void TestEntry(const EntryNode& entry) {
@@ -603,9 +698,11 @@ void TestEntry(const EntryNode& entry) {
     ArchiveStatus = Refusal(h);
     if (ArchiveStatus != 0) return;
     ArchiveInput input;
+    OutputTarget out;
+    out.Size = h.UncompressedSize;
     std::uint32_t crc = 0;
     int status = LocateData(h, input);
-    if (status == 0) status = DecodeFromArchive(h, input, WriteNowhere, nullptr, crc);
+    if (status == 0) status = DecodeInto(h, input, out, crc);
     if (status == 0 && crc != h.Crc32) status = StatusBadCrc;
     ArchiveStatus = static_cast<std::uint16_t>(status);
 }
@@ -613,16 +710,30 @@ void TestEntry(const EntryNode& entry) {
 void ExtractFiles() {
     EntryList list;
     BuildEntryList(list);
+    // The files that replace others wait beside them until every entry has been extracted and
+    // checked; then they all take their places at once, so a failed or stopped extraction leaves
+    // every file that was there as it was. Signals that end the program wait for that moment.
+    std::vector<DosStagedFile> staged;
     for (EntryNode* node = list.Head; node && ArchiveStatus == 0; node = node->Next) {
         if (!node->Selected || IsDirectoryEntry(*node)) continue;  // directories create nothing
         PathString name;
         MakeOutputName(node->Name.View(), name);
         if (NameHook) NameHook(node->Header.Method, name);
-        ExtractEntry(*node, name);
+        ExtractOne(*node, OutputPlace{nullptr, name.View()}, &staged);
         if (ResultHook) {
             if (!ResultHook(*node, name, ArchiveStatus)) break;
             ArchiveStatus = 0;
         }
+    }
+    if (ArchiveStatus == 0) {
+        HoldHostTermination(true);
+        for (const DosStagedFile& file : staged) {
+            int rc = DosPlaceStaged(file);
+            if (rc != 0 && ArchiveStatus == 0) ArchiveStatus = static_cast<std::uint16_t>(rc);
+        }
+        HoldHostTermination(false);
+    } else {
+        for (const DosStagedFile& file : staged) DosDropStaged(file);
     }
     FreeEntryList(list);
 }

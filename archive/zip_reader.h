@@ -57,6 +57,8 @@ struct EntryNode {
     PathString Name;          // the first 79 bytes of the entry's name
     std::string Comment;      // file comments are skipped: always empty
     bool Selected = true;
+    // With zkzip's extras only: the whole name as stored, and the central extra field.
+    std::string FullName, Extra;
 };
 
 struct EntryList {
@@ -86,6 +88,9 @@ void BuildEntryList(EntryList& list);
 void FreeEntryList(EntryList& list);
 void ExtractFiles();                       // every entry, in central-directory order
 void ExtractEntry(const EntryNode& entry, const PathString& outputName);
+// zkzip's extraction: as ExtractEntry, into a file of exactly that host name (one component) in
+// a host folder given by its path.
+void ExtractEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName);
 // Decodes an entry and checks its CRC-32 without writing anything.
 void TestEntry(const EntryNode& entry);
 void CloseArchive();

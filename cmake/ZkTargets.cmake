@@ -34,7 +34,8 @@ function(zk_test_suite name)
     ZK_STAGE_DIR="${ZK_STAGE_DIR}"
     ZK_BIN_DIR="${ZK_BIN_DIR}"
     ZK_DIST_DIR="${ZK_DIST_DIR}"
-    ZK_SHARED_DIR="${ZK_SHARED_DIR}")
+    ZK_SHARED_DIR="${ZK_SHARED_DIR}"
+    ZK_VERSION="${PROJECT_VERSION}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ZK_VIDEO=headless")
 endfunction()

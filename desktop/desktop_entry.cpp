@@ -125,17 +125,21 @@ bool IsExecutable(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// A desktop-file id for a file below an applications/ folder.
+// The desktop files below an applications/ folder with their desktop-file ids. Each folder is
+// read once, however many links lead to it, so that a link back up the tree ends the walk there;
+// the depth stays bounded as well.
 void CollectDesktopFiles(const std::string& dir, const std::string& prefix,
-                         std::vector<std::pair<std::string, std::string>>& out, int depth) {
-    if (depth > 8) return;
+                         std::vector<std::pair<std::string, std::string>>& out, std::set<HostFileId>& visited,
+                         int depth) {
+    HostFileId id;
+    if (depth > 8 || !HostPathId(dir, id) || !visited.insert(id).second) return;
     std::vector<HostDirEntry> entries;
     if (!ListHostFolder(dir, entries)) return;
     for (const HostDirEntry& e : entries) {
         const std::string& n = e.Name;
         std::string full = dir + "/" + n;
         if (e.Kind == HostEntryKind::Directory) {
-            CollectDesktopFiles(full, prefix + n + "-", out, depth + 1);
+            CollectDesktopFiles(full, prefix + n + "-", out, visited, depth + 1);
         } else if (e.Kind == HostEntryKind::File && n.size() > 8 && n.compare(n.size() - 8, 8, ".desktop") == 0) {
             out.emplace_back(prefix + n, full);
         }
@@ -389,7 +393,8 @@ std::vector<DesktopEntry> InstalledPrograms(const DesktopEnvironment& env) {
     std::set<std::string> seen;
     for (const std::string& base : env.AllDataDirs()) {
         std::vector<std::pair<std::string, std::string>> files;
-        CollectDesktopFiles(base + "/applications", "", files, 0);
+        std::set<HostFileId> visited;
+        CollectDesktopFiles(base + "/applications", "", files, visited, 0);
         for (const auto& [id, path] : files) {
             if (!seen.insert(id).second) continue;
             // A file that cannot be read, or one far longer than any desktop file, reads as empty.

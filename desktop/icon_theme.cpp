@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace ovl {
@@ -169,20 +170,43 @@ Theme LoadTheme(const std::string& name, const IconThemeSearch& search) {
     return theme;
 }
 
-std::string FileIn(const Theme& theme, const ThemeDir& dir, const std::string& name, const IconThemeSearch& search) {
-    for (const std::string& root : theme.Roots)
-        for (const std::string& ext : search.Extensions) {
-            std::string p = root + "/" + dir.Name + "/" + name + "." + ext;
-            if (IsFile(p)) return p;
-        }
+}  // namespace
+
+struct IconThemeCache {
+    std::map<std::string, Theme> Themes;
+    std::map<std::string, std::set<std::string>> FilesOf;  // a folder's files (links followed)
+
+    const std::set<std::string>& Files(const std::string& dir) {
+        auto it = FilesOf.find(dir);
+        if (it != FilesOf.end()) return it->second;
+        std::set<std::string>& files = FilesOf[dir];
+        std::vector<HostDirEntry> entries;
+        ListHostFolder(dir, entries);
+        for (HostDirEntry& e : entries)
+            if (e.Kind == HostEntryKind::File) files.insert(std::move(e.Name));
+        return files;
+    }
+};
+
+namespace {
+
+std::string FileIn(const Theme& theme, const ThemeDir& dir, const std::string& name, const IconThemeSearch& search,
+                   IconThemeCache& cache) {
+    for (const std::string& root : theme.Roots) {
+        const std::string folder = root + "/" + dir.Name;
+        const std::set<std::string>& files = cache.Files(folder);
+        for (const std::string& ext : search.Extensions)
+            if (files.count(name + "." + ext)) return folder + "/" + name + "." + ext;
+    }
     return "";
 }
 
-std::string LookupInTheme(const Theme& theme, const std::string& name, const IconThemeSearch& search) {
+std::string LookupInTheme(const Theme& theme, const std::string& name, const IconThemeSearch& search,
+                          IconThemeCache& cache) {
     for (int size : search.Sizes)
         for (const ThemeDir& dir : theme.Dirs)
             if (dir.Matches(size)) {
-                std::string p = FileIn(theme, dir, name, search);
+                std::string p = FileIn(theme, dir, name, search, cache);
                 if (!p.empty()) return p;
             }
     // The nearest size to the first one wanted; of two as near, the larger (scaling down keeps
@@ -193,7 +217,7 @@ std::string LookupInTheme(const Theme& theme, const std::string& name, const Ico
     for (const ThemeDir& dir : theme.Dirs) {
         int distance = dir.Distance(want);
         if (distance > bestDistance || (distance == bestDistance && dir.Size <= bestSize)) continue;
-        std::string p = FileIn(theme, dir, name, search);
+        std::string p = FileIn(theme, dir, name, search, cache);
         if (p.empty()) continue;
         best = p;
         bestDistance = distance;
@@ -203,14 +227,16 @@ std::string LookupInTheme(const Theme& theme, const std::string& name, const Ico
 }
 
 std::string LookupInChain(const std::string& themeName, const std::string& name, const IconThemeSearch& search,
-                          std::vector<std::string>& visited) {
+                          IconThemeCache& cache, std::vector<std::string>& visited) {
     if (std::find(visited.begin(), visited.end(), themeName) != visited.end()) return "";
     visited.push_back(themeName);
-    Theme theme = LoadTheme(themeName, search);
-    std::string hit = LookupInTheme(theme, name, search);
+    auto known = cache.Themes.find(themeName);
+    if (known == cache.Themes.end()) known = cache.Themes.emplace(themeName, LoadTheme(themeName, search)).first;
+    const Theme& theme = known->second;
+    std::string hit = LookupInTheme(theme, name, search, cache);
     if (!hit.empty()) return hit;
     for (const std::string& parent : theme.Inherits) {
-        hit = LookupInChain(parent, name, search, visited);
+        hit = LookupInChain(parent, name, search, cache, visited);
         if (!hit.empty()) return hit;
     }
     return "";
@@ -226,6 +252,7 @@ IconThemeSearch IconThemeSearch::For(const DesktopEnvironment& env, std::vector<
         s.PixmapDirs.push_back(d + "/pixmaps");
     }
     s.Extensions = std::move(extensions);
+    s.Cache = std::make_shared<IconThemeCache>();
     for (const char* gtk : {"/gtk-3.0/settings.ini", "/gtk-4.0/settings.ini"}) {
         if (env.ConfigHome.empty()) break;
         auto ini = ReadIni(env.ConfigHome + gtk);
@@ -250,10 +277,12 @@ std::string FindIconFile(std::string_view icon, const IconThemeSearch& search) {
     if (dot != std::string::npos &&
         std::find(search.Extensions.begin(), search.Extensions.end(), name.substr(dot + 1)) != search.Extensions.end())
         bare = name.substr(0, dot);
+    // A search made without For keeps nothing between lookups.
+    const std::shared_ptr<IconThemeCache> cache = search.Cache ? search.Cache : std::make_shared<IconThemeCache>();
     std::vector<std::string> visited;
     std::string hit;
-    if (!search.UserTheme.empty()) hit = LookupInChain(search.UserTheme, bare, search, visited);
-    if (hit.empty()) hit = LookupInChain("hicolor", bare, search, visited);
+    if (!search.UserTheme.empty()) hit = LookupInChain(search.UserTheme, bare, search, *cache, visited);
+    if (hit.empty()) hit = LookupInChain("hicolor", bare, search, *cache, visited);
     if (!hit.empty()) return hit;
     for (const std::string& dir : search.PixmapDirs) {
         if (bare != name && IsFile(dir + "/" + name)) return dir + "/" + name;

@@ -5,11 +5,16 @@
 
 #include "desktop/desktop_entry.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ovl {
+
+// The themes read so far and the files of their folders, kept for as long as a search lives: an
+// import reads each index.theme and lists each theme folder once, however many icons it looks up.
+struct IconThemeCache;
 
 struct IconThemeSearch {
     std::vector<std::string> BaseDirs;    // $HOME/.icons, then <data dir>/icons for each data dir
@@ -17,6 +22,7 @@ struct IconThemeSearch {
     std::string UserTheme;                // the desktop's icon theme, or empty
     std::vector<std::string> Extensions;  // the picture formats that can be read, best first
     std::vector<int> Sizes{32, 48};       // the sizes wanted, best first
+    std::shared_ptr<IconThemeCache> Cache;  // made by For; shared by the copies of a search
 
     // The folders of the environment; the user's theme from the GTK settings under ConfigHome.
     static IconThemeSearch For(const DesktopEnvironment& env, std::vector<std::string> extensions);

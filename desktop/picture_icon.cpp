@@ -3,6 +3,8 @@
 // mono picture, and the image format of the icon files.
 #include "desktop/picture_icon.h"
 
+#include "platform/common/host_files.h"
+
 #include <png.h>
 #if defined(ZK_HAVE_GDK_PIXBUF)
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -10,9 +12,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace ovl {
 
@@ -48,19 +51,24 @@ int Nearest(const double c[3], double* distance = nullptr) {
     return best;
 }
 
-int ReadPng(const std::string& path, Picture& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 2;
+// A picture file is read whole before it is decoded; one longer than this is no icon.
+constexpr std::size_t PictureFileLimit = 16u << 20;
+
+bool TooLarge(long long w, long long h) { return w > MaxSide || h > MaxSide; }
+
+bool IsPng(std::string_view bytes) {
+    static constexpr unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() >= 8 && std::memcmp(bytes.data(), Signature, 8) == 0;
+}
+
+// libpng reads the header first, so the size is known before a pixel is decoded.
+int DecodePng(std::string_view bytes, Picture& out) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_stdio(&image, f)) {
-        std::fclose(f);
-        return 106;
-    }
-    if (image.width == 0 || image.height == 0 || image.width > MaxSide || image.height > MaxSide) {
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return 106;
+    if (image.width == 0 || image.height == 0 || TooLarge(image.width, image.height)) {
         png_image_free(&image);
-        std::fclose(f);
         return 106;
     }
     image.format = PNG_FORMAT_RGBA;
@@ -69,7 +77,6 @@ int ReadPng(const std::string& path, Picture& out) {
     out.Rgba.assign(PNG_IMAGE_SIZE(image), 0);
     bool ok = png_image_finish_read(&image, nullptr, out.Rgba.data(), 0, nullptr) != 0;
     png_image_free(&image);
-    std::fclose(f);
     if (!ok) {
         out = Picture{};
         return 106;
@@ -77,46 +84,110 @@ int ReadPng(const std::string& path, Picture& out) {
     return 0;
 }
 
-bool HasExtension(const std::string& path, const char* ext) {
+std::string Extension(const std::string& path) {
     std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return false;
+    std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     std::string e = path.substr(dot + 1);
     for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e == ext;
+    return e;
+}
+
+// The width and height an XPM picture declares: the first four numbers of its values string
+// ("w h colours chars"), in the C form (the first string literal) or the XPM2 form (the line
+// after "! XPM2"). False when there is none.
+bool XpmSize(std::string_view bytes, long long& w, long long& h) {
+    std::size_t at = 0;
+    if (bytes.substr(0, 6) == "! XPM2") {
+        at = bytes.find('\n');
+        if (at == std::string_view::npos) return false;
+        ++at;
+    } else {
+        // The first '"' outside a comment.
+        for (;;) {
+            std::size_t quote = bytes.find('"', at), comment = bytes.find("/*", at);
+            if (quote == std::string_view::npos) return false;
+            if (comment != std::string_view::npos && comment < quote) {
+                at = bytes.find("*/", comment + 2);
+                if (at == std::string_view::npos) return false;
+                at += 2;
+                continue;
+            }
+            at = quote + 1;
+            break;
+        }
+    }
+    long long values[2] = {0, 0};
+    for (long long& v : values) {
+        while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
+        if (at >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[at]))) return false;
+        for (; at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])); ++at)
+            v = std::min<long long>(v * 10 + (bytes[at] - '0'), 1LL << 40);
+    }
+    w = values[0], h = values[1];
+    return true;
 }
 
 #if defined(ZK_HAVE_GDK_PIXBUF)
-int ReadWithPixbuf(const std::string& path, Picture& out) {
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fclose(f);
-    } else {
-        return 2;
+struct PixbufLoad {
+    bool Scalable = false;   // drawn at the icon's size
+    bool Refused = false;    // larger than a picture this program reads
+};
+
+void OnSizePrepared(GdkPixbufLoader* loader, int w, int h, gpointer data) {
+    auto* load = static_cast<PixbufLoad*>(data);
+    if (w <= 0 || h <= 0) return;
+    if (load->Scalable) {
+        // Fitted into 64x64 with its shape kept.
+        const double k = std::min(64.0 / w, 64.0 / h);
+        gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(w * k + 0.5)),
+                                   std::max(1, static_cast<int>(h * k + 0.5)));
+    } else if (TooLarge(w, h)) {
+        load->Refused = true;
+        // No pixbuf of that size is made: the loader stops with an error.
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
     }
-    GError* error = nullptr;
-    // A scalable picture is drawn at the icon's size; any other is read as it is.
-    GdkPixbuf* pixbuf = HasExtension(path, "svg") ? gdk_pixbuf_new_from_file_at_scale(path.c_str(), 64, 64, TRUE, &error)
-                                                  : gdk_pixbuf_new_from_file(path.c_str(), &error);
-    if (error) g_error_free(error);
-    if (!pixbuf) return 106;
-    int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
-    int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
-    bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-    if (w <= 0 || h <= 0 || w > MaxSide || h > MaxSide || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
-        channels < (alpha ? 4 : 3)) {
-        g_object_unref(pixbuf);
-        return 106;
+}
+
+// The picture through gdk-pixbuf's loader of the named type (never one picked from the
+// content), fed in pieces so that a picture refused at its header is read no further.
+int DecodeWithPixbuf(std::string_view bytes, const char* type, Picture& out) {
+    // (The SVG loader closed on no data at all keeps a piece of its state.)
+    if (bytes.empty()) return 106;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr);
+    if (!loader) return 106;
+    PixbufLoad load;
+    load.Scalable = std::strcmp(type, "svg") == 0;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &load);
+    bool ok = true;
+    constexpr std::size_t Piece = 64 * 1024;
+    for (std::size_t at = 0; ok && !load.Refused && at < bytes.size(); at += Piece) {
+        const std::size_t n = std::min(Piece, bytes.size() - at);
+        ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at), n, nullptr);
     }
-    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
-    out.Width = w, out.Height = h;
-    out.Rgba.assign(static_cast<std::size_t>(w) * h * 4, 255);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const guchar* p = pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * channels;
-            std::uint8_t* q = &out.Rgba[(static_cast<std::size_t>(y) * w + x) * 4];
-            q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = alpha ? p[3] : 255;
+    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok && !load.Refused;
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    int rc = 106;
+    if (pixbuf) {
+        const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
+        const int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
+        const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+        if (w > 0 && h > 0 && !TooLarge(w, h) && gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 &&
+            channels >= (alpha ? 4 : 3)) {
+            const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+            out.Width = w, out.Height = h;
+            out.Rgba.assign(static_cast<std::size_t>(w) * h * 4, 255);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const guchar* p = pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * channels;
+                    std::uint8_t* q = &out.Rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+                    q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = alpha ? p[3] : 255;
+                }
+            rc = 0;
         }
-    g_object_unref(pixbuf);
-    return 0;
+    }
+    g_object_unref(loader);
+    return rc;
 }
 #endif
 
@@ -146,14 +217,33 @@ std::vector<std::string> ReadablePictureFormats() {
 #endif
 }
 
+int DecodePicture(std::string_view bytes, const std::string& extension, Picture& out) {
+    out = Picture{};
+    // A PNG is read as one whatever its name says; any other format only by its name, with
+    // its size checked before it is decoded.
+    if (IsPng(bytes)) return DecodePng(bytes, out);
+#if defined(ZK_HAVE_GDK_PIXBUF)
+    if (extension == "svg") return DecodeWithPixbuf(bytes, "svg", out);
+    if (extension == "xpm") {
+        long long w = 0, h = 0;
+        if (!XpmSize(bytes, w, h) || w <= 0 || h <= 0 || TooLarge(w, h)) return 106;
+        return DecodeWithPixbuf(bytes, "xpm", out);
+    }
+#endif
+    return 106;
+}
+
 int ReadPicture(const std::string& hostPath, Picture& out) {
     out = Picture{};
-    if (HasExtension(hostPath, "png")) return ReadPng(hostPath, out);
-#if defined(ZK_HAVE_GDK_PIXBUF)
-    if (HasExtension(hostPath, "svg") || HasExtension(hostPath, "xpm")) return ReadWithPixbuf(hostPath, out);
-#endif
-    // No known extension: a PNG by its content, or nothing.
-    return ReadPng(hostPath, out);
+    std::string bytes;
+    switch (ReadWholeHostFile(hostPath, bytes, PictureFileLimit)) {
+        case HostRead::Read: return DecodePicture(bytes, Extension(hostPath), out);
+        case HostRead::Missing:
+        case HostRead::Unreadable: return 2;
+        case HostRead::NotAFile:
+        case HostRead::TooLarge: break;
+    }
+    return 106;
 }
 
 Picture ScaleToIcon(const Picture& in) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ovl {
@@ -22,8 +23,12 @@ struct Picture {
 std::vector<std::string> ReadablePictureFormats();
 
 // Reads a host picture file. 0, or 2 when it cannot be opened, 106 when it is not a picture
-// this program reads (or one larger than 4096 pixels on a side).
+// this program reads (or one larger than 4096 pixels on a side, or a file past 16 MiB). A PNG is
+// known by its content; XPM and SVG by the extension. No picture is decoded before its size is
+// known to be in range.
 int ReadPicture(const std::string& hostPath, Picture& out);
+// The same for a picture file's bytes and its name's extension (lower case, without the dot).
+int DecodePicture(std::string_view bytes, const std::string& extension, Picture& out);
 
 // The picture fitted into 32x32 (its shape kept, centred, averaged down or repeated up).
 Picture ScaleToIcon(const Picture& picture);

@@ -105,7 +105,9 @@ void StopMacro() {
 }
 
 void StartRecording(std::string_view fileName, bool fresh) {
-    PathString name = fileName;  // the caller may pass MacroFileName itself
+    // The caller may pass MacroFileName itself. A full path, so that every later line (and the
+    // recording resumed after a launch) goes to the file that was started.
+    PathString name = FullPathFromProgramDirectory(fileName);
     if (MacroFile.IsOpen()) MacroFile.Close();
     MacroFileName = name;
     int rc = fresh ? MacroFile.Create(MacroFileName.View()) : MacroFile.OpenAppend(MacroFileName.View());
@@ -117,7 +119,8 @@ void StartRecording(std::string_view fileName, bool fresh) {
 }
 
 void StartPlayback(std::string_view fileName, std::int32_t skipLines, std::uint8_t speed) {
-    PathString name = fileName;  // the caller may pass MacroFileName itself, which the reset empties
+    // The caller may pass MacroFileName itself, which the reset empties.
+    PathString name = FullPathFromProgramDirectory(fileName);
     if (MacroOpen)
         StopMacro();
     else

@@ -212,6 +212,8 @@ void ExtractMenuFiles(std::string_view label, std::string_view archiveName) {
     for (EntryNode* node = list.Head; node; node = node->Next) TotalBytes += node->Header.UncompressedSize;
     FreeEntryList(list);
     CompletedBytes = 0;
+    // Copies that an installation killed before it could put them in place left behind.
+    DosRemoveStaleScratchFiles(DestinationDir.View());
     SetNameHook(ShowEntryName);
     SetResultHook(CheckEntryResult);
     SetProgressHook(ShowProgress);

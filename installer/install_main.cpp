@@ -1,6 +1,7 @@
 // INSTALL: installs the menu from ZK.ZIP beside this program. Always ends with exit code 0.
 #include "installer/install.h"
 
+#include "platform/common/program_info.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 
@@ -21,9 +22,20 @@ PathString ProgramDosPath() {
     return path;
 }
 
+const char* const Usage =
+    "Usage: %s\n"
+    "The text-mode installer of Iconara: asks where ZK.ZIP is (by default beside the installer)\n"
+    "and where the menu shall live (by default C:\\ZK, which is ~/ZK with the default drives),\n"
+    "unpacks the menu there, and can add the lines that start it to C:\\AUTOEXEC.BAT.\n"
+    "ZK_DRIVES maps the DOS drives (\"C=/home/me;D=/\").\n"
+    "\n"
+    "  --help      shows this text\n"
+    "  --version   shows the version\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (AnswerHelpOrVersion(argc, argv, "install", Usage)) return 0;
     DosInitFromHost();
     int rc = ConsoleOpen();
     if (rc != ConsoleOk) {

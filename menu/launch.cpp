@@ -307,6 +307,21 @@ int ChangeDirChecked(std::string_view directory) {
     return LaunchError;
 }
 
+namespace {
+
+// A text as a batch line must hold it to pass it on unchanged: "%" doubled, which the batch
+// reads as one "%" instead of the start of a variable.
+std::string BatchLiteral(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '%') out += '%';
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string RestartLine() {
     std::string line = "ZK ";
     for (int i = 1; i <= ParameterCount(); ++i) {
@@ -348,7 +363,7 @@ void WriteLaunchBatch(std::uint8_t mode, std::string_view title, std::string_vie
                     }
                 }
                 if (dir.size() >= 2 && dir[1] == ':') bat.WriteLine(dir.substr(0, 2));
-                bat.WriteLine("CD " + dir);
+                bat.WriteLine("CD " + BatchLiteral(dir));
                 if (mode == LaunchNoReturn) {
                     bat.WriteLine(cmd);
                 } else {
@@ -356,7 +371,7 @@ void WriteLaunchBatch(std::uint8_t mode, std::string_view title, std::string_vie
                     if (mode == LaunchDosShell) bat.WriteLine("PROMPT " + prompt);
                     if (pause) bat.WriteLine(shell + " /C PAUSE");
                     if (!ProgramDirectory.empty()) bat.WriteLine(std::string(1, ProgramDirectory[0]) + ":");
-                    bat.WriteLine("CD " + ProgramDirectory.Str());
+                    bat.WriteLine("CD " + BatchLiteral(ProgramDirectory.View()));
                     bat.WriteLine(RestartLine());
                 }
             }

@@ -143,8 +143,11 @@ bool InitMenuProgram(bool& userDriverFailed) {
     LoadSettings();
     if (GetSwitch('P', sw)) CurrentPage = 1;
     if (GetSwitch('M', sw)) Settings.MenuFileName = SwitchValue(sw);
+    // The menu file is named by its full path from here on, so that no directory a dialog makes
+    // current (the file chooser's) can move where it is read from or saved to.
+    Settings.MenuFileName = FullPathFromProgramDirectory(Settings.MenuFileName.View());
     if (GetSwitch('C', sw) && FreshStart) {
-        MacroFileName = SwitchValue(sw);
+        MacroFileName = FullPathFromProgramDirectory(SwitchValue(sw));
         Settings.MacroLine = 0;
         MacroMode = MacroPlaying;
         MacroSpeed = 0;

@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t BatchFileLimit = 1 << 20;
 
 // A direct run of a batch file (the form an installed program's long command line takes): its
-// "CD" line names the directory, its first command line is what runs, with "%%" read as "%".
+// "CD" line names the directory, its first command line is what runs, both with "%%" read as "%".
 // False when the command names no batch file.
 bool ReadDirectBatch(const std::string& command, std::string& line, std::string& dosDir) {
     std::string word = TrimLine(command);
@@ -38,14 +38,19 @@ bool ReadDirectBatch(const std::string& command, std::string& line, std::string&
         std::string upper = UpperText(t);
         if (t.empty() || upper.rfind("REM", 0) == 0 || upper == "@ECHO OFF") continue;
         if (t.size() == 2 && t[1] == ':') continue;
+        auto literal = [](const std::string& text) {
+            std::string out;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                out += text[i];
+                if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
+            }
+            return out;
+        };
         if (upper.rfind("CD ", 0) == 0) {
-            dosDir = TrimLine(t.substr(3));
+            dosDir = literal(TrimLine(t.substr(3)));
             continue;
         }
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            line += t[i];
-            if (t[i] == '%' && i + 1 < t.size() && t[i + 1] == '%') ++i;
-        }
+        line = literal(t);
         return true;
     }
     return true;

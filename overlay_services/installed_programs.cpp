@@ -145,25 +145,37 @@ bool FieldsOfProgram(const DesktopEntry& entry, const DesktopEnvironment& env, s
 
 std::string ProgramBatchText(const ProgramFields& fields, bool directRun) {
     std::string text;
+    // "%" doubled on both lines: the batch reads "%%" as one "%", never as a variable.
+    auto literal = [](const std::string& t) {
+        std::string out;
+        for (char c : t) {
+            out += c;
+            if (c == '%') out += '%';
+        }
+        return out;
+    };
     if (directRun && fields.Directory.size() >= 2 && fields.Directory[1] == ':')
-        text += fields.Directory.substr(0, 2) + "\r\nCD " + fields.Directory + "\r\n";
-    std::string line;
-    for (char c : fields.BatchLine) {
-        line += c;
-        if (c == '%') line += '%';
-    }
-    return text + line + "\r\n";
+        text += fields.Directory.substr(0, 2) + "\r\nCD " + literal(fields.Directory) + "\r\n";
+    return text + literal(fields.BatchLine) + "\r\n";
 }
 
-std::string FreeProgramBatchPath() {
+std::string ClaimProgramBatchPath() {
     for (int n = 1; n <= 999; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "ZKRUN%03d.BAT", n);
         PathString path = JoinPath(ProgramDirectory.View(), name);
-        if (DosFileExists(path.View())) continue;
+        DosHandle h = -1;
+        const int rc = DosCreateNew(path.View(), h);
+        if (rc == DosFileAlreadyExists) continue;  // taken, perhaps a moment ago by another menu
+        if (rc != DosOk) return "";
+        DosClose(h);
         return path.Str();
     }
     return "";
+}
+
+ClaimedProgramBatch::~ClaimedProgramBatch() {
+    if (!Kept && !Path.empty()) DosDelete(Path);
 }
 
 IconAppender::IconAppender() {
@@ -284,7 +296,9 @@ int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEn
         int part = 1, column = 0, rowTop = Top;
         bool pageOpen = false;
         for (const DesktopEntry* e : members) {
-            std::string batch = FreeProgramBatchPath();
+            ClaimedProgramBatch claim;
+            claim.Path = ClaimProgramBatchPath();
+            const std::string& batch = claim.Path;
             ProgramFields fields;
             if (!FieldsOfProgram(*e, env, batch, fields)) continue;
             for (;;) {
@@ -329,6 +343,7 @@ int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEn
                 if (!fields.BatchLine.empty()) {
                     std::string text = ProgramBatchText(fields, !e->Terminal);
                     DosReplaceFile(batch, text.data(), text.size());
+                    claim.Kept = true;
                 }
                 break;
             }
@@ -457,7 +472,9 @@ bool FillFromInstalledProgram(MenuItem& item, std::string& batchWritten) {
     const int chosen = ChooseFromList(programs);
     if (chosen < 0 || chosen >= static_cast<int>(programs.size())) return false;
     const DesktopEntry& program = programs[static_cast<std::size_t>(chosen)];
-    const std::string batch = FreeProgramBatchPath();
+    ClaimedProgramBatch claim;
+    claim.Path = ClaimProgramBatchPath();
+    const std::string& batch = claim.Path;
     ProgramFields fields;
     if (!FieldsOfProgram(program, env, batch, fields)) {
         ShowMessage("The command of that program cannot be used here.");
@@ -471,6 +488,7 @@ bool FillFromInstalledProgram(MenuItem& item, std::string& batchWritten) {
             ShowFileError(static_cast<std::int16_t>(rc), true);
             return false;
         }
+        claim.Kept = true;
         batchWritten = batch;
     }
     SetMouseCursor(BusyCursor);

@@ -42,8 +42,20 @@ std::string ProgramBatchText(const ProgramFields& fields, bool directRun);
 // icon file holds it (older files hold fewer), else 0.
 std::int16_t StockIconOf(const DesktopEntry& entry);
 
-// The first free name ZKRUNnnn.BAT in the program directory, as a DOS path; "" when none is free.
-std::string FreeProgramBatchPath();
+// Takes the first free name ZKRUNnnn.BAT in the program directory: the file is created, empty and
+// exclusively, so that another menu building items at the same moment can never take the same
+// number (it goes on to the next). Its DOS path; "" when none is free or none can be made.
+std::string ClaimProgramBatchPath();
+
+// A claimed batch name, given up again (its empty file deleted) unless Kept is set.
+struct ClaimedProgramBatch {
+    std::string Path;
+    bool Kept = false;
+    ClaimedProgramBatch() = default;
+    ClaimedProgramBatch(const ClaimedProgramBatch&) = delete;
+    ClaimedProgramBatch& operator=(const ClaimedProgramBatch&) = delete;
+    ~ClaimedProgramBatch();
+};
 
 // Appends icons to the icon files: the colour record to ZK_COLOR.DEF and the mono one to
 // ZK_MONO.DEF under the same record number, whichever of the two is the open icon file (a

@@ -112,7 +112,23 @@ bool FileExists(std::string_view name) {
 
 PathString GetMenuDirectory() {
     PathString zk(DosGetEnv("ZK"));
-    return zk.empty() ? ProgramDirectory : zk;
+    return zk.empty() ? ProgramDirectory : FullPathFromProgramDirectory(zk.View());
+}
+
+PathString FullPathFromProgramDirectory(std::string_view name) {
+    if (name.empty() || name[0] == '/' || name[0] == '~') return PathString(name);
+    const bool drive = name.size() >= 2 && name[1] == ':';
+    if (drive && name.size() >= 3 && name[2] == '\\') return PathString(name);
+    if (drive) {
+        PathString current;
+        if (DosGetCurDir(name[0], current) != DosOk) return PathString(name);
+        return name.size() == 2 ? current : JoinPath(current.View(), name.substr(2));
+    }
+    if (name[0] == '\\') {
+        if (ProgramDirectory.size() < 2 || ProgramDirectory[1] != ':') return PathString(name);
+        return PathString(std::string(ProgramDirectory.View().substr(0, 2)) + std::string(name));
+    }
+    return JoinPath(ProgramDirectory.View(), name);
 }
 
 void ListDrives(PString<26>& drives) {

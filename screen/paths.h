@@ -49,9 +49,16 @@ void SplitPath(std::string_view path, PathString& directory, PathString& name);
 PathString ForceExtension(std::string_view path, std::string_view extension);
 // True when the name is not empty and the file opens for reading.
 bool FileExists(std::string_view name);
-// The directory of ZK.INF and ZK_APP.BAT: the ZK environment value, or ProgramDirectory when it
-// is empty or unset.
+// The directory of ZK.INF and ZK_APP.BAT: the ZK environment value (a relative one counted from
+// ProgramDirectory, as FullPathFromProgramDirectory does), or ProgramDirectory when it is empty
+// or unset.
 PathString GetMenuDirectory();
+// A file name as the full path it names from the program directory: a relative name is joined
+// to ProgramDirectory, a root-based one (\X) gets its drive, one with a drive only ("D:X") that
+// drive's current directory; a full path, a host path ("/...", "~...") and "" stay as they are.
+// So a name the menu reads and writes keeps naming the same file whatever directory a dialog
+// made current since.
+PathString FullPathFromProgramDirectory(std::string_view name);
 // The letters of the drives that exist, in order: A and B from the equipment word's floppy
 // count, then every drive from C to Z that can be selected. Current drive and directory stay.
 void ListDrives(PString<26>& drives);

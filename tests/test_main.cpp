@@ -7,7 +7,7 @@
 //   its own pseudo-terminal);
 // - the menu's own environment variables of the user's session are dropped.
 // The folder is removed at the end, unless ZK_TEST_KEEP (or ZK_E2E_KEEP) is set: then its name is
-// printed.
+// printed. Under CI=true a skipped test fails, unless it skipped for good (test_scratch.h).
 #include "test_scratch.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +108,25 @@ std::string MakeScratch() {
     return root;
 }
 
+// A skip on a person's machine says what is missing there; under CI, where everything is
+// installed and built, the same skip would let a test go quiet, so it fails instead.
+class SkipsFailUnderCi : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { zk_test::SkippedForGood() = false; }
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        const ::testing::TestResult& result = *info.result();
+        if (!result.Skipped() || zk_test::SkippedForGood()) return;
+        std::string why;
+        for (int i = 0; i < result.total_part_count(); ++i)
+            if (result.GetTestPartResult(i).skipped()) why = result.GetTestPartResult(i).message();
+        ADD_FAILURE() << "skipped under CI=true, where nothing may be missing: " << why;
+    }
+};
+
+bool UnderCi() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::strcmp(ci, "true") == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +134,7 @@ int main(int argc, char** argv) {
     LeaveTheTerminal();
     const std::string scratch = MakeScratch();
     ::testing::InitGoogleTest(&argc, argv);
+    if (UnderCi()) ::testing::UnitTest::GetInstance()->listeners().Append(new SkipsFailUnderCi);
     const int result = RUN_ALL_TESTS();
     if (chdir("/") != 0) return result;
     if (std::getenv("ZK_TEST_KEEP") != nullptr || std::getenv("ZK_E2E_KEEP") != nullptr) {

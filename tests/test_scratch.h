@@ -32,4 +32,14 @@ inline std::string ShotPath(const std::string& name) {
     return std::string(dir && *dir ? dir : TempRoot()) + "/" + name + ".png";
 }
 
+// Under CI=true a skipped test fails (see test_main.cpp): there every tool, fixture and built
+// file a test needs is meant to be present. A test that the machine itself rules out (running as
+// root, where no file can be made unreadable) calls SkipForGood() before GTEST_SKIP, and stays
+// skipped.
+inline bool& SkippedForGood() {
+    static bool skipped = false;
+    return skipped;
+}
+inline void SkipForGood() { SkippedForGood() = true; }
+
 }  // namespace zk_test

@@ -24,6 +24,9 @@ targets=(
   "autoexec/fuzz_autoexec      4096 source:data/menu"
   "console/fuzz_console        4096"
   "batch/fuzz_batch            8192 source:data/menu"
+  "desktop/fuzz_desktop_entry 16384 stage:iconara.desktop"
+  "desktop/fuzz_icon_theme    16384"
+  "desktop/fuzz_picture       70000"
 )
 
 scratch=$(mktemp -d)

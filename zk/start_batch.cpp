@@ -1,5 +1,6 @@
 #include "zk/start_batch.h"
 
+#include "platform/common/host_instance.h"
 #include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
 #include "zk/terminal_window.h"
@@ -36,12 +37,65 @@ int RunMenuProgram(const MenuCycleOptions& options, const std::vector<std::strin
     run.Argv.push_back(options.ProgramDirectory + "/" + options.MenuProgram);
     run.Argv.insert(run.Argv.end(), args.begin(), args.end());
     run.Directory = options.ProgramDirectory;
-    return RunHostProcess(run);
+    // It watches for raise requests once it runs; until then they must not end it.
+    run.RaiseRequestsIgnored = true;
+    int pid = StartHostProcess(run);
+    if (pid < 0) return 127;
+    SetRaiseTarget(pid);
+    const int result = WaitHostProcess(pid);
+    SetRaiseTarget(0);
+    return result;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string MenuLockPath(const MenuCycleOptions& options) {
+    return DirectoryOf(AppBatchHostPath(options)) + "/ZK.LCK";
+}
+
+namespace {
+
+// The one menu cycle of a menu directory: true when this process may run it. A second start asks
+// the running menu to come to the front instead and says so.
+bool ClaimMenuDirectory(const MenuCycleOptions& options, MenuLock& lock) {
+    const std::string path = MenuLockPath(options);
+    int holder = 0;
+    switch (ClaimMenuLock(path, lock, holder)) {
+    case MenuClaim::Claimed:
+        PassOnRaiseRequests();
+        return true;
+    case MenuClaim::Failed:
+        // A menu directory where not even the lock can be written: the menu itself says what it
+        // cannot write; nothing else could be running there and writing.
+        return true;
+    case MenuClaim::Running:
+        break;
+    }
+    const std::string dir = DirectoryOf(path);
+    if (SendRaiseRequest(holder))
+        std::cerr << "zk: the menu of " << dir << " is already running; it has been asked to come to the front" << std::endl;
+    else
+        std::cerr << "zk: the menu of " << dir << " is already running" << std::endl;
+    return false;
 }
 
 }  // namespace
 
 int RunMenuCycle(const MenuCycleOptions& options, std::vector<std::string> args, BatchContext& ctx) {
+    MenuLock lock;
+    if (!ClaimMenuDirectory(options, lock)) return 0;
+    const int result = RunClaimedMenuCycle(options, std::move(args), ctx);
+    ReleaseMenuLock(lock);
+    return result;
+}
+
+int RunClaimedMenuCycle(const MenuCycleOptions& options, std::vector<std::string> args, BatchContext& ctx) {
     bool first = true;
     for (;;) {
         std::string batch = AppBatchHostPath(options);

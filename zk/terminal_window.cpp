@@ -287,7 +287,21 @@ std::string DesktopEntry(const std::string& programDirectory) {
            "Exec=" + EntryValue(ExecArgument(programDirectory + "/zk")) + "\n"
            "Path=" + EntryValue(programDirectory) + "\n"
            "Terminal=false\n"
-           "Categories=Utility;\n";
+           "Categories=Utility;\n"
+           "StartupWMClass=iconara\n";
+}
+
+std::string InstalledDesktopEntry(const std::string& startCommand) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Iconara\n"
+           "GenericName=Program launcher\n"
+           "Comment=Start programs from pages of icons\n"
+           "Exec=" + EntryValue(ExecArgument(startCommand)) + "\n"
+           "Icon=iconara\n"
+           "Terminal=false\n"
+           "Categories=Utility;\n"
+           "StartupWMClass=iconara\n";
 }
 
 std::string LaunchReportPath(const std::string& batch) {

@@ -40,6 +40,9 @@ int RunTerminalBatch(const std::string& batch, const std::string& resultFile, co
 // A desktop entry (freedesktop.org .desktop file) that starts the menu with the start batch in
 // the given directory, with no terminal (so launches open their own terminal window).
 std::string DesktopEntry(const std::string& programDirectory);
+// The same for an installed menu, started by its start command (a full path); the icon is the
+// installed theme icon "iconara".
+std::string InstalledDesktopEntry(const std::string& startCommand);
 
 // The launch report: the error lines of the last launch batch, in a file beside it
 // (ZK_APP.ERR), which the menu shows in a message box when it comes back and then removes.

@@ -104,6 +104,14 @@ bool HostPathKind(const std::string& path, HostEntryKind& kind, unsigned* permis
     return true;
 }
 
+bool HostPathId(const std::string& path, HostFileId& id) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return false;
+    id.Device = static_cast<unsigned long long>(st.st_dev);
+    id.Inode = static_cast<unsigned long long>(st.st_ino);
+    return true;
+}
+
 std::string HostRealPath(const std::string& path) {
     char* real = realpath(path.c_str(), nullptr);
     if (!real) return "";
@@ -146,4 +154,25 @@ std::string MakeHostScratchFolder(const std::string& prefix) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
     return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+HostLink PlaceHostLink(const std::string& target, const std::string& link) {
+    struct stat st{};
+    if (lstat(link.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) return HostLink::InTheWay;
+        std::string old(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        const ssize_t n = readlink(link.c_str(), old.data(), old.size());
+        if (n >= 0 && static_cast<std::size_t>(n) < old.size() && old.substr(0, static_cast<std::size_t>(n)) == target)
+            return HostLink::Kept;
+        // Made beside it and renamed over it, so that the name is never missing.
+        const std::string scratch = link + ".new-link";
+        unlink(scratch.c_str());
+        if (symlink(target.c_str(), scratch.c_str()) != 0) return HostLink::Failed;
+        if (rename(scratch.c_str(), link.c_str()) != 0) {
+            unlink(scratch.c_str());
+            return HostLink::Failed;
+        }
+        return HostLink::Placed;
+    }
+    return symlink(target.c_str(), link.c_str()) == 0 ? HostLink::Placed : HostLink::Failed;
 }

@@ -42,6 +42,16 @@ bool ListHostFolder(const std::string& path, std::vector<HostDirEntry>& entries)
 // asked for; false when nothing does.
 bool HostPathKind(const std::string& path, HostEntryKind& kind, unsigned* permissions = nullptr);
 
+// Which file or folder stands at a path (links followed): the device and the inode, the same for
+// every path that reaches it.
+struct HostFileId {
+    unsigned long long Device = 0, Inode = 0;
+    bool operator<(const HostFileId& o) const { return Device != o.Device ? Device < o.Device : Inode < o.Inode; }
+    bool operator==(const HostFileId& o) const { return Device == o.Device && Inode == o.Inode; }
+};
+// False when nothing stands there.
+bool HostPathId(const std::string& path, HostFileId& id);
+
 // The absolute form of a path that exists, its links and "." and ".." parts resolved; "" when
 // nothing stands there.
 std::string HostRealPath(const std::string& path);
@@ -67,3 +77,13 @@ bool RemoveHostTree(const std::string& path);
 // Makes a new folder of this process's own (mode 0700) under $TMPDIR, else /tmp, whose name
 // starts with the prefix; its path, or "" when it cannot be made.
 std::string MakeHostScratchFolder(const std::string& prefix);
+
+enum class HostLink {
+    Placed,     // the link now points at the target (made, or an old link replaced)
+    Kept,       // the link pointed at the target already
+    InTheWay,   // a file or folder (not a link) stands there; left as it is
+    Failed,
+};
+// Makes the path a symbolic link to the target, replacing a link that points elsewhere (or
+// nowhere); never replaces anything but a link.
+HostLink PlaceHostLink(const std::string& target, const std::string& link);

@@ -7,12 +7,19 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 // In the child: the working directory and input as asked, then the program. Never returns.
 [[noreturn]] void ExecChild(const HostRun& run, std::vector<char*>& argv) {
+    // No signal blocked, and the menu's raise request as asked: whatever the caller set up for
+    // itself (the menu program blocks it for its watching thread) is not the child's.
+    signal(SIGUSR1, run.RaiseRequestsIgnored ? SIG_IGN : SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (run.StdinFromNull) {
         int null = open("/dev/null", O_RDONLY);
         if (null >= 0) {
@@ -98,9 +105,33 @@ bool HostProcessEnded(int& pid, int& result) {
     return true;
 }
 
+int WaitHostProcess(int& pid) {
+    if (pid <= 0) return 127;
+    int status = 0;
+    pid_t got;
+    while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
+    const int result = got == pid ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) : 127;
+    pid = -1;
+    return result;
+}
+
 void StopHostProcess(int& pid) {
     if (pid <= 0) return;
+    // Asked to end first; one that ignores the request is ended for good after a grace period,
+    // so that stopping a program never waits for as long as it chooses to run.
+    constexpr int GraceSteps = 100;  // 2 seconds in steps of 20 ms
     kill(pid, SIGTERM);
+    for (int step = 0; step < GraceSteps; ++step) {
+        pid_t got;
+        while ((got = waitpid(pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {}
+        if (got != 0) {  // ended and reaped, or not ours to wait for
+            pid = -1;
+            return;
+        }
+        struct timespec pause{0, 20 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    kill(pid, SIGKILL);
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
     pid = -1;
 }
@@ -116,4 +147,11 @@ std::string HostProgramPath() {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+void HoldHostTermination(bool hold) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&set, sig);
+    sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }

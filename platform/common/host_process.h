@@ -15,6 +15,9 @@ struct HostRun {
     bool StdinFromNull = false;      // the child reads /dev/null instead of the caller's input
     bool IgnoreInterrupts = false;   // the caller ignores SIGINT and SIGQUIT while it waits
     bool Detached = false;           // not waited for; the result is 0 once the child is forked
+    // The child starts with the menu's raise requests (host_instance.h) ignored, until it watches
+    // for them itself; every other child starts with them as the host sets them up by default.
+    bool RaiseRequestsIgnored = false;
 };
 
 // Runs a program as described. The caller's stdout is flushed first, so that what it printed
@@ -27,7 +30,10 @@ int StartHostProcess(const HostRun& run);
 // True when the started program has ended (pid becomes -1 and result its result, as
 // RunHostProcess gives it); false while it runs.
 bool HostProcessEnded(int& pid, int& result);
-// Ends a started program that still runs and waits for it; pid becomes -1.
+// Waits for a started program to end; its result as RunHostProcess gives it, pid becomes -1.
+int WaitHostProcess(int& pid);
+// Ends a started program that still runs and waits for it: SIGTERM, then SIGKILL when it is
+// still there 2 seconds later; pid becomes -1.
 void StopHostProcess(int& pid);
 
 // The run of a command line by /bin/sh -c.
@@ -35,3 +41,7 @@ HostRun HostShellRun(const std::string& command, const std::string& directory);
 
 // The host path of the running program's own file; "" when the host does not tell.
 std::string HostProgramPath();
+
+// While held, the signals that end a program (SIGHUP, SIGINT, SIGQUIT, SIGTERM) wait, and come
+// when it is released: for a few steps that must not be cut in two.
+void HoldHostTermination(bool hold);

@@ -9,6 +9,7 @@
 #include "platform/display/compose.h"
 #include "platform/display/keymap.h"
 #include "platform/display/speaker.h"
+#include "platform/display/window_identity.h"
 #include "platform/display/window_state.h"
 #include "platform/mouse/mouse.h"
 
@@ -348,7 +349,9 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
     IgnoreLeaksWhileWindowed(true);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal still ends the program
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    BeginWindowClass();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        EndWindowClass();
         IgnoreLeaksWhileWindowed(false);
         return false;
     }
@@ -372,6 +375,8 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
         h = saved.Height;
     }
     d.Window = SDL_CreateWindow("Iconara", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    EndWindowClass();
+    SetAppWindowIcon(d.Window);
     if (d.Window) {
         d.Renderer = SDL_CreateRenderer(d.Window, -1, SDL_RENDERER_ACCELERATED);
         if (!d.Renderer) d.Renderer = SDL_CreateRenderer(d.Window, -1, SDL_RENDERER_SOFTWARE);
@@ -383,6 +388,7 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);  // our own pointer is drawn instead over the window
+    AllowRaiseEvents(true);
     SDL_StopTextInput();
     d.Fullscreen = false;
     d.Windowed = SDL_Rect{0, 0, 0, 0};
@@ -463,6 +469,7 @@ void DisplayClose() {
     MouseDriverSetPresent(false);
     if (!d.Headless) {
         KeepWindowPlacement(d);
+        AllowRaiseEvents(false);
         CloseWindow(d);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         IgnoreLeaksWhileWindowed(false);
@@ -501,6 +508,7 @@ void DisplayPump(int waitMs) {
     // One mouse event a pass: the program takes each from the mailbox before the next comes.
     const bool delivered = MouseDriverDeliverQueued();
     FollowProgramMoves(d);
+    RaiseWindowIfAsked(d.Window);
     const bool due = waitMs > 0 || SDL_GetTicks() - d.LastPresentTicks >= FrameIntervalMs;
     if (due && FrameChanged(d)) PresentNow(d);
     if (handled > 0 || delivered || waitMs <= 0) return;
@@ -509,6 +517,7 @@ void DisplayPump(int waitMs) {
         while (SDL_PollEvent(&e)) HandleEvent(d, e);
         MouseDriverDeliverQueued();
         FollowProgramMoves(d);
+        RaiseWindowIfAsked(d.Window);
         if (FrameChanged(d)) PresentNow(d);
     }
 }

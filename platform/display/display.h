@@ -19,6 +19,10 @@ void DisplayPresent();
 // Handles pending host events; when none is pending, waits up to waitMs for one (never spins).
 void DisplayPump(int waitMs);
 
+// A second start of the same menu asks for its window to come to the front. Safe to call from
+// any thread at any time; the window comes up the next time events are handled.
+void DisplayRequestRaise();
+
 // The user asked to close the window; the program answers it like its Exit command.
 bool DisplayCloseRequested();
 void DisplayClearCloseRequest();

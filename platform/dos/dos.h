@@ -21,6 +21,7 @@ enum DosResult : int {
     DosInvalidDrive = 15,
     DosNotSameDevice = 17,
     DosNoMoreFiles = 18,
+    DosFileAlreadyExists = 80,  // a file that must be new is there already (create new, 5Bh)
     DosReadError = 100,      // read past the end of a file, or a failed read
     DosWriteError = 101,     // disk full or a failed write
     DosFileNotOpen = 103,
@@ -78,6 +79,10 @@ using DosHandle = int;                   // -1: none
 enum class DosOpenMode { Read, Write, ReadWrite };
 int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out);
 int DosCreate(std::string_view path, DosHandle& out);  // creates or truncates, read/write
+// Creates a file that must not exist yet, read/write, in one step with the host (O_EXCL), so that
+// of two programs creating the same name at once only one gets it; DosFileAlreadyExists for the
+// other, and for any entry already there (a link, even a broken one, included).
+int DosCreateNew(std::string_view path, DosHandle& out);
 int DosRead(DosHandle h, void* buffer, std::size_t count, std::size_t& got);  // got < count at end
 int DosWrite(DosHandle h, const void* buffer, std::size_t count);  // short write: DosWriteError
 // Reads from a position without moving the handle's own position; got < count at the end.
@@ -182,6 +187,27 @@ void ClearDosFaults();
 // permission bits; a symbolic link in its place is replaced itself, never written through. An
 // existing read-only file (no owner write bit) or a directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
 int DosCreateHostName(std::string_view name, DosHandle& out);
+// How a name given to DosCreateHostName finds an existing file: the DOS way (the same host name,
+// else one differing only in case, else the file whose 8.3 alias it is), or only an entry of
+// exactly that host name (a Linux program's extraction: LONGNA~1.TXT makes a file of that name
+// and never reaches another file through its alias).
+enum class HostNameLookup { DosMeaning, Exact };
+int DosCreateHostName(std::string_view name, DosHandle& out, HostNameLookup lookup);
+// As DosCreateHostName, in a host folder given by its path instead of the DOS current
+// directory (for an extraction whose folders are deeper than a DOS path reaches). The name is
+// one host name component (at most 255 bytes).
+int DosCreateHostNameIn(const std::string& hostDir, std::string_view name, DosHandle& out, HostNameLookup lookup);
+// True when the handle (of DosCreateHostName) replaces a file already there once it is placed.
+bool DosReplacesFile(DosHandle h);
+// A file of DosCreateHostName closed complete but, when it replaces another, not yet in that
+// file's place: the old file stays until DosPlaceStaged (DosDropStaged removes the new one).
+// For a new name the file is already where it belongs and both calls do nothing.
+struct DosStagedFile {
+    std::string Scratch, Final;  // both empty for a new name
+};
+int DosCloseStaged(DosHandle h, DosStagedFile& staged);
+int DosPlaceStaged(const DosStagedFile& staged);
+void DosDropStaged(const DosStagedFile& staged);
 // Sets the host permission bits (read, write, execute of owner, group and others) of a file
 // open for writing.
 int DosSetHostMode(DosHandle h, unsigned mode);

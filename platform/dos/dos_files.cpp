@@ -149,6 +149,23 @@ int DosCreate(std::string_view path, DosHandle& out) {
     return AddHandle(fd, true, true, std::move(host), out);
 }
 
+int DosCreateNew(std::string_view path, DosHandle& out) {
+    out = -1;
+    std::string host;
+    bool exists = false;
+    int rc = ResolveEntry(path, host, exists);
+    if (rc != DosOk) return rc;
+    if (WritesRefused()) return DosAccessDenied;
+    if (exists) return DosFileAlreadyExists;
+    int fd = -1;
+    rc = OpenRegular(host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd);
+    if (rc != DosOk) {
+        if (errno == EEXIST) return DosFileAlreadyExists;
+        return rc == DosFileNotFound ? DosPathNotFound : rc;
+    }
+    return AddHandle(fd, true, true, std::move(host), out);
+}
+
 namespace {
 
 // Reads until count bytes or the end of the file: from the handle's position (which moves on)
@@ -285,6 +302,39 @@ int DosDiscard(DosHandle h) {
                                                        : ErrnoResult(errno);
     DosClose(h);
     return rc;
+}
+
+bool DosReplacesFile(DosHandle h) {
+    OpenFile* f = FileOf(h);
+    return f && !f->PlaceAt.empty();
+}
+
+int DosCloseStaged(DosHandle h, DosStagedFile& staged) {
+    staged = DosStagedFile{};
+    OpenFile* f = FileOf(h);
+    if (!f) return DosInvalidHandle;
+    if (f->PlaceAt.empty()) return DosCloseOrDiscard(h);
+    staged.Scratch = f->HostPath;
+    staged.Final = f->PlaceAt;
+    f->PlaceAt.clear();  // closed as a plain file: it stays where it was written
+    int rc = DosClose(h);
+    if (rc != DosOk) {
+        unlink(staged.Scratch.c_str());
+        staged = DosStagedFile{};
+    }
+    return rc;
+}
+
+int DosPlaceStaged(const DosStagedFile& staged) {
+    if (staged.Scratch.empty()) return DosOk;
+    if (rename(staged.Scratch.c_str(), staged.Final.c_str()) == 0) return DosOk;
+    int rc = ErrnoResult(errno);
+    unlink(staged.Scratch.c_str());
+    return rc;
+}
+
+void DosDropStaged(const DosStagedFile& staged) {
+    if (!staged.Scratch.empty()) unlink(staged.Scratch.c_str());
 }
 
 int DosCloseOrDiscard(DosHandle h) {

@@ -45,6 +45,17 @@ int CreateResult(int err) {
 }  // namespace
 
 int DosCreateHostName(std::string_view name, DosHandle& out) {
+    return DosCreateHostName(name, out, HostNameLookup::DosMeaning);
+}
+
+namespace {
+
+int CreateIn(const std::string& hostDir, struct stat& dirStat, std::string_view name, DosHandle& out,
+             HostNameLookup lookup);
+
+}  // namespace
+
+int DosCreateHostName(std::string_view name, DosHandle& out, HostNameLookup lookup) {
     out = -1;
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
         name.find('\\') != std::string_view::npos || name.find(':') != std::string_view::npos ||
@@ -54,12 +65,33 @@ int DosCreateHostName(std::string_view name, DosHandle& out) {
     struct stat dirStat{};
     int rc = dosimpl::CurrentHostDir(hostDir, dirStat);
     if (rc != DosOk) return rc;
+    return CreateIn(hostDir, dirStat, name, out, lookup);
+}
+
+int DosCreateHostNameIn(const std::string& hostDir, std::string_view name, DosHandle& out, HostNameLookup lookup) {
+    out = -1;
+    if (name.empty() || name == "." || name == ".." || name.size() > 255 || name.find('/') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
+        return DosPathNotFound;
+    struct stat dirStat{};
+    if (stat(hostDir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return DosPathNotFound;
+    return CreateIn(hostDir, dirStat, name, out, lookup);
+}
+
+namespace {
+
+int CreateIn(const std::string& hostDir, struct stat& dirStat, std::string_view name, DosHandle& out,
+             HostNameLookup lookup) {
+    int rc = DosOk;
     if (dosimpl::WritesRefused()) return DosAccessDenied;
 
-    // The entry this name means: the same host name, else one that differs only in case, else the
-    // file whose alias it is (so a file named like another's alias reaches that file).
+    // The entry this name means the DOS way: the same host name, else one that differs only in
+    // case, else the file whose alias it is (so a file named like another's alias reaches that
+    // file). Taken exactly, it is only the entry of that host name.
     std::string target(name);
-    if (dosimpl::DirNames* names = dosimpl::DirectoryNames(hostDir, &dirStat)) {
+    dosimpl::DirNames* names =
+        lookup == HostNameLookup::DosMeaning ? dosimpl::DirectoryNames(hostDir, &dirStat) : nullptr;
+    if (names) {
         const dosimpl::DirEntry* e = names->HostNoCase(name);
         std::string up = dosimpl::UpperAscii(name);
         if (!e && IsValid83Name(up)) e = names->Dos(up);
@@ -100,6 +132,8 @@ int DosCreateHostName(std::string_view name, DosHandle& out) {
     if (rc != DosOk) unlink(scratch.c_str());
     return rc;
 }
+
+}  // namespace
 
 unsigned DosNewFileHostMode() {
     // The mask can only be read by setting it; it is put back at once.

@@ -90,13 +90,17 @@ std::string FixtureDir(const std::string& name) {
 
 Bytes ZipBuilder::Build() const {
     Bytes out, central;
+    std::vector<std::uint32_t> offsets;
     for (const ZipItem& e : Entries) {
         std::uint32_t crc = e.Crc >= 0 ? static_cast<std::uint32_t>(e.Crc) : Crc32Of(e.Data.data(), e.Data.size());
         std::uint32_t usize = e.UncompressedSize >= 0 ? static_cast<std::uint32_t>(e.UncompressedSize)
                                                       : static_cast<std::uint32_t>(e.Data.size());
         std::uint32_t csize = e.CompressedSize >= 0 ? static_cast<std::uint32_t>(e.CompressedSize)
                                                     : static_cast<std::uint32_t>(e.Data.size());
-        std::uint32_t offset = static_cast<std::uint32_t>(out.size());
+        std::uint32_t offset = e.PointsAt >= 0 ? offsets.at(static_cast<std::size_t>(e.PointsAt))
+                                               : static_cast<std::uint32_t>(out.size());
+        offsets.push_back(offset);
+        if (e.PointsAt < 0) {
         PutBytes(out, "PK\x03\x04", 4);
         Put16(out, e.VersionNeeded); Put16(out, e.Flags); Put16(out, e.Method);
         Put16(out, e.ModTime); Put16(out, e.ModDate); Put32(out, crc);
@@ -105,6 +109,7 @@ Bytes ZipBuilder::Build() const {
         PutBytes(out, e.Name.data(), e.Name.size());
         PutBytes(out, e.LocalExtra.data(), e.LocalExtra.size());
         PutBytes(out, e.Data.data(), e.Data.size());
+        }
 
         PutBytes(central, "PK\x01\x02", 4);
         Put16(central, e.VersionMadeBy); Put16(central, e.VersionNeeded); Put16(central, e.Flags);

@@ -36,6 +36,7 @@ struct ZipItem {
     std::int64_t UncompressedSize = -1;  // -1: the size of Data
     std::int64_t CompressedSize = -1;    // -1: the size of Data
     Bytes LocalExtra, CentralExtra;
+    int PointsAt = -1;   // >= 0: no data of its own; its central header points at that entry's
 };
 
 struct ZipBuilder {

@@ -2,6 +2,7 @@
 // and messages for a damaged archive.
 #include "test_scratch.h"
 #include "archive_test_support.h"
+#include "archive/crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -222,9 +223,9 @@ TEST_F(ZkzipWithZip, EncryptedEntriesNeedTheRightPassword) {
 // destination is replaced, never written through.
 TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
     ZipBuilder z;
-    const std::string longName = "in/" + std::string(70, 'L') + ".txt";
+    const std::string longName = "in/" + std::string(252, 'L') + ".txt";   // 256 bytes: more than a host name holds
     for (std::string name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt", "in/link.txt", "in/ok.txt",
-                             "", "in/a?b.txt", longName.c_str()}) {
+                             "", "in/a\tb.txt", longName.c_str()}) {
         ZipItem e;
         e.Name = name;
         e.Data = {'n', 'e', 'w'};
@@ -240,7 +241,7 @@ TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
     EXPECT_EQ(t.Exit, 1);
     ToolRun x = RunTool("x -o -d " + Work + "/dest " + Work + "/evil.zip </dev/null");
     EXPECT_EQ(x.Exit, 1);
-    for (std::string name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt", "in/a?b.txt", longName.c_str()}) {
+    for (std::string name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt", "in/a^Ib.txt", longName.c_str()}) {
         EXPECT_NE(t.Err.find(name + ": skipped"), std::string::npos) << t.Err;
         EXPECT_NE(x.Err.find(name + ": skipped"), std::string::npos) << x.Err;
     }
@@ -371,6 +372,251 @@ TEST_F(ZkzipWithZip, MethodsByName) {
     ToolRun bad = RunTool("a -m squash " + arc + " " + Work + "/src/big.txt");
     EXPECT_EQ(bad.Exit, 10);
     EXPECT_NE(bad.Err.find("shrink"), std::string::npos) << bad.Err;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- nothing a user made is lost, nothing hostile gets through ----
+
+class ZkzipSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(std::string(ZK_BIN_DIR) + "/zkzip")) GTEST_SKIP() << "zkzip is not built in " ZK_BIN_DIR;
+        Work = zk_test::MakeTempDir("zkzip-safety-");
+    }
+    void TearDown() override {
+        if (!Work.empty()) fs::remove_all(Work);
+    }
+    std::string Write(const std::string& name, const Bytes& data) {
+        EXPECT_TRUE(WriteHostFile(Work + "/" + name, data));
+        return Work + "/" + name;
+    }
+    std::string Get(const std::string& rel) {
+        Bytes b;
+        if (!ReadHostFile(Work + "/" + rel, b)) return "<missing>";
+        return std::string(b.begin(), b.end());
+    }
+    static bool Have(const char* tool) {
+        return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    std::string Work;
+};
+
+// An entry whose CRC-32 does not match never takes an existing file's place, with -o or after a
+// "yes"; a name that was not there keeps the damaged data, as unzip keeps it.
+TEST_F(ZkzipSafety, ADamagedEntryNeverReplacesAFile) {
+    ZipBuilder z;
+    for (const char* name : {"good.txt", "bad.txt"}) {
+        ZipItem e;
+        e.Name = name;
+        e.Data = Bytes{'n', 'e', 'w', ' ', 'd', 'a', 't', 'a'};
+        z.Entries.push_back(e);
+    }
+    z.Entries[1].Crc = 0x12345678;
+    const std::string arc = Write("flip.zip", z.Build());
+    fs::create_directories(Work + "/old");
+    ASSERT_TRUE(WriteHostFile(Work + "/old/bad.txt", Bytes{'m', 'i', 'n', 'e'}));
+    ASSERT_TRUE(WriteHostFile(Work + "/old/good.txt", Bytes{'m', 'i', 'n', 'e'}));
+    ToolRun over = RunTool("x -o -d " + Work + "/old " + arc);
+    EXPECT_EQ(over.Exit, 2) << over.Err;
+    EXPECT_NE(over.Err.find("bad.txt: bad CRC-32"), std::string::npos) << over.Err;
+    EXPECT_EQ(Get("old/bad.txt"), "mine");
+    EXPECT_EQ(Get("old/good.txt"), "new data");
+    for (const auto& e : fs::directory_iterator(Work + "/old"))
+        EXPECT_NE(e.path().filename().string().rfind(".zk-", 0), 0u) << e.path();
+
+    ToolRun fresh = RunTool("x -d " + Work + "/new " + arc);
+    EXPECT_EQ(fresh.Exit, 2) << fresh.Err;
+    EXPECT_EQ(Get("new/bad.txt"), "new data");
+    if (Have("unzip")) {
+        int rc = std::system(("unzip -qq -d " + Work + "/unzip " + arc + " >/dev/null 2>&1 </dev/null").c_str());
+        EXPECT_EQ(WEXITSTATUS(rc), 2);
+        EXPECT_EQ(Get("unzip/bad.txt"), Get("new/bad.txt"));
+    }
+}
+
+// A small archive whose 300 central entries all point at one local entry (the overlap kind of
+// ZIP bomb) is refused whole before anything is written, as unzip refuses it; so is one whose
+// entries start inside another's data.
+TEST_F(ZkzipSafety, OverlappingEntriesAreRefused) {
+    ZipBuilder bomb;
+    ZipItem first;
+    first.Name = "f0";
+    first.Data = Bytes(1000, 'z');
+    bomb.Entries.push_back(first);
+    for (int i = 1; i < 300; ++i) {
+        ZipItem e = first;
+        e.Name = "f" + std::to_string(i);
+        e.PointsAt = 0;
+        bomb.Entries.push_back(e);
+    }
+    const std::string arc = Write("bomb.zip", bomb.Build());
+    // The second entry's data lies inside the first's (stored: the first "holds" the second).
+    ZipBuilder inner;
+    ZipItem outer, in;
+    in.Name = "in";
+    in.Data = Bytes(100, 'i');
+    outer.Name = "outer";
+    outer.Data = {};
+    inner.Entries = {outer, in};
+    Bytes quoted = inner.Build();
+    // Make the first entry's data run over the second one's local header and data.
+    const std::uint32_t span = 30 + 2 + 100;
+    for (std::size_t at : {std::size_t{18}, std::size_t{22}}) {  // local sizes of "outer"
+        quoted[at] = span & 0xFF;
+        quoted[at + 1] = span >> 8;
+    }
+    std::size_t cd = 0;
+    for (std::size_t i = 0; i + 4 <= quoted.size(); ++i)
+        if (quoted[i] == 'P' && quoted[i + 1] == 'K' && quoted[i + 2] == 1 && quoted[i + 3] == 2) { cd = i; break; }
+    for (std::size_t at : {cd + 20, cd + 24}) {
+        quoted[at] = span & 0xFF;
+        quoted[at + 1] = span >> 8;
+    }
+    const std::string arc2 = Write("quoted.zip", quoted);
+    for (const std::string& a : {arc, arc2}) {
+        SCOPED_TRACE(a);
+        for (const std::string& args : {"x -o -d " + Work + "/out " + a, "t " + a}) {
+            ToolRun r = RunTool(args);
+            EXPECT_EQ(r.Exit, 2) << r.Err;
+            EXPECT_NE(r.Err.find("entries overlap"), std::string::npos) << r.Err;
+        }
+        EXPECT_FALSE(fs::exists(Work + "/out/f0"));
+        EXPECT_FALSE(fs::exists(Work + "/out/outer"));
+        if (Have("unzip")) {
+            EXPECT_NE(std::system(("unzip -tqq " + a + " >/dev/null 2>&1 </dev/null").c_str()), 0);
+        }
+    }
+}
+
+// An entry that decodes to more than its declared size is damaged: nothing past the declared
+// size is written, and it is reported.
+TEST_F(ZkzipSafety, AnEntryLongerThanDeclaredStopsAtItsSize) {
+    if (!Have("zip")) GTEST_SKIP() << "Debian's zip is not installed";
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\n";
+    Write("big.txt", Bytes(text.begin(), text.end()));
+    ASSERT_EQ(std::system(("cd " + Work + " && zip -q -9 def.zip big.txt && zip -q -0 sto.zip big.txt </dev/null").c_str()), 0);
+    for (const char* name : {"def.zip", "sto.zip"}) {
+        SCOPED_TRACE(name);
+        Bytes zip;
+        ASSERT_TRUE(ReadHostFile(Work + "/" + std::string(name), zip));
+        // The uncompressed size, in the local and the central header, says 1000 bytes.
+        auto patch = [&](std::size_t at) {
+            zip[at] = 1000 & 0xFF; zip[at + 1] = 1000 >> 8; zip[at + 2] = 0; zip[at + 3] = 0;
+        };
+        patch(22);
+        for (std::size_t i = 0; i + 4 <= zip.size(); ++i)
+            if (zip[i] == 'P' && zip[i + 1] == 'K' && zip[i + 2] == 1 && zip[i + 3] == 2) patch(i + 24);
+        const std::string arc = Write(std::string("lie-") + name, zip);
+        ToolRun x = RunTool("x -o -d " + Work + "/out " + arc);
+        EXPECT_EQ(x.Exit, 2) << x.Err;
+        EXPECT_NE(x.Err.find("goes on past the entry's size"), std::string::npos) << x.Err;
+        EXPECT_FALSE(fs::exists(Work + "/out/big.txt"));
+        ToolRun t = RunTool("t " + arc);
+        EXPECT_EQ(t.Exit, 2) << t.Err;
+        EXPECT_NE(t.Err.find("goes on past the entry's size"), std::string::npos) << t.Err;
+    }
+}
+
+// Names reach the terminal with their control characters escaped: in the listing, the test's
+// lines, the messages and the question before a file is replaced.
+TEST_F(ZkzipSafety, NamesAreShownWithControlCharactersEscaped) {
+    ZipBuilder z;
+    for (std::string name : {std::string("evil\x1b]0;owned\x07.txt"), std::string("csi\xc2\x9b" "2J.txt"),
+                             std::string("bad\x9b" "1m.txt"), std::string("ok.txt")}) {
+        ZipItem e;
+        e.Name = name;
+        e.Data = {'d'};
+        e.Flags = 0x0800;   // UTF-8 as stored
+        z.Entries.push_back(e);
+    }
+    const std::string arc = Write("esc.zip", z.Build());
+    fs::create_directories(Work + "/out");
+    ASSERT_TRUE(WriteHostFile(Work + "/out/csi\xc2\x9b" "2J.txt", Bytes{'m'}));
+    ToolRun l = RunTool("l " + arc);
+    ToolRun t = RunTool("t " + arc);
+    ToolRun x = RunTool("x -d " + Work + "/out " + arc);
+    for (const ToolRun* r : {&l, &t, &x}) {
+        const std::string all = r->Out + r->Err;
+        EXPECT_EQ(all.find('\x1b'), std::string::npos) << all;
+        EXPECT_EQ(all.find('\x07'), std::string::npos) << all;
+        EXPECT_EQ(all.find("\xc2\x9b"), std::string::npos) << all;
+        EXPECT_EQ(all.find('\x9b'), std::string::npos) << all;
+    }
+    EXPECT_NE(l.Out.find("evil^[]0;owned^G.txt"), std::string::npos) << l.Out;
+    EXPECT_NE(l.Out.find("csi\\xC2\\x9B2J.txt"), std::string::npos) << l.Out;
+    EXPECT_NE(l.Out.find("bad\\x9B1m.txt"), std::string::npos) << l.Out;
+    EXPECT_NE(x.Err.find("evil^[]0;owned^G.txt: skipped: name with a control character"), std::string::npos) << x.Err;
+    EXPECT_NE(x.Err.find("csi\\xC2\\x9B2J.txt: exists, not replaced"), std::string::npos) << x.Err;
+}
+
+// Entry names are host names: an entry named like another file's DOS alias, or like it in
+// another case, makes a file of its own, as unzip does; the other file is never written.
+TEST_F(ZkzipSafety, EntryNamesAreHostNamesNotAliases) {
+    ZipBuilder z;
+    for (const char* name : {"LONGNA~1.TXT", "README.TXT", "sub/LONGFO~1/in.txt"}) {
+        ZipItem e;
+        e.Name = name;
+        e.Data = {'n', 'e', 'w'};
+        z.Entries.push_back(e);
+    }
+    const std::string arc = Write("alias.zip", z.Build());
+    for (const char* dest : {"zk", "unzip"}) {
+        fs::create_directories(Work + "/" + dest + "/sub/longfoldername");
+        ASSERT_TRUE(WriteHostFile(Work + "/" + dest + "/longname.txt", Bytes{'o', 'l', 'd'}));
+        ASSERT_TRUE(WriteHostFile(Work + "/" + dest + "/readme.txt", Bytes{'o', 'l', 'd'}));
+    }
+    ToolRun x = RunTool("x -o -d " + Work + "/zk " + arc);
+    EXPECT_EQ(x.Exit, 0) << x.Err;
+    EXPECT_EQ(Get("zk/longname.txt"), "old");
+    EXPECT_EQ(Get("zk/readme.txt"), "old");
+    EXPECT_EQ(Get("zk/LONGNA~1.TXT"), "new");
+    EXPECT_EQ(Get("zk/README.TXT"), "new");
+    EXPECT_EQ(Get("zk/sub/LONGFO~1/in.txt"), "new");
+    EXPECT_TRUE(fs::is_empty(Work + "/zk/sub/longfoldername"));
+    if (Have("unzip")) {
+        std::system(("unzip -qq -o -d " + Work + "/unzip " + arc + " >/dev/null 2>&1 </dev/null").c_str());
+        ASSERT_EQ(std::system(("diff -r " + Work + "/zk " + Work + "/unzip >/dev/null").c_str()), 0);
+    }
+}
+
+// Without the UTF-8 flag a name is code page 437; with it, or with an Info-ZIP Unicode Path
+// field whose CRC-32 is the stored name's, it is UTF-8 as stored.
+TEST_F(ZkzipSafety, NameEncodings) {
+    struct Case { std::string Stored; std::uint16_t Flags; Bytes Extra; const char* Host; } cases[] = {
+        {"\x81" "ber.txt", 0, {}, "\xc3\xbc" "ber.txt"},                       // 81h is u-umlaut in 437
+        {"\xc3\xa9t\xc3\xa9.txt", 0x0800, {}, "\xc3\xa9t\xc3\xa9.txt"},      // flagged UTF-8
+        {"caf\x82.txt", 0, {}, "caf\xc3\xa9.txt"},                           // 82h is e-acute
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    auto unicodePath = [](const std::string& stored, const std::string& utf8, bool rightCrc) {
+        Bytes x = {0x75, 0x70, 0, 0, 1};
+        std::uint32_t crc = ~Crc32Update(0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size());
+        if (!rightCrc) crc ^= 1;
+        for (int k = 0; k < 4; ++k) x.push_back(static_cast<std::uint8_t>(crc >> (8 * k)));
+        x.insert(x.end(), utf8.begin(), utf8.end());
+        x[2] = static_cast<std::uint8_t>(x.size() - 4);
+        return x;
+    };
+    all.push_back({"na?ve.txt", 0, unicodePath("na?ve.txt", "na\xc3\xafve.txt", true), "na\xc3\xafve.txt"});
+    all.push_back({"old\x81.txt", 0, unicodePath("other", "stale.txt", false), "old\xc3\xbc.txt"});
+    ZipBuilder z;
+    for (const Case& c : all) {
+        ZipItem e;
+        e.Name = c.Stored;
+        e.Flags = c.Flags;
+        e.CentralExtra = c.Extra;
+        e.Data = {'x'};
+        z.Entries.push_back(e);
+    }
+    const std::string arc = Write("names.zip", z.Build());
+    ToolRun x = RunTool("x -d " + Work + "/out " + arc);
+    EXPECT_EQ(x.Exit, 0) << x.Err;
+    for (const Case& c : all) EXPECT_EQ(Get(std::string("out/") + c.Host), "x") << c.Host;
+    EXPECT_EQ(std::distance(fs::directory_iterator(Work + "/out"), fs::directory_iterator{}), 5);
 }
 
 }  // namespace

@@ -191,6 +191,22 @@ TEST_F(DesktopEntryTest, FirstIdWinsAcrossTheDataFolders) {
     EXPECT_EQ(programs[2].Exec, "myedit");
 }
 
+TEST_F(DesktopEntryTest, LinksBackUpTheTreeAreFollowedOnce) {
+    // Seven links to the folder itself and one to its parent, beside a subfolder reached twice:
+    // each folder is read once, so the walk ends at once and every file keeps the id of the first
+    // way to it.
+    tree->App(tree->System(), "a.desktop", "Name=Alpha\nExec=alpha\n");
+    tree->App(tree->System(), "kde/b.desktop", "Name=Beta\nExec=beta\n");
+    const fs::path apps = tree->System() / "applications";
+    for (int i = 0; i < 7; ++i) fs::create_directory_symlink(".", apps / ("loop" + std::to_string(i)));
+    fs::create_directory_symlink("..", apps / "up");
+    fs::create_directory_symlink("kde", apps / "zkde");
+
+    std::vector<std::string> ids;
+    for (const DesktopEntry& e : ovl::InstalledPrograms(tree->Environment())) ids.push_back(e.Id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"a.desktop", "kde-b.desktop"}));
+}
+
 TEST_F(DesktopEntryTest, EnvironmentFromTheHost) {
     setenv("HOME", "/home/ann", 1);
     unsetenv("XDG_DATA_HOME");

@@ -45,6 +45,19 @@ TEST_F(IconThemeTest, SizesInOrderOfPreference) {
     EXPECT_EQ(FindIconFile("absent", Search()), "");
 }
 
+TEST_F(IconThemeTest, OneSearchReadsEachThemeOnce) {
+    // An import looks up every program's icon with one search: the theme's index and folders are
+    // read at the first lookup and kept, so a rewritten index.theme shows only in a new search.
+    const fs::path one = Put(tree->ThemeIcon(tree->System(), "hicolor", 32, "one.png"));
+    const fs::path two32 = Put(tree->ThemeIcon(tree->System(), "hicolor", 32, "two.png"));
+    const IconThemeSearch search = Search();
+    EXPECT_EQ(FindIconFile("one", search), one.string());
+    tree->Theme(tree->System(), "hicolor", {16});
+    const fs::path two16 = Put(tree->ThemeIcon(tree->System(), "hicolor", 16, "two.png"));
+    EXPECT_EQ(FindIconFile("two", search), two32.string()) << "the index as the search first read it";
+    EXPECT_EQ(FindIconFile("two", Search()), two16.string()) << "a new search reads the index again";
+}
+
 TEST_F(IconThemeTest, UserThemeInheritsAndHicolorComesLast) {
     UserTheme("Papirus");
     tree->Theme(tree->System(), "Papirus", {32}, "Inherits=Breeze,hicolor\n");

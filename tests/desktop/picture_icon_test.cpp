@@ -14,6 +14,8 @@
 #include <iterator>
 #include <set>
 
+#include <sys/resource.h>
+
 namespace fs = std::filesystem;
 using ovl::IconImagePixel;
 using ovl::Picture;
@@ -188,6 +190,65 @@ TEST_F(PictureIconTest, OtherFormatsWhereBuiltIn) {
     EXPECT_EQ(Mask(icon, 28, 16), 0u);
     xdg_test::WriteText(root / "bad.svg", "<svg");
     EXPECT_EQ(ovl::ReadPicture((root / "bad.svg").string(), svg), 106);
+}
+
+// The most this process has held, in MiB.
+long PeakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// A 30000x30000 black-and-white PNG: some 110 KB on disk, 3.4 GB as RGBA pixels.
+void WritePngBomb(const fs::path& p) {
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    constexpr int Side = 30000;
+    png_set_IHDR(png, info, Side, Side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    std::vector<png_byte> row(Side / 8 + 1, 0);
+    for (int y = 0; y < Side; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+TEST_F(PictureIconTest, PicturesBeyondTheLimitAreRefusedBeforeTheyAreDecoded) {
+    // However a picture is named, its size is learned from its header and a picture past 4096
+    // pixels on a side is refused without its pixels being held.
+    WritePngBomb(root / "icon.xpm");
+    fs::copy_file(root / "icon.xpm", root / "icon.png");
+    fs::copy_file(root / "icon.xpm", root / "icon");
+    ASSERT_LT(fs::file_size(root / "icon.png"), 200u * 1024);
+    xdg_test::WriteText(root / "header.xpm", "/* XPM */\nstatic char *big[] = {\n/* w h */ \"30000 30000 1 1\",\n\"a c #0000AA\",\n\"aaaa\"};\n");
+    xdg_test::WriteText(root / "wide.xpm", "! XPM2\n5000 1 1 1\na c #0000AA\naaaaa\n");
+    const long before = PeakMiB();
+    for (const char* name : {"icon.xpm", "icon.png", "icon", "header.xpm", "wide.xpm"}) {
+        Picture pic;
+        EXPECT_EQ(ovl::ReadPicture((root / name).string(), pic), 106) << name;
+        EXPECT_EQ(pic.Width, 0) << name;
+    }
+    EXPECT_LT(PeakMiB() - before, 64) << "MiB held while refusing the pictures";
+
+    // A small PNG under another format's name is still read, as the PNG it is.
+    xdg_test::SolidPng(root / "small.xpm", 8, Rgba{0, 0, 170, 255});
+    Picture pic;
+    ASSERT_EQ(ovl::ReadPicture((root / "small.xpm").string(), pic), 0);
+    EXPECT_EQ(pic.Width, 8);
+    // A scalable picture that declares a vast size is drawn at the icon's size.
+    std::vector<std::string> formats = ovl::ReadablePictureFormats();
+    if (std::find(formats.begin(), formats.end(), "svg") == formats.end()) return;
+    xdg_test::WriteText(root / "vast.svg",
+                        "<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='50000' viewBox='0 0 2 1'>"
+                        "<rect width='2' height='1' fill='#aa0000'/></svg>");
+    ASSERT_EQ(ovl::ReadPicture((root / "vast.svg").string(), pic), 0);
+    EXPECT_EQ(pic.Width, 64);
+    EXPECT_EQ(pic.Height, 32);
 }
 
 }  // namespace

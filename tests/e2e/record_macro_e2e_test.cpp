@@ -43,7 +43,28 @@ bool WaitFor(Done done, int seconds = 20) {
     return done();
 }
 
-bool AnyFileIn(const fs::path& dir) { return fs::exists(dir) && !fs::is_empty(dir); }
+// The finished screenshots of a folder (a picture being written is named *.part), in order.
+std::vector<fs::path> ShotFiles(const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".png") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The width of the light red macro banner on the status line, 0 when none is shown. The
+// recording banner's text is two characters longer than the playing one's.
+int MacroBannerWidth(const Picture& p) {
+    int left = p.Width, right = -1;
+    for (int y = p.Height - 16; y < p.Height; ++y)
+        for (int x = 0; x < p.Width; ++x)
+            if (p.At(x, y) == Colour(0xFF5555)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right < 0 ? 0 : right - left + 1;
+}
+constexpr int RecordingBannerWidth = 35 * 8 + 5, PlayingBannerWidth = 33 * 8 + 5;
 
 class RecordMacroSession : public ::testing::Test {
 protected:
@@ -71,13 +92,20 @@ protected:
         running.join();
         return result;
     }
-    // Types keys into the menu's window (xdotool key names).
+    // Types keys into the menu's window (xdotool key names). The window takes them in order;
+    // what they did is awaited by the caller.
     void Type(const std::string& keys) {
         const std::string cmd = "DISPLAY=" + server.Name() +
                                 " xdotool search --sync --name Iconara windowfocus --sync key --delay 150 " + keys +
                                 " </dev/null >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    // Types keys and waits until the menu shows a new screen and waits for input again: a key
+    // typed before the next question is on the screen could be taken by what asks it.
+    void TypeAndAwaitScreen(const std::string& keys, const fs::path& shots) {
+        const std::size_t before = ShotFiles(shots).size();
+        Type(keys);
+        ASSERT_TRUE(WaitFor([&] { return ShotFiles(shots).size() > before; })) << "no new screen after " << keys;
     }
     fs::path MacroPath() const { return menu.Dir() / "MACRO001.MAC"; }
     int SavedMacroMode() const {
@@ -91,19 +119,6 @@ protected:
     RunResult result;
 };
 
-// The width of the light red macro banner on the status line, 0 when none is shown. The
-// recording banner's text is two characters longer than the playing one's.
-int MacroBannerWidth(const Picture& p) {
-    int left = p.Width, right = -1;
-    for (int y = p.Height - 16; y < p.Height; ++y)
-        for (int x = 0; x < p.Width; ++x)
-            if (p.At(x, y) == Colour(0xFF5555)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    return right < 0 ? 0 : right - left + 1;
-}
-constexpr int RecordingBannerWidth = 35 * 8 + 5, PlayingBannerWidth = 33 * 8 + 5;
 
 TEST_F(RecordMacroSession, RecordedInTheWindowAcrossARestartAndPlayedBack) {
     // MODIFY, Add, Macro Icon, its title, Record: the rest of this file is never read, since the
@@ -120,9 +135,15 @@ TEST_F(RecordMacroSession, RecordedInTheWindowAcrossARestartAndPlayedBack) {
     Type("Return");
     ASSERT_TRUE(WaitFor([&] { return ReadFile(menu.Dir() / "MENU.TXT").find("\r\nRec\r\n") != std::string::npos; }))
         << "the menu was not saved when the recording started";
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<fs::path> files = ShotFiles(shots);
+        Picture last;
+        return !files.empty() && ReadPicture(files.back(), last) && MacroBannerWidth(last) == RecordingBannerWidth;
+    })) << "the recording's banner did not come";
     EXPECT_EQ(fs::file_size(MacroPath()), 0u) << "nothing of the Add command is recorded";
     // Exit, and yes: recorded, and the menu ends with the recording still on.
-    Type("alt+x Return");
+    TypeAndAwaitScreen("alt+x", shots);
+    Type("Return");
     RunResult first = Finish();
     ASSERT_EQ(first.Status, 0) << first.Output;
     EXPECT_EQ(SavedMacroMode(), 3) << "the recording is kept for the next start";
@@ -146,9 +167,21 @@ TEST_F(RecordMacroSession, RecordedInTheWindowAcrossARestartAndPlayedBack) {
     // The next start goes on recording; F10 ends it and is not written; Exit is no longer recorded.
     const fs::path shots2 = menu.Root() / "shots2";
     StartWindowed({}, shots2);
-    ASSERT_TRUE(WaitFor([&] { return AnyFileIn(shots2); })) << "the menu did not start waiting for input";
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<fs::path> files = ShotFiles(shots2);
+        Picture last;
+        return !files.empty() && ReadPicture(files.back(), last) && MacroBannerWidth(last) == RecordingBannerWidth;
+    })) << "the menu did not start waiting for input, recording";
+    const std::size_t before = ShotFiles(shots2).size();
     Type("F10");
-    Type("alt+x Return");
+    // The recording's banner leaves the status line: a new screen without it.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<fs::path> files = ShotFiles(shots2);
+        Picture last;
+        return files.size() > before && ReadPicture(files.back(), last) && MacroBannerWidth(last) == 0;
+    })) << "F10 did not end the recording on the screen";
+    TypeAndAwaitScreen("alt+x", shots2);
+    Type("Return");
     RunResult second = Finish();
     ASSERT_EQ(second.Status, 0) << second.Output;
     EXPECT_EQ(SavedMacroMode(), 0);

@@ -341,6 +341,55 @@ TEST_F(ExtractFixture, ADamagedReinstallKeepsTheFilesThereAndLeavesNoStagedCopy)
         EXPECT_NE(e.path().filename().string().rfind(".zk-", 0), 0u) << e.path();
 }
 
+// A reinstall that fails at a later entry (one flipped bit: a bad CRC-32), or is stopped with
+// Esc there, leaves the installation that was there whole: no file of it was replaced, the
+// damaged entry never reaches its file, and no scratch copy stays. A new name the failed run
+// made stays, as every extracted file does. Without a failure every file is the new one.
+TEST_F(ExtractFixture, AReinstallReplacesEveryFileOrNone) {
+    struct Case { const char* what; std::int64_t crc; bool esc; } cases[] = {
+        {"bad CRC in the last entry", 0x12345678, false},
+        {"Esc during the last entry", -1, true},
+        {"all well", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshInstaller();
+        SourceDir = "A:\\";
+        for (const char* f : {"ZK.HLP", "MENU.TXT", "ZK_PROG"})
+            ASSERT_TRUE(WriteHostFile(drives.Host('C', std::string("ZK/") + f), std::string("old ") + f));
+        std::remove(drives.Host('C', "ZK/FRESH").c_str());
+        WriteArchive({{"ZK.HLP", "new help"}, {"FRESH", "a new file"}, {"MENU.TXT", "new menu"},
+                      {"ZK_PROG", std::string(20000, 'p'), c.crc}});
+        static bool pushed = false;
+        pushed = false;
+        if (c.esc) {
+            // Esc at a gauge update of the last entry, after the others are complete.
+            SetPumpHook([](int) {
+                if (!pushed && CompletedBytes == 8 + 10 + 8 && ConsoleWhereY() > 0 &&
+                    ScreenText().find("Installing: ZK_PROG") != std::string::npos) {
+                    pushed = true;
+                    BiosPushKey(0x011B);
+                }
+            });
+            ExtractMenuFiles("Program Files", "ZK.ZIP");
+            SetPumpHook(nullptr);
+            EXPECT_TRUE(pushed);
+        } else {
+            KeyScript script(Keys({Esc, Esc}));   // the two error boxes of a failure
+            ExtractMenuFiles("Program Files", "ZK.ZIP");
+        }
+        const bool ok = c.crc < 0 && !c.esc;
+        EXPECT_EQ(InstallFailed, c.crc >= 0);
+        EXPECT_EQ(InstallAborted, c.esc);
+        EXPECT_EQ(ReadHostFile(drives.Host('C', "ZK/ZK.HLP")), ok ? "new help" : "old ZK.HLP");
+        EXPECT_EQ(ReadHostFile(drives.Host('C', "ZK/MENU.TXT")), ok ? "new menu" : "old MENU.TXT");
+        EXPECT_EQ(ReadHostFile(drives.Host('C', "ZK/ZK_PROG")), ok ? std::string(20000, 'p') : "old ZK_PROG");
+        EXPECT_EQ(ReadHostFile(drives.Host('C', "ZK/FRESH")), "a new file");
+        for (const auto& e : std::filesystem::directory_iterator(drives.Host('C', "ZK")))
+            EXPECT_NE(e.path().filename().string().rfind(".zk-", 0), 0u) << e.path();
+    }
+}
+
 TEST_F(ExtractFixture, MissingOrBrokenArchiveShowsItsStatusText) {
     struct { const char* what; std::string content; bool write; const char* text; } cases[] = {
         {"no archive", "", false, "ERROR: File not found"},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,7 @@ public:
     Tmux() {
         static int counter = 0;
         socket_ = "zkinst-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        output_ = zk_test::TempRoot() + "/" + socket_ + ".out";
     }
     ~Tmux() { RunShell("tmux -L " + socket_ + " kill-server"); }
 
@@ -63,9 +65,24 @@ public:
         std::string inner = command + "; echo EXIT=$?; exec sleep 600";
         int status = 0;
         RunShell("tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-                     std::to_string(rows) + " " + Quote("sh -c " + Quote(inner)) + " \\; set-option status off",
+                     std::to_string(rows) + " " + Quote("sh -c " + Quote(inner)) + " \\; set-option status off" +
+                     " \\; pipe-pane -o " + Quote("cat >> " + Quote(output_)),
                  &status);
         return status == 0;
+    }
+    // How often the program has rung the terminal's bell (BEL bytes in what it wrote).
+    int Bells() const {
+        std::string text = ReadHostFile(output_);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\a'));
+    }
+    // Waits until the bell has rung more than `before` times.
+    bool WaitForBell(int before, int timeoutMs = 15000) const {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Bells() <= before) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
     }
     std::string Capture() const { return RunShell("tmux -L " + socket_ + " capture-pane -p"); }
     std::vector<std::string> Rows() const {
@@ -98,6 +115,7 @@ public:
 
 private:
     std::string socket_;
+    std::string output_;   // everything the program wrote to the terminal
     std::string last_;
 };
 
@@ -359,6 +377,91 @@ TEST_F(E2E, ReinstallReplacesFilesButKeepsTheUsersIconFiles) {
     EXPECT_FALSE(fs::exists(run.C("AUTOEXEC.BAT")));
 }
 
+// A reinstall over a working menu from a ZK.ZIP with one flipped bit in its last entry fails,
+// and every file of the menu is as it was; a reinstall killed while it extracts leaves either
+// the old files or the new ones, never a mixture.
+TEST_F(E2EWithArchive, AFailedOrKilledReinstallLeavesTheMenuThatWasThere) {
+    std::string zip = ReadHostFile(DistArchive());
+    ASSERT_GT(zip.size(), 100000u);
+    const std::vector<std::string> menuFiles = {"DEMO.MAC", "MENU.TXT", "ZK.HLP", "ZK_PROG.OVR", "zk", "zk_prog"};
+    auto installOld = [&](InstallRun& run) {
+        fs::create_directories(run.C("ZK"));
+        for (const std::string& f : menuFiles) ASSERT_TRUE(WriteHostFile(run.C("ZK/" + f), "working " + f));
+    };
+    {
+        std::string flipped = zip;
+        flipped[flipped.size() - 100000] ^= 0x08;   // inside the last entry's data
+        InstallRun run(flipped);
+        installOld(run);
+        ASSERT_TRUE(run.Start());
+        WAIT_FOR(run.Term, "SOURCE:");
+        run.Term.Keys("Enter");
+        WAIT_FOR(run.Term, "DESTINATION:");
+        run.Term.Keys("Enter");
+        WAIT_FOR(run.Term, "ERROR: Unable to extract menu files from archive!");
+        run.Term.Keys("Escape");
+        WAIT_FOR(run.Term, "ERROR: ");
+        run.Term.Keys("Escape");
+        WAIT_FOR(run.Term, "EXIT=0");
+        ExpectFinalScreen(run.Term, Serious, 5);
+        for (const std::string& f : menuFiles) EXPECT_EQ(ReadHostFile(run.C("ZK/" + f)), "working " + f) << f;
+        EXPECT_EQ(FilesIn(run.C("ZK")), (std::vector<std::string>{"DEMO.MAC", "MENU.TXT", "ZK.HLP", "ZK_PROG.OVR", "zk", "zk_prog"}));
+    }
+    {
+        InstallRun run;
+        installOld(run);
+        ASSERT_TRUE(run.Start());
+        WAIT_FOR(run.Term, "SOURCE:");
+        run.Term.Keys("Enter");
+        WAIT_FOR(run.Term, "DESTINATION:");
+        run.Term.Keys("Enter");
+        WAIT_FOR(run.Term, "Installing: zk");
+        // The installer is the one child of the pane's shell.
+        const std::string shell = run.Term.Format("#{pane_pid}");
+        const std::string pid = RunShell("pgrep -P " + shell + " -x install");
+        ASSERT_FALSE(pid.empty()) << shell;
+        RunShell("kill -KILL " + pid);
+        WAIT_FOR(run.Term, "EXIT=");
+        int replaced = 0;
+        for (const std::string& f : menuFiles) replaced += ReadHostFile(run.C("ZK/" + f)) != "working " + f;
+        EXPECT_TRUE(replaced == 0 || replaced == static_cast<int>(menuFiles.size())) << replaced;
+        EXPECT_EQ(ReadHostFile(run.C("ZK/ZK.HLP")) == "working ZK.HLP", replaced == 0);
+    }
+}
+
+// The overlap kind of ZIP bomb (every central entry pointing at one local entry) is refused with
+// the engine's message before anything is written.
+TEST_F(E2E, AnArchiveOfOverlappingEntriesIsRefused) {
+    std::string one = BuildStoredZip({{"BOMB.DAT", std::string(5000, 'z')}});
+    // The central header (46 bytes and the name) again under other names, all at offset 0.
+    const std::size_t cd = one.find("PK\x01\x02");
+    ASSERT_NE(cd, std::string::npos);
+    const std::string header = one.substr(cd, 46 + 8);
+    std::string central;
+    for (int i = 0; i < 50; ++i) {
+        std::string h = header;
+        h.replace(46, 8, "BOMB" + std::to_string(1000 + i));
+        central += h;
+    }
+    std::string bomb = one.substr(0, cd) + central;
+    std::string end = one.substr(one.find("PK\x05\x06"));
+    end[8] = end[10] = 50;                                 // entries
+    const std::uint32_t size = static_cast<std::uint32_t>(central.size());
+    for (int k = 0; k < 4; ++k) end[12 + k] = static_cast<char>(size >> (8 * k));
+    bomb += end;
+    InstallRun run(bomb);
+    ASSERT_TRUE(run.Start());
+    WAIT_FOR(run.Term, "SOURCE:");
+    run.Term.Keys("Enter");
+    WAIT_FOR(run.Term, "DESTINATION:");
+    run.Term.Keys("Enter");
+    WAIT_FOR(run.Term, "ERROR: Overlapping entries, not a genuine ZIP file");
+    run.Term.Keys("Escape");
+    WAIT_FOR(run.Term, "EXIT=0");
+    ExpectFinalScreen(run.Term, Serious, 5);
+    EXPECT_EQ(FilesIn(run.C("ZK")), std::vector<std::string>{});
+}
+
 // ---- rejected answers ----
 
 TEST_F(E2E, RejectedAnswersAreExplainedAndAskedAgain) {
@@ -374,9 +477,9 @@ TEST_F(E2E, RejectedAnswersAreExplainedAndAskedAgain) {
     run.Term.Keys("Enter");
     WAIT_FOR(run.Term, "ERROR: Please enter a drive letter.");
     EXPECT_EQ(run.Term.Format("#{window_bell_flag}"), "1");   // the error box beeps: the terminal's bell
+    // Had x reached the field, or Enter closed the box, the Esc after them would not bring back
+    // the previous value: it would show A:\X, or end the installation.
     run.Term.Keys("x Enter");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // nothing may happen
-    EXPECT_NE(run.Term.Capture().find("Press ESC to continue..."), std::string::npos);
     run.Term.Keys("Escape");
     WAIT_FOR(run.Term, "║   A:\\ ");   // the previous value again
     // An empty answer is no drive letter either.
@@ -400,9 +503,10 @@ TEST_F(E2E, RejectedAnswersAreExplainedAndAskedAgain) {
     WAIT_FOR(run.Term, "║   C:\\A\\B ");
     run.Term.Keys("BSpace BSpace Enter");
     WAIT_FOR(run.Term, "Type 'Y' for Yes, or 'N' for No -->");
-    // A digit beeps and waits for another key.
+    // A digit beeps and waits for another key: once the bell has rung, the question still stands.
+    const int bells = run.Term.Bells();
     run.Term.Keys("7");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(run.Term.WaitForBell(bells)) << "no beep for the digit";
     EXPECT_NE(run.Term.Capture().find("Type 'Y' for Yes, or 'N' for No -->"), std::string::npos);
     run.Term.Keys("n");
     WAIT_FOR(run.Term, "EXIT=0");
@@ -469,9 +573,11 @@ TEST_F(E2E, AltKeysEndNothingAndAPastedPathArrivesWhole) {
     run.Term.Keys("M-x");
     run.Term.Keys("M-a");
     run.Term.Keys("M-Left");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_NE(run.Term.Capture().find("SOURCE:"), std::string::npos) << run.Term.Capture();
-    run.Term.Keys("End Enter");
+    // A key typed after them shows that they were read, ended nothing and typed nothing.
+    run.Term.Keys("End");
+    run.Term.Type("z");
+    WAIT_FOR(run.Term, "║   A:\\Z ");
+    run.Term.Keys("BSpace Enter");
     WAIT_FOR(run.Term, "DESTINATION:");
     const std::string path = "c:\\programs\\iconara\\menu\\files";   // 30 characters
     ASSERT_EQ(path.size(), 30u);

@@ -22,33 +22,38 @@ protected:
     }
 };
 
-TEST_F(TreeSearchTest, MatchesOfADirectoryComeBeforeItsSubdirectories) {
-    File("A.EXE");
-    File("DOS/B.EXE");
-    File("DOS/NOTE.TXT");
-    File("DOS/SUB/C.EXE");
-    File("ZED/D.EXE");
-    std::uint8_t error = 99;
-    SearchTree("C:\\", "*.EXE", AttrAnyFile, Record, error);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"C:\\|A.EXE", "C:\\DOS\\|B.EXE", "C:\\DOS\\SUB\\|C.EXE",
-                                               "C:\\ZED\\|D.EXE"}));
-}
-
-TEST_F(TreeSearchTest, WithoutTheDirectoryBitNoSubdirectoryIsEntered) {
-    File("A.EXE");
-    File("DOS/B.EXE");
-    std::uint8_t error = 0;
-    SearchTree("C:\\", "*.EXE", AttrArchive | AttrReadOnly, Record, error);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"C:\\|A.EXE"}));
-}
-
-TEST_F(TreeSearchTest, AMaskWithADirectoryIsAppendedToEveryVisitedDirectory) {
-    File("SUB/TOP.EXE");
-    File("DOS/SUB/LOW.EXE");
-    File("DOS/OTHER.EXE");
-    std::uint8_t error = 0;
-    SearchTree("C:\\", "SUB\\*.EXE", AttrAnyFile, Record, error);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"C:\\SUB\\|TOP.EXE", "C:\\DOS\\SUB\\|LOW.EXE"}));
+TEST_F(TreeSearchTest, WalksInOrderAndKeepsTheOutcomeOfTheLastSearch) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        const char* mask;
+        std::uint8_t attributes;
+        std::vector<std::string> calls;
+        std::uint8_t error;  // the outcome of the walk's last search
+    };
+    const Case cases[] = {
+        {"the matches of a directory come before its subdirectories",
+         {"A.EXE", "DOS/B.EXE", "DOS/NOTE.TXT", "DOS/SUB/C.EXE", "ZED/D.EXE"}, "*.EXE", AttrAnyFile,
+         {"C:\\|A.EXE", "C:\\DOS\\|B.EXE", "C:\\DOS\\SUB\\|C.EXE", "C:\\ZED\\|D.EXE"}, 0},
+        {"without the directory bit no subdirectory is entered",
+         {"A.EXE", "DOS/B.EXE"}, "*.EXE", AttrArchive | AttrReadOnly, {"C:\\|A.EXE"}, 0},
+        {"a mask with a directory is appended to every directory visited",
+         {"SUB/TOP.EXE", "DOS/SUB/LOW.EXE", "DOS/OTHER.EXE"}, "SUB\\*.EXE", AttrAnyFile,
+         {"C:\\SUB\\|TOP.EXE", "C:\\DOS\\SUB\\|LOW.EXE"}, 0},
+        {"nothing matches anywhere", {"A.TXT", "DOS/B.TXT"}, "*.EXE", AttrAnyFile, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+        for (const std::string& f : c.files) File(f);
+        Calls.clear();
+        std::uint8_t error = 99;
+        SearchTree("C:\\", c.mask, c.attributes, Record, error);
+        EXPECT_EQ(Calls, c.calls);
+        EXPECT_EQ(int(error), int(c.error));
+        EXPECT_EQ(DosOpenSearchCount(), 0);
+    }
 }
 
 TEST_F(TreeSearchTest, DotEntriesAreNeverEnteredAndAreNoSubdirectories) {

@@ -50,6 +50,28 @@ protected:
     }
 };
 
+TEST_F(MacrosTest, AMacroNamedWithoutItsDirectoryStaysInTheProgramDirectory) {
+    // A dialog left another directory current: the recording still goes to, and is resumed
+    // from, the program directory's file.
+    std::filesystem::create_directories(root_ + "/PICS");
+    ASSERT_EQ(DosChDir("C:\\PICS"), 0);
+    StartRecording("REC.MAC", true);
+    EXPECT_EQ(MacroFileName, "C:\\REC.MAC");
+    MacroMode = MacroRecording;
+    RecordEvent(EvKey, 0, 0, 0, 0, 'a', false, false);
+    StopMacro();
+    StartRecording("REC.MAC", false);
+    RecordEvent(EvKey, 0, 0, 0, 0, 'b', false, false);
+    StopMacro();
+    const std::string recorded = ReadHost("REC.MAC");
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 2);
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/PICS/REC.MAC"));
+    StartPlayback("REC.MAC", 0, 0);
+    EXPECT_TRUE(MacroOpen);
+    EXPECT_EQ(MacroFileName, "C:\\REC.MAC");
+    StopMacro();
+}
+
 TEST_F(MacrosTest, RecordingWritesOneLinePerEventUntilF10) {
     StartRecording("C:\\REC.MAC", true);
     EXPECT_EQ(MacroMode, MacroArmed);

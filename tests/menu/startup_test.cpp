@@ -88,7 +88,8 @@ TEST_F(StartupTest, SettingsAndTheSwitchesThatOverrideThem) {
     ASSERT_TRUE(Init());
     EXPECT_EQ(FreshStart, 1);
     EXPECT_EQ(CurrentPage, 1);
-    EXPECT_EQ(Settings.MenuFileName, "TWO.TXT");
+    // The last /M, named by its full path from the program directory (C:\).
+    EXPECT_EQ(Settings.MenuFileName, "C:\\TWO.TXT");
     EXPECT_EQ(MacroFileName, "C:\\NEW.MAC");
     EXPECT_EQ(MacroMode, MacroPlaying);
     EXPECT_EQ(Settings.MacroLine, 0);

@@ -115,11 +115,12 @@ TEST_F(InstalledProgramsTest, CommandsAndDirectories) {
 }
 
 TEST_F(InstalledProgramsTest, BatchFilesRunTheWholeLine) {
-    fs::create_directories(root / "work");
+    // A "%" in the directory's name is written so that the batch takes it as it is.
+    fs::create_directories(root / "W%PATH%K");
     ProgramFields f;
-    ASSERT_TRUE(ovl::FieldsOfProgram(Entry("P", "printf 100%% \"%s\" a b", false, (root / "work").string()), env,
+    ASSERT_TRUE(ovl::FieldsOfProgram(Entry("P", "printf 100%% \"%s\" a b", false, (root / "W%PATH%K").string()), env,
                                      "C:\\ZK\\ZKRUN001.BAT", f));
-    EXPECT_EQ(ovl::ProgramBatchText(f, true), "C:\r\nCD C:\\WORK\r\nprintf 100%% a b\r\n");
+    EXPECT_EQ(ovl::ProgramBatchText(f, true), "C:\r\nCD C:\\W%%PATH%%K\r\nprintf 100%% a b\r\n");
     EXPECT_EQ(ovl::ProgramBatchText(f, false), "printf 100%% a b\r\n");
     // A direct run of that batch runs the line itself, in its directory.
     std::string text = ovl::ProgramBatchText(f, true);
@@ -128,9 +129,18 @@ TEST_F(InstalledProgramsTest, BatchFilesRunTheWholeLine) {
     ASSERT_TRUE(ovl::DirectRunCommand("@C:\\ZK\\ZKRUN001.BAT", host, dir));
     EXPECT_NE(host.find("printf"), std::string::npos);
     EXPECT_NE(host.find("'100%'"), std::string::npos) << host;
-    EXPECT_EQ(fs::canonical(dir), fs::canonical(root / "work"));
-    // Free names are counted on from the ones taken.
-    EXPECT_EQ(ovl::FreeProgramBatchPath(), "C:\\ZK\\ZKRUN002.BAT");
+    EXPECT_EQ(fs::canonical(dir), fs::canonical(root / "W%PATH%K"));
+    // Free names are counted on from the ones taken, and each is taken for good when claimed:
+    // a second claim, as another menu's at the same moment, gets the next one.
+    EXPECT_EQ(ovl::ClaimProgramBatchPath(), "C:\\ZK\\ZKRUN002.BAT");
+    {
+        ovl::ClaimedProgramBatch unused;
+        unused.Path = ovl::ClaimProgramBatchPath();
+        EXPECT_EQ(unused.Path, "C:\\ZK\\ZKRUN003.BAT");
+        EXPECT_TRUE(DosFileExists(unused.Path));
+    }
+    EXPECT_FALSE(DosFileExists("C:\\ZK\\ZKRUN003.BAT")) << "a claim that was not kept is given up";
+    EXPECT_EQ(ovl::ClaimProgramBatchPath(), "C:\\ZK\\ZKRUN003.BAT");
 }
 
 TEST_F(InstalledProgramsTest, IconsAreAppendedToBothFilesInStep) {

@@ -161,6 +161,23 @@ TEST_F(PathsTest, ForceExtensionFileExistsAndMenuDirectory) {
     EXPECT_EQ(GetMenuDirectory().size(), 79u);
 }
 
+TEST_F(PathsTest, NamesCountFromTheProgramDirectoryWhateverDirectoryIsCurrent) {
+    ProgramDirectory = "C:\\ZK";
+    ASSERT_EQ(DosChDir("F:\\UTIL"), 0);  // as the file chooser leaves it
+    struct { const char* name; const char* full; } cases[] = {
+        {"NEW.TXT", "C:\\ZK\\NEW.TXT"},
+        {"MENUS\\NEW.TXT", "C:\\ZK\\MENUS\\NEW.TXT"},
+        {"\\NEW.TXT", "C:\\NEW.TXT"},
+        {"F:\\OTHER.TXT", "F:\\OTHER.TXT"},
+        {"F:NEW.TXT", "F:\\UTIL\\NEW.TXT"},  // the drive's own current directory
+        {"/home/menu.txt", "/home/menu.txt"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FullPathFromProgramDirectory(c.name), c.full) << c.name;
+    setenv("ZK", "DATA", 1);
+    EXPECT_EQ(GetMenuDirectory(), "C:\\ZK\\DATA");
+}
+
 TEST_F(PathsTest, ListDrives) {
     struct { std::uint16_t equipment; std::string mapping; const char* drives; } cases[] = {
         {0x0041, "C=" + base_ + "/c;F=" + base_ + "/f", "ABCF"},

@@ -21,11 +21,13 @@
 //   11 no entries               50 a file or folder cannot be created or written (disk full)
 //   81 unsupported method or encryption without -P                     82 wrong password
 #include "archive/archive_check.h"
+#include "archive/crc32.h"
 #include "archive/extra/inflate.h"
 #include "archive/status.h"
 #include "archive/zip_extras.h"
 #include "archive/zip_reader.h"
 #include "archive/zip_writer.h"
+#include "platform/common/cp437.h"
 #include "platform/common/host_files.h"
 #include "platform/dos/dos.h"
 
@@ -82,6 +84,9 @@ std::string Message(std::uint16_t status, const CentralHeader* h, int& exit) {
         case StatusNotZip: exit = ExitNoArchive; return "not a ZIP archive (no end of central directory record)";
         case StatusBadSignature: exit = ExitDamaged; return "damaged central directory (an unknown record where an entry should be)";
         case StatusNoEntries: exit = ExitNoEntries; return "the archive holds no entries";
+        case StatusOverlap:
+            exit = ExitDamaged;
+            return "entries overlap: their data share bytes (a ZIP bomb, not an archive); nothing extracted";
         case StatusReadPastEnd:
             exit = ExitDamaged;
             return "the archive is cut short (" + reason("it ends inside a record") + ")";
@@ -149,7 +154,8 @@ bool OpenWithEntries(const std::string& archive, const PathString& dos, EntryLis
     std::uint16_t status = ArchiveStatus;
     FreeEntryList(list);
     CloseArchive();
-    if (status < 10000 && status != StatusNotZip && status != StatusBadSignature && status != StatusReadPastEnd) {
+    if (status < 10000 && status != StatusNotZip && status != StatusBadSignature && status != StatusReadPastEnd &&
+        status != StatusOverlap) {
         std::fprintf(stderr, "zkzip: %s: cannot find or open the archive (%s)\n", archive.c_str(),
                      StatusText(status).c_str());
         Note(ExitNoArchive);
@@ -159,19 +165,111 @@ bool OpenWithEntries(const std::string& archive, const PathString& dos, EntryLis
     return false;
 }
 
+// A name as it may be shown on a terminal: control characters in caret notation (ESC as ^[,
+// DEL as ^?), bytes that are no UTF-8, and UTF-8's own control characters and direction
+// overrides, as \xNN; so no name can move the cursor, recolour or retitle the terminal.
+std::string Shown(std::string_view name) {
+    std::string out;
+    auto hex = [&](unsigned char c) {
+        char b[8];
+        std::snprintf(b, sizeof b, "\\x%02X", c);
+        out += b;
+    };
+    for (std::size_t i = 0; i < name.size();) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += '^';
+            out += static_cast<char>(c == 0x7F ? '?' : c + 0x40);
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // One UTF-8 sequence, checked whole.
+        std::size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+        char32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+        bool ok = len > 0 && i + len <= name.size();
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            const unsigned char t = static_cast<unsigned char>(name[i + k]);
+            ok = (t & 0xC0) == 0x80;
+            cp = cp << 6 | (t & 0x3F);
+        }
+        ok = ok && !(len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF));
+        const bool control = cp < 0xA0 || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) ||
+                             cp == 0x2028 || cp == 0x2029;
+        if (!ok || control) {
+            for (std::size_t k = 0; k < (ok ? len : 1); ++k) hex(static_cast<unsigned char>(name[i + k]));
+            i += ok ? len : 1;
+            continue;
+        }
+        out.append(name.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+// Code page 437 as UTF-8 (the ASCII half as it stands).
+std::string Cp437AsUtf8(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const char32_t u = Cp437Unicode[c];
+        if (u < 0x800) {
+            out += static_cast<char>(0xC0 | u >> 6);
+        } else {
+            out += static_cast<char>(0xE0 | u >> 12);
+            out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+        }
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+    return out;
+}
+
+// The name of an entry on this host: UTF-8 as stored when the entry says so (flag bit 11), or
+// the Info-ZIP Unicode Path extra field (0x7075) when its CRC-32 is that of the stored name;
+// otherwise the stored name is code page 437.
+std::string EntryName(const EntryNode& entry) {
+    const std::string& raw = entry.FullName;
+    if (entry.Header.Flags & 0x0800) return raw;
+    const std::string& x = entry.Extra;
+    for (std::size_t i = 0; i + 4 <= x.size();) {
+        const unsigned id = static_cast<unsigned char>(x[i]) | static_cast<unsigned char>(x[i + 1]) << 8;
+        const std::size_t size = static_cast<unsigned char>(x[i + 2]) | static_cast<unsigned char>(x[i + 3]) << 8;
+        if (i + 4 + size > x.size()) break;
+        if (id == 0x7075 && size >= 5 && x[i + 4] == 1) {
+            std::uint32_t crc = 0;
+            for (int k = 0; k < 4; ++k) crc |= std::uint32_t{static_cast<unsigned char>(x[i + 5 + k])} << (8 * k);
+            if (crc == Crc32Of(raw.data(), raw.size())) return x.substr(i + 9, size - 5);
+        }
+        i += 4 + size;
+    }
+    bool ascii = std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? raw : Cp437AsUtf8(raw);
+}
+
 // An entry's path split into folders and the file name. False, with why, for a name that would
-// leave the destination (absolute, with a drive, with ".."), one cut short by the engine's 79
-// characters, or a file name the DOS layer cannot create.
+// leave the destination (absolute, with a drive, with ".."), one longer than the host allows
+// (255 bytes a component, PATH_MAX in all), or one holding a NUL or a control character.
 struct EntryPath {
     std::vector<std::string> Folders;
     std::string File;  // empty for a folder entry
 };
 
-bool SplitEntryName(const EntryNode& entry, bool junkFolders, EntryPath& path, std::string& why) {
-    const std::string name = entry.Name.Str();
-    if (entry.Header.NameLength > name.size()) { why = "name longer than 79 characters (the engine's limit)"; return false; }
+constexpr std::size_t MaxComponent = 255;
+constexpr std::size_t MaxPath = 4095;
+
+bool SplitEntryName(const std::string& name, bool isFolder, bool junkFolders, EntryPath& path, std::string& why) {
     if (!name.empty() && (name[0] == '/' || name[0] == '\\')) { why = "absolute name"; return false; }
     if (name.find(':') != std::string::npos) { why = "name with a drive or a colon"; return false; }
+    if (name.size() > MaxPath) { why = "name longer than the host's paths may be"; return false; }
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) { why = "name with a control character"; return false; }
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= name.size(); ++i) {
@@ -180,54 +278,41 @@ bool SplitEntryName(const EntryNode& entry, bool junkFolders, EntryPath& path, s
         start = i + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..") { why = "name that climbs out of the destination with \"..\""; return false; }
+        if (part.size() > MaxComponent) { why = "a part of the name is longer than 255 bytes"; return false; }
         parts.push_back(part);
     }
     path = EntryPath{};
     if (parts.empty()) {
-        if (IsDirectoryEntry(entry)) return true;
+        if (isFolder) return true;
         why = "empty name";
         return false;
     }
-    if (!IsDirectoryEntry(entry)) {
+    if (!isFolder) {
         path.File = parts.back();
         parts.pop_back();
-        PathString checked;
-        if (path.File.size() > 64) {
-            why = "file name longer than 64 characters (the engine's limit)";
-            return false;
-        }
-        if (!MakeOutputName(path.File, checked) || checked.Str() != path.File) {
-            why = "file name with a character no file name may hold";
-            return false;
-        }
     }
     if (!junkFolders) path.Folders = std::move(parts);
     return true;
 }
 
-// Makes the DOS current directory the entry's folder under C:\, creating folders as needed (on
-// the host, under their own names); a symbolic link or a file where a folder should be is
-// refused, so nothing is ever written outside the destination.
-bool EnterFolders(const std::vector<std::string>& folders, std::string& why) {
-    std::string host = DosDriveRoot('C');
+// The host folder of an entry under the destination, made as needed under the folders' own
+// names; a symbolic link or a file where a folder should be is refused, so nothing is ever
+// written outside the destination.
+bool MakeFolders(const std::string& root, const std::vector<std::string>& folders, std::string& host, std::string& why) {
+    host = root;
     for (const std::string& part : folders) {
         host += "/" + part;
         switch (MakeHostFolder(host)) {
             case HostMakeDir::Made:
             case HostMakeDir::Existed: break;
-            case HostMakeDir::Failed: why = "cannot create the folder " + part; return false;
+            case HostMakeDir::Failed: why = "cannot create the folder " + Shown(part); return false;
             case HostMakeDir::LinkInTheWay:
-                why = "a symbolic link stands where the folder " + part + " should be";
+                why = "a symbolic link stands where the folder " + Shown(part) + " should be";
                 return false;
             case HostMakeDir::FileInTheWay:
-                why = "a file stands where the folder " + part + " should be";
+                why = "a file stands where the folder " + Shown(part) + " should be";
                 return false;
         }
-    }
-    PathString dos;
-    if (!HostToDosPath(host, dos) || DosChDir(dos.View()) != 0) {
-        why = "the folder is too deep for the DOS layer's 79-character paths";
-        return false;
     }
     return true;
 }
@@ -329,6 +414,8 @@ bool ParseOptions(int argc, char** argv, bool extract, Options& o) {
     return !o.Archive.empty();
 }
 
+bool IsFolderName(const std::string& name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
+
 int RunList(const Options& o) {
     PathString dos;
     EntryList list;
@@ -340,7 +427,7 @@ int RunList(const Options& o) {
         std::printf("%-12s %10" PRIu32 " %10" PRIu32 "  %04u-%02u-%02u %02u:%02u  %08" PRIx32 "  %s%s\n",
                     MethodName(h).c_str(), h.CompressedSize, h.UncompressedSize, 1980u + (h.ModDate >> 9),
                     (h.ModDate >> 5) & 15u, h.ModDate & 31u, h.ModTime >> 11, (h.ModTime >> 5) & 63u, h.Crc32,
-                    n->Name.Str().c_str(), (h.Flags & 1) ? "  (encrypted)" : "");
+                    Shown(EntryName(*n)).c_str(), (h.Flags & 1) ? "  (encrypted)" : "");
         packed += h.CompressedSize;
         unpacked += h.UncompressedSize;
     }
@@ -356,20 +443,21 @@ int RunTest(const Options& o) {
     EntryList list;
     if (!MapDrives(o.Archive, ".", dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
     for (EntryNode* n = list.Head; n; n = n->Next) {
+        const std::string name = EntryName(*n), shown = Shown(name);
         EntryPath path;
         std::string why;
-        if (!SplitEntryName(*n, false, path, why)) {
-            std::fprintf(stderr, "zkzip: %s: skipped: %s\n", n->Name.Str().c_str(), why.c_str());
+        if (!SplitEntryName(name, IsFolderName(name), false, path, why)) {
+            std::fprintf(stderr, "zkzip: %s: skipped: %s\n", shown.c_str(), why.c_str());
             Note(ExitSkipped);
             continue;
         }
-        if (IsDirectoryEntry(*n)) continue;
+        if (IsFolderName(name)) continue;
         AskPasswordIfNeeded(n->Header);
         TestEntry(*n);
         if (ArchiveStatus == 0)
-            std::printf("OK      %s\n", n->Name.Str().c_str());
+            std::printf("OK      %s\n", shown.c_str());
         else
-            Report(n->Name.Str(), ArchiveStatus, &n->Header);
+            Report(shown, ArchiveStatus, &n->Header);
     }
     FreeEntryList(list);
     CloseArchive();
@@ -380,38 +468,38 @@ int RunExtract(Options o) {
     PathString dos;
     EntryList list;
     if (!MapDrives(o.Archive, o.OutDir, dos) || !OpenWithEntries(o.Archive, dos, list)) return Worst;
+    const std::string root = DosDriveRoot('C');
     for (EntryNode* n = list.Head; n; n = n->Next) {
-        const std::string shown = n->Name.Str();
+        const std::string name = EntryName(*n), shown = Shown(name);
         EntryPath path;
-        std::string why;
-        if (!SplitEntryName(*n, o.Junk, path, why)) {
+        std::string why, folder;
+        if (!SplitEntryName(name, IsFolderName(name), o.Junk, path, why)) {
             std::fprintf(stderr, "zkzip: %s: skipped: %s\n", shown.c_str(), why.c_str());
             Note(ExitSkipped);
             continue;
         }
-        if (DosChDir("C:\\") != 0 || !EnterFolders(path.Folders, why)) {
+        if (!MakeFolders(root, path.Folders, folder, why)) {
             std::fprintf(stderr, "zkzip: %s: %s\n", shown.c_str(), why.c_str());
             Note(ExitCannotWrite);
             continue;
         }
         if (path.File.empty()) continue;  // a folder entry: the folders are made
-        // An existing file (any case of the name, or an alias) is replaced only when allowed; the
-        // DOS layer replaces a symbolic link there itself, never writing through it.
-        std::string target;
+        const std::string joined = Shown(JoinPath(path));
+        // A file of exactly that name is replaced only when allowed; the DOS layer replaces a
+        // symbolic link there itself, never writing through it. Other names that DOS would take
+        // for it (another case, an alias) are other files here.
         struct stat st{};
-        if (DosToHostPath(path.File, target) == 0 && lstat(target.c_str(), &st) == 0) {
+        if (lstat((folder + "/" + path.File).c_str(), &st) == 0) {
             if (S_ISDIR(st.st_mode)) {
                 std::fprintf(stderr, "zkzip: %s: a folder of that name is in the way\n", shown.c_str());
                 Note(ExitCannotWrite);
                 continue;
             }
-            if (!MayReplace(o.Policy, JoinPath(path))) continue;
+            if (!MayReplace(o.Policy, joined)) continue;
         }
-        PathString name;
-        name.Assign(path.File);
-        std::printf("%s\n", JoinPath(path).c_str());
+        std::printf("%s\n", joined.c_str());
         AskPasswordIfNeeded(n->Header);
-        ExtractEntry(*n, name);
+        ExtractEntryTo(*n, folder, path.File);
         if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n->Header);
     }
     FreeEntryList(list);
@@ -516,6 +604,7 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "a") return RunAdd(argc, argv);
     AddStandardZipDecoders(Extras);
+    Extras.ExactHostNames = true;
     SetZipExtras(&Extras);
     Options o;
     if (command != "l" && command != "t" && command != "x") return Usage();

@@ -56,7 +56,10 @@ TEST_F(HostFilesTest, ReadingGivesTheWholeFileOrSaysWhyNot) {
 }
 
 TEST_F(HostFilesTest, AFileTheHostRefusesIsUnreadable) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file: an unreadable one cannot be made";
+    if (geteuid() == 0) {
+        zk_test::SkipForGood();
+        GTEST_SKIP() << "root reads every file: an unreadable one cannot be made";
+    }
     const std::string path = Put("secret", "text");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     std::string text;
@@ -198,6 +201,33 @@ TEST_F(HostFilesTest, ScratchFoldersAreNewPrivateFoldersUnderTmpdir) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(RemoveHostTree(a));
     EXPECT_TRUE(RemoveHostTree(b));
+}
+
+}  // namespace
+
+namespace {
+
+std::string LinkTarget(const std::string& path) {
+    char buf[4096];
+    const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    return n < 0 ? std::string() : std::string(buf, static_cast<std::size_t>(n));
+}
+
+TEST_F(HostFilesTest, PlacingALinkMakesReplacesOrKeepsItButNeverReplacesAFile) {
+    const std::string link = dir_ + "/zk_prog";
+    EXPECT_EQ(PlaceHostLink("/opt/a/zk_prog", link), HostLink::Placed);
+    EXPECT_EQ(LinkTarget(link), "/opt/a/zk_prog");
+    EXPECT_EQ(PlaceHostLink("/opt/a/zk_prog", link), HostLink::Kept);
+    // The prefix moved: the link (dangling now) follows.
+    EXPECT_EQ(PlaceHostLink("/opt/b/zk_prog", link), HostLink::Placed);
+    EXPECT_EQ(LinkTarget(link), "/opt/b/zk_prog");
+    // A file of the user's own stays as it is.
+    const std::string own = Put("ZK.HLP", "mine");
+    EXPECT_EQ(PlaceHostLink("/opt/b/ZK.HLP", own), HostLink::InTheWay);
+    std::string text;
+    EXPECT_EQ(ReadWholeHostFile(own, text, 100), HostRead::Read);
+    EXPECT_EQ(text, "mine");
+    EXPECT_EQ(PlaceHostLink("/opt/b/x", dir_ + "/no/such/folder/x"), HostLink::Failed);
 }
 
 }  // namespace

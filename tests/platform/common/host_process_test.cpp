@@ -1,6 +1,7 @@
 #include "platform/common/host_process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -94,6 +95,15 @@ TEST_F(HostProcessTest, AStartedProgramIsWatchedWhileItRunsAndStoppedOnRequest) 
     ASSERT_GT(pid, 0);
     StopHostProcess(pid);
     EXPECT_EQ(pid, -1);
+    // One that ignores the request to end: ended for good after the grace period.
+    pid = StartHostProcess(HostShellRun("trap '' TERM; echo > trapped; while :; do sleep 0.05; done", dir_));
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 500 && !fs::exists(dir_ + "/trapped"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int stubborn = pid;
+    StopHostProcess(pid);
+    EXPECT_EQ(pid, -1);
+    EXPECT_NE(kill(stubborn, 0), 0) << "still running after it was stopped";
     EXPECT_EQ(StartHostProcess(HostRun()), -1) << "no program at all";
 }
 

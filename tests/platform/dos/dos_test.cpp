@@ -338,6 +338,7 @@ TEST_F(DosTest, ResultCodes) {
     ASSERT_GT(longPath.size(), 79u);
     // The host directory exists under the long name too: a cut path must still not reach it.
     fs::create_directories(c_ + "/ZK/" + std::string(70, 'A'));
+    fs::create_symlink(c_ + "/NOWHERE", c_ + "/ZK/LINK.TXT");
 
     DosHandle h;
     struct { const char* what; int rc; int expected; } cases[] = {
@@ -351,6 +352,10 @@ TEST_F(DosTest, ResultCodes) {
         {"wildcard in name", DosCreate("C:\\ZK\\*.TXT", h), DosPathNotFound},
         {"path over 79", DosOpen(longPath, DosOpenMode::Read, h), DosPathNotFound},
         {"create over 79", DosCreate(longPath, h), DosPathNotFound},
+        {"create new over a file", DosCreateNew("C:\\ZK\\B.TXT", h), DosFileAlreadyExists},
+        {"create new over a directory", DosCreateNew("C:\\DIR.X", h), DosFileAlreadyExists},
+        {"create new over a broken link", DosCreateNew("C:\\ZK\\LINK.TXT", h), DosFileAlreadyExists},
+        {"create new in missing dir", DosCreateNew("C:\\NONE\\A.TXT", h), DosPathNotFound},
         {"rename across drives", DosRename("C:\\ZK\\A.TXT", "F:\\A.TXT"), DosNotSameDevice},
         {"rename over a file", DosRename("C:\\ZK\\A.TXT", "C:\\ZK\\B.TXT"), DosAccessDenied},
         {"rename missing", DosRename("C:\\ZK\\NONE.TXT", "C:\\ZK\\C.TXT"), DosFileNotFound},
@@ -365,6 +370,12 @@ TEST_F(DosTest, ResultCodes) {
         {"bad handle", DosClose(1234), DosInvalidHandle},
     };
     for (const auto& c : cases) EXPECT_EQ(c.rc, c.expected) << c.what;
+    EXPECT_EQ(ReadHost(c_ + "/ZK/B.TXT"), "b") << "a create new leaves the file there as it was";
+    ASSERT_EQ(DosCreateNew("C:\\ZK\\NEW.TXT", h), DosOk);
+    EXPECT_EQ(DosWrite(h, "n", 1), DosOk);
+    EXPECT_EQ(DosClose(h), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/ZK/NEW.TXT"), "n");
+    EXPECT_EQ(DosCreateNew("C:\\ZK\\new.txt", h), DosFileAlreadyExists) << "names match without regard to case";
 
     EXPECT_EQ(DosRename("C:\\ZK\\A.TXT", "C:\\ZK\\C.TXT"), DosOk);
     EXPECT_EQ(ReadHost(c_ + "/ZK/C.TXT"), "a");

@@ -1,0 +1,162 @@
+// What a user made survives: a launch reaches the directory it names whatever its characters, a
+// terminal window that will not close never holds the start batch up, and two menus that build
+// their items at the same moment each keep their own programs.
+#include "e2e_support.h"
+#include "menu_file.h"
+#include "desktop/xdg_tree.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <set>
+
+using namespace e2e;
+
+namespace {
+
+// A menu of one page whose one item runs C:\BIN\WHERE in the given directory.
+std::string WhereMenu(const std::string& directory) {
+    return "Iconara\r\n"
+           "\r\n"
+           "0 0 0 0 0\r\n"
+           "1\r\n"
+           "Home\r\n"
+           "1 4 87 0 100 100 40 46 0 1 0\r\nWhere\r\n" + directory + "\r\nC:\\BIN\\WHERE\r\n\r\n";
+}
+
+class UserWork : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
+        fs::path where = menu.Root() / "BIN" / "where";
+        WriteFile(where, "#!/bin/sh\npwd >> '" + (menu.Root() / "where.log").string() + "'\n");
+        fs::permissions(where, fs::perms::owner_all);
+    }
+    std::string Log() const { return ReadFile(menu.Root() / "where.log"); }
+    MenuInstall menu;
+};
+
+}  // namespace
+
+TEST_F(UserWork, APercentSignInTheItemsDirectoryIsPartOfItsName) {
+    // Both "%" pairs would name variables (PATH is set) if the batch took them as such.
+    for (const std::string name : {"A%PATH%B", "C%%D"}) {
+        SCOPED_TRACE(name);
+        fs::create_directories(menu.Root() / name);
+        fs::remove(menu.Root() / "where.log");
+        WriteFile(menu.Dir() / "MENU.TXT", WhereMenu("C:\\" + name));
+        Macro macro;
+        macro.Key('W').Enter().AltX().Enter();
+        WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+        RunResult r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"});
+        ASSERT_EQ(r.Status, 0) << r.Output;
+        EXPECT_EQ(Log(), (menu.Root() / name).string() + "\n") << r.Output;
+        EXPECT_EQ(r.Output.find("Invalid directory"), std::string::npos) << r.Output;
+        EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the menu did not come back";
+    }
+}
+
+TEST_F(UserWork, ATerminalWindowThatIgnoresTheRequestToEndIsEndedForGood) {
+    if (std::system("command -v setsid >/dev/null 2>&1") != 0) GTEST_SKIP() << "setsid is not installed";
+    fs::create_directories(menu.Root() / "WORK");
+    WriteFile(menu.Dir() / "MENU.TXT", WhereMenu("C:\\WORK"));
+    // A terminal that never runs its command and ignores SIGTERM; it notes its process number.
+    const fs::path terminal = menu.Root() / "bin" / "stubborn-term";
+    const fs::path pidFile = menu.Root() / "term.pid";
+    WriteFile(terminal, "#!/bin/sh\ntrap '' TERM\necho $$ > '" + pidFile.string() +
+                            "'\nwhile :; do sleep 0.2; done\n");
+    fs::permissions(terminal, fs::perms::owner_all);
+    Macro macro;
+    macro.Key('W').Enter().AltX().Enter();
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    // Only this terminal can be found: PATH holds the folder of the programs the batch needs.
+    RunResult r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"},
+                           {"TERMINAL=" + terminal.string(), "DISPLAY=:97", "PATH=/usr/bin:/bin"}, "", 90);
+    ASSERT_EQ(r.Status, 0) << r.Output;  // not 124: the time limit did not have to end it
+    // The window could not be used, so the program ran without one, and the menu came back.
+    EXPECT_NE(r.Output.find("no terminal window could be started"), std::string::npos) << r.Output;
+    EXPECT_EQ(Log(), (menu.Root() / "WORK").string() + "\n");
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n");
+    const std::string pid = ReadFile(pidFile);
+    ASSERT_FALSE(pid.empty()) << "the terminal was never started";
+    EXPECT_NE(kill(std::stoi(pid), 0), 0) << "the terminal still runs";
+}
+
+// Two menus of one install build their pages from the installed programs at the same moment, each
+// from a desktop of its own whose 40 command lines are too long for an item: every item's batch
+// file (ZKRUNnnn.BAT of the shared program directory) must run that menu's own program.
+TEST_F(UserWork, TwoMenusBuildingAtOnceEachKeepTheirOwnProgramBatches) {
+    constexpr int Programs = 40;
+    const std::vector<std::string> menus = {"ONE", "TWO"};
+    std::string script = "#!/bin/sh\n";
+    for (const std::string& name : menus) {
+        const fs::path desk = menu.Root() / ("desk-" + name);
+        for (int i = 0; i < Programs; ++i) {
+            const std::string n = std::to_string(i);
+            WriteFile(desk / "applications" / (name + n + ".desktop"),
+                      "[Desktop Entry]\nType=Application\nName=" + name + " " + n + "\nExec=true " + name + "-" + n +
+                          "-" + std::string(80, 'x') + "\nTerminal=true\nCategories=Game;\n");
+        }
+        fs::create_directories(menu.Root() / name);
+        // The menu file and ZK.INF of each menu are its own; the program directory is shared.
+        script += "ZK='C:\\" + name + "' XDG_DATA_DIRS='" + desk.string() + "' XDG_DATA_HOME='" +
+                  (desk / "none").string() + "' ./zk_prog '/MC:\\" + name + "\\MENU.TXT' '/CC:\\ZK\\BUILD.MAC' &\n";
+    }
+    script += "wait\n";
+    WriteFile(menu.Dir() / "both.sh", script);
+    fs::permissions(menu.Dir() / "both.sh", fs::perms::owner_all);
+    Macro macro;
+    macro.Enter()        // "Build a menu from the programs installed on this computer?" Yes
+        .AltX().Enter();  // Exit
+    WriteFile(menu.Dir() / "BUILD.MAC", macro.Text());
+    RunResult r = menu.Run("both.sh", {});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+
+    std::set<std::string> batches;
+    for (const std::string& name : menus) {
+        SCOPED_TRACE(name);
+        const SavedMenu saved = ParseMenu(ReadFile(menu.Root() / name / "MENU.TXT"));
+        ASSERT_EQ(saved.Items.size(), static_cast<std::size_t>(Programs)) << r.Output;
+        int own = 0;
+        for (const SavedItem& it : saved.Items) {
+            ASSERT_EQ(it.Command.rfind("C:\\ZK\\ZKRUN", 0), 0u) << it.Command;
+            EXPECT_TRUE(batches.insert(it.Command).second) << it.Command << " is named by two items";
+            const std::string file = ReadFile(menu.Dir() / it.Command.substr(6));
+            const std::string number = it.Title.substr(name.size() + 1);
+            if (file == "true " + name + "-" + number + "-" + std::string(80, 'x') + "\r\n") ++own;
+            else ADD_FAILURE() << it.Title << " runs " << file;
+        }
+        EXPECT_EQ(own, Programs);
+    }
+}
+
+// A menu file named relative to where the menu starts (C:\ZK), edited with an icon imported from
+// a picture of another folder (C:\PICS, where the file chooser leaves the current directory): Done
+// saves the file that was read, with its .BAK beside it, and asks nothing, as it has not changed
+// on disk.
+TEST_F(UserWork, AnEditIsSavedIntoTheMenuFileThatWasReadWhereverTheChooserWent) {
+    constexpr int Alt = 128, AltM = Alt + 50, AltE = Alt + 18, AltO = Alt + 24, AltD = Alt + 32, End = 207, Down = 208;
+    const int stock = StockIconCount();
+    ASSERT_GT(stock, 0);
+    WriteFile(menu.Dir() / "NEW.TXT", ChessMenu());
+    xdg_test::WritePng(menu.Root() / "PICS" / "sun.png", 32, 32, [](int, int) { return xdg_test::Rgba{255, 255, 85, 255}; });
+    Macro macro;
+    macro.Key(AltM).Key(AltE).Keys("A")          // MODIFY, Edit, the Chess item
+        .Key(AltO).Keys("I")                       // Icon..., Import: the chooser lists C:\ as
+        .Key(Down).Key(Down).Key(Down).Key(Down)   // [C:] [D:] [BIN] [HOME] [PICS] ...:
+        .Enter().Key(End).Enter()                  // into PICS, and its picture
+        .Enter()                                   // the item editor: Ok, with the new icon
+        .Key(AltD)                                 // Done: the menu is saved
+        .AltX().Enter();                           // Exit, yes
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    RunResult r = menu.Run("zk_prog", {"/MNEW.TXT", "/CC:\\ZK\\RUN.MAC"});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    ASSERT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the session did not reach Exit\n" << r.Output;
+
+    const SavedMenu saved = ParseMenu(ReadFile(menu.Dir() / "NEW.TXT"));
+    ASSERT_EQ(saved.Items.size(), 1u);
+    EXPECT_EQ(saved.Items[0].Icon, stock) << "the edit is not in the menu file that was read";
+    EXPECT_EQ(ReadFile(menu.Dir() / "NEW.BAK"), ChessMenu());
+    for (const char* stray : {"NEW.TXT", "NEW.BAK", "ZK.INF", "ZK_APP.BAT"})
+        EXPECT_FALSE(fs::exists(menu.Root() / "PICS" / stray)) << stray << " was written where the chooser went";
+}
