@@ -2,6 +2,7 @@
 // terminal window of the desktop (here a stand-in that records how it was started and runs the
 // command), and a launch that failed is told in a message box when the menu comes back.
 #include "e2e_support.h"
+#include "tiny_dos_program.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +54,10 @@ protected:
         fs::create_directories(menu.Root() / "frames");
         // The runs have no controlling terminal (setsid, the default), as from a desktop launcher.
     }
-    RunResult RunFromDesktop(const Macro& macro, bool withDisplay = true) {
+    RunResult RunFromDesktop(const Macro& macro, bool withDisplay = true, std::vector<std::string> env = {}) {
         WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
-        std::vector<std::string> env = {"TERMINAL=" + terminal.string(),
-                                        "ZK_SCREENSHOT_DIR=" + (menu.Root() / "frames").string()};
+        env.push_back("TERMINAL=" + terminal.string());
+        env.push_back("ZK_SCREENSHOT_DIR=" + (menu.Root() / "frames").string());
         if (withDisplay) env.push_back("DISPLAY=:97");  // named only; the menu itself runs headless
         return menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"}, env);
     }
@@ -222,4 +223,23 @@ TEST(DesktopWindow, AQuickClickOnARealWindowActivatesTheIcon) {
         if (left >= 0 && right - left + 1 >= question && right - left + 1 <= question + 24) asked = true;
     }
     EXPECT_TRUE(asked) << "no frame shows \"Activate this Item?\"";
+}
+
+// A DOS program started from the desktop runs in DOSBox's window alone: no terminal window opens
+// for it, and the menu comes back after it.
+TEST_F(Desktop, ADosProgramOpensNoTerminalWindow) {
+    if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
+    WriteFile(menu.Root() / "GAMES" / "MK.COM", zk_test::TinyDosProgram());
+    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+                                       "1 4 71 1 100 100 40 46 0 0 0\r\nGame\r\nC:\\GAMES\r\nMK\r\n\r\n");
+    Macro macro;
+    macro.Key('G').Enter().AltX().Enter();
+    RunResult r = RunFromDesktop(macro, true, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Root() / "GAMES" / "OUT.TXT"), "OK") << r.Output;
+    EXPECT_TRUE(TerminalStarts().empty()) << ReadFile(menu.Root() / "term.log");
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the menu did not come back";
+    // DOSBox's own console lines went nowhere.
+    EXPECT_EQ(r.Output.find("DOSBox"), std::string::npos) << r.Output;
+    EXPECT_EQ(r.Output.find("ALSA"), std::string::npos) << r.Output;
 }
