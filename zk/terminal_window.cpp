@@ -1,5 +1,6 @@
 #include "zk/terminal_window.h"
 
+#include "platform/common/cp437.h"
 #include "platform/common/host_files.h"
 #include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
@@ -24,6 +25,11 @@ namespace {
 const char* Env(const char* name) {
     const char* v = std::getenv(name);
     return (v && *v) ? v : nullptr;
+}
+
+std::string UpperWord(std::string t) {
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
 }
 
 // A program name as the shell would find it: a path with a slash as it is, else along PATH.
@@ -218,8 +224,32 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
     return false;
 }
 
+std::string TerminalTitleOf(const std::string& batch) {
+    const std::vector<std::string> lines = SplitBatchText(ReadText(batch));
+    if (lines.empty() || lines[0].size() <= 5 || UpperWord(lines[0].substr(0, 5)) != "@REM ") return "";
+    std::string title;
+    for (unsigned char c : lines[0].substr(5)) {
+        if (c < 32 || c == 127) continue;  // nothing that could end the title's sequence
+        const char32_t u = Cp437Unicode[c];
+        if (u < 0x80) {
+            title += static_cast<char>(u);
+        } else if (u < 0x800) {
+            title += static_cast<char>(0xC0 | (u >> 6));
+            title += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            title += static_cast<char>(0xE0 | (u >> 12));
+            title += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            title += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return title;
+}
+
 int RunTerminalBatch(const std::string& batch, const std::string& resultFile, const std::string& programDirectory) {
     WriteWholeHostFile(resultFile, "running " + std::to_string(getpid()) + "\n");
+    // The window is titled with the item's title (the terminal's own title sequence).
+    const std::string title = TerminalTitleOf(batch);
+    if (!title.empty() && isatty(STDOUT_FILENO)) std::cout << "\033]0;" << title << "\007" << std::flush;
     BatchContext ctx;
     ctx.Interactive = isatty(STDIN_FILENO);
     ctx.MenuDirectory = programDirectory;
@@ -236,11 +266,6 @@ int RunTerminalBatch(const std::string& batch, const std::string& resultFile, co
 }
 
 namespace {
-
-std::string UpperWord(std::string t) {
-    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return t;
-}
 
 // The command processor named as a command word: COMMAND, COMMAND.COM or COMSPEC, with any path.
 bool IsShellWord(const std::string& word) {

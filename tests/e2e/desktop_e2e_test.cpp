@@ -3,10 +3,13 @@
 // command), and a launch that failed is told in a message box when the menu comes back.
 #include "e2e_support.h"
 #include "tiny_dos_program.h"
+#include "xvfb_server.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace e2e;
 
@@ -242,4 +245,36 @@ TEST_F(Desktop, ADosProgramOpensNoTerminalWindow) {
     // DOSBox's own console lines went nowhere.
     EXPECT_EQ(r.Output.find("DOSBox"), std::string::npos) << r.Output;
     EXPECT_EQ(r.Output.find("ALSA"), std::string::npos) << r.Output;
+}
+
+// A text program's terminal window (a real xterm on a private X server) carries the item's title.
+TEST_F(Desktop, TheTerminalWindowIsTitledWithTheItem) {
+    if (!HaveXvfb() || !HaveProgram("xdotool") || !HaveProgram("xterm")) GTEST_SKIP() << "no Xvfb, xdotool and xterm";
+    XvfbServer server;
+    if (!server.Start()) GTEST_SKIP() << "Xvfb did not start";
+    const fs::path slow = menu.Root() / "BIN" / "slow";
+    const fs::path done = menu.Root() / "seen.txt";
+    // It runs until the test has looked for its window (at most 20 seconds).
+    WriteFile(slow, "#!/bin/sh\nfor i in $(seq 200); do [ -e '" + done.string() + "' ] && exit 0; sleep 0.1; done\n");
+    fs::permissions(slow, fs::perms::owner_all);
+    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+                                       "1 4 82 2 100 100 40 46 0 0 0\r\nReport Writer\r\nC:\\\r\nC:\\BIN\\SLOW\r\n\r\n");
+    Macro macro;
+    macro.Key('R').Enter().AltX().Enter();
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    RunResult r;
+    std::thread running([&] {
+        r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"}, {"DISPLAY=" + server.Name(), "TERMINAL=xterm"});
+    });
+    bool found = false;
+    const std::string search = "DISPLAY=" + server.Name() + " xdotool search --name '^Report Writer$' >/dev/null 2>&1 </dev/null";
+    for (int i = 0; i < 150 && !found; ++i) {
+        found = std::system(search.c_str()) == 0;
+        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    WriteFile(done, "x");
+    running.join();
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_TRUE(found) << "no window is titled with the item's title";
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the menu did not come back";
 }

@@ -256,6 +256,23 @@ TEST_F(BatchTest, OnlyABatchThatRunsSomethingNeedsATerminalWindow) {
     }
 }
 
+TEST_F(BatchTest, TheTerminalWindowIsTitledWithTheItemsTitle) {
+    struct Case { const char* text; const char* title; };
+    const Case cases[] = {
+        {"@REM Report Writer\r\nC:\r\nC:\\COMMAND /C ls\r\n", "Report Writer"},
+        {"@rem \x8Erzte \x81" "ber\r\nls\r\n", "\xC3\x84rzte \xC3\xBC" "ber"},  // the screen's code page, as UTF-8
+        {"@REM a\x1B]0;x\x07" "b\r\n", "a]0;xb"},                        // nothing that ends the title early
+        {"C:\r\n@REM late\r\n", ""},                                   // only the first line names it
+        {"CD \\\r\n", ""},
+        {"", ""},
+    };
+    const fs::path batch = root / "c" / "zk" / "T.BAT";
+    for (const Case& c : cases) {
+        WriteFile(batch, c.text);
+        EXPECT_EQ(TerminalTitleOf(batch.string()), c.title) << c.text;
+    }
+}
+
 TEST_F(BatchTest, TheDesktopEntryIsValidAndStartsTheStartBatchOfItsDirectory) {
     const std::string odd = (root / "we$ird \"dir\" 100% `x` back\\slash").string();
     const std::string entry = DesktopEntry(odd);
