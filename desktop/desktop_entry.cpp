@@ -413,6 +413,28 @@ std::vector<DesktopEntry> InstalledPrograms(const DesktopEnvironment& env) {
     return shown;
 }
 
+std::uint64_t ApplicationsSignature(const DesktopEnvironment& env) {
+    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a, 64 bits
+    auto mix = [&h](const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+    };
+    for (const std::string& base : env.AllDataDirs()) {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::set<HostFileId> visited;
+        CollectDesktopFiles(base + "/applications", "", files, visited, 0);
+        mix(base.data(), base.size() + 1);
+        for (const auto& [id, path] : files) {
+            HostFileStamp stamp;
+            if (!HostPathStamp(path, stamp)) continue;
+            mix(id.data(), id.size() + 1);
+            mix(&stamp.Size, sizeof stamp.Size);
+            mix(&stamp.ModifiedNs, sizeof stamp.ModifiedNs);
+        }
+    }
+    return h;
+}
+
 std::string MainCategoryTitle(const DesktopEntry& entry) {
     // The main categories of freedesktop.org desktop menus, as page titles; the first the entry names wins.
     static const std::pair<const char*, const char*> titles[] = {

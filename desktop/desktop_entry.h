@@ -6,6 +6,7 @@
 // with the host's own calls, not through the DOS drives.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,11 @@ std::string RemoveFieldCodes(std::string_view exec);
 // Every program to show, from every applications/ folder in order of precedence (the first file
 // of an id wins, also when it hides the id), sorted by name without regard to case.
 std::vector<DesktopEntry> InstalledPrograms(const DesktopEnvironment& env);
+
+// A signature of the applications/ folders as InstalledPrograms would read them: the id, size
+// and modification time of every desktop file, taken from the folders alone (no file is read),
+// so that a change of what is installed is noticed cheaply.
+std::uint64_t ApplicationsSignature(const DesktopEnvironment& env);
 
 // The main category of an entry as a page title ("Office", "Games", ...), "Other" when it names none.
 std::string MainCategoryTitle(const DesktopEntry& entry);

@@ -4,6 +4,8 @@
 #include "desktop/picture_icon.h"
 
 #include "platform/common/host_files.h"
+#include "platform/graphics/palette.h"
+#include "platform/graphics/planar_image.h"
 
 #include <png.h>
 #if defined(ZK_HAVE_GDK_PIXBUF)
@@ -26,17 +28,14 @@ constexpr int MaxSide = 4096;
 // Colour error (per channel, 0..255) that error diffusion leaves where it is.
 constexpr double DeadZone = 16.0;
 
-// The EGA/VGA default palette.
-constexpr std::uint8_t Palette[16][3] = {
-    {0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
-    {170, 85, 0},   {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+// Channel k (0 red, 1 green, 2 blue) of a palette colour.
+double Channel(const PaletteColor& c, int k) { return k == 0 ? c.R : k == 1 ? c.G : c.B; }
 
 // A distance between two colours that follows the eye better than plain RGB: the red and blue
 // weights shift with the mean red level.
-double Distance(const double a[3], const std::uint8_t b[3]) {
-    double rmean = (a[0] + b[0]) / 2.0;
-    double dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
+double Distance(const double a[3], const PaletteColor& b) {
+    double rmean = (a[0] + b.R) / 2.0;
+    double dr = a[0] - b.R, dg = a[1] - b.G, db = a[2] - b.B;
     return std::sqrt((2.0 + rmean / 256.0) * dr * dr + 4.0 * dg * dg + (2.0 + (255.0 - rmean) / 256.0) * db * db);
 }
 
@@ -44,7 +43,7 @@ int Nearest(const double c[3], double* distance = nullptr) {
     int best = 0;
     double bestD = 1e30;
     for (int i = 0; i < 16; ++i) {
-        double d = Distance(c, Palette[i]);
+        double d = Distance(c, EgaColors[i]);
         if (d < bestD) bestD = d, best = i;
     }
     if (distance) *distance = bestD;
@@ -191,22 +190,6 @@ int DecodeWithPixbuf(std::string_view bytes, const char* type, Picture& out) {
 }
 #endif
 
-// Writes one 516-byte image: header 31, 31, then per row `planes` plane rows of 4 bytes.
-template <class PixelFn>
-void WriteImage(std::uint8_t* out, int planes, PixelFn colour) {
-    std::memset(out, 0, IconImageSize);
-    out[0] = Size - 1;
-    out[2] = Size - 1;
-    for (int y = 0; y < Size; ++y) {
-        std::uint8_t* row = out + 4 + y * planes * 4;
-        for (int x = 0; x < Size; ++x) {
-            unsigned c = colour(x, y);
-            for (int k = 0; k < planes; ++k)
-                if ((c >> k) & 1) row[k * 4 + (x >> 3)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
-        }
-    }
-}
-
 }  // namespace
 
 std::vector<std::string> ReadablePictureFormats() {
@@ -289,13 +272,6 @@ Picture ScaleToIcon(const Picture& in) {
     return out;
 }
 
-unsigned IconImagePixel(const std::uint8_t* image, int planes, int x, int y) {
-    const std::uint8_t* row = image + 4 + y * planes * 4;
-    unsigned c = 0;
-    for (int k = 0; k < planes; ++k) c |= static_cast<unsigned>((row[k * 4 + (x >> 3)] >> (7 - (x & 7))) & 1) << k;
-    return c;
-}
-
 PictureIcon IconOfPicture(const Picture& picture) {
     const Picture icon = ScaleToIcon(picture);
     bool opaque[Size][Size];
@@ -340,7 +316,7 @@ PictureIcon IconOfPicture(const Picture& picture) {
                 // one of the 16 stays a flat area of it instead of a stipple.
                 double error[3];
                 for (int k = 0; k < 3; ++k) {
-                    double e = c[k] - Palette[n][k];
+                    double e = c[k] - Channel(EgaColors[n], k);
                     error[k] = e > DeadZone ? e - DeadZone : e < -DeadZone ? e + DeadZone : 0.0;
                 }
                 auto spread = [&](int dx, int dy, double share) {
@@ -379,10 +355,10 @@ PictureIcon IconOfPicture(const Picture& picture) {
     }
 
     PictureIcon out;
-    WriteImage(out.Colour.Picture, 4, [&](int x, int y) { return opaque[y][x] ? colour[y][x] : 15u; });
-    WriteImage(out.Colour.Mask, 4, [&](int x, int y) { return opaque[y][x] ? 15u : 0u; });
-    WriteImage(out.Mono.Picture, 1, [&](int x, int y) { return opaque[y][x] ? mono[y][x] : 1u; });
-    WriteImage(out.Mono.Mask, 1, [&](int x, int y) { return opaque[y][x] ? 1u : 0u; });
+    planar::EncodeIcon(out.Colour.Picture, 4, [&](int x, int y) { return opaque[y][x] ? colour[y][x] : 15u; });
+    planar::EncodeIcon(out.Colour.Mask, 4, [&](int x, int y) { return opaque[y][x] ? 15u : 0u; });
+    planar::EncodeIcon(out.Mono.Picture, 1, [&](int x, int y) { return opaque[y][x] ? mono[y][x] : 1u; });
+    planar::EncodeIcon(out.Mono.Mask, 1, [&](int x, int y) { return opaque[y][x] ? 1u : 0u; });
     return out;
 }
 

@@ -44,7 +44,4 @@ struct PictureIcon {
 // the brightness and outlined in black where the mask ends, so that it shows on a white desk.
 PictureIcon IconOfPicture(const Picture& picture);
 
-// The colour 0..15 of pixel (x, y) of a 516-byte image of `planes` planes.
-unsigned IconImagePixel(const std::uint8_t* image, int planes, int x, int y);
-
 }  // namespace ovl

@@ -237,6 +237,8 @@ void BeginDialog(std::uint8_t focus, int cols, int rows) {
     FocusField = focus;
     DialogHasList = false;
     DialogLetterKeys = false;
+    EntryEventFilter = nullptr;
+    EntryTextChanged = nullptr;
     const int width = cols * CharWidth, height = rows * CharHeight;
     const int x = WorkArea.width / 2 + WorkArea.x - width / 2;
     int y = WorkArea.height / 2 + WorkArea.y - height / 2;

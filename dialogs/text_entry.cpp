@@ -10,6 +10,9 @@
 
 #include <string>
 
+bool (*EntryEventFilter)(std::uint8_t kind) = nullptr;
+void (*EntryTextChanged)() = nullptr;
+
 namespace {
 
 int Caret = 0;       // characters before the caret in the focused field
@@ -170,7 +173,11 @@ void EditFormFields() {
             } while (kind != EvLeftPress && kind != EvRightPress && kind != EvKey && kind != EvCommand &&
                      kind != EvScreenRestored);
             ToggleCaret();
-            if (kind == EvKey) {
+            const int field = FocusField;
+            const PString<80> before = Focused().Text;
+            if (EntryEventFilter && EntryEventFilter(kind)) {
+                KeyCode = 0;  // taken: it neither ends the field nor moves the focus
+            } else if (kind == EvKey) {
                 HandleFieldKey();
             } else if (kind == EvScreenRestored) {
                 ToggleCaret();
@@ -178,6 +185,8 @@ void EditFormFields() {
                 KeyCode = 0;
                 HandleDialogEvent(kind);
             }
+            // Whatever changed the text (a key, or anything else that fills the field).
+            if (EntryTextChanged && FocusField == field && Controls[field].Text != before) EntryTextChanged();
         } while (!EndsInnerLoop(KeyCode) && !DialogDone);
         if (KeyCode == KeyFocusClick) {
             FocusField = DialogResult;

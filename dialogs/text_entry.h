@@ -21,6 +21,13 @@ enum FieldType : std::int16_t {
 // Whether a field of that type takes the key code as a character.
 bool FieldAccepts(std::int16_t fieldType, std::uint8_t code);
 
+// A dialog that follows its text entry key by key (find as you type) sets these after
+// BeginDialog, which clears them. EntryEventFilter sees each event of the text entry before the
+// focused field does and takes it when it returns true (it may end the dialog through DialogDone);
+// EntryTextChanged is called after an event changed the focused field's text.
+extern bool (*EntryEventFilter)(std::uint8_t kind);
+extern void (*EntryTextChanged)();
+
 // Runs the current dialog; leaves DialogDone and DialogResult set.
 void EditFormFields();
 // Draws or erases the caret of the focused field (XOR: two calls restore the screen).

@@ -103,7 +103,7 @@ void PickUpItem(MenuItem* item) {
 }  // namespace
 
 std::string LaunchReportAfterMacro;
-bool EmptyMenuOfferAfterMacro = false;
+bool StartOfferAfterMacro = false;
 
 void ShowStartupBoxesAfterMacro() {
     if (!LaunchReportAfterMacro.empty()) {
@@ -112,10 +112,13 @@ void ShowStartupBoxesAfterMacro() {
         ShowMessage(text);
         EndDialog();
     }
-    if (EmptyMenuOfferAfterMacro) {
-        EmptyMenuOfferAfterMacro = false;
-        // The macro may have made the menu meanwhile.
-        if (ItemCount == 0 && !LeaveMenu) EmptyMenuStart();
+    if (StartOfferAfterMacro) {
+        StartOfferAfterMacro = false;
+        if (LeaveMenu) return;
+        if (ItemCount == 0)
+            EmptyMenuStart();
+        else
+            MenuStart();
     }
 }
 

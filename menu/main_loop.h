@@ -15,10 +15,10 @@ constexpr std::string_view SpeedKeyAlphabet =
 void MainLoop();
 
 // Boxes of the start-up that wait for a playing macro to end, so that they never take its events:
-// the last launch's report (its text) and the empty menu's offer. The main loop shows them as
-// soon as no macro plays.
+// the last launch's report (its text) and the menu's offer at its start (to build an empty menu,
+// or to update a built one). The main loop shows them as soon as no macro plays.
 extern std::string LaunchReportAfterMacro;
-extern bool EmptyMenuOfferAfterMacro;
+extern bool StartOfferAfterMacro;
 void ShowStartupBoxesAfterMacro();
 void DispatchKey();
 void RunCommand(int number);

@@ -291,9 +291,10 @@ int RunMenuProgram(int argc, const char* const* argv) {
         StartPlayback(MacroFileName.View(), Settings.MacroLine, MacroSpeed);
     else if (GreetingAsked && FreshStart && MacroMode == MacroOff)
         ShowGreeting();
-    // What the last launch reported and what an empty menu offers wait for a playing macro to end.
+    // What the last launch reported and what the menu offers at its start (to build an empty menu,
+    // to bring a built one up to date) wait for a playing macro to end.
     LaunchReportAfterMacro = FreshStart ? "" : TakeLaunchReport();
-    EmptyMenuOfferAfterMacro = ItemCount == 0;
+    StartOfferAfterMacro = true;
     if (MacroMode != MacroPlaying) ShowStartupBoxesAfterMacro();
 
     MainLoopReached = true;

@@ -2,10 +2,9 @@
 
 #include "menu/overlay_entries.h"
 #include "menu/settings.h"
+#include "platform/common/host_library.h"
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
-
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
@@ -32,19 +31,18 @@ int OpenOverlayFromHandle(void* handle) {
     for (int n = 1; n <= EntryCount; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "ZkOverlayEntry%d", n);
-        Entries[n] = dlsym(handle, name);
+        Entries[n] = HostLibrarySymbol(handle, name);
         if (Entries[n]) ++found;
     }
     return found > 0 ? 0 : 2;
 }
 
 int OpenOverlayFile() {
-    // RTLD_GLOBAL is not needed: the overlay resolves its calls into the program, not the reverse.
-    void* handle = dlopen("./ZK_PROG.OVR", RTLD_NOW | RTLD_LOCAL);
+    void* handle = OpenHostLibrary("./ZK_PROG.OVR");
     if (!handle) return 2;
     int result = OpenOverlayFromHandle(handle);
     if (result != 0) {
-        dlclose(handle);
+        CloseHostLibrary(handle);
         OverlayHandle = nullptr;
         return result;
     }
@@ -55,7 +53,7 @@ int OpenOverlayFile() {
 bool OverlayIsOpen() { return OverlayHandle != nullptr; }
 
 void CloseOverlayFile() {
-    if (OverlayHandle && OwnHandle) dlclose(OverlayHandle);
+    if (OverlayHandle && OwnHandle) CloseHostLibrary(OverlayHandle);
     OverlayHandle = nullptr;
     OwnHandle = false;
     for (auto& e : Entries) e = nullptr;
@@ -93,6 +91,7 @@ int ImportMenuFile(int& error) {
     return error;
 }
 void EmptyMenuStart() { ZK_CALL_VOID(10); }
+void MenuStart() { ZK_CALL_VOID(26); }
 void ReportOverlayLoad(int result) { ZK_CALL_VOID(11, result); }
 void SetupDisplay() { ZK_CALL_VOID(12); }
 void SetupDateTime() { ZK_CALL_VOID(13); }
@@ -151,6 +150,7 @@ static_assert(IsOverlayEntry<22, decltype(EditDialerItem)>);
 static_assert(IsOverlayEntry<23, decltype(EditSoftwareItem)>);
 static_assert(IsOverlayEntry<24, decltype(EditMacroItem)>);
 static_assert(IsOverlayEntry<25, decltype(EditPageItem)>);
+static_assert(IsOverlayEntry<26, decltype(MenuStart)>);
 static_assert(IsOverlayEntry<28, decltype(DialItem)>);
 static_assert(IsOverlayEntry<29, decltype(F3Command)>);
 static_assert(IsOverlayEntry<30, decltype(RunDirect)>);

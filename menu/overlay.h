@@ -53,7 +53,10 @@ bool EditDialerItem(MenuItem*& item, std::uint8_t isNew);                  // 22
 bool EditSoftwareItem(MenuItem*& item, std::uint8_t isNew);                // 23
 bool EditMacroItem(MenuItem*& item, std::uint8_t isNew);                   // 24
 bool EditPageItem(MenuItem*& item, std::uint8_t isNew);                    // 25
-// ---- E: file manager, dialer, direct runs (26 and 27 have no resident caller) ----
+// ---- E: file manager, dialer, direct runs (27 has no resident caller) ----
+// At start-up after loading, when a page holds an item (EmptyMenuStart's counterpart): a menu
+// built from the installed programs offers to take in what was installed or removed since.
+void MenuStart();                                                          // 26
 void DialItem(std::string_view title, std::string_view dialText);          // 28
 void F3Command();                                                          // 29
 void RunDirect(std::string_view title, std::string_view command);          // 30

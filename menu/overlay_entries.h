@@ -1,7 +1,7 @@
 // The function type of each of the overlay's 32 entry points, shared by the resident program
 // (which looks the entries up and calls them) and the overlay (which defines them), so that the
 // compiler checks that both sides agree: each side static_asserts its routines against these.
-// Entry N is exported as "ZkOverlayEntry<N>"; 26 and 27 have no resident caller and no type.
+// Entry N is exported as "ZkOverlayEntry<N>"; 27 has no resident caller and no type.
 #pragma once
 
 #include "platform/common/pstring.h"
@@ -51,6 +51,7 @@ ZK_OVERLAY_ENTRY(23, bool(MenuItem*&, std::uint8_t))                          //
 ZK_OVERLAY_ENTRY(24, bool(MenuItem*&, std::uint8_t))                          // EditMacroItem
 ZK_OVERLAY_ENTRY(25, bool(MenuItem*&, std::uint8_t))                          // EditPageItem
 // ---- E: file manager, dialer, direct runs ----
+ZK_OVERLAY_ENTRY(26, void())                                                  // MenuStart
 ZK_OVERLAY_ENTRY(28, void(std::string_view, std::string_view))                // DialItem
 ZK_OVERLAY_ENTRY(29, void())                                                  // F3Command
 ZK_OVERLAY_ENTRY(30, void(std::string_view, std::string_view))                // RunDirect

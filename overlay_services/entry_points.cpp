@@ -1,4 +1,4 @@
-// The 32 entry points of the overlay, exported under the names the resident program looks up.
+// The entry points of the overlay, exported under the names the resident program looks up.
 // Each has the type of its number in menu/overlay_entries.h, as has the service it calls.
 #include "overlay_services/services.h"
 
@@ -36,6 +36,7 @@ ZK_ENTRY bool ZkOverlayEntry22(MenuItem*& item, std::uint8_t isNew) { return ovl
 ZK_ENTRY bool ZkOverlayEntry23(MenuItem*& item, std::uint8_t isNew) { return ovl::EditSoftwareItem(item, isNew); }
 ZK_ENTRY bool ZkOverlayEntry24(MenuItem*& item, std::uint8_t isNew) { return ovl::EditMacroItem(item, isNew); }
 ZK_ENTRY bool ZkOverlayEntry25(MenuItem*& item, std::uint8_t isNew) { return ovl::EditPageItem(item, isNew); }
+ZK_ENTRY void ZkOverlayEntry26() { ovl::MenuStart(); }
 ZK_ENTRY void ZkOverlayEntry28(std::string_view title, std::string_view text) { ovl::DialItem(title, text); }
 ZK_ENTRY void ZkOverlayEntry29() { ovl::F3Command(); }
 ZK_ENTRY void ZkOverlayEntry30(std::string_view title, std::string_view command) { ovl::RunDirect(title, command); }
@@ -71,6 +72,7 @@ ZK_CHECK(22, EditDialerItem);
 ZK_CHECK(23, EditSoftwareItem);
 ZK_CHECK(24, EditMacroItem);
 ZK_CHECK(25, EditPageItem);
+ZK_CHECK(26, MenuStart);
 ZK_CHECK(28, DialItem);
 ZK_CHECK(29, F3Command);
 ZK_CHECK(30, RunDirect);

@@ -7,6 +7,7 @@
 #include "menu/pages.h"
 #include "menu/startup.h"
 #include "overlay_services/installed_programs.h"
+#include "platform/graphics/planar_image.h"
 #include "platform/common/key_codes.h"
 #include "platform/common/text.h"
 #include "platform/dos/dos.h"
@@ -42,8 +43,8 @@ IconCells CellsOfRecord(const IconRecord& record, int planes) {
     IconCells cells;
     for (int y = 0; y < IconSide; ++y)
         for (int x = 0; x < IconSide; ++x) {
-            const bool opaque = IconImagePixel(record.Mask, planes, x, y) != 0;
-            unsigned c = IconImagePixel(record.Picture, planes, x, y);
+            const bool opaque = planar::IconPixel(record.Mask, planes, x, y) != 0;
+            unsigned c = planar::IconPixel(record.Picture, planes, x, y);
             if (planes == 1) c = c ? 15 : 0;
             cells.At[y][x] = opaque ? static_cast<std::uint8_t>(c) : TransparentCell;
         }

@@ -7,10 +7,12 @@
 #include "lists/list_box.h"
 #include "lists/list_input.h"
 #include "menu/icons.h"
+#include "menu/main_loop.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
 #include "desktop/icon_theme.h"
+#include "overlay_services/program_updates.h"
 #include "overlay_services/services.h"
 #include "platform/common/text.h"
 #include "platform/dos/dos.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -90,14 +93,18 @@ std::int16_t StockIconOf(const DesktopEntry& entry) {
     for (const Stock& stock : finer)
         for (const std::string& category : entry.Categories)
             if (category == stock.Category) return FirstIconHeld(stock.Icons);
+    return CategoryIcon(MainCategoryTitle(entry));
+}
+
+std::int16_t CategoryIcon(std::string_view category) {
+    struct Stock { const char* Category; std::array<int, 2> Icons; };
     static const Stock main[] = {
         {"Office", {22, 2}}, {"Development", {28, 1}}, {"Graphics", {29, 8}}, {"Internet", {5, -1}},
         {"Games", {10, -1}}, {"Multimedia", {33, 7}}, {"System", {20, -1}}, {"Utilities", {75, 11}},
         {"Settings", {11, -1}}, {"Education", {80, 16}}, {"Science", {79, 4}},
     };
-    const std::string title = MainCategoryTitle(entry);
     for (const Stock& stock : main)
-        if (title == stock.Category) return FirstIconHeld(stock.Icons);
+        if (category == stock.Category) return FirstIconHeld(stock.Icons);
     return 0;
 }
 
@@ -279,7 +286,8 @@ std::int16_t IconForProgram(const DesktopEntry& entry, const IconThemeSearch& se
     return StockIconOf(entry);
 }
 
-int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEnvironment& env, int firstPage) {
+int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEnvironment& env, int firstPage,
+                      std::vector<std::pair<MenuItem*, std::string>>* madeIds) {
     IconAppender icons;
     std::map<std::string, std::int16_t> made;
     const IconThemeSearch search = IconThemeSearch::For(env, ReadablePictureFormats());
@@ -340,6 +348,7 @@ int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEn
                 InsertItem(PageItems[page], item, LastItem(PageItems[page]), nullptr);
                 column += span;
                 ++madeItems;
+                if (madeIds) madeIds->emplace_back(item, e->Id);
                 if (!fields.BatchLine.empty()) {
                     std::string text = ProgramBatchText(fields, !e->Terminal);
                     DosReplaceFile(batch, text.data(), text.size());
@@ -357,12 +366,68 @@ int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEn
     return madeItems;
 }
 
+int BuildIndexPage(int indexPage, int firstPage, int lastPage) {
+    if (indexPage < 1 || indexPage > PageCount) return 0;
+    PageTitles[indexPage] = "Programs";
+    constexpr int Column = 96, Row = 56, Top = 8, Margin = 8;
+    const int columns = std::max(1, (WorkArea.width - 2 * Margin) / Column);
+    int column = 0, rowTop = Top, made = 0;
+    for (int page = std::max(1, firstPage); page <= std::min(lastPage, PageCount); ++page) {
+        if (page == indexPage || !PageItems[page]) continue;
+        MenuItem probe;
+        probe.Title = PageTitles[page];
+        // The first letter of the page's title that is free (O for Office, G for Games, then R
+        // for Graphics), else the first free key.
+        probe.SpeedKey = 0;
+        for (char c : PageTitles[page].View()) {
+            const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (key < 'A' || key > 'Z') continue;
+            bool taken = false;
+            for (const MenuItem* it = PageItems[indexPage]; it && !taken; it = it->Next) taken = it->SpeedKey == key;
+            if (!taken) {
+                probe.SpeedKey = key;
+                break;
+            }
+        }
+        if (probe.SpeedKey == 0) probe.SpeedKey = FreeSpeedKey(indexPage);
+        FitItemToLabel(probe);
+        const int span = std::min(columns, (probe.Width + Column - 1) / Column);
+        if (column + span > columns) column = 0, rowTop += Row;
+        if (probe.SpeedKey == 0 || rowTop + probe.Height > WorkArea.height) break;
+        int cx = WorkArea.x + Margin + column * Column + span * Column / 2;
+        cx -= cx % 8;
+        MenuItem* item = nullptr;
+        if (!NewItem(item)) break;
+        item->Kind = KindPage;
+        item->SpeedKey = probe.SpeedKey;
+        item->Option = static_cast<std::int16_t>(page);
+        item->Title = PageTitles[page];
+        // A continued page, "Games (2)", shows the icon of its category too.
+        std::string category(PageTitles[page].View());
+        if (std::size_t cut = category.find(" ("); cut != std::string::npos) category.resize(cut);
+        item->IconNumber = CategoryIcon(category);
+        FitItemToLabel(*item);
+        item->X = static_cast<std::int16_t>(cx - WorkArea.x - item->Width / 2);
+        const int cy = WorkArea.y + rowTop + 15;
+        item->Y = static_cast<std::int16_t>(rowTop + (8 - cy % 8) % 8);
+        item->Visible = 1;
+        InsertItem(PageItems[indexPage], item, LastItem(PageItems[indexPage]), nullptr);
+        column += span;
+        ++made;
+    }
+    if (made > 0) MenuChanged = 1;
+    return made;
+}
+
 void BuildMenuFromInstalledPrograms() {
     SetMouseCursor(BusyCursor);
     ShowPleaseWait("Building the menu from the installed programs...");
     DesktopEnvironment env = DesktopEnvironment::FromHost();
     const std::vector<DesktopEntry> programs = InstalledPrograms(env);
-    int made = BuildProgramPages(programs, env, 1);
+    // The first page leads to the category pages that follow it.
+    std::vector<std::pair<MenuItem*, std::string>> madeIds;
+    int made = BuildProgramPages(programs, env, 2, &madeIds);
+    if (made > 0) BuildIndexPage(1, 2, PageCount);
     EndDialog();
     SetMouseCursor(ArrowCursor);
     if (made == 0) {
@@ -371,6 +436,8 @@ void BuildMenuFromInstalledPrograms() {
         return;
     }
     SaveMenuFile();
+    // What ties the items to their entries, for the updates to come; only with the menu saved.
+    if (MenuChanged == 0) WriteProgramTies(Settings.MenuFileName.View(), TiesOfBuild(madeIds, programs, env));
     CurrentPage = 1;
     ShowPage(1, false);
     // The pages are full, or a command could not be written as a command of the menu.
@@ -460,6 +527,8 @@ int ChooseFromList(const std::vector<DesktopEntry>& programs) {
 
 bool FillFromInstalledProgram(MenuItem& item, std::string& batchWritten) {
     batchWritten.clear();
+    // A built menu is offered its update first; the pages it changes end this Add.
+    if (OfferProgramUpdateNow()) return false;
     SetMouseCursor(BusyCursor);
     DesktopEnvironment env = DesktopEnvironment::FromHost();
     std::vector<DesktopEntry> programs = InstalledPrograms(env);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct MenuItem;
@@ -41,6 +42,9 @@ std::string ProgramBatchText(const ProgramFields& fields, bool directRun);
 // (a terminal, a browser, a calculator, ...), else one for its main category, each only where the
 // icon file holds it (older files hold fewer), else 0.
 std::int16_t StockIconOf(const DesktopEntry& entry);
+
+// The stock icon of a main category ("Office", "Games", ...) that the icon file holds, else 0.
+std::int16_t CategoryIcon(std::string_view category);
 
 // Takes the first free name ZKRUNnnn.BAT in the program directory: the file is created, empty and
 // exclusively, so that another menu building items at the same moment can never take the same
@@ -90,9 +94,18 @@ std::int16_t IconForProgram(const DesktopEntry& entry, const IconThemeSearch& se
 // Builds the menu from the installed programs onto the empty pages from `firstPage` on: pages by
 // main category in a fixed order of categories, the items in name order on the page's grid, a
 // page continued on the next when full. Returns the number of items made; the caller saves.
-int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEnvironment& env, int firstPage);
+// Each item made is noted in `made` with its desktop-file id, when given.
+int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEnvironment& env, int firstPage,
+                      std::vector<std::pair<MenuItem*, std::string>>* made = nullptr);
 
-// The whole offer of an empty menu: build, save, show the first page.
+// Fills the index page with a Page item for each page from firstPage to lastPage that holds an
+// item (the index page itself left out), titled as that page, with its category's stock icon and
+// the first free letter of the page's title as its speed key; it is titled "Programs".
+// Returns the number of items made (as many as its grid holds).
+int BuildIndexPage(int indexPage, int firstPage, int lastPage);
+
+// The whole offer of an empty menu: build, save, show the first page, the index of the
+// category pages that follow it.
 void BuildMenuFromInstalledPrograms();
 
 // A new Software item filled in from the installed program the user chooses in a list (name

@@ -3,6 +3,7 @@
 #include "overlay_services/services.h"
 
 #include "overlay_services/installed_programs.h"
+#include "overlay_services/program_updates.h"
 
 #include "dialogs/dialogs.h"
 #include "dialogs/text_entry.h"
@@ -16,6 +17,7 @@
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
+#include "screen/main_screen.h"
 #include "platform/graphics/graph.h"
 #include "screen/paths.h"
 
@@ -38,12 +40,6 @@ bool KeyTaken(int page, char key) {
     return false;
 }
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 }  // namespace
 
 char FreeSpeedKey(int page) {
@@ -53,9 +49,33 @@ char FreeSpeedKey(int page) {
     return 0;
 }
 
+namespace {
+
+// The page that stepping from the reference page towards the requested one shows in browse
+// mode: the requested page when it holds an item, else the next one beyond it that does, else
+// the nearest one between it and the reference page, else the reference page (stay). So PgDn and
+// PgUp step over empty pages, and Home and End (pages 1 and 50 requested) go to the first and the
+// last page that holds an item.
+int PageWithItems(int requestedPage, int referencePage) {
+    if (PageItems[requestedPage]) return requestedPage;
+    const int step = requestedPage > referencePage ? 1 : -1;
+    for (int p = requestedPage + step; p >= 1 && p <= PageCount; p += step)
+        if (PageItems[p]) return p;
+    for (int p = requestedPage - step; p != referencePage; p -= step)
+        if (PageItems[p]) return p;
+    return referencePage;
+}
+
+}  // namespace
+
 int ResolvePage(int requestedPage, int referencePage) {
     if (requestedPage < 1 || requestedPage > PageCount) return referencePage;
     if (referencePage < 1 || referencePage > PageCount) return requestedPage;
+    // MODIFY mode steps through every page, so that an empty one can be filled.
+    if (BarMode == BarMain && requestedPage != referencePage) {
+        requestedPage = PageWithItems(requestedPage, referencePage);
+        if (requestedPage == referencePage) return referencePage;
+    }
     if (PagePasswords[requestedPage] == PagePasswords[referencePage]) return requestedPage;
     if (CheckAccess("Page is protected", 1, PagePasswords[requestedPage], 0, 0)) return requestedPage;
     return referencePage;
@@ -111,6 +131,8 @@ void EmptyMenuStart() {
     if (build) BuildMenuFromInstalledPrograms();
 }
 
+void MenuStart() { OfferProgramUpdate(); }
+
 void ReportOverlayLoad(int result) {
     if (result != 0) {
         ShowFileError(static_cast<std::int16_t>(result), true);
@@ -147,27 +169,6 @@ void PageCommand() {
         return;
     }
     if (page != CurrentPage) GoToPage(static_cast<int>(page), false);
-}
-
-void F3Command() {
-    SetHelpTopic("FIND");
-    PString<80> answer;
-    bool ok = AskText("Find the item whose title contains:", answer);
-    EndDialog();
-    if (!ok || answer.empty()) return;
-    std::string wanted = Upper(answer.View());
-    // Search from the item after the current page's first, over every page, current page first.
-    for (int step = 0; step < PageCount; ++step) {
-        int page = (CurrentPage - 1 + step) % PageCount + 1;
-        for (MenuItem* item = PageItems[page]; item; item = item->Next) {
-            if (Upper(item->Title.View()).find(wanted) == std::string::npos) continue;
-            if (page != CurrentPage) GoToPage(page, false);
-            if (CurrentPage == page) HighlightItem(*item);
-            return;
-        }
-    }
-    ShowMessage("No item has that text in its title.");
-    EndDialog();
 }
 
 }  // namespace ovl

@@ -45,6 +45,7 @@ bool EditSoftwareItem(MenuItem*& item, std::uint8_t isNew);
 bool EditMacroItem(MenuItem*& item, std::uint8_t isNew);
 bool EditPageItem(MenuItem*& item, std::uint8_t isNew);
 // ---- file manager, dialer, direct runs ----
+void MenuStart();
 void DialItem(std::string_view title, std::string_view dialText);
 void F3Command();
 void RunDirect(std::string_view title, std::string_view command);

@@ -61,6 +61,12 @@ void RefreshClock() {
             PString<40> date = FormatLongDate();
             const int dn = static_cast<int>(date.size());
             OutTextCentered(CharWidth, b + 1, dn * CharWidth, CommandBarHeight, date);
+            // Between the date and the clock, where it fits: the key that finds an item.
+            constexpr std::string_view findHint = "F3=Find";
+            const int hw = static_cast<int>(findHint.size()) * CharWidth;
+            const int hx = MaxX / 2 - hw / 2;
+            if (hx >= (dn + 3) * CharWidth && hx + hw <= MaxX - 11 * CharWidth)
+                OutTextCentered(hx, b + 1, hw, CommandBarHeight, findHint);
         }
         MouseShow();
     }

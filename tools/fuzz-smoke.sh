@@ -21,6 +21,7 @@ targets=(
   "readers/fuzz_macro_lines   16384 stage:DEMO.MAC"
   "readers/fuzz_icon_file     20000 stage:ZK_COLOR.DEF stage:ZK_MONO.DEF"
   "readers/fuzz_help_file     40000 stage:ZK.HLP source:data/help/zk_help.txt"
+  "readers/fuzz_program_ties  16384"
   "autoexec/fuzz_autoexec      4096 source:data/menu"
   "console/fuzz_console        4096"
   "batch/fuzz_batch            8192 source:data/menu"

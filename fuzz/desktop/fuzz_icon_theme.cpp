@@ -16,11 +16,11 @@ namespace {
 }
 
 // The theme's folder with a few icon files, made once for the process and removed at its end.
+// The path is kept where no destructor can reach it before the removal runs.
 const std::string& ThemeRoot() {
-    static const std::string root = [] {
+    static const std::string& root = *new std::string([] {
         std::string scratch = MakeHostScratchFolder("zk-fuzz-theme-");
         if (scratch.empty()) Fail("no scratch folder", "");
-        std::atexit([] { RemoveHostTree(ThemeRoot().substr(0, ThemeRoot().rfind("/icons/"))); });
         const std::string theme = scratch + "/icons/hicolor";
         for (const char* file : {"/32x32/apps/app.png", "/48x48/apps/app.png", "/scalable/apps/app.svg", "/16x16/apps/other.png"}) {
             std::string path = theme + file;
@@ -28,7 +28,9 @@ const std::string& ThemeRoot() {
             WriteWholeHostFile(path, "icon");
         }
         return theme;
-    }();
+    }());
+    static const bool removedAtExit = std::atexit([] { RemoveHostTree(ThemeRoot().substr(0, ThemeRoot().rfind("/icons/"))); }) == 0;
+    (void)removedAtExit;
     return root;
 }
 

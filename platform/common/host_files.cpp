@@ -112,6 +112,14 @@ bool HostPathId(const std::string& path, HostFileId& id) {
     return true;
 }
 
+bool HostPathStamp(const std::string& path, HostFileStamp& stamp) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return false;
+    stamp.Size = static_cast<unsigned long long>(st.st_size);
+    stamp.ModifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return true;
+}
+
 std::string HostRealPath(const std::string& path) {
     char* real = realpath(path.c_str(), nullptr);
     if (!real) return "";

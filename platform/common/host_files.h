@@ -52,6 +52,14 @@ struct HostFileId {
 // False when nothing stands there.
 bool HostPathId(const std::string& path, HostFileId& id);
 
+// When a file last changed and how long it is (links followed), so that a caller can tell that a
+// file changed without reading it; false when nothing stands there.
+struct HostFileStamp {
+    unsigned long long Size = 0;
+    long long ModifiedNs = 0;  // nanoseconds since the epoch
+};
+bool HostPathStamp(const std::string& path, HostFileStamp& stamp);
+
 // The absolute form of a path that exists, its links and "." and ".." parts resolved; "" when
 // nothing stands there.
 std::string HostRealPath(const std::string& path);

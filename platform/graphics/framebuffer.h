@@ -2,6 +2,8 @@
 // a palette index (0..15 in 16-colour modes, 0..1 in two-colour modes).
 #pragma once
 
+#include "platform/graphics/palette.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +20,6 @@ struct FrameBuffer {
 // The framebuffer of the current graphics mode (empty before InitGraph and after CloseGraph).
 FrameBuffer& ActiveFrameBuffer();
 
-// RGB of the 16 EGA/VGA palette colours; two-colour modes show index 1 as colour 15 (white).
-struct PaletteColor { std::uint8_t R, G, B; };
+// RGB of the 16 EGA/VGA palette colours (palette.h); two-colour modes show index 1 as colour 15
+// (white).
 const PaletteColor* EgaPalette();  // 16 entries

@@ -1,6 +1,7 @@
 // Screen images in the planar format described in graph.h.
 #include "platform/graphics/graph.h"
 #include "platform/graphics/graph_state.h"
+#include "platform/graphics/planar_image.h"
 
 #include <cstring>
 #include <utility>
@@ -48,7 +49,7 @@ unsigned ImageSize(int x1, int y1, int x2, int y2) {
     if (y1 > y2) std::swap(y1, y2);
     const unsigned width = static_cast<unsigned>(x2 - x1 + 1);
     const unsigned height = static_cast<unsigned>(y2 - y1 + 1);
-    return 4 + height * static_cast<unsigned>(Planes()) * ((width + 7) / 8);
+    return static_cast<unsigned>(planar::ImageBytes(static_cast<int>(width), static_cast<int>(height), Planes()));
 }
 
 void GetImage(int x1, int y1, int x2, int y2, void* bitmap) {
@@ -57,13 +58,10 @@ void GetImage(int x1, int y1, int x2, int y2, void* bitmap) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     const int width = x2 - x1 + 1, height = y2 - y1 + 1;
-    const int planes = Planes(), rowBytes = (width + 7) / 8;
+    const int planes = Planes(), rowBytes = planar::RowBytes(width);
     std::uint8_t* out = static_cast<std::uint8_t*>(bitmap);
-    out[0] = static_cast<std::uint8_t>((width - 1) & 0xFF);
-    out[1] = static_cast<std::uint8_t>((width - 1) >> 8);
-    out[2] = static_cast<std::uint8_t>((height - 1) & 0xFF);
-    out[3] = static_cast<std::uint8_t>((height - 1) >> 8);
-    std::uint8_t* p = out + 4;
+    planar::WriteHeader(out, width, height);
+    std::uint8_t* p = planar::Row(out, width, planes, 0);
     std::memset(p, 0, static_cast<size_t>(height) * planes * rowBytes);
     const FrameBuffer& fb = ActiveFrameBuffer();
     for (int r = 0; r < height; ++r, p += planes * rowBytes) {
@@ -86,10 +84,10 @@ void PutImage(int x, int y, const void* bitmap, int op) {
     if (!st.Open || !bitmap) return;
     gfx::Touch();
     const std::uint8_t* in = static_cast<const std::uint8_t*>(bitmap);
-    const int width = (in[0] | (in[1] << 8)) + 1, height = (in[2] | (in[3] << 8)) + 1;
-    const int planes = Planes(), rowBytes = (width + 7) / 8;
+    const int width = planar::Width(in), height = planar::Height(in);
+    const int planes = Planes(), rowBytes = planar::RowBytes(width);
     const std::uint8_t mask = static_cast<std::uint8_t>(st.MaxColor);
-    const std::uint8_t* p = in + 4;
+    const std::uint8_t* p = planar::Row(in, width, planes, 0);
     FrameBuffer& fb = ActiveFrameBuffer();
     const int ax = x + st.ViewX1, ay = y + st.ViewY1;
     // The part of the image inside the clip rectangle, in image coordinates.

@@ -2,6 +2,8 @@
 // 32x32, the mask from the transparency, the 16 colours with and without error diffusion, and
 // the mono picture.
 #include "desktop/picture_icon.h"
+#include "platform/graphics/palette.h"
+#include "platform/graphics/planar_image.h"
 #include "xdg_tree.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
-using ovl::IconImagePixel;
+using planar::IconPixel;
 using ovl::Picture;
 using xdg_test::Rgba;
 
@@ -32,10 +34,10 @@ protected:
         EXPECT_EQ(ovl::ReadPicture(p.string(), pic), 0);
         return pic;
     }
-    static unsigned Colour(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Colour.Picture, 4, x, y); }
-    static unsigned Mask(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Colour.Mask, 4, x, y); }
-    static unsigned Mono(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Mono.Picture, 1, x, y); }
-    static unsigned MonoMask(const ovl::PictureIcon& icon, int x, int y) { return IconImagePixel(icon.Mono.Mask, 1, x, y); }
+    static unsigned Colour(const ovl::PictureIcon& icon, int x, int y) { return IconPixel(icon.Colour.Picture, 4, x, y); }
+    static unsigned Mask(const ovl::PictureIcon& icon, int x, int y) { return IconPixel(icon.Colour.Mask, 4, x, y); }
+    static unsigned Mono(const ovl::PictureIcon& icon, int x, int y) { return IconPixel(icon.Mono.Picture, 1, x, y); }
+    static unsigned MonoMask(const ovl::PictureIcon& icon, int x, int y) { return IconPixel(icon.Mono.Mask, 1, x, y); }
     int n = 0;
 };
 
@@ -112,12 +114,8 @@ TEST_F(PictureIconTest, ShadingIsDitheredFlatColoursAreNot) {
     auto level = [](int x) { return static_cast<std::uint8_t>(x * 255 / 31); };
     ovl::PictureIcon ramp = ovl::IconOfPicture(Png(32, 32, [&](int x, int) { return Rgba{level(x), level(x), level(x), 255}; }));
     // The brightness of the 16 colours.
-    const std::uint8_t rgb[16][3] = {{0, 0, 0},      {0, 0, 170},    {0, 170, 0},     {0, 170, 170},
-                                     {170, 0, 0},    {170, 0, 170},  {170, 85, 0},    {170, 170, 170},
-                                     {85, 85, 85},   {85, 85, 255},  {85, 255, 85},   {85, 255, 255},
-                                     {255, 85, 85},  {255, 85, 255}, {255, 255, 85},  {255, 255, 255}};
     double grey[16];
-    for (int i = 0; i < 16; ++i) grey[i] = 0.299 * rgb[i][0] + 0.587 * rgb[i][1] + 0.114 * rgb[i][2];
+    for (int i = 0; i < 16; ++i) grey[i] = 0.299 * EgaColors[i].R + 0.587 * EgaColors[i].G + 0.114 * EgaColors[i].B;
     double worst = 0, mean = 0;
     for (int x = 0; x < 32; ++x) {
         double sum = 0;

@@ -171,7 +171,8 @@ TEST(DesktopWindow, AQuickClickOnARealWindowActivatesTheIcon) {
     for (const char* tool : {"xvfb-run", "xdotool"})
         if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
             GTEST_SKIP() << tool << " is not installed";
-    WriteFile(menu.Dir() / "MENU.TXT", DesktopMenu());
+    // Page 2 holds an item, so that the wheel has a page to step to.
+    WriteFile(menu.Dir() / "MENU.TXT", DesktopMenu() + "2 4 65 2 100 100 40 46 0 0 0\r\nTwo\r\nC:\\\r\nTWO\r\n\r\n");
     const fs::path frames = menu.Root() / "frames";
     fs::create_directories(frames);
     // The icon "Nothing" stands at (100, 100) of the work area, which starts 42 pixels down.

@@ -5,6 +5,7 @@
 
 #include "test_scratch.h"
 #include "picture.h"
+#include "platform/graphics/planar_image.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -81,10 +82,8 @@ inline std::vector<Picture> ScreenshotsIn(const fs::path& dir) {
 // The colour 0..15 of pixel (x, y) of record k of a colour icon file's contents: of its picture
 // (image 0) or its mask (image 1).
 inline unsigned IconRecordPixel(const std::string& file, int k, int image, int x, int y) {
-    const unsigned char* row = reinterpret_cast<const unsigned char*>(file.data()) + k * 1032 + image * 516 + 4 + y * 16;
-    unsigned c = 0;
-    for (int plane = 0; plane < 4; ++plane) c |= ((row[plane * 4 + x / 8] >> (7 - x % 8)) & 1u) << plane;
-    return c;
+    const auto* record = reinterpret_cast<const std::uint8_t*>(file.data()) + k * 2 * planar::IconImageBytes;
+    return planar::IconPixel(record + image * planar::IconImageBytes, 4, x, y);
 }
 
 // The records of the staged colour icon file: the stock icons an install starts with.

@@ -138,24 +138,35 @@ bool ShowsIcon(const Picture& p, const SavedItem& it, Colour expected) {
 
 TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
     if (!CanType()) GTEST_SKIP() << "no Xvfb and xdotool to answer the offer in a window";
-    // "Build a menu from the programs installed on this computer?" Yes; the Games page; Exit, yes.
-    RunResult r = RunTyped({"Return", "Next", "alt+x", "Return"});
+    // "Build a menu from the programs installed on this computer?" Yes; the first page leads to the
+    // Office page; the Games page; the last page that holds an item: PgDn stays there; Exit, yes.
+    RunResult r = RunTyped({"Return", "o", "Next", "Next", "alt+x", "Return"});
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the session did not reach Exit\n" << r.Output;
 
-    // The menu was saved at once: two pages, in name order on each.
+    // The menu was saved at once: the first page leads to the two category pages after it, each
+    // in name order.
     SavedMenu saved = ParseMenu(ReadFile(menu.Dir() / "MENU.TXT"));
-    ASSERT_GE(saved.Titles.size(), 2u);
+    ASSERT_GE(saved.Titles.size(), 3u);
     EXPECT_EQ(saved.Lines[0], "Iconara");
-    EXPECT_EQ(saved.Titles[0], "Office");
-    EXPECT_EQ(saved.Titles[1], "Games");
-    std::vector<std::string> order;
+    EXPECT_EQ(saved.Titles[0], "Programs");
+    EXPECT_EQ(saved.Titles[1], "Office");
+    EXPECT_EQ(saved.Titles[2], "Games");
+    std::vector<std::string> order, index;
     std::map<std::string, SavedItem> byTitle;
     for (const SavedItem& it : saved.Items) {
+        if (it.Page == 1) {
+            EXPECT_EQ(it.Kind, 5) << it.Title;
+            index.push_back(std::string(1, static_cast<char>(it.Key)) + " " + it.Title + " " + std::to_string(it.Option) +
+                            " " + std::to_string(it.Icon));
+            continue;
+        }
         order.push_back(std::to_string(it.Page) + " " + it.Title);
         byTitle[it.Title] = it;
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"1 Rechner f\x81r \x8Erzte", "1 Writer", "2 Chess", "2 Long Line"}));
+    // Page items with the page's first letter, its category's stock icon (Office 22, Games 10).
+    EXPECT_EQ(index, (std::vector<std::string>{"O Office 2 22", "G Games 3 10"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"2 Rechner f\x81r \x8Erzte", "2 Writer", "3 Chess", "3 Long Line"}));
     EXPECT_EQ(byTitle["Writer"].Command, "@true --writer");
     EXPECT_EQ(byTitle[Calc].Command, "@true");
     EXPECT_EQ(byTitle["Chess"].Command, "true --chess") << "the user's own file wins; a terminal program runs in the cycle";
@@ -195,6 +206,91 @@ TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
     }
     EXPECT_TRUE(sawOffice) << "no screenshot shows the Office page with its icons";
     EXPECT_TRUE(sawGames) << "no screenshot shows the Games page after it";
+}
+
+// Replaces the first occurrence of a text in a file.
+void EditFile(const fs::path& p, const std::string& from, const std::string& to) {
+    std::string text = ReadFile(p);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    WriteFile(p, text.replace(at, from.size(), to));
+}
+
+std::vector<std::string> ItemsOf(const SavedMenu& saved) {
+    std::vector<std::string> out;
+    for (const SavedItem& it : saved.Items) out.push_back(std::to_string(it.Page) + " " + it.Title);
+    return out;
+}
+
+TEST_F(InstalledProgramsSession, TheBuiltMenuKeepsUpWithInstallsAndRemovals) {
+    // The offers of the start-up are answered as a user does, typed into the window.
+    if (!CanType()) GTEST_SKIP() << "no Xvfb and xdotool to answer the offers in a window";
+    RunResult r = RunTyped({"Return", "alt+x", "Return"});  // build, leave
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    // Beside the menu file, what ties the built items to their entries.
+    const std::string ties = ReadFile(menu.Dir() / "MENU.XDG");
+    EXPECT_EQ(ties.rfind("Iconara installed programs\r\nS ", 0), 0u) << ties;
+    for (const char* id : {" writer.desktop\r\n", " calc.desktop\r\n", " chess.desktop\r\n", " long.desktop\r\n"})
+        EXPECT_NE(ties.find(id), std::string::npos) << id;
+    const std::string built = ReadFile(menu.Dir() / "MENU.TXT");
+
+    // Nothing installed or removed: no question, the keys reach Exit.
+    r = Run(Macro().AltX().Enter());
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "MENU.TXT"), built);
+
+    // The user renames one built item and adds one of their own; then a program is installed,
+    // and two are removed, one of them the renamed one.
+    const fs::path menuFile = menu.Dir() / "MENU.TXT";
+    EditFile(menuFile, "\r\nLong Line\r\n", "\r\nMy Long Line\r\n");
+    WriteFile(menuFile, ReadFile(menuFile) + "2 4 90 0 300 200 40 46 0 1 0\r\nMine\r\nC:\\\r\nMINE\r\n\r\n");
+    tree_->App(tree_->System(), "tetris.desktop", "Name=Tetris\nExec=true --tetris\nCategories=Game;\n");
+    tree_->App(tree_->System(), "paint.desktop", "Name=Paint\nExec=true --paint\nCategories=Graphics;\n");
+    fs::remove(tree_->System() / "applications" / "writer.desktop");
+    fs::remove(tree_->Extra() / "applications" / "long.desktop");
+    // "Programs since the menu was built: 2 new, 1 removed. Update it?" Yes (the renamed item is
+    // the user's); Exit, yes.
+    r = RunTyped({"Return", "alt+x", "Return"});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << r.Output;
+    SavedMenu saved = ParseMenu(ReadFile(menuFile));
+    ASSERT_GE(saved.Titles.size(), 4u);
+    EXPECT_EQ(saved.Titles[3], "Graphics") << "a new category gets a page of its own";
+    // Writer is gone, the user's two items stay, Tetris joins the Games, Paint on its new page,
+    // which the first page now leads to.
+    EXPECT_EQ(ItemsOf(saved), (std::vector<std::string>{"1 Office", "1 Games", "1 Graphics", "2 Rechner f\x81r \x8Erzte",
+                                                        "2 Mine", "3 Chess", "3 My Long Line", "3 Tetris", "4 Paint"}));
+    for (const SavedItem& it : saved.Items) {
+        if (it.Title == "Graphics") {
+            EXPECT_EQ(it.Option, 4);
+        }
+        if (it.Title == "Tetris") {
+            EXPECT_EQ(it.Command, "@true --tetris");
+        }
+    }
+    const std::string after = ReadFile(menu.Dir() / "MENU.XDG");
+    EXPECT_EQ(after.find("writer.desktop"), std::string::npos);
+    EXPECT_NE(after.find(" tetris.desktop\r\n"), std::string::npos);
+
+    // Declined: nothing changes, and the next start does not ask again.
+    tree_->App(tree_->System(), "later.desktop", "Name=Later\nExec=true\nCategories=Game;\n");
+    const std::string updated = ReadFile(menuFile);
+    r = RunTyped({"Escape", "alt+x", "Return"});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << r.Output;
+    r = Run(Macro().AltX().Enter());
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << r.Output;
+    EXPECT_EQ(ReadFile(menuFile), updated);
+
+    // MODIFY's Add, "Installed...", still offers it: yes updates and ends the Add.
+    constexpr int AltM = 128 + 50, AltA = 128 + 30, AltI = 128 + 23, AltD = 128 + 32;
+    r = Run(Macro().Key(AltM).Key(AltA).Key(AltI).Enter().Key(AltD).AltX().Enter());
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << r.Output;
+    saved = ParseMenu(ReadFile(menuFile));
+    const std::vector<std::string> items = ItemsOf(saved);
+    EXPECT_NE(std::find(items.begin(), items.end(), "3 Later"), items.end());
 }
 
 TEST_F(InstalledProgramsSession, DecliningLeavesTheMenuEmpty) {
@@ -268,9 +364,9 @@ TEST_F(InstalledProgramsSession, BuiltItemsStartInTheirDirectories) {
     tree_->App(tree_->System(), "cycle.desktop", "Name=Terminal Mark\nExec=sh -c \"pwd > cycle.txt\"\nPath=" +
                                                      work2.string() + "\nTerminal=true\nCategories=Utility;\n");
     if (!CanType()) GTEST_SKIP() << "no Xvfb and xdotool to answer the offer in a window";
-    // Build; the direct run (the menu stays); the terminal program and "Activate this Item?" yes
-    // (the cycle runs it and comes back); Exit, and yes.
-    RunResult r = RunTyped({"Return", "a", "b", "Return", "alt+x", "Return"}, "zk");
+    // Build; the first page's item for the Utilities page; the direct run (the menu stays); the
+    // terminal program and "Activate this Item?" yes (the cycle runs it and comes back); Exit, yes.
+    RunResult r = RunTyped({"Return", "u", "a", "b", "Return", "alt+x", "Return"}, "zk");
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the session did not reach Exit\n" << r.Output;
     EXPECT_EQ(ReadFile(work2 / "cycle.txt"), fs::canonical(work2).string() + "\n") << r.Output;
@@ -278,9 +374,10 @@ TEST_F(InstalledProgramsSession, BuiltItemsStartInTheirDirectories) {
     for (int i = 0; i < 50 && !fs::exists(work / "direct.txt"); ++i) usleep(100 * 1000);
     EXPECT_EQ(ReadFile(work / "direct.txt"), fs::canonical(work).string() + "\n");
     SavedMenu saved = ParseMenu(ReadFile(menu.Dir() / "MENU.TXT"));
-    ASSERT_EQ(saved.Items.size(), 2u);
-    EXPECT_EQ(saved.Items[0].Command, "@C:\\ZK\\ZKRUN001.BAT");
-    EXPECT_EQ(saved.Items[1].Command, "sh -c \"pwd > cycle.txt\"");
+    ASSERT_EQ(saved.Items.size(), 3u);
+    EXPECT_EQ(saved.Items[0].Kind, 5);
+    EXPECT_EQ(saved.Items[1].Command, "@C:\\ZK\\ZKRUN001.BAT");
+    EXPECT_EQ(saved.Items[2].Command, "sh -c \"pwd > cycle.txt\"");
 }
 
 }  // namespace

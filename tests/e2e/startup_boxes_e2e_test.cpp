@@ -101,9 +101,11 @@ TEST_F(StartupBoxes, TheMissingOverlayIsToldInReadableColours) {
 // The two reproducers of a user's afternoon: a resumed macro after a failed launch, and a macro
 // that starts with Enter on an empty menu.
 TEST_F(StartupBoxes, TheLaunchReportWaitsForTheResumedMacroToEnd) {
-    // Three pages; item A names a program that does not exist.
+    // Three pages of an item each; item A names a program that does not exist.
     WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n3\r\nOne\r\nTwo\r\nThree\r\n"
-                                       "1 4 65 1 100 100 40 46 0 0 0\r\nAbsent\r\nC:\\\r\nC:\\NOSUCH\\PROGRAM\r\n\r\n");
+                                       "1 4 65 1 100 100 40 46 0 0 0\r\nAbsent\r\nC:\\\r\nC:\\NOSUCH\\PROGRAM\r\n\r\n"
+                                       "2 4 66 1 100 100 40 46 0 0 0\r\nTwo\r\nC:\\\r\nTWO\r\n\r\n"
+                                       "3 4 67 1 100 100 40 46 0 0 0\r\nThree\r\nC:\\\r\nTHREE\r\n\r\n");
     Macro m;
     m.Key('A').Enter().PgDn().PgDn();
     WriteFile(menu.Dir() / "T.MAC", m.Text());

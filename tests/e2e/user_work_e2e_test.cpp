@@ -151,9 +151,11 @@ TEST_F(UserWork, TwoMenusBuildingAtOnceEachKeepTheirOwnProgramBatches) {
     for (const std::string& name : menus) {
         SCOPED_TRACE(name);
         const SavedMenu saved = ParseMenu(ReadFile(menu.Root() / name / "MENU.TXT"));
-        ASSERT_EQ(saved.Items.size(), static_cast<std::size_t>(Programs)) << r.Output;
+        // The programs, and the first page's Page item that leads to their page.
+        ASSERT_EQ(saved.Items.size(), static_cast<std::size_t>(Programs) + 1) << r.Output;
         int own = 0;
         for (const SavedItem& it : saved.Items) {
+            if (it.Kind == 5) continue;
             ASSERT_EQ(it.Command.rfind("C:\\ZK\\ZKRUN", 0), 0u) << it.Command;
             EXPECT_TRUE(batches.insert(it.Command).second) << it.Command << " is named by two items";
             const std::string file = ReadFile(menu.Dir() / it.Command.substr(6));

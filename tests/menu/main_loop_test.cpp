@@ -62,7 +62,49 @@ TEST_F(MainLoopTest, SpeedKeysInBrowseMode) {
     EXPECT_EQ(ReadHost("ZK_APP.BAT"), "@REM Item\r\nC:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS /L\r\nC:\r\nCD C:\\\r\nZK /X\r\n");
 }
 
-TEST_F(MainLoopTest, PageKeys) {
+TEST_F(MainLoopTest, PageKeysStepOverEmptyPagesInBrowseMode) {
+    Key(KeyPgDn);  // an empty menu: nowhere to go
+    EXPECT_EQ(CurrentPage, 1);
+    for (int page : {3, 7, 20}) {
+        CurrentPage = static_cast<std::uint8_t>(page);
+        Add('A', 10, 10);
+    }
+    CurrentPage = 1;
+    // From each page, each key: the page shown.
+    struct Step { int from; std::uint8_t key; int shown; };
+    const Step steps[] = {
+        {1, KeyPgUp, 1},  {1, KeyPgDn, 3},  {3, KeyPgDn, 7},  {7, KeyPgDn, 20}, {20, KeyPgDn, 20},
+        {20, KeyPgUp, 7}, {7, KeyPgUp, 3},  {3, KeyPgUp, 3},  {1, KeyEnd, 20},  {7, KeyEnd, 20},
+        {20, KeyEnd, 20}, {20, KeyHome, 3}, {3, KeyHome, 3},  {50, KeyHome, 3}, {12, KeyPgDn, 20},
+        {12, KeyPgUp, 7}, {50, KeyPgUp, 20}, {50, KeyEnd, 50},
+    };
+    for (const Step& s : steps) {
+        CurrentPage = static_cast<std::uint8_t>(s.from);
+        Key(s.key);
+        EXPECT_EQ(CurrentPage, s.shown) << "from page " << s.from << ", key " << int(s.key);
+    }
+    // The command bar's triangles step the same way.
+    CurrentPage = 3;
+    RunCommand(5);
+    EXPECT_EQ(CurrentPage, 7);
+    RunCommand(4);
+    EXPECT_EQ(CurrentPage, 3);
+    // A protected page is shown only with its password.
+    PagePasswords[7] = EncodePassword("KEY", true);  // passwords are held coded
+    PushKeys("\x1b");
+    Key(KeyPgDn);
+    EXPECT_EQ(CurrentPage, 3);
+    PushKeys("KEY\r");
+    Key(KeyPgDn);
+    EXPECT_EQ(CurrentPage, 7);
+    EXPECT_FALSE(BiosKeyPressed());
+}
+
+TEST_F(MainLoopTest, PageKeysStepThroughEveryPageInModifyMode) {
+    CurrentPage = 7;
+    Add('A', 10, 10);
+    CurrentPage = 1;
+    BuildCommandBar(BarModify, "");
     Key(KeyPgUp);  // page 1: nothing
     EXPECT_EQ(CurrentPage, 1);
     Key(KeyPgDn);
@@ -71,17 +113,10 @@ TEST_F(MainLoopTest, PageKeys) {
     EXPECT_EQ(CurrentPage, 50);
     Key(KeyPgDn);
     EXPECT_EQ(CurrentPage, 50);
+    Key(KeyPgUp);
+    EXPECT_EQ(CurrentPage, 49);
     Key(KeyHome);
     EXPECT_EQ(CurrentPage, 1);
-    // A protected page is shown only with its password.
-    PagePasswords[2] = EncodePassword("KEY", true);  // passwords are held coded
-    PushKeys("\x1b");
-    Key(KeyPgDn);
-    EXPECT_EQ(CurrentPage, 1);
-    PushKeys("KEY\r");
-    Key(KeyPgDn);
-    EXPECT_EQ(CurrentPage, 2);
-    EXPECT_FALSE(BiosKeyPressed());
 }
 
 TEST_F(MainLoopTest, LeavingTheMenu) {

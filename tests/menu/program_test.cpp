@@ -147,7 +147,7 @@ TEST_F(ProgramTest, WithoutInputLeftTheRunEnds) {
     EXPECT_EQ(ReadHost("MENU/MENU.TXT"), damaged);
     EXPECT_NE(ReadHost("stdout.txt").find("no input left"), std::string::npos);
     // A macro that ends without leaving the menu: the run ends after its last event.
-    WriteHost("MENU/MENU.TXT", Menu);
+    WriteHost("MENU/MENU.TXT", Menu + "2 4 66 0 100 100 60 45 1 1 0\r\nGo\r\nC:\\GAMES\r\nGO\r\n\r\n");
     WriteHost("MENU/RUN.MAC", KeyLine(209));  // PgDn
     ASSERT_EQ(Run("'/CC:\\MENU\\RUN.MAC'"), 0);
     EXPECT_FALSE(HostExists("MENU/ZK_APP.BAT"));

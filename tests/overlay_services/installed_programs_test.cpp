@@ -1,6 +1,7 @@
 // Items of installed programs: their commands and directories, batch files for what does not fit
 // in a command, icons appended to both icon files in step, and the pages of a built menu.
 #include "overlay_services/installed_programs.h"
+#include "overlay_services/program_updates.h"
 #include "lists/list_box.h"
 #include "menu/icons.h"
 #include "menu/pages.h"
@@ -261,6 +262,114 @@ TEST_F(InstalledProgramsTest, PagesByCategoryOnTheGrid) {
     EXPECT_EQ(games, 70);
     EXPECT_EQ(PageItems[3]->Title.Str(), "Game 100");
     EXPECT_EQ(LastItem(PageItems[4])->Title.Str(), "Game 169");
+}
+
+TEST_F(InstalledProgramsTest, TheIndexPageLeadsToEveryCategoryPage) {
+    IconFiles(22, 22);
+    std::vector<DesktopEntry> programs;
+    auto add = [&](const std::string& name, const std::string& category) {
+        DesktopEntry e = Entry(name, "tool");
+        e.Categories = {category};
+        programs.push_back(e);
+    };
+    add("Writer", "Office");
+    for (int i = 0; i < 70; ++i) add("Game " + std::to_string(100 + i), "Game");
+    add("Paint", "Graphics");
+    ASSERT_EQ(ovl::BuildProgramPages(programs, env, 2), 72);
+    MenuChanged = 0;
+    EXPECT_EQ(ovl::BuildIndexPage(1, 2, PageCount), 4);
+    EXPECT_EQ(MenuChanged, 1);
+    EXPECT_EQ(PageTitles[1].Str(), "Programs");
+    std::vector<std::string> index;
+    for (MenuItem* i = PageItems[1]; i; i = i->Next) {
+        EXPECT_EQ(i->Kind, KindPage);
+        EXPECT_EQ(i->Visible, 1);
+        EXPECT_LE(i->Y + i->Height, WorkArea.height);
+        index.push_back(std::string(1, i->SpeedKey) + " " + i->Title.Str() + " " + std::to_string(i->Option) + " " +
+                        std::to_string(i->IconNumber));
+    }
+    // The first free letter of each title; the stock icon of the category that the file holds
+    // (Office's word processor, 22, is beyond these 22 icons: its older form, 2).
+    EXPECT_EQ(index, (std::vector<std::string>{"O Office 2 2", "G Graphics 3 8", "A Games 4 10", "M Games (2) 5 10"}));
+    // Page 1 itself and empty pages get no item.
+    EXPECT_EQ(ovl::BuildIndexPage(1, 1, 1), 0);
+}
+
+TEST_F(InstalledProgramsTest, AnUpdateFillsTheLastPageOfACategoryThenStartsAnother) {
+    IconFiles(22, 22);
+    std::vector<DesktopEntry> programs;
+    auto game = [&](int n) {
+        DesktopEntry e = Entry("Game " + std::to_string(n), "tool");
+        e.Id = "game" + std::to_string(n) + ".desktop";
+        e.Categories = {"Game"};
+        return e;
+    };
+    for (int i = 100; i < 170; ++i) programs.push_back(game(i));
+    std::vector<std::pair<MenuItem*, std::string>> made;
+    ASSERT_EQ(ovl::BuildProgramPages(programs, env, 2, &made), 70);
+    ovl::BuildIndexPage(1, 2, PageCount);
+    ovl::ProgramTies ties = ovl::TiesOfBuild(made, programs, env);
+    ASSERT_EQ(PageTitles[3].Str(), "Games (2)");
+    int onFirst = 0, onSecond = 0;
+    for (MenuItem* i = PageItems[2]; i; i = i->Next) ++onFirst;
+    for (MenuItem* i = PageItems[3]; i; i = i->Next) ++onSecond;
+    ASSERT_EQ(onFirst + onSecond, 70);
+
+    // The user renames one built item; then it and another are removed, and new ones come: as
+    // many as the second page has room for, one for the hole the removal leaves, one more.
+    MenuItem* renamed = PageItems[2]->Next;
+    renamed->Title = "My game";
+    std::vector<DesktopEntry> installed(programs.begin() + 2, programs.end());
+    const int room = onFirst - onSecond;
+    for (int i = 0; i < room + 2; ++i) installed.push_back(game(500 + i));
+    // A file name with a line end cannot stand on a line of the ties file: never offered.
+    DesktopEntry odd = game(900);
+    odd.Id = "odd\nK game500.desktop";
+    installed.push_back(odd);
+    const ovl::ProgramChanges changes = ovl::ChangesSince(ties, installed);
+    EXPECT_EQ(changes.Added.size(), static_cast<std::size_t>(room + 2));
+    EXPECT_EQ(changes.Removed, (std::vector<std::string>{"game100.desktop"})) << "the renamed item is the user's";
+    MenuChanged = 0;
+    EXPECT_EQ(ovl::UpdateProgramPages(ties, changes, env), room + 3);
+    EXPECT_EQ(MenuChanged, 1);
+    EXPECT_EQ(PageItems[2]->Title.Str(), "My game") << "Game 100 went, the renamed Game 101 stayed";
+    int first = 0, second = 0;
+    for (MenuItem* i = PageItems[2]; i; i = i->Next) ++first;
+    for (MenuItem* i = PageItems[3]; i; i = i->Next) ++second;
+    EXPECT_EQ(second, onFirst) << "the last page of the category was filled first";
+    EXPECT_EQ(first, onFirst) << "then the hole on the first";
+    ASSERT_EQ(PageTitles[4].Str(), "Games (3)");
+    ASSERT_NE(PageItems[4], nullptr);
+    EXPECT_EQ(PageItems[4]->Next, nullptr);
+    EXPECT_EQ(LastItem(PageItems[1])->Option, 4) << "the first page leads to the new page";
+    EXPECT_EQ(LastItem(PageItems[1])->Title.Str(), "Games (3)");
+    // Every new item is tied; known ids are what is installed now.
+    EXPECT_TRUE(ovl::ChangesSince(ties, installed).Empty());
+    std::set<std::string> known(ties.Known.begin(), ties.Known.end());
+    EXPECT_EQ(known.count("game100.desktop"), 0u);
+    EXPECT_EQ(known.count("game101.desktop"), 0u) << "the renamed item's program is gone too";
+    EXPECT_EQ(known.count("game500.desktop"), 1u);
+}
+
+TEST_F(InstalledProgramsTest, AnItemTakenOffTakesItsBatchFileWithIt) {
+    IconFiles(22, 22);
+    DesktopEntry longLine = Entry("Long", "tool " + std::string(80, 'x'), true);
+    longLine.Id = "long.desktop";
+    DesktopEntry other = Entry("Other", "tool " + std::string(80, 'y'), true);
+    other.Id = "other.desktop";
+    const std::vector<DesktopEntry> programs = {longLine, other};
+    std::vector<std::pair<MenuItem*, std::string>> made;
+    ASSERT_EQ(ovl::BuildProgramPages(programs, env, 2, &made), 2);
+    ovl::ProgramTies ties = ovl::TiesOfBuild(made, programs, env);
+    const std::string longBatch = PageItems[2]->Command.Str(), otherBatch = PageItems[2]->Next->Command.Str();
+    ASSERT_EQ(longBatch, "C:\\ZK\\ZKRUN001.BAT");
+    ASSERT_TRUE(DosFileExists(longBatch));
+    const std::vector<DesktopEntry> now = {other};
+    ovl::UpdateProgramPages(ties, ovl::ChangesSince(ties, now), env);
+    EXPECT_EQ(PageItems[2]->Title.Str(), "Other");
+    EXPECT_EQ(PageItems[2]->Next, nullptr);
+    EXPECT_FALSE(DosFileExists(longBatch));
+    EXPECT_TRUE(DosFileExists(otherBatch));
 }
 
 TEST_F(InstalledProgramsTest, FiftyPagesAtMost) {

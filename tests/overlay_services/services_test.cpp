@@ -1,6 +1,7 @@
 #include "platform/dos/dos_command.h"
 #include "menu/icons.h"
 #include "menu/overlay.h"
+#include "overlay_services/find_items.h"
 #include "overlay_services/services.h"
 #include "platform/dos/dos.h"
 #include "screen/paths.h"
@@ -258,6 +259,10 @@ TEST_F(ServicesTest, CheckAccessComparesTheCodedTypedTextAndNeverShowsIt) {
 }
 
 TEST_F(ServicesTest, ResolvePageAsksOnlyForADifferentPagePassword) {
+    for (int page : {2, 5, 6}) {
+        CurrentPage = static_cast<std::uint8_t>(page);
+        ASSERT_TRUE(CreateItem(KindSoftware, 'A', 1, 0, 0, 0, 0, 31, 46, 0, "a", "", "X", "", 1));
+    }
     PagePasswords[5] = EncodePassword("five", true);
     EXPECT_EQ(ovl::ResolvePage(2, 1), 2);  // both without password
     screen_test::Key(27);
@@ -301,7 +306,7 @@ TEST_F(ServicesTest, TheBuiltOverlayFileHasEveryEntryPoint) {
     void* handle = dlopen(ovr.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     for (int n = 1; n <= 32; ++n) {
-        if (n == 26 || n == 27) continue;
+        if (n == 27) continue;
         std::string name = "ZkOverlayEntry" + std::to_string(n);
         EXPECT_NE(dlsym(handle, name.c_str()), nullptr) << name;
     }
@@ -333,26 +338,88 @@ TEST_F(ServicesTest, PageCommandGoesToTheTypedPageAndRefusesOthers) {
     EXPECT_TRUE(ScriptDone());
 }
 
-TEST_F(ServicesTest, FindShowsThePageOfTheFirstMatchingTitleAndMarksTheItem) {
-    CurrentPage = 5;
-    ASSERT_TRUE(CreateItem(KindSoftware, 'C', 1, 0, 0, 200, 100, 60, 46, 0, "Chess game", "C:\\", "CHESS", "", 1));
-    MenuItem* chess = LastItem(PageItems[5]);
-    CurrentPage = 9;
-    ASSERT_TRUE(CreateItem(KindSoftware, 'D', 1, 0, 0, 50, 50, 40, 46, 0, "Draughts", "C:\\", "DR", "", 1));
+TEST_F(ServicesTest, FindListsWordStartsFirstAndLeavesOutPagesBehindAPassword) {
+    auto add = [](int page, char key, std::uint8_t kind, const char* title, const char* command) {
+        CurrentPage = static_cast<std::uint8_t>(page);
+        EXPECT_TRUE(CreateItem(kind, key, 1, 0, 0, 10, 10, 40, 46, 0, title, "C:\\", command, "", 1));
+        return LastItem(PageItems[page]);
+    };
+    PageTitles[2] = "Office";
+    PageTitles[9] = "Chemistry";
+    MenuItem* research = add(2, 'A', KindSoftware, "Research notes", "NOTES");
+    MenuItem* writer = add(2, 'B', KindSoftware, "Writer", "@CHWRITE --new");
+    MenuItem* chess = add(5, 'A', KindSoftware, "Big chess", "XBOARD");
+    MenuItem* lab = add(9, 'A', KindSoftware, "Lab", "LAB");
+    add(9, 'B', KindPage, "Page", "CHOSEN");  // a Page item's command is not what it runs
+    PagePasswords[12] = EncodePassword("key", true);
+    add(12, 'A', KindSoftware, "Chest", "CHEST");
+    add(14, 'A', KindSoftware, "Draughts", "DR");
+
+    ovl::ItemFinder finder;
+    finder.Collect(1);
+    EXPECT_EQ(finder.Size(), 6u);  // page 12 has a password page 1 has not
+    std::vector<ovl::ItemFinder::Found> found;
+    auto items = [&](std::string_view text) {
+        finder.Match(text, found);
+        std::vector<MenuItem*> out;
+        for (const auto& f : found) out.push_back(f.Item);
+        return out;
+    };
+    // A word of the title, then of the command or the page title, then inside a word.
+    EXPECT_EQ(items("ch"), (std::vector<MenuItem*>{chess, writer, lab, PageItems[9]->Next, research}));
+    EXPECT_EQ(items("CHESS"), (std::vector<MenuItem*>{chess}));
+    EXPECT_EQ(items("new"), (std::vector<MenuItem*>{writer}));
+    // Several words: each of them somewhere, in any order.
+    EXPECT_EQ(items("notes off"), (std::vector<MenuItem*>{research}));
+    EXPECT_EQ(items("chess big"), (std::vector<MenuItem*>{chess}));
+    EXPECT_TRUE(items("chess office").empty());
+    EXPECT_TRUE(items("chosen").empty());
+    EXPECT_TRUE(items("chest").empty());
+    EXPECT_EQ(items("").size(), 6u);
+    finder.Match("writ", found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Page, 2);
+    // From the protected page, only the pages of its password.
+    finder.Collect(12);
+    EXPECT_EQ(finder.Size(), 1u);
+}
+
+TEST_F(ServicesTest, FindStartsTheChosenItemAsItsSpeedKeyWould) {
+    // Page items: starting one shows its page.
+    auto addPage = [](int page, char key, const char* title, int target) {
+        CurrentPage = static_cast<std::uint8_t>(page);
+        EXPECT_TRUE(CreateItem(KindPage, key, 0, 0, 0, 10, 10, 40, 46, static_cast<std::int16_t>(target), title,
+                               "", "", "", 1));
+    };
+    addPage(5, 'A', "Atlas", 30);
+    addPage(9, 'A', "Atlantic", 31);
+    addPage(9, 'B', "Maps", 32);
     CurrentPage = 2;
-    screen_test::Keys("CHESS");  // any case
+    // The first match at once.
+    screen_test::Keys("atl");
     screen_test::Key(13);
     ovl::F3Command();
-    EXPECT_EQ(CurrentPage, 5);
-    // The label of the found item stands white on a black bar.
-    int bx = WorkArea.x + chess->X - 2, by = WorkArea.y + chess->Y + 33;
-    EXPECT_EQ(Pixel(bx, by), Black);
-    EXPECT_GT(CountColor(bx, by, bx + chess->Width + 4, WorkArea.y + chess->Y + chess->Height, White), 10);
-    screen_test::Keys("tennis");
+    EXPECT_EQ(CurrentPage, 30);
+    // Down chooses the next; Backspace widens the list again.
+    CurrentPage = 2;
+    screen_test::Keys("atx");
+    screen_test::Key(8);
+    screen_test::Extended(80);
     screen_test::Key(13);
-    screen_test::Key(13);  // reads "No item has that text in its title."
     ovl::F3Command();
-    EXPECT_EQ(CurrentPage, 5);
+    EXPECT_EQ(CurrentPage, 31);
+    // Nothing matches: Enter only beeps; Esc closes and nothing is started.
+    CurrentPage = 2;
+    screen_test::Keys("zzz");
+    screen_test::Key(13);
+    screen_test::Key(27);
+    ovl::F3Command();
+    EXPECT_EQ(CurrentPage, 2);
+    // A click on a row starts that row's item: the list is the whole menu before any letter.
+    const ScreenRect rows = ControlRect(3);
+    screen_test::Press(rows.x + 60, rows.y + 2 * 36 + 10);
+    ovl::F3Command();
+    EXPECT_EQ(CurrentPage, 32);
     EXPECT_TRUE(ScriptDone());
 }
 

@@ -72,7 +72,11 @@ TEST_F(ClockTest, MinuteChangeRedrawsOnlyTheClockAndTheDateStaysIntact) {
     // The 29-character date starts one cell from the left and ends before the clock field.
     EXPECT_GT(CountColor(CharWidth, B() + 2, CharWidth + 7, MaxY, SchemeColor(ClrStatusText)), 0);
     EXPECT_EQ(CountColor(0, B() + 2, CharWidth - 1, MaxY, SchemeColor(ClrStatusText)), 0);
-    EXPECT_EQ(CountColor(CharWidth + 29 * CharWidth, B() + 2, MaxX - 9 * CharWidth - 1, MaxY, SchemeColor(ClrStatusText)), 0);
+    // Between them only "F3=Find", centred on the line.
+    const int hint = 7 * CharWidth, hintX = MaxX / 2 - hint / 2;
+    EXPECT_EQ(CountColor(CharWidth + 29 * CharWidth, B() + 2, hintX - 1, MaxY, SchemeColor(ClrStatusText)), 0);
+    EXPECT_GT(CountColor(hintX, B() + 2, hintX + hint - 1, MaxY, SchemeColor(ClrStatusText)), 0);
+    EXPECT_EQ(CountColor(hintX + hint, B() + 2, MaxX - 9 * CharWidth - 1, MaxY, SchemeColor(ClrStatusText)), 0);
     auto dateField = [&] {
         std::vector<int> v;
         for (int y = B() + 2; y <= MaxY; ++y)

@@ -25,6 +25,9 @@
 // untouched around the icon.
 #pragma once
 
+#include "platform/graphics/palette.h"
+#include "platform/graphics/planar_image.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +38,7 @@
 namespace iconc {
 
 constexpr int IconSize = 32;
-constexpr int ImageBytes = 516;
+constexpr int ImageBytes = planar::IconImageBytes;
 constexpr int RecordBytes = 2 * ImageBytes;
 constexpr std::uint8_t Transparent = 0xFF;  // pixel value of a transparent pixel in a grid
 
@@ -54,12 +57,6 @@ struct IconSource {
 constexpr std::uint16_t DefaultMonoWhite = (1u << 7) | (1u << 10) | (1u << 11) | (1u << 12) |
                                            (1u << 13) | (1u << 14) | (1u << 15);
 
-// The EGA/VGA default palette as 8-bit RGB.
-inline constexpr std::uint8_t EgaRgb[16][3] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
 
 inline int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -205,28 +202,11 @@ inline Grid MonoGrid(const IconSource& icon) {
 
 namespace detail {
 
-// Writes one 516-byte image of `planes` planes. value(x, y) gives the pixel's colour 0..15.
-template <class PixelFn>
-inline void WriteImage(std::uint8_t* out, int planes, PixelFn value) {
-    for (int i = 0; i < ImageBytes; ++i) out[i] = 0;
-    out[0] = IconSize - 1;
-    out[2] = IconSize - 1;
-    std::uint8_t* row = out + 4;
-    const int rowBytes = IconSize / 8;
-    for (int y = 0; y < IconSize; ++y, row += planes * rowBytes)
-        for (int x = 0; x < IconSize; ++x) {
-            const unsigned c = value(x, y);
-            const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
-            for (int k = 0; k < planes; ++k)
-                if ((c >> k) & 1) row[k * rowBytes + (x >> 3)] |= bit;
-        }
-}
-
 inline void WriteRecord(const Grid& g, int planes, Record& out) {
-    WriteImage(out.data(), planes, [&](int x, int y) {
+    planar::EncodeIcon(out.data(), planes, [&](int x, int y) {
         return g[y][x] == Transparent ? 15u : g[y][x];
     });
-    WriteImage(out.data() + ImageBytes, planes, [&](int x, int y) {
+    planar::EncodeIcon(out.data() + ImageBytes, planes, [&](int x, int y) {
         return g[y][x] == Transparent ? 0u : 15u;
     });
 }
@@ -249,12 +229,7 @@ inline Record MonoRecord(const IconSource& icon) {
 
 // Reads pixel (x, y) of a 516-byte image with `planes` planes back as a colour 0..15.
 inline unsigned ImagePixel(const std::uint8_t* image, int planes, int x, int y) {
-    const int rowBytes = IconSize / 8;
-    const std::uint8_t* row = image + 4 + y * planes * rowBytes;
-    unsigned c = 0;
-    for (int k = 0; k < planes; ++k)
-        c |= static_cast<unsigned>((row[k * rowBytes + (x >> 3)] >> (7 - (x & 7))) & 1) << k;
-    return c;
+    return planar::IconPixel(image, planes, x, y);
 }
 
 // What drawing a record leaves on a screen pixel of colour `background`: the or-pass with the

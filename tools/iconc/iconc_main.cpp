@@ -67,9 +67,9 @@ std::string Preview(const std::vector<iconc::IconSource>& icons,
     const int rows = (static_cast<int>(icons.size()) + PerRow - 1) / PerRow;
     const int width = PerRow * cellW, height = rows * cellH;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3, 80);
-    auto put = [&](int px, int py, const std::uint8_t* c) {
+    auto put = [&](int px, int py, const PaletteColor& c) {
         std::uint8_t* p = &rgb[(static_cast<std::size_t>(py) * width + px) * 3];
-        p[0] = c[0], p[1] = c[1], p[2] = c[2];
+        p[0] = c.R, p[1] = c.G, p[2] = c.B;
     };
     for (std::size_t n = 0; n < icons.size(); ++n) {
         const int cx = static_cast<int>(n % PerRow) * cellW + Gap;
@@ -86,7 +86,7 @@ std::string Preview(const std::vector<iconc::IconSource>& icons,
                     for (int sy = 0; sy < Scale; ++sy)
                         for (int sx = 0; sx < Scale; ++sx)
                             put(cx + t * (Tile + Gap) + x * Scale + sx, cy + y * Scale + sy,
-                                iconc::EgaRgb[c]);
+                                EgaColors[c]);
                 }
     }
     std::string out = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";

@@ -6,15 +6,16 @@
 // headless and writes the screen (with --all, one PNG per mode into DIR); without it the card is
 // shown in a window until a key is pressed or the window is closed.
 #include "platform/bios/bios.h"
+#include "platform/common/host_files.h"
 #include "platform/display/display.h"
 #include "platform/graphics/graph.h"
+#include "platform/graphics/planar_image.h"
 #include "platform/mouse/mouse.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,22 +76,13 @@ bool ParseMode(const std::string& text, ModeEntry& out) {
 // The icon: a 32x32 diamond of colour rings with a black corner field, built in the image format
 // of GetImage/PutImage (as the icon files store it).
 std::vector<std::uint8_t> MakeIcon(int colors) {
-    const int size = 32, bytesPerRow = 4, planes = colors > 2 ? 4 : 1;
-    std::vector<std::uint8_t> image(4 + static_cast<std::size_t>(size) * planes * bytesPerRow, 0);
-    image[0] = size - 1;
-    image[2] = size - 1;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const int d = std::abs(x - 15) + std::abs(y - 15);
-            int colour = d > 15 ? 0 : 15 - d;          // rings of all colours, white at the centre
-            if (colors <= 2) colour = (d / 3) % 2;     // stripes in two-colour modes
-            for (int p = 0; p < planes; ++p) {
-                if (!(colour & (1 << p))) continue;
-                const std::size_t at = 4 + (static_cast<std::size_t>(y) * planes + p) * bytesPerRow + x / 8;
-                image[at] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-            }
-        }
-    }
+    const int planes = colors > 2 ? 4 : 1;
+    std::vector<std::uint8_t> image(planar::ImageBytes(planar::IconSide, planar::IconSide, planes));
+    planar::Encode(image.data(), planar::IconSide, planar::IconSide, planes, [&](int x, int y) {
+        const int d = std::abs(x - 15) + std::abs(y - 15);
+        if (colors <= 2) return (d / 3) % 2;   // stripes in two-colour modes
+        return d > 15 ? 0 : 15 - d;            // rings of all colours, white at the centre
+    });
     return image;
 }
 
@@ -293,10 +285,7 @@ int main(int argc, char** argv) {
         list.assign(std::begin(Modes), std::end(Modes));
     else
         list.push_back(chosen);
-    if (all && !png.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(png, ec);
-    }
+    if (all && !png.empty()) MakeHostFolders(png);
 
     int failures = 0;
     for (const ModeEntry& m : list) {
@@ -313,7 +302,7 @@ int main(int argc, char** argv) {
                 char name[64];
                 std::snprintf(name, sizeof name, "%s-%d-%dx%d.png", m.DriverName, m.Mode, GetMaxX() + 1,
                               GetMaxY() + 1);
-                file = (std::filesystem::path(png) / name).string();
+                file = png + (png.back() == '/' ? "" : "/") + name;
             }
             if (!WritePng(ActiveFrameBuffer(), file)) {
                 std::fprintf(stderr, "testcard: cannot write %s\n", file.c_str());
