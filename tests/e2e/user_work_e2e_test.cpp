@@ -168,7 +168,8 @@ TEST_F(UserWork, TwoMenusBuildingAtOnceEachKeepTheirOwnProgramBatches) {
 }
 
 // A menu file named relative to where the menu starts (C:\ZK), edited with an icon imported from
-// a picture of another folder (C:\PICS, where the file chooser leaves the current directory): Done
+// a picture of another folder (C:\PICS, where the file chooser leaves the current directory; it
+// starts in the home folder, which has no Pictures folder): Done
 // saves the file that was read, with its .BAK beside it, and asks nothing, as it has not changed
 // on disk.
 TEST_F(UserWork, AnEditIsSavedIntoTheMenuFileThatWasReadWhereverTheChooserWent) {
@@ -179,9 +180,9 @@ TEST_F(UserWork, AnEditIsSavedIntoTheMenuFileThatWasReadWhereverTheChooserWent) 
     xdg_test::WritePng(menu.Root() / "PICS" / "sun.png", 32, 32, [](int, int) { return xdg_test::Rgba{255, 255, 85, 255}; });
     Macro macro;
     macro.Key(AltM).Key(AltE).Keys("A")          // MODIFY, Edit, the Chess item
-        .Key(AltO).Keys("I")                       // Icon..., Import: the chooser lists C:\ as
-        .Key(Down).Key(Down).Key(Down).Key(Down)   // [C:] [D:] [BIN] [HOME] [PICS] ...:
-        .Enter().Key(End).Enter()                  // into PICS, and its picture
+        .Key(AltO).Keys("I")                       // Icon..., Import: the chooser lists the home
+        .Key(Down).Key(Down).Key(Down).Enter()     // folder C:\HOME as [C:] [D:] [\] [..]: up to C:\,
+        .Key(Down).Enter().Key(End).Enter()        // its cursor on [HOME]; into PICS, and its picture
         .Enter()                                   // the item editor: Ok, with the new icon
         .Key(AltD)                                 // Done: the menu is saved
         .AltX().Enter();                           // Exit, yes
