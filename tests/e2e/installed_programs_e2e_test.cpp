@@ -138,9 +138,10 @@ bool ShowsIcon(const Picture& p, const SavedItem& it, Colour expected) {
 
 TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
     if (!CanType()) GTEST_SKIP() << "no Xvfb and xdotool to answer the offer in a window";
-    // "Build a menu from the programs installed on this computer?" Yes; the first page leads to the
-    // Office page; the Games page; the last page that holds an item: PgDn stays there; Exit, yes.
-    RunResult r = RunTyped({"Return", "o", "Next", "Next", "alt+x", "Return"});
+    // "Build a menu from the programs installed on this computer?" Yes; the box that says what
+    // was left out, read; the first page leads to the Office page; the Games page; the last page
+    // that holds an item: PgDn stays there; Exit, yes.
+    RunResult r = RunTyped({"Return", "Return", "o", "Next", "Next", "alt+x", "Return"});
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the session did not reach Exit\n" << r.Output;
 
@@ -206,6 +207,25 @@ TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
     }
     EXPECT_TRUE(sawOffice) << "no screenshot shows the Office page with its icons";
     EXPECT_TRUE(sawGames) << "no screenshot shows the Games page after it";
+
+    // The box of what was left out (the hidden entry, the KDE one, the one whose TryExec is not
+    // there), three lines, its widest "1 hidden, 1 not for this desktop," and ten columns more:
+    // its light grey interior spans that width on the row of its second line.
+    const int expected = (static_cast<int>(std::string("1 hidden, 1 not for this desktop,").size()) + 10) * 8;
+    bool sawLeftOut = false;
+    std::vector<int> widths;
+    for (const Picture& p : Screenshots()) {
+        int left = -1, right = -1;
+        const int y = WorkY + (415 - 14 * 8) / 2 + 4 * 8 + 4;
+        for (int x = 0; x < p.Width; ++x)
+            if (p.At(x, y) == Colour(0xAAAAAA)) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        widths.push_back(right - left + 1);
+        sawLeftOut = sawLeftOut || (left >= 0 && std::abs(right - left + 1 - expected) <= 16);
+    }
+    EXPECT_TRUE(sawLeftOut) << "no screenshot shows the box of what was left out; widths " << ::testing::PrintToString(widths);
 }
 
 // Replaces the first occurrence of a text in a file.
@@ -225,7 +245,7 @@ std::vector<std::string> ItemsOf(const SavedMenu& saved) {
 TEST_F(InstalledProgramsSession, TheBuiltMenuKeepsUpWithInstallsAndRemovals) {
     // The offers of the start-up are answered as a user does, typed into the window.
     if (!CanType()) GTEST_SKIP() << "no Xvfb and xdotool to answer the offers in a window";
-    RunResult r = RunTyped({"Return", "alt+x", "Return"});  // build, leave
+    RunResult r = RunTyped({"Return", "Return", "alt+x", "Return"});  // build, what was left out, leave
     ASSERT_EQ(r.Status, 0) << r.Output;
     // Beside the menu file, what ties the built items to their entries.
     const std::string ties = ReadFile(menu.Dir() / "MENU.XDG");
