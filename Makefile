@@ -10,7 +10,7 @@ ARGS ?=
 # which runs the DOS programs of menu items, and two window managers the window tests run under.
 PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libncurses-dev \
             libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
-            xvfb xauth xdotool tmux unzip zip 7zip zlib1g-dev console-setup-linux bsdutils \
+            xvfb xauth xdotool xclip x11-xserver-utils tmux unzip zip 7zip zlib1g-dev console-setup-linux bsdutils \
             desktop-file-utils libgdk-pixbuf-2.0-dev librsvg2-common appstream dpkg-dev lintian \
             nano w3m mpg123 ncal xterm x11-apps feh dosbox openbox metacity
 
@@ -27,12 +27,12 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only what the menu needs (the stage), no tests or benchmarks; without a display it says so
-# before building.
+# Only what the menu needs (the stage) and the distribution (build/dist: install and ZK.ZIP), no
+# tests or benchmarks; without a display it says so before building.
 run: setup
 	@./tools/run-menu.sh --display-check
 	cmake --preset release >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target zk_stage
+	cmake --build $(BUILD) -j $(JOBS) --target zk_stage zk_dist
 	@./tools/run-menu.sh $(BUILD) $(RUN_DIR) $(ARGS)
 
 # The tests never read the terminal, also when started from one: standard input is /dev/null.

@@ -88,7 +88,8 @@ std::uint8_t CopyBuffer[TransferSize];
 std::uint8_t ReadAhead[TransferSize];
 
 struct OutputTarget {
-    DosHandle File = -1;       // -1: the data is only checked (testing)
+    DosHandle File = -1;       // -1: the data is only checked (testing), or kept in Memory
+    std::string* Memory = nullptr;
     std::uint32_t Size = 0;    // the declared uncompressed size: never more is written
     std::uint64_t Written = 0;
     bool TooLong = false;      // the data went on past the declared size
@@ -107,6 +108,7 @@ int TakeBlock(OutputTarget& out, const std::uint8_t* data, std::size_t count) {
         int rc = DosWrite(out.File, data, count);
         if (rc != 0) return rc;
     }
+    if (out.Memory) out.Memory->append(reinterpret_cast<const char*>(data), count);
     out.Written += count;
     return out.TooLong ? StatusBadData : 0;
 }
@@ -159,7 +161,8 @@ ExtraDecodeProc ExtraDecoder(const CentralHeader& h) {
 // Refuses what this engine cannot decode; 0 when the entry can be tried.
 std::uint16_t Refusal(const CentralHeader& h) {
     unsigned maxVersion = Extras ? std::max(10u, Extras->MaxVersionNeeded) : 10u;
-    if ((h.VersionNeeded & 0xFFu) > maxVersion || (h.Method > 6 && !ExtraDecoder(h))) return StatusUnknownMethod;
+    if ((h.VersionNeeded & 0xFFu) > maxVersion || (h.Method > 6 && !ExtraDecoder(h)) || h.Oversized)
+        return StatusUnknownMethod;
     if ((h.Flags & 1) && !(Extras && Extras->HasPassword)) return StatusEncrypted;
     return 0;
 }
@@ -212,7 +215,7 @@ int OpenEncrypted(const CentralHeader& h, ArchiveInput& raw, DecryptingInput& in
 // directory's): one read takes the header and, by the central directory's lengths, as much of
 // the data as fits the read-ahead buffer, so a small entry costs a single read.
 int LocateData(const CentralHeader& h, ArchiveInput& in) {
-    const std::int64_t start = h.LocalHeaderOffset;
+    const std::int64_t start = static_cast<std::int64_t>(h.LocalHeaderOffset);
     std::size_t want = std::min<std::size_t>(
         TransferSize, LocalHeaderSize + std::size_t{h.NameLength} + h.ExtraLength + std::size_t{h.CompressedSize});
     std::size_t got = 0;
@@ -347,11 +350,11 @@ int DecodeInto(const CentralHeader& h, ArchiveInput& input, OutputTarget& out, s
     return status;
 }
 
-// Permission bits for an extracted file: those stored by a Unix archiver (rwx only), else the
-// ordinary ones of a new file.
+// Permission bits for an extracted file: those stored by a Unix archiver (rwx only) less the
+// process's file-creation mask, else the ordinary ones of a new file.
 unsigned HostModeOf(const CentralHeader& h) {
     unsigned stored = (h.ExternalAttr >> 16) & 0777;
-    if ((h.VersionMadeBy >> 8) == 3 && stored != 0) return stored;
+    if ((h.VersionMadeBy >> 8) == 3 && stored != 0) return stored & ~DosHostFileMask();
     return DosNewFileHostMode();
 }
 
@@ -388,11 +391,30 @@ void ClearArchiveHooks() {
 // ---- opening and closing ----
 bool ArchiveIsOpen() { return Archive >= 0; }
 
+namespace {
+
+void OpenWith(int rc, DosHandle h);
+
+}  // namespace
+
 void OpenArchive(std::string_view path) {
     CloseArchive();
     // Only read: an archive on read-only media or without write permission installs as well.
     DosHandle h = -1;
     int rc = DosOpen(path, DosOpenMode::Read, h);
+    OpenWith(rc, h);
+}
+
+void OpenArchiveAtHost(const std::string& hostPath) {
+    CloseArchive();
+    DosHandle h = -1;
+    int rc = DosOpenHostFile(hostPath, h);
+    OpenWith(rc, h);
+}
+
+namespace {
+
+void OpenWith(int rc, DosHandle h) {
     if (rc != 0) {
         ArchiveStatus = static_cast<std::uint16_t>(rc);
         return;
@@ -403,6 +425,8 @@ void OpenArchive(std::string_view path) {
     FindEndRecord();
     if (ArchiveStatus != 0) CloseArchive();
 }
+
+}  // namespace
 
 void CloseArchive() {
     if (Archive >= 0) DosClose(Archive);
@@ -503,6 +527,71 @@ struct DirectoryReader {
 
 DirectoryReader Directory;
 
+// A Zip64 archive: the locator right before the end record names the Zip64 end record, whose
+// central directory offset is the one that counts (the end record's says FFFFFFFFh when it
+// does not fit). Without a locator nothing changes.
+int FindZip64Directory(std::int64_t& centralOffset) {
+    const std::int64_t locator = EndRecordPos - 4 - 20;
+    if (locator < 0) return 0;
+    std::uint8_t b[56];
+    std::size_t got = 0;
+    int rc = DosReadAt(Archive, locator, b, 20, got);
+    if (rc != 0 || got < 20 || std::memcmp(b, "PK\x06\x07", 4) != 0) return 0;
+    const std::uint64_t at = std::uint64_t{Le32(b + 8)} | std::uint64_t{Le32(b + 12)} << 32;
+    if ((rc = DosReadAt(Archive, static_cast<std::int64_t>(at), b, 56, got)) != 0) return rc;
+    if (got < 56 || std::memcmp(b, Zip64EndSignature, 4) != 0) {
+        ArchiveReason = "the Zip64 end record is not where its locator says";
+        return StatusBadSignature;
+    }
+    centralOffset = static_cast<std::int64_t>(std::uint64_t{Le32(b + 48)} | std::uint64_t{Le32(b + 52)} << 32);
+    return 0;
+}
+
+// An archive with other bytes put before it (a program stub, say): its offsets count from the
+// archive's own start. When no central header stands where the end record says the central
+// directory starts, but one stands right before the end record (where a directory of the given
+// size must begin), the difference is the length of what precedes the archive; otherwise 0.
+std::int64_t PrefixLength(std::int64_t centralOffset, std::uint32_t centralSize) {
+    auto centralAt = [](std::int64_t pos) {
+        std::uint8_t sig[4];
+        std::size_t got = 0;
+        return pos >= 0 && DosReadAt(Archive, pos, sig, 4, got) == 0 && got == 4 &&
+               (std::memcmp(sig, CentralSignature, 4) == 0 || std::memcmp(sig, EndSignature, 4) == 0);
+    };
+    if (centralAt(centralOffset)) return 0;
+    const std::int64_t actual = EndRecordPos - 4 - static_cast<std::int64_t>(centralSize);
+    return actual > centralOffset && centralAt(actual) ? actual - centralOffset : 0;
+}
+
+// The Zip64 extended information field (0x0001) of a central header: the 64-bit values of the
+// fields that say FFFFFFFFh, in the order uncompressed size, compressed size, local header
+// offset. A size beyond 4 GB marks the entry as one this engine cannot take.
+void TakeZip64Fields(const std::string& extra, CentralHeader& h) {
+    const auto* x = reinterpret_cast<const std::uint8_t*>(extra.data());
+    for (std::size_t i = 0; i + 4 <= extra.size();) {
+        const unsigned id = Le16(x + i), size = Le16(x + i + 2);
+        if (i + 4 + size > extra.size()) return;
+        if (id == 0x0001) {
+            std::size_t at = i + 4;
+            const std::size_t end = at + size;
+            auto next = [&](std::uint64_t& value) {
+                if (at + 8 > end) return;
+                value = std::uint64_t{Le32(x + at)} | std::uint64_t{Le32(x + at + 4)} << 32;
+                at += 8;
+            };
+            std::uint64_t usize = h.UncompressedSize, csize = h.CompressedSize;
+            if (h.UncompressedSize == 0xFFFFFFFFu) next(usize);
+            if (h.CompressedSize == 0xFFFFFFFFu) next(csize);
+            if (h.LocalHeaderOffset == 0xFFFFFFFFu) next(h.LocalHeaderOffset);
+            if (usize > 0xFFFFFFFFu || csize > 0xFFFFFFFFu) h.Oversized = true;
+            h.UncompressedSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(usize, 0xFFFFFFFFu));
+            h.CompressedSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(csize, 0xFFFFFFFFu));
+            return;
+        }
+        i += 4 + size;
+    }
+}
+
 // True when the data of two entries overlap, as in an archive made to unpack one piece of data
 // many times over (a ZIP bomb). Each entry covers at least its local header's fixed part and its
 // compressed data from its local header offset; real entries never share a byte.
@@ -511,7 +600,7 @@ bool EntriesOverlap(const EntryList& list) {
     spans.reserve(list.Count);
     for (const EntryNode* n = list.Head; n; n = n->Next)
         spans.emplace_back(n->Header.LocalHeaderOffset,
-                           std::uint64_t{n->Header.LocalHeaderOffset} + LocalHeaderSize + n->Header.CompressedSize);
+                           n->Header.LocalHeaderOffset + LocalHeaderSize + n->Header.CompressedSize);
     std::sort(spans.begin(), spans.end());
     for (std::size_t i = 1; i < spans.size(); ++i)
         if (spans[i].first < spans[i - 1].second) return true;
@@ -546,8 +635,13 @@ void BuildEntryList(EntryList& list) {
         rc = Skip(end.CommentLength);
         if (rc == 0) rc = DosSeek(Archive, end.CentralOffset);
     }
+    std::int64_t centralOffset = rc == 0 ? std::int64_t{Le32(buf + 12)} : 0;
+    std::int64_t prefix = 0;  // (zkzip) bytes before the archive proper, as a stub prepended to it
+    if (rc == 0 && Extras) rc = FindZip64Directory(centralOffset);
+    if (rc == 0 && Extras) prefix = PrefixLength(centralOffset, Le32(buf + 8));
+    centralOffset += prefix;
     DirectoryReader& dir = Directory;
-    dir.Pos = rc == 0 ? std::int64_t{Le32(buf + 12)} : 0;
+    dir.Pos = centralOffset;
     dir.At = dir.Len = 0;
     const bool walked = rc == 0;
     while (rc == 0) {
@@ -575,6 +669,8 @@ void BuildEntryList(EntryList& list) {
             }
             dir.Skip(h.CommentLength);
             node->Name.Assign(std::string_view(node->FullName).substr(0, 79));
+            TakeZip64Fields(node->Extra, node->Header);
+            node->Header.LocalHeaderOffset += static_cast<std::uint64_t>(prefix);
         } else {
             char name[79];
             std::size_t kept = std::min<std::size_t>(h.NameLength, sizeof name);
@@ -704,6 +800,29 @@ void TestEntry(const EntryNode& entry) {
     int status = LocateData(h, input);
     if (status == 0) status = DecodeInto(h, input, out, crc);
     if (status == 0 && crc != h.Crc32) status = StatusBadCrc;
+    ArchiveStatus = static_cast<std::uint16_t>(status);
+}
+
+void ReadEntryData(const EntryNode& entry, std::string& data, std::uint32_t limit) {
+    const CentralHeader& h = entry.Header;
+    data.clear();
+    ArchiveReason = nullptr;
+    ArchiveStatus = Refusal(h);
+    if (ArchiveStatus != 0) return;
+    if (h.UncompressedSize > limit) {
+        ArchiveReason = "the entry is larger than such an entry may be";
+        ArchiveStatus = StatusBadData;
+        return;
+    }
+    ArchiveInput input;
+    OutputTarget out;
+    out.Size = h.UncompressedSize;
+    out.Memory = &data;
+    std::uint32_t crc = 0;
+    int status = LocateData(h, input);
+    if (status == 0) status = DecodeInto(h, input, out, crc);
+    if (status == 0 && crc != h.Crc32) status = StatusBadCrc;
+    if (status != 0) data.clear();
     ArchiveStatus = static_cast<std::uint16_t>(status);
 }
 

@@ -35,7 +35,8 @@ struct CentralHeader {
     std::uint16_t DiskStart = 0;
     std::uint16_t InternalAttr = 0;
     std::uint32_t ExternalAttr = 0;
-    std::uint32_t LocalHeaderOffset = 0;
+    std::uint64_t LocalHeaderOffset = 0;  // 32 bits in the header; a Zip64 field may give more
+    bool Oversized = false;  // (zkzip) a Zip64 size beyond 4 GB, which this engine cannot take
 };
 constexpr std::size_t CentralHeaderSize = 42;
 
@@ -83,6 +84,7 @@ void ClearArchiveHooks();
 
 // ---- operations ----
 void OpenArchive(std::string_view path);  // DOS path; on failure the archive is closed
+void OpenArchiveAtHost(const std::string& hostPath);  // the same by a host path (zkzip)
 void FindEndRecord();                      // searches once per opening, afterwards only seeks
 void BuildEntryList(EntryList& list);
 void FreeEntryList(EntryList& list);
@@ -91,6 +93,9 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName);
 // zkzip's extraction: as ExtractEntry, into a file of exactly that host name (one component) in
 // a host folder given by its path.
 void ExtractEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName);
+// Decodes a small entry (at most limit bytes, such as a symbolic link's target) into data,
+// checking its CRC-32; data is empty unless the status is 0.
+void ReadEntryData(const EntryNode& entry, std::string& data, std::uint32_t limit);
 // Decodes an entry and checks its CRC-32 without writing anything.
 void TestEntry(const EntryNode& entry);
 void CloseArchive();

@@ -221,10 +221,6 @@ int CompressAsChosen(const std::uint8_t* data, std::size_t size, const ZipMethod
 
 int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInputFile>& files,
                     const ZipWriteOptions& opts, std::string& error) {
-    if (files.size() > 0xFFFF) {
-        error = "too many files for one archive (at most 65535)";
-        return 1;
-    }
     std::string temp = hostArchivePath + ".tmp" + std::to_string(static_cast<long>(getpid()));
     std::FILE* out = std::fopen(temp.c_str(), "wb");
     if (!out) {
@@ -261,12 +257,18 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
         if (packed.Data.size() > 0xFFFFFFFFull) return fail(file.Name + ": compressed data too large");
         std::uint32_t crc = ZipWriterCrc32(data.data(), data.size());
         std::uint32_t stamp = ZipDosDateTime(modTime);
-        if (offset > 0xFFFFFFFFull) return fail("archive larger than 4 GB");
+        // Past 4 GB the entry's offset goes into a Zip64 extended information field.
+        const bool zip64 = offset > 0xFFFFFFFFull;
+        const std::uint16_t needed = zip64 ? 45 : kVersionNeeded;
 
+        // A name beyond ASCII is stored as UTF-8 and flagged so (bit 11).
+        const bool utf8 = std::any_of(file.Name.begin(), file.Name.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        const std::uint16_t flags = static_cast<std::uint16_t>(packed.Flags | (utf8 ? 0x0800u : 0u));
         std::vector<std::uint8_t> local;
         Put32(local, 0x04034B50);
-        Put16(local, kVersionNeeded);
-        Put16(local, packed.Flags);
+        Put16(local, needed);
+        Put16(local, flags);
         Put16(local, static_cast<std::uint32_t>(packed.Method));
         Put32(local, stamp);  // time, then date
         Put32(local, crc);
@@ -277,22 +279,29 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
         local.insert(local.end(), file.Name.begin(), file.Name.end());
 
         Put32(central, 0x02014B50);
-        Put16(central, kVersionMadeBy);
-        Put16(central, kVersionNeeded);
-        Put16(central, packed.Flags);
+        Put16(central, zip64 ? (3u << 8) | 45u : kVersionMadeBy);
+        Put16(central, needed);
+        Put16(central, flags);
         Put16(central, static_cast<std::uint32_t>(packed.Method));
         Put32(central, stamp);
         Put32(central, crc);
         Put32(central, static_cast<std::uint32_t>(packed.Data.size()));
         Put32(central, static_cast<std::uint32_t>(data.size()));
         Put16(central, static_cast<std::uint32_t>(file.Name.size()));
-        Put16(central, 0);  // extra field
+        Put16(central, zip64 ? 12 : 0);  // extra field
         Put16(central, 0);  // comment
         Put16(central, 0);  // disk
         Put16(central, 0);  // internal attributes
-        Put32(central, ((0100000u | (file.Mode & 07777u)) << 16) | ((file.Mode & 0200u) ? 0u : 1u));
-        Put32(central, static_cast<std::uint32_t>(offset));
+        const std::uint32_t type = file.IsLink ? 0120000u : 0100000u;
+        Put32(central, ((type | (file.Mode & 07777u)) << 16) | ((file.Mode & 0200u) ? 0u : 1u));
+        Put32(central, zip64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(offset));
         central.insert(central.end(), file.Name.begin(), file.Name.end());
+        if (zip64) {
+            Put16(central, 0x0001);
+            Put16(central, 8);
+            Put32(central, static_cast<std::uint32_t>(offset));
+            Put32(central, static_cast<std::uint32_t>(offset >> 32));
+        }
 
         if (std::fwrite(local.data(), 1, local.size(), out) != local.size() ||
             (!packed.Data.empty() &&
@@ -300,15 +309,39 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
             return fail(hostArchivePath + ": write error");
         offset += local.size() + packed.Data.size();
     }
-    if (offset > 0xFFFFFFFFull) return fail("archive larger than 4 GB");
+    // More than 65,535 entries, or a central directory past 4 GB: the Zip64 end record and its
+    // locator come first, and the end record's fields that cannot hold the values say so.
+    const bool zip64End = files.size() > 0xFFFF || offset > 0xFFFFFFFFull || central.size() > 0xFFFFFFFFull;
     std::vector<std::uint8_t> end;
+    auto put64 = [&](std::uint64_t v) {
+        Put32(end, static_cast<std::uint32_t>(v));
+        Put32(end, static_cast<std::uint32_t>(v >> 32));
+    };
+    if (zip64End) {
+        const std::uint64_t at = offset + central.size();
+        Put32(end, 0x06064B50);
+        put64(44);
+        Put16(end, (3u << 8) | 45u);
+        Put16(end, 45);
+        Put32(end, 0);
+        Put32(end, 0);
+        put64(files.size());
+        put64(files.size());
+        put64(central.size());
+        put64(offset);
+        Put32(end, 0x07064B50);
+        Put32(end, 0);
+        put64(at);
+        Put32(end, 1);
+    }
     Put32(end, 0x06054B50);
     Put16(end, 0);
     Put16(end, 0);
-    Put16(end, static_cast<std::uint32_t>(files.size()));
-    Put16(end, static_cast<std::uint32_t>(files.size()));
-    Put32(end, static_cast<std::uint32_t>(central.size()));
-    Put32(end, static_cast<std::uint32_t>(offset));
+    const std::uint32_t count = files.size() > 0xFFFF ? 0xFFFFu : static_cast<std::uint32_t>(files.size());
+    Put16(end, count);
+    Put16(end, count);
+    Put32(end, central.size() > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(central.size()));
+    Put32(end, offset > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(offset));
     Put16(end, 0);
     if (std::fwrite(central.data(), 1, central.size(), out) != central.size() ||
         std::fwrite(end.data(), 1, end.size(), out) != end.size())

@@ -14,6 +14,7 @@ struct ZipInputFile {
     bool HasData = false;
     std::vector<std::uint8_t> Data;   // the content when HasData is set
     std::uint32_t Mode = 0644;        // Unix permission bits (rwx of user, group, others)
+    bool IsLink = false;              // a symbolic link: Data is its target
     std::int64_t ModTime = -1;        // Unix time; -1: the host file's, or the options' default
     int ChoiceIndex = -1;             // index into ZipWriteOptions::FileChoices; -1: the Choice
 };

@@ -174,33 +174,50 @@ char BaseLetter(char32_t cp) {
 
 }  // namespace
 
+namespace {
+
+// One character in screen text; false (and nothing added) when the code page has no form for it
+// and no stand-in either.
+bool AppendScreenChar(std::string& out, char32_t cp) {
+    if (cp < 0x20) {
+        out += ' ';
+        return true;
+    }
+    if (cp < 0x7F) {
+        out += static_cast<char>(cp);
+        return true;
+    }
+    char mapped = 0;
+    for (int c = 0x80; c < 0x100 && !mapped; ++c)
+        if (Cp437Unicode[c] == cp) mapped = static_cast<char>(c);
+    if (!mapped) mapped = BaseLetter(cp);
+    if (!mapped) {
+        switch (cp) {
+            case 0x2018: case 0x2019: mapped = '\''; break;
+            case 0x201C: case 0x201D: mapped = '"'; break;
+            case 0x2013: case 0x2014: mapped = '-'; break;
+            case 0x2026: out += ".."; mapped = '.'; break;
+            default: return false;
+        }
+    }
+    out += mapped;
+    return true;
+}
+
+// Whether every character of the text shows on the screen as itself or a close stand-in.
+bool ShowsOnScreen(std::string_view utf8) {
+    std::string scratch;
+    for (std::size_t i = 0; i < utf8.size();)
+        if (!AppendScreenChar(scratch, NextCodePoint(utf8, i))) return false;
+    return true;
+}
+
+}  // namespace
+
 std::string ScreenText(std::string_view utf8) {
     std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t cp = NextCodePoint(utf8, i);
-        if (cp < 0x20) {
-            out += ' ';
-            continue;
-        }
-        if (cp < 0x7F) {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        char mapped = 0;
-        for (int c = 0x80; c < 0x100 && !mapped; ++c)
-            if (Cp437Unicode[c] == cp) mapped = static_cast<char>(c);
-        if (!mapped) mapped = BaseLetter(cp);
-        if (!mapped) {
-            switch (cp) {
-                case 0x2018: case 0x2019: mapped = '\''; break;
-                case 0x201C: case 0x201D: mapped = '"'; break;
-                case 0x2013: case 0x2014: mapped = '-'; break;
-                case 0x2026: out += ".."; mapped = '.'; break;
-                default: mapped = '?'; break;
-            }
-        }
-        out += mapped;
-    }
+    for (std::size_t i = 0; i < utf8.size();)
+        if (!AppendScreenChar(out, NextCodePoint(utf8, i))) out += '?';
     return out;
 }
 
@@ -285,15 +302,19 @@ EntryVerdict ReadDesktopEntry(std::string_view text, const DesktopEnvironment& e
     };
     if (!sawGroup || get("Type") != "Application") return EntryVerdict::NotApplication;
 
+    // The name in the user's language, unless the screen's code page lacks its letters (a name in
+    // Japanese): then the untranslated one, when there is one.
     out.Name.clear();
+    const std::string untranslated = Unescape(get("Name"));
     for (const std::string& suffix : LocaleSuffixes(env.Locale)) {
         auto it = keys.find("Name[" + suffix + "]");
         if (it != keys.end() && !it->second.empty()) {
             out.Name = Unescape(it->second);
+            if (!ShowsOnScreen(out.Name) && !untranslated.empty()) out.Name = untranslated;
             break;
         }
     }
-    if (out.Name.empty()) out.Name = Unescape(get("Name"));
+    if (out.Name.empty()) out.Name = untranslated;
     out.Exec = Unescape(get("Exec"));
     out.Path = Unescape(get("Path"));
     out.Icon = Unescape(get("Icon"));

@@ -14,10 +14,15 @@
 #include "screen/main_screen.h"
 #include "screen/paths.h"
 
+#include <algorithm>
+#include <cmath>
+
 std::uint8_t InputEventKind = EvNone;
 std::uint8_t EventButtons = 0;
 std::int16_t EventX = 0, EventY = 0;
 std::uint8_t KeyCode = 0;
+bool KeyIsText = false;
+bool TypedTextWanted = false;
 bool ShiftDown = false;
 bool CtrlDown = false;
 std::uint8_t EventTarget = 0;
@@ -30,6 +35,8 @@ void ResetInputState() {
     EventButtons = 0;
     EventX = EventY = 0;
     KeyCode = 0;
+    KeyIsText = false;
+    TypedTextWanted = false;
     ShiftDown = CtrlDown = false;
     EventTarget = 0;
     IdleDeadline = 100.0;
@@ -157,6 +164,7 @@ void ListBoxStep(std::uint8_t& kind, std::uint8_t& target) {
     if (ActiveListBox == 0) return;
     if (kind != EvLeftPress && kind != EvRightPress && kind != EvKey) return;
     if (DialogShown && !DialogHasList) return;
+    if (kind == EvKey && KeyIsText && KeyCode >= 128) return;  // a letter for the text field
     const std::uint8_t t = HandleListBoxEvent(kind, KeyCode);
     if (t > 0) {
         target = t;
@@ -214,6 +222,32 @@ void IdleTick() {
     if (IdleDeadline >= 60.0 && IdleDeadline - 60.0 >= ClockStamp) IdleDeadline -= 60.0;
 }
 
+namespace {
+
+// The clock reads hundredths: a wake this much after the due moment finds it already there
+// instead of waking once more a moment later.
+constexpr int WakeMarginMs = 10;
+
+}  // namespace
+
+int IdleWaitMs() {
+    const DosTime t = GetTime();
+    const int secondOfHour = t.Minute * 60 + t.Second;
+    const int nowMs = secondOfHour * 1000 + t.Hundredths * 10;
+    // The clock shows the next minute.
+    int wait = (t.Minute + 1) * 60 * 1000 - nowMs;
+    if (Settings.ScreenSaverMinutes > 0 && !QuietMode && IdleDeadline < 100.0) {
+        // The deadline is minute + seconds / 100; past 60 it lies in the next hour.
+        const int minute = static_cast<int>(IdleDeadline);
+        const int second = static_cast<int>(std::lround((IdleDeadline - minute) * 100));
+        const int saverSecond = minute * 60 + second;
+        // In its very second (the stamps compare as decimals), look again at the next second.
+        const int saverMs = saverSecond > secondOfHour ? saverSecond * 1000 - nowMs : (secondOfHour + 1) * 1000 - nowMs;
+        wait = std::min(wait, saverMs);
+    }
+    return std::clamp(wait + WakeMarginMs, 1, LongestIdleWaitMs);
+}
+
 void RestartIdleTimer() {
     IdleTick();
     IdleDeadline = ClockStamp + SaverMinutes();
@@ -247,6 +281,9 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
         DisplayScreenshotFrame();
         std::uint8_t kind = EvNone;
         PlayNextEvent(kind, target, EventButtons, EventX, EventY, KeyCode, ShiftDown, CtrlDown);
+        // A macro line holds the key code alone: from 128 up it is a character only where no key
+        // gives that code.
+        KeyIsText = kind == EvKey && (KeyCode < 128 || !IsExtendedKeyCode(KeyCode));
         if (kind == EvMouseMove)
             MouseMoveTo(EventX, EventY);
         else if (kind != EvNone)
@@ -257,6 +294,7 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
 
     MouseEventMask = 0;
     KeyCode = 0;
+    KeyIsText = false;
     RestartIdleTimer();
     // The screen as it waits, with the clock the first idle pass has drawn.
     DisplayScreenshotFrame();
@@ -272,7 +310,8 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
             return Finish(kind, target);
         }
         if (MouseEventMask != 0 || BiosKeyPressed()) break;
-        PumpEvents(InputPollMs);
+        // Asleep in the host until an event comes or the idle work is due.
+        PumpEvents(IdleWaitMs());
         if (MouseEventMask != 0 || BiosKeyPressed()) break;
         IdleTick();
     }
@@ -282,7 +321,13 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
     ReadShiftState();
     if (BiosKeyPressed()) {
         KeyCode = ReadKeyCode();
+        KeyIsText = LastKeyCodeIsCharacter();
         kind = EvKey;
+        if (KeyIsText && KeyCode >= 128 && !TypedTextWanted) {
+            KeyCode = 0;
+            KeyIsText = false;
+            return Finish(EvNone, target);
+        }
     } else if ((MouseEventMask & MouseWheelMoved) && MouseEventMask != EvScreenRestored) {
         kind = WheelEvent();
         if (kind == EvNone) return Finish(kind, target);

@@ -29,6 +29,12 @@ extern std::uint8_t InputEventKind;  // the kind of the last event (also ReadInp
 extern std::uint8_t EventButtons;    // button state at the last mouse event (bit 0 left, 1 right)
 extern std::int16_t EventX, EventY;  // position at the last mouse event, in screen pixels
 extern std::uint8_t KeyCode;         // key of a key event; 0 for every other event
+// The key event's code is a typed character. A code from 128 up is then a character of the code
+// page's upper half (84h is a-umlaut), not 128 + the scan code of an extended key.
+extern bool KeyIsText;
+// Set while a text field waits for input: only then does a character from 128 up reach the
+// program (elsewhere it could be taken for the extended key of the same code, and it is left out).
+extern bool TypedTextWanted;
 extern bool ShiftDown;               // a Shift key was down when the event was read
 extern bool CtrlDown;                // Ctrl was down when the event was read
 extern std::uint8_t EventTarget;     // the target byte of the last event (as ReadInputEvent's out)
@@ -76,7 +82,7 @@ void IdleTick();
 void RestartIdleTimer();
 // Moves the pointer visibly, one pixel at a time, to (x, y), then waits MacroSpeed * 200 ms.
 void GlideMouseTo(int x, int y);
-// True while ReadInputEvent waits for the devices (the poll loop runs).
+// True while ReadInputEvent waits for the devices (the wait loop runs).
 bool WaitingForInput();
 
 // Without a window the only input is a macro. When the program must wait for input that can
@@ -89,5 +95,10 @@ extern InputEndedHandlerFn InputEndedHandler;
 // plays either, InputEndedHandler is called first (in the menu program it does not return);
 // while one plays, its next line is the input the wait was for.
 bool EndWaitWithoutInput();
-// Poll interval of the waiting loop, in milliseconds.
-constexpr int InputPollMs = 5;
+// The longest a wait for input sleeps before it looks at the clock again, even when nothing is
+// due: after a suspend or a change of the host clock the screen is right again within this time.
+constexpr int LongestIdleWaitMs = 5000;
+// How long a wait for input may sleep in the host before the idle work has something to do: the
+// clock's next minute, the screen saver's time; at least 1, at most LongestIdleWaitMs. The host
+// wakes the wait at once for an input event.
+int IdleWaitMs();

@@ -212,6 +212,10 @@ std::int32_t PackedNow() {
 void WaitRecordedGap(std::int32_t time) {
     if (MacroPrevTime <= 0) return;
     std::int32_t goal = static_cast<std::int32_t>(std::uint32_t(PackedNow()) + (std::uint32_t(time) - std::uint32_t(MacroPrevTime)));
-    while (PackedNow() < goal && !BiosKeyPressed()) PumpEvents(20);
+    // The packed time turns every other second: sleep until it next does, or a key comes.
+    while (PackedNow() < goal && !BiosKeyPressed()) {
+        const DosTime t = GetTime();
+        PumpEvents((2 - t.Second % 2) * 1000 - t.Hundredths * 10 + 10);
+    }
     IdleDeadline = 100.0;
 }

@@ -3,11 +3,14 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
 #include "menu/settings.h"
+#include "platform/common/cp437.h"
+#include "platform/display/display.h"
 #include "platform/graphics/graph.h"
 #include "screen/drawing.h"
 #include "screen/layout.h"
 #include "screen/paths.h"
 
+#include <algorithm>
 #include <string>
 
 bool (*EntryEventFilter)(std::uint8_t kind) = nullptr;
@@ -41,11 +44,31 @@ bool EndsInnerLoop(std::uint8_t code) {
            code == KeyFocusClick;
 }
 
+void InsertCharacter(DialogControl& f, std::string& text, std::uint8_t code);
+
 void HandleFieldKey() {
     DialogControl& f = Focused();
     std::string text = f.Text.Str();
     const int length = static_cast<int>(text.size());
     const std::uint8_t code = KeyCode;
+    if (KeyIsText && code >= 128) {  // a character of the code page's upper half, never a key
+        InsertCharacter(f, text, code);
+        return;
+    }
+    // Ctrl+V and Shift+Insert paste the clipboard at the caret (a middle click, the primary
+    // selection).
+    if (code == KeyCtrlV || (code == KeyIns && ShiftDown)) {
+        const int room = std::min(MaxLength, static_cast<int>(PString<80>::Capacity)) - length;
+        bool refused = false;
+        const std::string pasted = PastedFieldText(DisplayPasteText(), f.Style, room, refused);
+        if (refused || (pasted.empty() && room <= 0)) AttentionBeep();
+        if (pasted.empty()) return;
+        text.insert(static_cast<std::size_t>(Caret), pasted);
+        f.Text = text;
+        RedrawFieldText(Caret + 1);
+        Caret += static_cast<int>(pasted.size());
+        return;
+    }
     switch (code) {
         case KeyLeft: if (Caret > 0) --Caret; return;
         case KeyRight: if (Caret < length) ++Caret; return;
@@ -80,6 +103,12 @@ void HandleFieldKey() {
         HandleDialogEvent(EvKey);
         return;
     }
+    InsertCharacter(f, text, code);
+}
+
+// A typed character at the caret.
+void InsertCharacter(DialogControl& f, std::string& text, std::uint8_t code) {
+    const int length = static_cast<int>(text.size());
     // A one-letter field (a speed key) takes the new letter in place of the old one.
     const bool replace = MaxLength == 1 && length == 1;
     if (!replace && (length >= MaxLength || length >= static_cast<int>(PString<80>::Capacity))) return;
@@ -101,6 +130,24 @@ void HandleFieldKey() {
 }
 
 }  // namespace
+
+std::string PastedFieldText(std::string_view utf8, std::int16_t fieldType, int room, bool& refused) {
+    std::string out;
+    refused = false;
+    for (std::size_t i = 0; i < utf8.size() && static_cast<int>(out.size()) < room;) {
+        char32_t c = NextUtf8(utf8, i);
+        if (c == '\r' || c == '\n') break;
+        if (c == '\t') c = ' ';
+        if (c < 0x20 || c == 0x7F) continue;
+        const int ch = Cp437FromUnicode(c);
+        if (ch < 0 || !FieldAccepts(fieldType, static_cast<std::uint8_t>(ch))) {
+            refused = true;
+            continue;
+        }
+        out += static_cast<char>(ch);
+    }
+    return out;
+}
 
 bool FieldAccepts(std::int16_t fieldType, std::uint8_t code) {
     switch (fieldType) {
@@ -169,7 +216,9 @@ void EditFormFields() {
             ToggleCaret();
             std::uint8_t target = 0, kind;
             do {
+                TypedTextWanted = true;
                 kind = ReadInputEvent(false, target);
+                TypedTextWanted = false;
             } while (kind != EvLeftPress && kind != EvRightPress && kind != EvKey && kind != EvCommand &&
                      kind != EvScreenRestored);
             ToggleCaret();

@@ -18,6 +18,12 @@ enum FieldType : std::int16_t {
     NameText = 4,      // letters, digits and the symbols of file names and speed keys
 };
 
+// Text pasted into a field (Ctrl+V, Shift+Insert): what the field takes of the UTF-8 text, in
+// code page 437: up to the first line end, tabs as blanks, other control characters and the
+// characters the code page lacks or the field does not take left out (refused says whether any
+// was), at most room characters.
+std::string PastedFieldText(std::string_view utf8, std::int16_t fieldType, int room, bool& refused);
+
 // Whether a field of that type takes the key code as a character.
 bool FieldAccepts(std::int16_t fieldType, std::uint8_t code);
 

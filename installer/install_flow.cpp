@@ -2,6 +2,7 @@
 // files, and the summary screen.
 #include "installer/autoexec.h"
 #include "installer/install.h"
+#include "installer/linux_start.h"
 
 #include "archive/status.h"
 #include "archive/zip_reader.h"
@@ -9,6 +10,7 @@
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 
+#include <cstdlib>
 #include <string>
 
 PathString SourceDir;
@@ -272,7 +274,16 @@ void FinishInstall() {
         DrawDoubleFrame(1, 1, 80, 5);
         ConsolePutText(3, 2, "The menu has been successfully installed!");
         ConsolePutText(3, 4, "To activate your menu: type ZK and press ENTER.");
-        ConsoleGotoXY(1, 7);
+        // On Linux: the command that starts it from a shell, and where the desktop has it.
+        const std::string dir = DestinationHostDir();
+        int row = 7;
+        if (!dir.empty()) {
+            const char* home = std::getenv("HOME");
+            ConsolePutText(1, row++, "To start the menu from a Linux shell, type:");
+            ConsolePutText(3, row++, StartCommandText(dir, home ? home : ""));
+        }
+        if (DesktopEntryAdded) ConsolePutText(1, row++, "It is also in your desktop's list of applications, as Iconara.");
+        ConsoleGotoXY(1, row == 7 ? 7 : row + 1);
     }
     ConsoleSetAttr(StartAttribute);
     ConsoleRefresh();
@@ -285,5 +296,7 @@ void RunInstall(std::string_view programDosPath) {
     if (InstallGoesOn()) ExtractMenuFiles("Program Files", "ZK.ZIP");
     PlaceIconFiles();
     if (InstallGoesOn()) UpdateAutoexec();
+    DesktopEntryAdded = false;
+    if (InstallGoesOn()) OfferDesktopEntry();
     FinishInstall();
 }

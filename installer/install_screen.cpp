@@ -1,6 +1,8 @@
 // The installer's screen: frame, banner, error box, beep and the line editor.
 #include "installer/install.h"
 
+#include "platform/common/cp437.h"
+
 #include "platform/bios/bios.h"
 #include "platform/console/console.h"
 
@@ -87,8 +89,20 @@ bool EditLine(int row, int maximum, PathString& text) {
     std::uint8_t key;
     do {
         ConsoleGotoXY(pos + 1, row);
-        key = UpCase(ConsoleReadKeyCode());
+        key = ConsoleReadKeyCode();
+        const bool character = ConsoleLastKeyIsCharacter();
+        key = character ? Cp437Upper(key) : key;
         int len = static_cast<int>(text.size());
+        if (character && key >= 128) {  // a letter of the code page's upper half (ü gives Ü)
+            if (len < maximum) {
+                std::string s = text.Str();
+                s.insert(s.begin() + pos, static_cast<char>(key));
+                text = s;
+                redrawFrom(pos);
+                ++pos;
+            }
+            continue;
+        }
         switch (key) {
         case KeyEsc: InstallAborted = true; break;
         case KeyLeft: if (pos > 0) --pos; break;

@@ -1,5 +1,7 @@
 #include "lists/host_names.h"
 
+#include "platform/common/cp437.h"
+
 #include "lists/list_box.h"
 #include "platform/dos/dos.h"
 #include "screen/layout.h"
@@ -55,8 +57,13 @@ std::string HostNameHint(const std::string& hostName) {
     if (hostName.empty()) return "";
     const std::size_t room = CharWidth > 0 ? static_cast<std::size_t>((MaxX + 1) / CharWidth) - 2 : 78;
     std::string text = "Host name: ";
+    // The host's UTF-8 in the screen's code page; what it lacks (and control characters) as "?".
     std::string name;
-    for (char c : hostName) name += (static_cast<unsigned char>(c) < 32) ? '?' : c;  // no control characters
+    for (std::size_t i = 0; i < hostName.size();) {
+        const char32_t c = NextUtf8(hostName, i);
+        const int ch = c < 0x20 ? -1 : Cp437FromUnicode(c);
+        name += ch < 0 ? '?' : static_cast<char>(ch);
+    }
     if (text.size() + name.size() > room) name = name.substr(0, room > text.size() + 3 ? room - text.size() - 3 : 0) + "...";
     return text + name;
 }

@@ -161,7 +161,7 @@ void DragThumb() {
                     EventButtons = 0;
                     break;
                 }
-                PumpEvents(InputPollMs);
+                PumpEvents(IdleWaitMs());  // until the pointer moves or a button changes
                 EventY = MouseY;
                 EventButtons = static_cast<std::uint8_t>(MouseButtons & 0xFF);
                 if (MouseEventMask != 0 || EventY != lastY) break;

@@ -37,8 +37,10 @@ bool AskPassword(std::string_view message, PString<12>& typed) {
 
 }  // namespace
 
+// The two bytes after the password are what each caller passes for its kind of check (an item's
+// run or edit, a command, a page); the password prompt treats every check alike and reads neither.
 bool CheckAccess(std::string_view message, std::uint8_t isProtected, const PString<12>& password,
-                 std::uint8_t flagA, std::uint8_t flagB) {
+                 std::uint8_t /*reservedA*/, std::uint8_t /*reservedB*/) {
     if (isProtected == 0 || password.empty()) return true;
     PString<12> typed;
     bool confirmed = AskPassword(message, typed);

@@ -13,6 +13,7 @@
 #include "menu/launch.h"
 #include "menu/main_loop.h"
 #include "menu/pages.h"
+#include "platform/common/cp437.h"
 #include "menu/settings.h"
 #include "platform/common/key_codes.h"
 #include "platform/graphics/graph.h"
@@ -27,8 +28,7 @@ namespace ovl {
 
 std::string FoldForFind(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : out) c = static_cast<char>(Cp437Upper(static_cast<unsigned char>(c)));  // also ü and Ü
     return out;
 }
 
@@ -201,6 +201,7 @@ bool FindEvent(std::uint8_t kind) {
         return true;
     }
     if (kind != EvKey) return false;
+    if (KeyIsText && KeyCode >= 128) return false;  // a typed letter of the code page's upper half
     switch (KeyCode) {
         case KeyUp: Choose(s.Chosen - 1); return true;
         case KeyDown: Choose(s.Chosen + 1); return true;

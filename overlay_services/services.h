@@ -1,8 +1,9 @@
 // The overlay's own routines. They live in a namespace of their own: the resident program has
-// routines of the same names (the entry points through which it calls these), and the two must
-// never be confused by the dynamic linker.
+// callers of the same names (the entry points through which it calls these), and the two must
+// never be confused.
 #pragma once
 
+#include "menu/overlay_entries.h"
 #include "platform/common/pstring.h"
 
 #include <cstdint>
@@ -14,44 +15,13 @@ struct SettingsRecord;
 
 namespace ovl {
 
-// ---- menu services ----
-char FreeSpeedKey(int page);
-void InfoCommand();
-bool ChooseItem(MenuItem*& item, std::string_view prompt, std::string_view hint);
-int ResolvePage(int requestedPage, int referencePage);
-void ProtectCommand();
-void TitleCommand();
-void SaveMenuFile();
-void DefaultSettings();
-int ImportMenuFile(int& error);
-void EmptyMenuStart();
-void ReportOverlayLoad(int result);
-// ---- setup ----
-void SetupDisplay();
-void SetupDateTime();
-void SetupMouse();
-void SetupPassword();
-void SetupTimeLog();
-void SetupDialer();
-// ---- time log ----
-void LogEvent(int kind, std::string_view text);
-void ShowTimeLog();
-// ---- access and editors ----
-bool CheckAccess(std::string_view message, std::uint8_t isProtected, const PString<12>& password,
-                 std::uint8_t flagA, std::uint8_t flagB);
-void PageCommand();
-bool EditDialerItem(MenuItem*& item, std::uint8_t isNew);
-bool EditSoftwareItem(MenuItem*& item, std::uint8_t isNew);
-bool EditMacroItem(MenuItem*& item, std::uint8_t isNew);
-bool EditPageItem(MenuItem*& item, std::uint8_t isNew);
-// ---- file manager, dialer, direct runs ----
-void MenuStart();
-void DialItem(std::string_view title, std::string_view dialText);
-void F3Command();
-void RunDirect(std::string_view title, std::string_view command);
-bool AcceptFileVariable(std::string_view prompt, std::string_view buttonLabel, std::uint8_t hotKey,
-                        PathString& text);
-void FileManager();
+// The services behind the entry points, one for each line of menu/overlay_entries.h, of that
+// line's type. Each is exported under its entry's symbol ("ZkOverlayEntry<N>"), which is what the
+// resident program looks up; a definition of another type would be another function, and the
+// overlay would lack the entry (entry_points.cpp lets the build see it).
+#define ZK_OVERLAY_SERVICE(n, name, ...) OverlayEntry<n>::Fn name __asm__(ZK_OVERLAY_SYMBOL(n));
+ZK_OVERLAY_ENTRIES(ZK_OVERLAY_SERVICE)
+#undef ZK_OVERLAY_SERVICE
 
 // ---- item editors, choosing an item, page titles and protection ----
 // What an item editor shows and the user changes, as the dialog holds it.

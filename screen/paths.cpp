@@ -174,11 +174,21 @@ struct KeyBytes {
 
 }  // namespace
 
+namespace {
+bool LastWasCharacter = false;
+}  // namespace
+
+bool LastKeyCodeIsCharacter() { return LastWasCharacter; }
+
 std::uint8_t ReadKeyCode() {
     KeyBytes bytes;
+    LastWasCharacter = false;
     for (;;) {
         std::uint8_t first = bytes.Next();
-        if (first != 0) return first;
+        if (first != 0) {
+            LastWasCharacter = true;
+            return first;
+        }
         std::uint8_t second = bytes.Next();
         while (second == 0) second = bytes.Next();  // a 0 again is a new first byte
         if (second <= 127) return static_cast<std::uint8_t>(second + 128);

@@ -69,6 +69,9 @@ void FlushKeyboard();
 // Waits for a key: a character code, or 128 + the scan code of an extended key (F1 gives 187).
 // Extended keys whose scan code is above 127 (Ctrl+PgUp) are ignored.
 std::uint8_t ReadKeyCode();
+// Whether the key ReadKeyCode gave last is a typed character (any code page 437 code, also one
+// above 127), not an extended key.
+bool LastKeyCodeIsCharacter();
 // Sets the pointer speed from the settings' mouse speed: 0 slow, 1 normal, 2 fast; any other
 // value changes nothing.
 void SetMouseSpeed(std::uint8_t setting);

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -32,7 +33,8 @@ inline bool HaveXvfb() { return HaveProgram("Xvfb"); }
 // Starts Xvfb on a free display number, which it reports through -displayfd.
 class XvfbServer {
 public:
-    bool Start() {
+    // extra: more arguments for the server (-xkbdir DIR for a keyboard layout of the test's own).
+    bool Start(const std::vector<std::string>& extra = {}) {
         int fds[2];
         if (pipe(fds) != 0) return false;
         pid_ = fork();
@@ -46,8 +48,12 @@ public:
             dup2(null, 1);
             dup2(null, 2);
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            execlp("Xvfb", "Xvfb", "-displayfd", "9", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            std::vector<std::string> args = {"Xvfb", "-displayfd", "9", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execvp("Xvfb", argv.data());
             _exit(127);
         }
         close(fds[1]);

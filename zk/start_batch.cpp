@@ -21,6 +21,15 @@ std::string AppBatchHostPath(const MenuCycleOptions& options) {
     std::string zk = DosGetEnv("ZK");
     if (!zk.empty()) {
         std::string dos = zk;
+        // A relative menu directory counts from the program directory, as the menu program
+        // counts it, wherever the start batch was started.
+        PathString program;
+        const bool absolute = dos.size() >= 3 && dos[1] == ':' && dos[2] == '\\';
+        const bool driveOnly = dos.size() >= 2 && dos[1] == ':' && !absolute;
+        if (!absolute && !driveOnly && HostToDosPath(options.ProgramDirectory, program) && program.size() >= 3) {
+            if (dos[0] == '\\') dos = std::string(program.View().substr(0, 2)) + dos;
+            else dos = program.Str() + (program.View().back() == '\\' ? "" : "\\") + dos;
+        }
         if (dos.back() != '\\') dos += '\\';
         std::string host;
         if (DosToHostPath(dos + "ZK_APP.BAT", host) == DosOk) return host;

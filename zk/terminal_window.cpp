@@ -1,6 +1,7 @@
 #include "zk/terminal_window.h"
 
 #include "platform/common/cp437.h"
+#include "platform/common/desktop_text.h"
 #include "platform/common/host_files.h"
 #include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
@@ -328,45 +329,7 @@ bool BatchRunsAProgram(const std::string& batch) {
     return false;
 }
 
-namespace {
-
-// A path as one argument of an Exec line: in double quotes, with the characters the desktop
-// entry format reserves inside them escaped, and "%" doubled (field codes start with it).
-std::string ExecArgument(const std::string& path) {
-    std::string out = "\"";
-    for (char c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';  // the value escape doubles it again
-        if (c == '%') out += '%';
-        out += c;
-    }
-    return out + "\"";
-}
-
-// A value of a key: no line breaks, and the format's own escapes for the backslash.
-std::string EntryValue(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n' || c == '\r') continue;
-        if (c == '\\') out += '\\';
-        out += c;
-    }
-    return out;
-}
-
-}  // namespace
-
-std::string DesktopEntry(const std::string& programDirectory) {
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Iconara\n"
-           "GenericName=Program launcher\n"
-           "Comment=Start programs from pages of icons\n"
-           "Exec=" + EntryValue(ExecArgument(programDirectory + "/zk")) + "\n"
-           "Path=" + EntryValue(programDirectory) + "\n"
-           "Terminal=false\n"
-           "Categories=Utility;\n"
-           "StartupWMClass=iconara\n";
-}
+std::string DesktopEntry(const std::string& programDirectory) { return FolderMenuDesktopEntry(programDirectory); }
 
 std::string InstalledDesktopEntry(const std::string& startCommand) {
     return "[Desktop Entry]\n"
@@ -374,7 +337,7 @@ std::string InstalledDesktopEntry(const std::string& startCommand) {
            "Name=Iconara\n"
            "GenericName=Program launcher\n"
            "Comment=Start programs from pages of icons\n"
-           "Exec=" + EntryValue(ExecArgument(startCommand)) + "\n"
+           "Exec=" + DesktopEntryValue(DesktopExecArgument(startCommand)) + "\n"
            "Icon=iconara\n"
            "Terminal=false\n"
            "Categories=Utility;\n"

@@ -8,7 +8,10 @@
 //      pipeline, output to /dev/null);
 //   4. paging through the whole search list (PgDn to the end, then End and Home) and looking
 //      entries up at random positions, which must not depend on the list's length.
-// Prints median wall times of N repetitions. The work folder is removed at the end.
+// Prints the first fill (the DOS layer reads every directory for the first time) and the median
+// of N repetitions, each beside find and sort of the same repetition. The work folder is removed
+// at the end, unless --reuse keeps it (and takes the files made by an earlier --reuse run, so that
+// a profiler sees the fills alone).
 #include "dialogs/input.h"
 #include "lists/dir_lists.h"
 #include "lists/list_box.h"
@@ -70,7 +73,14 @@ std::uint8_t OpenList(std::uint8_t kind, const char* path, const char* mask) {
 int main(int argc, char** argv) {
     int reps = 5, files = 20000, tree = 200000;
     std::string work;
+    bool reuse = false;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--reuse")) reuse = true;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--reuse")) {
+            --i;
+            continue;
+        }
         if (!std::strcmp(argv[i], "--reps")) reps = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--files")) files = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--tree")) tree = std::max(400, std::atoi(argv[i + 1]));
@@ -80,16 +90,18 @@ int main(int argc, char** argv) {
         const char* tmp = std::getenv("TMPDIR");
         work = std::string(tmp ? tmp : "/tmp") + "/zk_bench_lists";
     }
-    fs::remove_all(work);
     const fs::path flat = fs::path(work) / "flat", deep = fs::path(work) / "tree";
+    const fs::path madeMark = fs::path(work) / ("made-" + std::to_string(files) + "-" + std::to_string(tree));
+    const bool haveFiles = reuse && fs::exists(madeMark);
+    if (!haveFiles) fs::remove_all(work);
     fs::create_directories(flat);
     fs::create_directories(deep);
 
     auto t0 = Clock::now();
-    for (int i = 0; i < files; ++i) Touch(flat / NameOf(i));
     const int perDir = tree / 400;
-    int made = 0;
-    for (int a = 0; a < 20; ++a) {
+    int made = haveFiles ? perDir * 400 : 0;
+    for (int i = 0; i < files && !haveFiles; ++i) Touch(flat / NameOf(i));
+    for (int a = 0; a < 20 && !haveFiles; ++a) {
         for (int b = 0; b < 20; ++b) {
             char dir[64];
             std::snprintf(dir, sizeof dir, "DIR%02d/%s%02d", a, b % 5 == 4 ? "Long sub directory " : "SUB", b);
@@ -98,7 +110,9 @@ int main(int argc, char** argv) {
             for (int i = 0; i < perDir; ++i) Touch(d / NameOf(made++));
         }
     }
-    std::printf("made %d files in %s and %d files in %s (%.1f s)\n", files, flat.c_str(), made, deep.c_str(),
+    if (reuse) Touch(madeMark);
+    std::printf("%s %d files in %s and %d files in %s (%.1f s)\n", haveFiles ? "took" : "made", files, flat.c_str(),
+                made, deep.c_str(),
                 Seconds(t0, Clock::now()));
 
     setenv("ZK_VIDEO", "headless", 1);
@@ -109,6 +123,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     ComputeScreenLayout();
+    // The alias tables the listings keep go to the work folder too, not to the user's state.
+    setenv("XDG_STATE_HOME", (fs::path(work) / "state").c_str(), 1);
     DosMapDrives("C=" + flat.string() + ";D=" + deep.string());
     DriveLetters = "CD";
     ProgramDirectory = "C:\\";
@@ -166,12 +182,13 @@ int main(int argc, char** argv) {
     std::printf("%-44s %9.3fs %9.3fs   (%d entries)\n", "SearchList of the tree", searchFill[0], Median(searchFill),
                 searchCount);
     std::printf("%-44s %9.3fs %9.3fs\n", "find | sort of the tree", findTree[0], Median(findTree));
-    std::printf("\nFileList / find|sort %.2f, SearchList / find|sort %.2f (medians)\n",
-                Median(fileFill) / Median(findFlat), Median(searchFill) / Median(findTree));
+    std::printf("\nFileList / find|sort: first %.2f, median %.2f; SearchList / find|sort: first %.2f, median %.2f\n",
+                fileFill[0] / findFlat[0], Median(fileFill) / Median(findFlat), searchFill[0] / findTree[0],
+                Median(searchFill) / Median(findTree));
     std::printf("paging through the search list: %d pages in %.3f s (%.2f ms a page, drawn)\n", pages, paging,
                 1000 * paging / std::max(1, pages));
     std::printf("End then Home: %.3f ms; %d random lookups: %.3f ms (checksum %zu)\n", 1000 * endHome, Lookups,
                 1000 * lookups, sum);
-    fs::remove_all(work);
+    if (!reuse) fs::remove_all(work);
     return 0;
 }

@@ -292,7 +292,9 @@ struct Bench {
         const char* path = std::getenv("PATH");
         const char* home = std::getenv("HOME");
         BaseEnv = {"PATH=" + std::string(path ? path : "/usr/bin:/bin"), "HOME=" + std::string(home ? home : "/tmp"),
-                   "ZK_DRIVES=C=" + Work.string() + ";D=/", "LANG=C"};
+                   "ZK_DRIVES=C=" + Work.string() + ";D=/", "LANG=C",
+                   // the alias tables the runs keep stay in the work folder
+                   "XDG_STATE_HOME=" + (Work / "state").string()};
     }
 
     // ZK.INF as the last run left it, with the confirmation setting, page 1 and no macro.

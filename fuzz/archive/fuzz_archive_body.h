@@ -6,6 +6,7 @@
 
 #include "archive/archive_check.h"
 #include "archive/decode.h"
+#include "archive/zip_extras.h"
 #include "archive/zip_reader.h"
 #include "fuzz/scratch_dir.h"
 #include "platform/dos/dos.h"
@@ -56,6 +57,16 @@ inline void RunOnce(const std::uint8_t* data, std::size_t size) {
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);
         TestArchive("C:\\F.ZIP", CheckName, nullptr);
+        // Again as zkzip reads it: whole names, extra fields, Zip64 records.
+        static ZipExtras zkzip = [] {
+            ZipExtras x;
+            x.MaxVersionNeeded = 45;
+            x.ExactHostNames = true;
+            return x;
+        }();
+        SetZipExtras(&zkzip);
+        TestArchive("C:\\F.ZIP", CheckName, nullptr);
+        SetZipExtras(nullptr);
     }
     if (size >= 6) {
         int method = data[0] % 7;

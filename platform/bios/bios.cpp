@@ -108,9 +108,10 @@ void Delay(int ms) {
     PumpEvents(0);
     if (Bios.DelaysSkipped) return;
     for (auto now = clock::now(); now < end; now = clock::now()) {
-        // Whole milliseconds, rounded up, so the wait never ends early.
+        // Whole milliseconds, rounded up, so the wait never ends early. The pump comes back early
+        // for a host event and is called again for the rest.
         auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
-        PumpEvents(static_cast<int>(left < 10 ? left : 10));
+        PumpEvents(static_cast<int>(left));
     }
 }
 

@@ -2,6 +2,10 @@
 // Position 0 (NUL) has none; the others are the characters the PC's screen font shows.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 inline constexpr char32_t Cp437Unicode[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -36,3 +40,81 @@ inline constexpr char32_t Cp437Unicode[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+// The code page position of a Unicode character, -1 when the code page has none. Printable ASCII
+// is itself; every other position is found by its glyph (U+00A7 is 15h, U+00E4 is 84h).
+inline int Cp437FromUnicode(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
+    if (c == 0) return -1;
+    for (int i = 1; i < 256; ++i)
+        if ((i < 0x20 || i >= 0x7F) && Cp437Unicode[i] == c) return i;
+    return -1;
+}
+
+// The next character of a UTF-8 text from position i (which it moves on); U+FFFD for a byte
+// that starts no valid sequence (an overlong form or a surrogate is one too).
+inline char32_t NextUtf8(std::string_view s, std::size_t& i) {
+    const unsigned char b = static_cast<unsigned char>(s[i++]);
+    if (b < 0x80) return b;
+    const int extra = b >= 0xF0 && b < 0xF5 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
+    if (extra < 0) return 0xFFFD;
+    char32_t c = b & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+        c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    }
+    if ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c < 0xE000))
+        return 0xFFFD;
+    return c;
+}
+
+// A UTF-8 text in code page 437: true when every character has a code page form (out then holds
+// the whole text), false at the first that has none.
+inline bool Utf8ToCp437(std::string_view utf8, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < utf8.size();) {
+        const int c = Cp437FromUnicode(NextUtf8(utf8, i));
+        if (c < 0) return false;
+        out += static_cast<char>(c);
+    }
+    return true;
+}
+
+// A code page 437 text in UTF-8 (byte 0, which has no character, as a blank).
+inline std::string Cp437ToUtf8Text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        const char32_t c = (b >= 0x20 && b < 0x7F) || b == 0 ? (b ? b : U' ') : Cp437Unicode[b];
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The capital of a code page 437 letter as DOS upper-cases names: a..z, and the accented small
+// letters whose capital the code page has (u-umlaut 81h gives 9Ah, e-acute 82h gives 90h).
+// Everything else stays as it is.
+inline unsigned char Cp437Upper(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+    switch (c) {
+        case 0x81: return 0x9A;  // u-umlaut
+        case 0x82: return 0x90;  // e-acute
+        case 0x84: return 0x8E;  // a-umlaut
+        case 0x86: return 0x8F;  // a-ring
+        case 0x87: return 0x80;  // c-cedilla
+        case 0x91: return 0x92;  // ae
+        case 0x94: return 0x99;  // o-umlaut
+        case 0xA4: return 0xA5;  // n-tilde
+        default: return c;
+    }
+}

@@ -104,6 +104,44 @@ bool HostPathKind(const std::string& path, HostEntryKind& kind, unsigned* permis
     return true;
 }
 
+bool HostEntryDetails(const std::string& path, HostEntryInfo& info) {
+    info = HostEntryInfo{};
+    struct stat st{};
+    if (lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        info.IsLink = true;
+        std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n >= 0) info.LinkTarget.assign(buffer.data(), static_cast<std::size_t>(n));
+        if (stat(path.c_str(), &st) != 0) return true;
+    }
+    info.Reaches = true;
+    info.Kind = KindOf(st.st_mode);
+    info.Permissions = static_cast<unsigned>(st.st_mode) & 07777u;
+    info.Device = static_cast<std::uint64_t>(st.st_dev);
+    info.Inode = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
+bool MakeHostSymlink(const std::string& target, const std::string& path) {
+    if (symlink(target.c_str(), path.c_str()) == 0) return true;
+    if (errno != EEXIST) return false;
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string beside = dir + "/.zk-link-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        if (symlink(target.c_str(), beside.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        if (rename(beside.c_str(), path.c_str()) == 0) return true;
+        unlink(beside.c_str());
+        return false;
+    }
+    return false;
+}
+
+
 bool HostPathId(const std::string& path, HostFileId& id) {
     struct stat st{};
     if (stat(path.c_str(), &st) != 0) return false;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,23 @@ bool ListHostFolder(const std::string& path, std::vector<HostDirEntry>& entries)
 // The kind of what stands at a path, links followed, and its permission bits (07777) when
 // asked for; false when nothing does.
 bool HostPathKind(const std::string& path, HostEntryKind& kind, unsigned* permissions = nullptr);
+
+// What stands at a path, told without following a symbolic link there and, for a link, also
+// what it leads to.
+struct HostEntryInfo {
+    bool IsLink = false;            // a symbolic link stands at the path
+    std::string LinkTarget;         // its target as written in it
+    bool Reaches = false;           // the path (a link: followed) names something existing
+    HostEntryKind Kind = HostEntryKind::Other;  // of what it reaches
+    unsigned Permissions = 0;       // of what it reaches (07777)
+    std::uint64_t Device = 0, Inode = 0;  // of what it reaches: the same pair is the same entry
+};
+// False when nothing stands at the path (not even a link).
+bool HostEntryDetails(const std::string& path, HostEntryInfo& info);
+
+// Makes a symbolic link at the path with that target, in place of a file or link standing there
+// (made beside it and renamed over it); false when it cannot be made.
+bool MakeHostSymlink(const std::string& target, const std::string& path);
 
 // Which file or folder stands at a path (links followed): the device and the inode, the same for
 // every path that reaches it.

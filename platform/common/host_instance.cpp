@@ -58,7 +58,24 @@ void ReleaseMenuLock(MenuLock& lock) {
     lock.Fd = -1;
 }
 
-bool SendRaiseRequest(int pid) { return pid > 0 && kill(static_cast<pid_t>(pid), RaiseSignal) == 0; }
+namespace {
+
+std::string ExecutableOf(const std::string& proc) {
+    char buf[4096];
+    const ssize_t n = readlink((proc + "/exe").c_str(), buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+bool SendRaiseRequest(int pid) {
+    if (pid <= 0 || pid == static_cast<int>(getpid())) return false;
+    // The number comes from a file that others may be able to write (a shared menu directory):
+    // only a process running this very program is sent the request, never another one.
+    const std::string own = ExecutableOf("/proc/self");
+    if (own.empty() || ExecutableOf("/proc/" + std::to_string(pid)) != own) return false;
+    return kill(static_cast<pid_t>(pid), RaiseSignal) == 0;
+}
 
 void PassOnRaiseRequests() {
     struct sigaction action{};

@@ -24,7 +24,8 @@ enum class MenuClaim {
 MenuClaim ClaimMenuLock(const std::string& path, MenuLock& lock, int& holderPid);
 void ReleaseMenuLock(MenuLock& lock);
 
-// The second start: asks the holder to raise the menu's window; false when it cannot be reached.
+// The second start: asks the holder to raise the menu's window; false when it cannot be reached
+// or is no process of this same program (the number in the file is then not trusted).
 bool SendRaiseRequest(int pid);
 
 // The start batch: from now on a raise request that reaches this process goes on to the process

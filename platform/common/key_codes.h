@@ -7,7 +7,7 @@
 #include <string_view>
 
 enum KeyCodes : std::uint8_t {
-    KeyBackspace = 8, KeyTab = 9, KeyEnter = 13, KeyEsc = 27, KeySpace = 32,
+    KeyBackspace = 8, KeyTab = 9, KeyCtrlV = 22, KeyEnter = 13, KeyEsc = 27, KeySpace = 32,
     KeyShiftTab = 143,
     // Alt with a letter: 128 + the scan code of the letter's key.
     KeyAltQ = 144, KeyAltW = 145, KeyAltE = 146, KeyAltR = 147, KeyAltT = 148, KeyAltY = 149,
@@ -35,3 +35,11 @@ constexpr char LetterOfAltKey(std::uint8_t key) {
 
 static_assert(LetterOfAltKey(KeyAltQ) == 'Q' && LetterOfAltKey(KeyAltP) == 'P' && LetterOfAltKey(KeyAltA) == 'A' &&
               LetterOfAltKey(KeyAltL) == 'L' && LetterOfAltKey(KeyAltZ) == 'Z' && LetterOfAltKey(KeyAltM) == 'M');
+
+// Whether the keyboard gives this code for an extended key the program knows: Shift+Tab, Alt with
+// a letter, F1..F10 and the cursor block. (A typed character of the code page's upper half can
+// have the same number: macro lines, which hold the number alone, read these as keys.)
+constexpr bool IsExtendedKeyCode(std::uint8_t key) {
+    return key == KeyShiftTab || LetterOfAltKey(key) != 0 || (key >= KeyF1 && key <= KeyF10) ||
+           (key >= KeyHome && key <= KeyDel && key != 202 && key != 204 && key != 206) || key == KeyCtrlEnd;
+}

@@ -272,6 +272,9 @@ int ConsoleOpen() {
     SetSpeakerHook(ConsoleSpeaker);
     wclear(stdscr);
     Render();
+    // Pasted text comes marked, so that none of it is taken for keys (console_keys.h).
+    std::fputs("\x1b[?2004h", stdout);
+    std::fflush(stdout);
     return ConsoleOk;
 }
 
@@ -295,6 +298,8 @@ void ConsoleClose() {
     if (Con.Dirty) Render();
     SetPumpHook(nullptr);
     SetSpeakerHook(nullptr);
+    std::fputs("\x1b[?2004l", stdout);
+    std::fflush(stdout);
     endwin();
     std::string transcript = ScreenTranscript();
     std::fwrite(transcript.data(), 1, transcript.size(), stdout);
@@ -462,10 +467,20 @@ bool ConsoleKeyPressed() {
 }
 bool ConsoleReadingKey() { return ReadingKey; }
 
+namespace {
+bool LastWasCharacter = false;
+}  // namespace
+
+bool ConsoleLastKeyIsCharacter() { return LastWasCharacter; }
+
 std::uint8_t ConsoleReadKeyCode() {
+    LastWasCharacter = false;
     for (;;) {
         std::uint8_t first = NextKeyByte();
-        if (first != 0) return first;
+        if (first != 0) {
+            LastWasCharacter = true;
+            return first;
+        }
         std::uint8_t second = NextKeyByte();
         while (second == 0) second = NextKeyByte();   // a 0 again is a new first byte
         if (second <= 127) return static_cast<std::uint8_t>(second + 128);

@@ -91,6 +91,9 @@ bool ConsoleKeyPressed();
 // Waits for a key and gives its key code: the character code, or 128 + the scan code of an
 // extended key (Left 203, Right 205, Home 199, End 207, Del 211, F1 187 ...).
 std::uint8_t ConsoleReadKeyCode();
+// Whether the key ConsoleReadKeyCode gave last is a typed character (also one from 128 up, of the
+// code page's upper half), not an extended key.
+bool ConsoleLastKeyIsCharacter();
 void ConsoleFlushKeys();                       // throws away every waiting key
 // The terminal's bytes, as the pump reads them: decoded (console_keys.h) into keys that wait in
 // the console and move into the BIOS buffer as far as it has room; reading keys makes room and

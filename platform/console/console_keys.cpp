@@ -79,7 +79,7 @@ bool LetterFinal(std::uint8_t final, KeyQueue& keys) {
 
 // Esc [ parameters final. Modifiers (Shift, Alt, Ctrl as the second number) are not told apart:
 // the key is given as without them.
-void CsiKey(const KeyDecoder& d, std::uint8_t final, KeyQueue& keys) {
+void CsiKey(KeyDecoder& d, std::uint8_t final, KeyQueue& keys) {
     if (d.Foreign) return;
     if (final == 'Z') {                                 // Shift+Tab
         PushExtended(keys, ScanTab);
@@ -105,7 +105,8 @@ void CsiKey(const KeyDecoder& d, std::uint8_t final, KeyQueue& keys) {
         PushExtended(keys, static_cast<std::uint8_t>(ScanF6 + number - 17));
         return;
     case 23: case 24: PushExtended(keys, static_cast<std::uint8_t>(ScanF11 + number - 23)); return;
-    default: return;                                    // bracketed paste marks and the like
+    case 200: d.Pasting = true; d.Cut = false; d.Match = 0; return;  // a paste begins
+    default: return;
     }
 }
 
@@ -145,8 +146,52 @@ void KeyDecoderReset(KeyDecoder& decoder) { decoder = KeyDecoder{}; }
 
 bool KeyDecoderPending(const KeyDecoder& decoder) { return decoder.At != KeyDecoder::Stage::Ground; }
 
+namespace {
+
+// A byte of pasted text.
+void PastedByte(KeyDecoder& d, std::uint8_t byte, KeyQueue& keys) {
+    static constexpr char End[] = "\x1b[201~";
+    if (byte == static_cast<std::uint8_t>(End[d.Match])) {
+        if (++d.Match == 6) KeyDecoderReset(d);        // the paste is over
+        return;
+    }
+    if (d.Match > 0) {                                  // not the closing mark after all: dropped
+        d.Match = 0;
+        if (byte == 27) {
+            d.Match = 1;
+            return;
+        }
+    }
+    using Stage = KeyDecoder::Stage;
+    if (d.At == Stage::Utf8) {
+        if ((byte & 0xC0) == 0x80) {
+            d.Code = d.Code << 6 | (byte & 0x3F);
+            if (--d.Need == 0) {
+                d.At = Stage::Ground;
+                if (!d.Cut) EndUtf8(d, keys);
+            }
+            return;
+        }
+        d.At = Stage::Ground;                           // cut short: the character is dropped
+    }
+    if (byte >= 0x80) {
+        StartUtf8(d, byte);
+        return;
+    }
+    if (byte == 13 || byte == 10) d.Cut = true;         // a line end ends what is typed
+    if (d.Cut) return;
+    if (byte == 9) byte = ' ';
+    if (byte >= 0x20 && byte < 0x7F) Push(keys, 0, byte);
+}
+
+}  // namespace
+
 void KeyDecoderFeed(KeyDecoder& d, std::uint8_t byte, KeyQueue& keys) {
     using Stage = KeyDecoder::Stage;
+    if (d.Pasting) {
+        PastedByte(d, byte, keys);
+        return;
+    }
     switch (d.At) {
     case Stage::Ground:
         if (byte == 27) d.At = Stage::Esc;
@@ -226,6 +271,7 @@ void KeyDecoderFeed(KeyDecoder& d, std::uint8_t byte, KeyQueue& keys) {
 
 void KeyDecoderQuiet(KeyDecoder& d, KeyQueue& keys) {
     using Stage = KeyDecoder::Stage;
+    if (d.Pasting) return;  // a long paste may pause: it goes on
     if (d.At == Stage::Esc) Push(keys, ScanEsc, 27);
     else if (d.At == Stage::Ss3) AltKey('O', keys);
     d.At = Stage::Ground;

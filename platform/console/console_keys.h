@@ -6,7 +6,8 @@
 // within the wait (KeyDecoderQuiet) is the Esc key itself. Text arrives as UTF-8 and becomes the
 // code page 437 characters; characters the code page lacks are left out. Sequences that name no
 // PC key (mouse reports, answers of the terminal, F11 with modifiers ...) are swallowed whole, so
-// that none of their bytes is taken as typed text.
+// that none of their bytes is taken as typed text. Text the terminal pastes in bracketed-paste
+// form is typed characters only: no byte of it is a key, and a line end ends it.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,12 @@ struct KeyDecoder {
     char32_t Code = 0;
     int Need = 0;
     int Length = 0;
+    // Bracketed paste (Esc [ 200 ~ ... Esc [ 201 ~): the text in between is typed characters
+    // only, up to its first line end (Cut: the rest is dropped); Match counts the bytes of the
+    // closing mark seen so far.
+    bool Pasting = false;
+    bool Cut = false;
+    int Match = 0;
 };
 
 // Where decoded keys go.

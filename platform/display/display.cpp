@@ -8,6 +8,7 @@
 #include "platform/bios/bios.h"
 #include "platform/display/compose.h"
 #include "platform/display/keymap.h"
+#include "platform/display/scale.h"
 #include "platform/display/speaker.h"
 #include "platform/display/window_identity.h"
 #include "platform/display/window_state.h"
@@ -38,6 +39,10 @@ struct Display {
     bool CloseRequested = false;
 
     SDL_Window* Window = nullptr;
+    // Frames go to the window's own surface, scaled by ScaleNearest; the renderer (with its
+    // texture) only where the video driver gives no surface.
+    bool UseSurface = false;
+    std::vector<std::uint32_t> Scaled;  // a surface of another pixel format: the frame before conversion
     SDL_Renderer* Renderer = nullptr;
     SDL_Texture* Texture = nullptr;
     int TextureW = 0, TextureH = 0;
@@ -55,6 +60,11 @@ struct Display {
     std::uint64_t SeenMoveGeneration = 0;
     std::uint16_t Buttons = 0;
     std::vector<std::uint32_t> Argb;
+
+    // Key presses and typed text on their way to the BIOS buffer.
+    KeyTranslator Keys;
+    std::vector<std::uint16_t> KeyEntries;
+    bool PastePrimary = false;  // the last paste key was a middle click
 
     // The window's place and size while it is not fullscreen, kept for the next start.
     bool Fullscreen = false;
@@ -97,9 +107,23 @@ int FitScale(const FrameBuffer& fb, int w, int h) {
     return scale;
 }
 
+// The size in pixels of what frames are drawn into: the window surface or the renderer's output.
+bool OutputSize(const Display& d, int& w, int& h) {
+    w = h = 0;
+    if (d.UseSurface) {
+        const SDL_Surface* s = SDL_GetWindowSurface(d.Window);
+        if (!s) return false;
+        w = s->w;
+        h = s->h;
+    } else if (!d.Renderer || SDL_GetRendererOutputSize(d.Renderer, &w, &h) != 0) {
+        return false;
+    }
+    return w > 0 && h > 0;
+}
+
 void UpdateDest(Display& d) {
     int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(d.Renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
+    if (!OutputSize(d, outW, outH)) return;
     const FrameBuffer& fb = *d.Fb;
     const double ph = PresentedHeight(fb);
     double scale;
@@ -112,11 +136,11 @@ void UpdateDest(Display& d) {
     d.Dest = SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
 }
 
-// Ratio of renderer output pixels to window coordinates (above 1 on high-density screens).
+// Ratio of output pixels to window coordinates (above 1 on high-density screens).
 void OutputRatio(const Display& d, double& rx, double& ry) {
     int winW = 0, winH = 0, outW = 0, outH = 0;
     SDL_GetWindowSize(d.Window, &winW, &winH);
-    SDL_GetRendererOutputSize(d.Renderer, &outW, &outH);
+    OutputSize(d, outW, outH);
     rx = (winW > 0 && outW > 0) ? static_cast<double>(outW) / winW : 1.0;
     ry = (winH > 0 && outH > 0) ? static_cast<double>(outH) / winH : 1.0;
 }
@@ -163,17 +187,49 @@ bool EnsureTexture(Display& d) {
     return d.Texture != nullptr;
 }
 
-void PresentNow(Display& d) {
+// The frame scaled into the window surface, which the video driver then shows.
+bool PresentToSurface(Display& d) {
     const FrameBuffer& fb = *d.Fb;
-    if (fb.Width <= 0 || fb.Height <= 0) return;
+    SDL_Surface* s = SDL_GetWindowSurface(d.Window);
+    if (!s || s->w <= 0 || s->h <= 0) return false;
+    UpdateDest(d);
+    const ScaleRect dest{d.Dest.x, d.Dest.y, d.Dest.w, d.Dest.h};
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    // X servers of 24 and 32 bits give words of 0x00RRGGBB: scaled straight into them.
+    const bool direct = s->format->BytesPerPixel == 4 && s->format->Rmask == 0xFF0000u &&
+                        s->format->Gmask == 0x00FF00u && s->format->Bmask == 0x0000FFu && s->pitch % 4 == 0;
+    if (direct) {
+        ScaleNearest(d.Argb.data(), fb.Width, fb.Height, static_cast<std::uint32_t*>(s->pixels), s->w, s->h,
+                     s->pitch / 4, dest);
+    } else {
+        d.Scaled.resize(static_cast<std::size_t>(s->w) * s->h);
+        ScaleNearest(d.Argb.data(), fb.Width, fb.Height, d.Scaled.data(), s->w, s->h, s->w, dest);
+        SDL_ConvertPixels(s->w, s->h, SDL_PIXELFORMAT_ARGB8888, d.Scaled.data(), s->w * 4, s->format->format,
+                          s->pixels, s->pitch);
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return SDL_UpdateWindowSurface(d.Window) == 0;
+}
+
+void PresentToRenderer(Display& d) {
+    const FrameBuffer& fb = *d.Fb;
     if (!EnsureTexture(d)) return;
-    ComposeArgb(fb, MouseDriverPointer(), d.Argb);
     SDL_UpdateTexture(d.Texture, nullptr, d.Argb.data(), fb.Width * 4);
     UpdateDest(d);
     SDL_SetRenderDrawColor(d.Renderer, 0, 0, 0, 255);
     SDL_RenderClear(d.Renderer);
     SDL_RenderCopy(d.Renderer, d.Texture, nullptr, &d.Dest);
     SDL_RenderPresent(d.Renderer);
+}
+
+void PresentNow(Display& d) {
+    const FrameBuffer& fb = *d.Fb;
+    if (fb.Width <= 0 || fb.Height <= 0) return;
+    ComposeArgb(fb, MouseDriverPointer(), d.Argb);
+    if (d.UseSurface)
+        PresentToSurface(d);
+    else
+        PresentToRenderer(d);
     d.Shown = true;
     d.ShownPixels = fb.Pixels;
     d.ComparedGeneration = fb.Generation;
@@ -253,6 +309,8 @@ bool IsFullscreenKey(const SDL_Keysym& key) {
            !(key.mod & (KMOD_CTRL | KMOD_SHIFT));
 }
 
+constexpr std::uint16_t PasteKeyEntry = 0x2F16;  // Ctrl+V
+
 void HandleEvent(Display& d, const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
@@ -275,10 +333,13 @@ void HandleEvent(Display& d, const SDL_Event& e) {
             if (e.key.keysym.scancode == SDL_SCANCODE_INSERT && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) &&
                 !e.key.repeat)
                 BiosSetShiftState(static_cast<std::uint8_t>(BiosShiftState() ^ 0x80));  // Insert toggle
-            const std::uint16_t entry = TranslateKey(e.key.keysym.scancode, e.key.keysym.mod);
-            if (entry != 0) BiosPushKey(entry);
+            d.PastePrimary = false;
+            d.Keys.KeyDown(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod, d.KeyEntries);
             break;
         }
+        case SDL_TEXTINPUT:
+            d.Keys.Text(e.text.text, d.KeyEntries);
+            break;
         case SDL_KEYUP:
             KeepShiftState(e.key.keysym.mod);
             break;
@@ -299,11 +360,37 @@ void HandleEvent(Display& d, const SDL_Event& e) {
             if (bit == MouseMiddleButton) condition = down ? MouseMiddlePressed : MouseMiddleReleased;
             d.Buttons = static_cast<std::uint16_t>(down ? (d.Buttons | bit) : (d.Buttons & ~bit));
             HandleMouse(d, condition, e.button.x, e.button.y);
+            // A middle click pastes the primary selection, as on X desktops: a paste key for the
+            // text field that has the focus.
+            if (down && bit == MouseMiddleButton) {
+                d.Keys.Settle(d.KeyEntries);
+                d.KeyEntries.push_back(PasteKeyEntry);
+                d.PastePrimary = true;
+            }
             break;
         }
         default:
             break;
     }
+}
+
+// The keys of the events handled so far go into the BIOS buffer; a typed character that code
+// page 437 lacks is refused with a beep. What the buffer has no room for yet waits here for the
+// next pass (keys typed ahead while the program is busy are not lost), up to a limit.
+constexpr std::size_t KeysKeptWaiting = 256;
+
+void DeliverKeys(Display& d) {
+    d.Keys.Settle(d.KeyEntries);
+    std::size_t taken = 0;
+    for (; taken < d.KeyEntries.size(); ++taken) {
+        const std::uint16_t entry = d.KeyEntries[taken];
+        if (entry == 0)
+            SpeakerBeep();
+        else if (!BiosPushKey(entry))
+            break;
+    }
+    d.KeyEntries.erase(d.KeyEntries.begin(), d.KeyEntries.begin() + static_cast<std::ptrdiff_t>(taken));
+    if (d.KeyEntries.size() > KeysKeptWaiting) d.KeyEntries.resize(KeysKeptWaiting);
 }
 
 // The program moved the pointer (MoveTo, a range that pushed it): bring the host pointer along so
@@ -326,6 +413,9 @@ void CloseWindow(Display& d) {
     d.Texture = nullptr;
     d.Renderer = nullptr;
     d.Window = nullptr;
+    d.UseSurface = false;
+    d.Scaled.clear();
+    d.Scaled.shrink_to_fit();
     d.TextureW = d.TextureH = 0;
 }
 
@@ -357,6 +447,12 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
     IgnoreLeaksWhileWindowed(true);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal still ends the program
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window surface as it is, with no renderer of SDL's behind it: a GL renderer would load
+    // the driver's whole stack (tens of megabytes and a thread per core) to scale a small picture
+    // that the display's own scaler blows up in a millisecond or two.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A launcher stays open all day: the desktop's own screen saver and power saving go on.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     BeginWindowClass();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         EndWindowClass();
@@ -395,10 +491,12 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
     EndWindowClass();
     SetAppWindowIcon(d.Window);
     if (d.Window) {
-        d.Renderer = SDL_CreateRenderer(d.Window, -1, SDL_RENDERER_ACCELERATED);
-        if (!d.Renderer) d.Renderer = SDL_CreateRenderer(d.Window, -1, SDL_RENDERER_SOFTWARE);
+        d.UseSurface = SDL_GetWindowSurface(d.Window) != nullptr;
+        // A video driver without window surfaces (Wayland in SDL 2): a renderer of SDL's.
+        if (!d.UseSurface) d.Renderer = SDL_CreateRenderer(d.Window, -1, SDL_RENDERER_ACCELERATED);
+        if (!d.UseSurface && !d.Renderer) d.Renderer = SDL_CreateRenderer(d.Window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!d.Window || !d.Renderer) {
+    if (!d.Window || (!d.UseSurface && !d.Renderer)) {
         CloseWindow(d);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         IgnoreLeaksWhileWindowed(false);
@@ -406,7 +504,8 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
     }
     SDL_ShowCursor(SDL_DISABLE);  // our own pointer is drawn instead over the window
     AllowRaiseEvents(true);
-    SDL_StopTextInput();
+    // Typed characters come from the layout and the input method as text.
+    SDL_StartTextInput();
     d.Fullscreen = false;
     d.Windowed = SDL_Rect{0, 0, 0, 0};
     RememberWindowed(d);
@@ -522,6 +621,8 @@ void DisplayPump(int waitMs) {
         HandleEvent(d, e);
         ++handled;
     }
+    DeliverKeys(d);
+    SpeakerRest();
     // One mouse event a pass: the program takes each from the mailbox before the next comes.
     const bool delivered = MouseDriverDeliverQueued();
     FollowProgramMoves(d);
@@ -532,11 +633,29 @@ void DisplayPump(int waitMs) {
     if (SDL_WaitEventTimeout(&e, waitMs)) {
         HandleEvent(d, e);
         while (SDL_PollEvent(&e)) HandleEvent(d, e);
+        DeliverKeys(d);
         MouseDriverDeliverQueued();
         FollowProgramMoves(d);
         RaiseWindowIfAsked(d.Window);
         if (FrameChanged(d)) PresentNow(d);
     }
+    SpeakerRest();
+}
+
+std::string DisplayPasteText() {
+    Display& d = State();
+    const bool primary = d.PastePrimary;
+    d.PastePrimary = false;
+    return DisplayClipboardText(primary);
+}
+
+std::string DisplayClipboardText(bool primary) {
+    Display& d = State();
+    if (!d.Open || d.Headless) return {};
+    char* text = primary ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
 }
 
 bool DisplayCloseRequested() { return State().CloseRequested; }

@@ -19,6 +19,13 @@ void DisplayPresent();
 // Handles pending host events; when none is pending, waits up to waitMs for one (never spins).
 void DisplayPump(int waitMs);
 
+// The text of the desktop's clipboard (primary: of the primary selection, what was marked last),
+// in UTF-8; empty when there is none, without a window, or headless.
+std::string DisplayClipboardText(bool primary = false);
+// What a paste key gives: the primary selection when the key came from a middle click (the window
+// gives such a click to the program as Ctrl+V), else the clipboard. The click is used up.
+std::string DisplayPasteText();
+
 // A second start of the same menu asks for its window to come to the front. Safe to call from
 // any thread at any time; the window comes up the next time events are handled.
 void DisplayRequestRaise();

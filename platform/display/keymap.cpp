@@ -1,6 +1,10 @@
 // The key table of a PC/AT keyboard BIOS (INT 16h function 0 and the enhanced keys it passes on).
 #include "platform/display/keymap.h"
 
+#include "platform/common/cp437.h"
+
+#include <string_view>
+
 namespace {
 
 constexpr int None = -1;
@@ -74,7 +78,9 @@ std::uint16_t Entry(int scan, int ch) { return static_cast<std::uint16_t>((scan 
 
 }  // namespace
 
-std::uint16_t TranslateKey(SDL_Scancode key, std::uint16_t mods) {
+std::uint16_t TranslateKey(SDL_Scancode key, std::uint16_t mods) { return TranslateKey(key, SDLK_UNKNOWN, mods); }
+
+std::uint16_t TranslateKey(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mods) {
     const bool shift = (mods & KMOD_SHIFT) != 0;
     const bool ctrl = (mods & KMOD_CTRL) != 0;
     const bool alt = (mods & KMOD_ALT) != 0;
@@ -82,6 +88,12 @@ std::uint16_t TranslateKey(SDL_Scancode key, std::uint16_t mods) {
     const bool num = (mods & KMOD_NUM) != 0;
     if (ctrl && alt) return 0;  // Ctrl+Alt combinations reach no program
 
+    // Alt and Ctrl with a letter follow the letter the layout puts on the key (the key labelled Z
+    // of a German keyboard gives Alt+Z), other keys their place on the keyboard.
+    if ((alt || ctrl) && sym >= SDLK_a && sym <= SDLK_z) {
+        const int n = static_cast<int>(sym - SDLK_a);
+        return alt ? Entry(LetterScan[n], 0) : Entry(LetterScan[n], n + 1);
+    }
     if (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z) {
         const int n = key - SDL_SCANCODE_A;
         const int scan = LetterScan[n];
@@ -145,4 +157,71 @@ std::uint8_t ShiftStateFromMods(std::uint16_t mods) {
     if (mods & KMOD_NUM) state |= 0x20;
     if (mods & KMOD_CAPS) state |= 0x40;
     return state;
+}
+
+namespace {
+
+bool IsModifierKey(SDL_Scancode key) {
+    return (key >= SDL_SCANCODE_LCTRL && key <= SDL_SCANCODE_RGUI) || key == SDL_SCANCODE_CAPSLOCK ||
+           key == SDL_SCANCODE_NUMLOCKCLEAR || key == SDL_SCANCODE_SCROLLLOCK || key == SDL_SCANCODE_MODE;
+}
+
+char32_t LowerAscii(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+}  // namespace
+
+void KeyTranslator::KeyDown(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mods, std::vector<std::uint16_t>& out) {
+    if (IsModifierKey(key)) return;  // Shift, AltGr and the like only change what the next key gives
+    Settle(out);
+    Swallow_ = false;
+    const std::uint16_t entry = TranslateKey(key, sym, mods);
+    // Ctrl and the left Alt always make keys. The right Alt is AltGr on most layouts: whether the
+    // key made a character of its own is only known from the text that follows.
+    const bool command = (mods & (KMOD_CTRL | KMOD_LALT)) != 0;
+    const std::uint16_t plain = TranslateKey(key, sym, static_cast<std::uint16_t>(mods & ~KMOD_ALT));
+    const bool typing = plain == 0 || (plain & 0xFF) >= 0x20;
+    if (command || !typing) {
+        if (entry != 0) out.push_back(entry);
+        Swallow_ = true;
+        return;
+    }
+    Waiting_ = true;
+    Entry_ = entry;
+    Scan_ = static_cast<std::uint8_t>(plain >> 8);
+    Sym_ = sym;
+    AltGr_ = (mods & KMOD_RALT) != 0;
+}
+
+void KeyTranslator::Text(const char* utf8, std::vector<std::uint16_t>& out) {
+    if (Swallow_ || !utf8) return;
+    const std::string_view text(utf8);
+    std::uint8_t scan = 0;
+    if (Waiting_) {
+        Waiting_ = false;
+        std::size_t i = 0;
+        const char32_t first = text.empty() ? 0 : NextUtf8(text, i);
+        // Right Alt on a layout without AltGr leaves the key's own character: that is Alt+key.
+        if (AltGr_ && i == text.size() && first != 0 && Sym_ > 0 && Sym_ < 0x110000 &&
+            LowerAscii(first) == LowerAscii(static_cast<char32_t>(Sym_))) {
+            if (Entry_ != 0) out.push_back(Entry_);
+            return;
+        }
+        scan = Scan_;
+    }
+    for (std::size_t i = 0; i < text.size();) {
+        const int c = Cp437FromUnicode(NextUtf8(text, i));
+        if (c < 0) {
+            out.push_back(0);
+        } else {
+            // E0h with a scan code reads as a grey key of the enhanced keyboard: alpha goes alone.
+            out.push_back(static_cast<std::uint16_t>(((c == 0xE0 ? 0 : scan) << 8) | c));
+        }
+        scan = 0;  // the rest of a longer text has no key of its own
+    }
+}
+
+void KeyTranslator::Settle(std::vector<std::uint16_t>& out) {
+    if (Waiting_ && AltGr_ && Entry_ != 0) out.push_back(Entry_);  // Alt+key that made no text
+    Waiting_ = false;
+    Swallow_ = false;
 }

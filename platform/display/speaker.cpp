@@ -20,7 +20,20 @@ struct Speaker {
     std::atomic<int> Hz{0};
     double Phase = 0.0;  // touched only by the audio thread
     int Requested = 0;
+    std::atomic<int> BeepSamples{0};  // samples of the refusal beep still to play
+    Uint32 SilentSince = 0;  // SDL ticks when the open device last fell silent
 };
+
+// An open device keeps SDL's audio thread waking for every buffer, silence or not: after this
+// long without a tone it is closed, and the next tone opens it again.
+constexpr Uint32 SpeakerRestMs = 2000;
+
+void CloseDevice(Speaker& s) {
+    if (!s.Device) return;
+    SDL_CloseAudioDevice(s.Device);
+    s.Device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
 
 Speaker& State() {
     static Speaker speaker;
@@ -28,12 +41,17 @@ Speaker& State() {
 }
 
 constexpr Sint16 Amplitude = 2400;  // a quiet beep
+constexpr int BeepHz = 680, BeepMs = 60;
 
 void Fill(void* user, Uint8* stream, int length) {
     Speaker& s = *static_cast<Speaker*>(user);
     Sint16* samples = reinterpret_cast<Sint16*>(stream);
     const int count = length / static_cast<int>(sizeof(Sint16));
-    const int hz = s.Hz.load();
+    int hz = s.Hz.load();
+    if (const int beep = s.BeepSamples.load(); beep > 0) {
+        hz = BeepHz;
+        s.BeepSamples = beep > count ? beep - count : 0;
+    }
     if (hz <= 0) {
         for (int i = 0; i < count; ++i) samples[i] = 0;
         s.Phase = 0.0;
@@ -125,11 +143,7 @@ void SpeakerStop() {
     Speaker& s = State();
     s.Hz = 0;
     s.Requested = 0;
-    if (s.Device) {
-        SDL_CloseAudioDevice(s.Device);
-        s.Device = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    CloseDevice(s);
     s.Enabled = false;
 }
 
@@ -141,7 +155,25 @@ void SpeakerTone(int hz) {
     if (hz > 20000) hz = 0;
     if (!s.Enabled) return;
     if (hz > 0 && !OpenDevice(s)) return;
+    if (hz == 0 && s.Hz.load() != 0) s.SilentSince = SDL_GetTicks();
     s.Hz = hz;
 }
 
+void SpeakerRest() {
+    Speaker& s = State();
+    if (!s.Device || s.Hz.load() != 0 || s.BeepSamples.load() > 0 || SDL_GetTicks() - s.SilentSince < SpeakerRestMs)
+        return;
+    CloseDevice(s);
+    s.Tried = false;  // opened again by the next tone
+}
+
+bool SpeakerDeviceOpen() { return State().Device != 0; }
+
 int SpeakerCurrentHz() { return State().Requested; }
+
+void SpeakerBeep() {
+    Speaker& s = State();
+    if (!s.Enabled || !OpenDevice(s)) return;
+    s.BeepSamples = s.SampleRate * BeepMs / 1000;
+    s.SilentSince = SDL_GetTicks();  // the rest is counted from the end of the beep's moment
+}

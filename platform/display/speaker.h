@@ -9,3 +9,10 @@ void SpeakerStop();
 void SpeakerTone(int hz);
 // The tone last asked for (0 silent), whether or not a device plays it.
 int SpeakerCurrentHz();
+// A short beep of its own, over whatever the program plays: a typed key that was refused.
+void SpeakerBeep();
+// Called by the display's pump: closes the audio device once it has been silent a while (an open
+// device wakes the process for every buffer).
+void SpeakerRest();
+// An audio device is open now.
+bool SpeakerDeviceOpen();

@@ -78,6 +78,9 @@ bool HostToDosPath(std::string_view hostPath, PathString& dosPath);
 using DosHandle = int;                   // -1: none
 enum class DosOpenMode { Read, Write, ReadWrite };
 int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out);
+// Opens a regular file by its host path for reading (for a program whose files lie at host
+// paths that no DOS path reaches).
+int DosOpenHostFile(const std::string& hostPath, DosHandle& out);
 int DosCreate(std::string_view path, DosHandle& out);  // creates or truncates, read/write
 // Creates a file that must not exist yet, read/write, in one step with the host (O_EXCL), so that
 // of two programs creating the same name at once only one gets it; DosFileAlreadyExists for the
@@ -217,6 +220,8 @@ int DosSetHostMode(DosHandle h, unsigned mode);
 // The host permission bits a new file is given: read and write for all, less the process's
 // file-creation mask.
 unsigned DosNewFileHostMode();
+// The process's file-creation mask (the bits a new file or folder never gets).
+unsigned DosHostFileMask();
 // Deletes the file a handle open for writing was opened on (for a file of DosCreateHostName, its
 // scratch file), and closes the handle (closed even when the file cannot be deleted): what is
 // left of a file that could not be finished.

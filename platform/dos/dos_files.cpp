@@ -135,6 +135,15 @@ int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out) {
     return AddHandle(fd, mode != DosOpenMode::Write, mode != DosOpenMode::Read, std::move(host), out);
 }
 
+int DosOpenHostFile(const std::string& hostPath, DosHandle& out) {
+    out = -1;
+    if (ReadsRefused()) return DosAccessDenied;
+    int fd = -1;
+    int rc = OpenRegular(hostPath, O_RDONLY, fd);
+    if (rc != DosOk) return rc;
+    return AddHandle(fd, true, false, hostPath, out);
+}
+
 int DosCreate(std::string_view path, DosHandle& out) {
     out = -1;
     std::string host;

@@ -66,17 +66,18 @@ int FindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec
     // Only a search for the volume label alone: there is none.
     if (attrMask == AttrVolume) return DosNoMoreFiles;
 
-    std::vector<DirEntry> entries;
+    std::vector<DirEntry> listed;
+    const std::vector<DirEntry>* entries = &listed;
     if (!details) {
         // Names alone: the kept names of the directory serve, so a directory searched twice in a
         // row (its files, then its subdirectories) is read once.
         DirNames* names = DirectoryNames(host);
         if (!names) return ErrnoResult(errno) == DosFileNotFound ? DosPathNotFound : ErrnoResult(errno);
-        entries = names->Entries();
-        std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.DosName < b.DosName; });
-    } else if (!ListHostDirectory(host, entries, details)) return ErrnoResult(errno) == DosFileNotFound ? DosPathNotFound : ErrnoResult(errno);
+        entries = &names->Entries();
+    } else if (!ListHostDirectory(host, listed, details)) return ErrnoResult(errno) == DosFileNotFound ? DosPathNotFound : ErrnoResult(errno);
 
     Search s;
+    s.Found.reserve(entries->size() + 2);
     auto add = [&](const std::string& name, std::uint8_t attr, std::uint32_t time, std::int32_t size) {
         if (!Match83(mask, name) || !AttrFits(attr, attrMask)) return;
         DosSearchRec r;
@@ -92,7 +93,7 @@ int FindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec
         add(".", AttrDirectory, t, 0);
         add("..", AttrDirectory, t, 0);
     }
-    for (const DirEntry& e : entries) {
+    for (const DirEntry& e : *entries) {
         // Without details the listing tells only the kind; hidden comes from the name.
         std::uint8_t attr = details ? e.Attr : static_cast<std::uint8_t>(e.IsDir ? AttrDirectory : AttrArchive);
         if (!details && e.HostName[0] == '.') attr |= AttrHidden;

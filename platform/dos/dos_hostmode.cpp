@@ -141,3 +141,9 @@ unsigned DosNewFileHostMode() {
     umask(mask);
     return 0666 & ~static_cast<unsigned>(mask);
 }
+
+unsigned DosHostFileMask() {
+    mode_t mask = umask(022);
+    umask(mask);
+    return static_cast<unsigned>(mask) & 0777u;
+}

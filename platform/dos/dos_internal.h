@@ -22,13 +22,22 @@
 
 namespace dosimpl {
 
-// A character that may stand in an 8.3 name part (upper-case letters, digits and the DOS
-// punctuation set). Bytes from 128 up are refused: host names are UTF-8, and their bytes would
-// show as unrelated code page 437 characters.
+// A character that may stand in an 8.3 name part: upper-case letters, digits, the DOS
+// punctuation set, and the code page 437 characters from 128 up but the small letters that have
+// a capital and the blank FFh (DOS names are code page 437; a host name's UTF-8 reaches them only
+// through DosFormOf).
 bool Is83Char(unsigned char c);
 
 // Upper-cases a..z only.
 std::string UpperAscii(std::string_view text);
+// A DOS text (code page 437) upper-cased as DOS does: a..z and the accented small letters whose
+// capital the code page has (u-umlaut 81h gives 9Ah).
+std::string UpperDos(std::string_view text);
+// A host name (UTF-8) in code page 437, upper-cased as DOS does ("Menü" gives "MEN" + 9Ah); ""
+// when one of its characters has no code page form, or it is no UTF-8.
+std::string DosFormOf(std::string_view hostName);
+// A DOS name (code page 437) as the host name it stands for, in UTF-8.
+std::string HostFormOf(std::string_view dosName);
 
 // The name a DOS program means when it types a component: upper-cased, name part cut to 8 and
 // extension cut to 3 characters, a trailing dot dropped. "" when it cannot be an 8.3 name at all
@@ -48,8 +57,7 @@ struct DirEntry {
 };
 
 // Lists a host directory: regular files and directories only (symbolic links followed; devices,
-// pipes, sockets and broken links left out), each with its DOS name. Aliases are chosen from the
-// listing sorted by host name, so the same directory always gives the same names. The result is
+// pipes, sockets and broken links left out), each with its DOS name (AssignDosNames). The result is
 // sorted by DOS name. False when the directory cannot be read (errno set).
 // Without details only HostName, DosName and IsDir are filled (no stat of every entry where the
 // directory tells the kind).
@@ -57,9 +65,17 @@ bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out, b
 
 // Gives every entry its DOS name (DosName; empty for a name of dots only): the upper-cased host
 // name where that is an 8.3 name (the first in byte order of names that differ only in case),
-// else an alias NAME~N.EXT with the lowest N still free. Entries that compete for the same
-// aliases take them in the order they were made, so a new entry never takes an older one's alias.
+// else an alias. An alias once given stays its name's for as long as the name is there: it is
+// kept in the directory's alias table in the user's state folder ($XDG_STATE_HOME/iconara/aliases,
+// one file per directory, by device and inode) and taken from there by every later listing, in
+// this program and the next. A new alias is NAME~N.EXT with the lowest N still free, names that
+// compete for the same aliases taking them in the order they were made; new ones are given and
+// kept under a lock of the table, so two programs giving them at once agree. Without a usable
+// state folder the alias is NAME~XYZ.EXT made from a hash of the host name, the same however the
+// directory changes.
 void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries);
+// The file of a host directory's alias table; "" without a state folder or a directory.
+std::string AliasTablePath(const std::string& hostDir);
 
 // The names of one host directory (HostName, DosName and IsDir of each entry), looked up by host
 // name, by host name without regard to case, or by DOS name.
@@ -80,16 +96,24 @@ public:
     const DirEntry* Dos(const std::string& dosName);
     // The DOS name of a host entry; "" when there is none.
     std::string DosNameOf(const std::string& hostName);
-    // Every entry that is a file or a directory, with its DOS name, in no particular order.
-    std::vector<DirEntry> Entries();
+    // Every entry that is a file or a directory, with its DOS name, sorted by DOS name; kept
+    // until the names change.
+    const std::vector<DirEntry>& Entries();
 
 private:
     // An entry as it is: a reported one is looked at first (a file or directory, the kind a
     // link leads to); nullptr when it is gone or of no kind DOS shows, and it is then dropped.
     const DirEntry* Checked(const std::string& hostName);
     void UpdateAliases();
+    // The indexes are made when they are first needed: a listing needs none.
+    void IndexHosts();
+    void IndexUpper();
     std::unordered_map<std::string, DirEntry> ByHost;
     std::unordered_map<std::string, std::set<std::string>> ByUpper;  // upper-cased → host names
+    bool UpperIndexed = false;
+    bool HostsIndexed = true;  // false: ByHost and ByDos are still to be made from Sorted
+    std::vector<DirEntry> Sorted;  // what Entries gives, while SortedCurrent
+    bool SortedCurrent = false;
     std::unordered_map<std::string, std::string> ByDos;              // DOS name → host name
     std::size_t Unchecked = 0;
     bool AliasesCurrent = false;

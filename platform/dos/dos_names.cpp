@@ -3,11 +3,15 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
 
+#include "platform/common/cp437.h"
 #include "platform/common/host_access.h"
+#include "platform/common/host_files.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -18,6 +22,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/file.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +31,9 @@ namespace dosimpl {
 bool Is83Char(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return true;
     if (c >= '0' && c <= '9') return true;
+    // From 128 up every character but the invisible blank FFh and the small letters that have a
+    // capital (a name is upper case).
+    if (c >= 0x80) return c != 0xFF && Cp437Upper(c) == c;
     return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
 }
 
@@ -36,8 +44,30 @@ std::string UpperAscii(std::string_view text) {
     return out;
 }
 
+std::string UpperDos(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(Cp437Upper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string DosFormOf(std::string_view hostName) {
+    std::string out;
+    if (!Utf8ToCp437(hostName, out)) return "";
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20) return "";  // a control character: no name
+        c = static_cast<char>(Cp437Upper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::string HostFormOf(std::string_view dosName) {
+    for (char c : dosName)
+        if (static_cast<unsigned char>(c) >= 0x80) return Cp437ToUtf8Text(dosName);
+    return std::string(dosName);
+}
+
 std::string Truncate83(std::string_view component) {
-    std::string up = UpperAscii(component);
+    std::string up = UpperDos(component);
     if (!up.empty() && up.back() == '.') up.pop_back();
     std::size_t dot = up.find('.');
     std::string name = up.substr(0, dot);
@@ -75,14 +105,24 @@ std::uint8_t AttributesOf(const std::string& hostPath, std::string_view hostName
 
 namespace {
 
-// The valid characters of a text, upper-cased, at most max of them.
+// The valid characters of a host text (UTF-8), in code page 437 and upper-cased, at most max of
+// them; characters the code page lacks are left out.
 std::string ValidChars(std::string_view text, std::size_t max) {
     std::string out;
-    for (char c : UpperAscii(text)) {
-        if (out.size() >= max) break;
-        if (Is83Char(static_cast<unsigned char>(c))) out += c;
+    for (std::size_t i = 0; i < text.size() && out.size() < max;) {
+        const int ch = Cp437FromUnicode(NextUtf8(text, i));
+        if (ch < 0) continue;
+        const unsigned char up = Cp437Upper(static_cast<unsigned char>(ch));
+        if (Is83Char(up)) out += static_cast<char>(up);
     }
     return out;
+}
+
+// The key under which a host name is found without regard to case: its DOS form where it has
+// one, else its bytes with a..z upper-cased.
+std::string NoCaseKey(std::string_view hostName) {
+    std::string key = DosFormOf(hostName);
+    return key.empty() ? UpperAscii(hostName) : key;
 }
 
 }  // namespace
@@ -127,32 +167,162 @@ bool AliasParts(std::string_view host, std::string& base, std::string& ext) {
 
 }  // namespace
 
+namespace {
+
+// NAME~N.EXT of the parts of a host name.
+std::string NumberedAlias(const std::string& base, const std::string& ext, int n) {
+    const std::string suffix = "~" + std::to_string(n);
+    std::string alias = base.substr(0, 8 - suffix.size()) + suffix;
+    return ext.empty() ? alias : alias + "." + ext;
+}
+
+// Whether an alias is one the numbering can give to a host name of these parts.
+bool IsNumberedAliasOf(const std::string& alias, const std::string& base, const std::string& ext) {
+    std::string stem = alias;
+    if (!ext.empty()) {
+        if (stem.size() <= ext.size() + 1 || stem.compare(stem.size() - ext.size() - 1, std::string::npos, "." + ext) != 0)
+            return false;
+        stem.resize(stem.size() - ext.size() - 1);
+    }
+    const std::size_t tilde = stem.rfind('~');
+    if (tilde == std::string::npos || tilde + 1 >= stem.size() || stem.size() - tilde - 1 > 6 || stem[tilde + 1] == '0')
+        return false;
+    int n = 0;
+    for (std::size_t i = tilde + 1; i < stem.size(); ++i) {
+        if (stem[i] < '0' || stem[i] > '9') return false;
+        n = n * 10 + (stem[i] - '0');
+    }
+    return NumberedAlias(base, ext, n) == alias;
+}
+
+// The alias of a name when no alias table can be kept (no state folder): made from the host name
+// alone, NAME~XYZ.EXT with a letter and two letters or digits from a hash of the name, so that it
+// is the same in every program and however the directory changes; salt picks another one when
+// two collide.
+std::string HashedAlias(const std::string& host, const std::string& base, const std::string& ext, unsigned salt) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char c : host) h = (h ^ c) * 16777619u;
+    for (unsigned s = salt; s != 0; s >>= 8) h = (h ^ (s & 0xFFu)) * 16777619u;
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string alias = base.substr(0, 4) + "~";
+    alias += static_cast<char>('A' + h % 26);
+    h /= 26;
+    alias += digits[h % 36];
+    h /= 36;
+    alias += digits[h % 36];
+    return ext.empty() ? alias : alias + "." + ext;
+}
+
+// ---- the alias tables ----
+// The aliases given in a directory are kept in a small table of the user's state folder, one file
+// per directory named after the directory's device and inode: records of an alias and the host
+// name it was given to, each ended by a NUL. Nothing is written into the directory itself, so a
+// read-only one keeps its aliases too and no listing ever shows the table.
+
+std::string AliasTableFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && *state) return std::string(state) + "/iconara/aliases";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/state/iconara/aliases";
+    return "";
+}
+
+}  // namespace
+
+std::string AliasTablePath(const std::string& hostDir) {
+    const std::string folder = AliasTableFolder();
+    struct stat st{};
+    if (folder.empty() || stat(hostDir.c_str(), &st) != 0) return "";
+    char name[64];
+    std::snprintf(name, sizeof name, "/%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    return folder + name;
+}
+
+namespace {
+
+using AliasTable = std::map<std::string, std::string>;  // host name -> alias
+
+AliasTable ReadAliasTable(const std::string& path) {
+    AliasTable table;
+    std::string text;
+    if (path.empty() || ReadWholeHostFile(path, text, 16u << 20) != HostRead::Read) return table;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t aliasEnd = text.find('\0', at);
+        if (aliasEnd == std::string::npos) break;
+        const std::size_t nameEnd = text.find('\0', aliasEnd + 1);
+        if (nameEnd == std::string::npos) break;
+        std::string alias = text.substr(at, aliasEnd - at), name = text.substr(aliasEnd + 1, nameEnd - aliasEnd - 1);
+        if (IsValid83Name(alias) && !name.empty() && name.find('/') == std::string::npos) table[name] = alias;
+        at = nameEnd + 1;
+    }
+    return table;
+}
+
+// The table's file held for this program alone while it gives aliases (an advisory lock on a
+// file beside it), so that two programs giving aliases in one directory at once take turns.
+class AliasTableLock {
+public:
+    explicit AliasTableLock(const std::string& path) {
+        // The tables name the files of the folders listed: for this user's eyes only.
+        const std::string folder = AliasTableFolder();
+        if (path.empty() || !MakeHostFolders(folder)) return;
+        chmod(folder.c_str(), 0700);
+        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~AliasTableLock() {
+        if (fd_ >= 0) close(fd_);  // closing lets the lock go
+    }
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
 void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) {
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.HostName < b.HostName; });
     // First the names that are 8.3 names as they stand (upper-cased): the first in byte order of
     // those that differ only in case keeps the plain name.
-    std::unordered_set<std::string> used;
+    std::unordered_set<std::string> plain;
+    plain.reserve(entries.size());
     struct Pending { std::size_t Index; std::string Base, Ext; std::int64_t Born = 0; };
     std::vector<Pending> pending;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i].DosName.clear();
-        std::string up = UpperAscii(entries[i].HostName);
-        if (IsValid83Name(up) && used.insert(up).second) {
+        std::string up = DosFormOf(entries[i].HostName);
+        if (IsValid83Name(up) && plain.insert(up).second) {
             entries[i].DosName = up;
             continue;
         }
         Pending p{i, {}, {}};
         if (AliasParts(entries[i].HostName, p.Base, p.Ext)) pending.push_back(std::move(p));
     }
-    // Then an alias NAME~N.EXT for every other one, with the lowest N that is still free. Names
-    // that compete for the same aliases take them in the order they were made, so a new entry
-    // never takes the alias an older one had.
-    std::map<std::string, int> classSize;
-    auto classOf = [](const Pending& p) { return p.Base.substr(0, 6) + "." + p.Ext; };
-    for (const Pending& p : pending) ++classSize[classOf(p)];
+    if (pending.empty()) return;
+    // Every other one has an alias. One given before stays its name's for as long as the name is
+    // there: it is kept in the directory's alias table and taken from there by every later
+    // listing, in this program and the next. A new one is NAME~N.EXT with the lowest N still free,
+    // names that compete for the same aliases taking them in the order they were made, so a
+    // directory where nothing has gone gets the same numbers in whatever order it is listed.
+    std::unordered_map<std::string, int> classSize;
+    classSize.reserve(pending.size());
+    std::vector<const int*> classOf;  // each pending name's count (elements stay where they are)
+    classOf.reserve(pending.size());
+    for (const Pending& p : pending) {
+        int& count = classSize.try_emplace(p.Base.substr(0, 6) + "." + p.Ext, 0).first->second;
+        ++count;
+        classOf.push_back(&count);
+    }
     int dirFd = -1;
-    for (Pending& p : pending) {
-        if (classSize[classOf(p)] < 2) continue;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Pending& p = pending[i];
+        if (*classOf[i] < 2) continue;
         if (entries[p.Index].Born >= 0) {
             p.Born = entries[p.Index].Born;
             continue;
@@ -162,19 +332,81 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     }
     if (dirFd >= 0) close(dirFd);
     std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.Born < b.Born; });
-    std::map<std::string, int> nextNumber;
-    for (const Pending& p : pending) {
-        int& n = nextNumber[p.Base + "." + p.Ext];
-        for (++n; n <= 999999; ++n) {
-            std::string suffix = "~" + std::to_string(n);
-            std::string candidate = p.Base.substr(0, 8 - suffix.size()) + suffix;
-            if (!p.Ext.empty()) candidate += "." + p.Ext;
-            if (used.insert(candidate).second) {
-                entries[p.Index].DosName = candidate;
-                break;
+
+    // Gives the aliases from a table: the kept ones first, then new ones (numbered where they can
+    // be kept, else made from the name); true when a new numbered one was given.
+    std::unordered_set<std::string> used, listed;
+    for (const DirEntry& e : entries) listed.insert(e.HostName);
+    auto assign = [&](const AliasTable& table, bool canKeep) {
+        used = plain;
+        // A name of the table that this listing does not hold but that is there (made a moment
+        // after it was read, by another program) keeps its alias from the new ones.
+        for (const auto& [name, alias] : table) {
+            struct stat st{};
+            if (!listed.count(name) && lstat(HostJoin(hostDir, name).c_str(), &st) == 0) used.insert(alias);
+        }
+        std::vector<const Pending*> fresh, hashed;
+        for (const Pending& p : pending) {
+            DirEntry& e = entries[p.Index];
+            e.DosName.clear();
+            auto kept = table.find(e.HostName);
+            if (kept != table.end() && IsNumberedAliasOf(kept->second, p.Base, p.Ext) && used.insert(kept->second).second)
+                e.DosName = kept->second;
+            else
+                (canKeep ? fresh : hashed).push_back(&p);
+        }
+        std::map<std::string, int> nextNumber;
+        for (const Pending* p : fresh) {
+            int& n = nextNumber[p->Base + "." + p->Ext];
+            for (++n; n <= 999999; ++n) {
+                std::string candidate = NumberedAlias(p->Base, p->Ext, n);
+                if (used.insert(candidate).second) {
+                    entries[p->Index].DosName = candidate;
+                    break;
+                }
             }
         }
+        std::sort(hashed.begin(), hashed.end(),
+                  [&](const Pending* a, const Pending* b) { return entries[a->Index].HostName < entries[b->Index].HostName; });
+        for (const Pending* p : hashed) {
+            DirEntry& e = entries[p->Index];
+            for (unsigned salt = 0; salt < 100000; ++salt) {
+                std::string candidate = HashedAlias(e.HostName, p->Base, p->Ext, salt);
+                if (used.insert(candidate).second) {
+                    e.DosName = candidate;
+                    break;
+                }
+            }
+        }
+        return !fresh.empty();
+    };
+    const std::string tablePath = AliasTablePath(hostDir);
+    if (!assign(ReadAliasTable(tablePath), !tablePath.empty())) return;
+    // New aliases were given: again under the table's lock, from the table as it is now (another
+    // program may have given some a moment ago), and then kept.
+    AliasTableLock lock(tablePath);
+    AliasTable table = lock.Held() ? ReadAliasTable(tablePath) : AliasTable();
+    if (!lock.Held() || !assign(table, true)) {
+        if (!lock.Held()) assign(table, false);
+        return;
     }
+    // The table keeps the names listed here and those it holds that are still there (made after
+    // this listing was read); the names that have gone set their aliases free.
+    AliasTable kept;
+    for (const auto& [name, alias] : table) {
+        struct stat st{};
+        if (lstat(HostJoin(hostDir, name).c_str(), &st) == 0) kept[name] = alias;
+    }
+    for (const Pending& p : pending)
+        if (IsNumberedAliasOf(entries[p.Index].DosName, p.Base, p.Ext)) kept[entries[p.Index].HostName] = entries[p.Index].DosName;
+    std::string text;
+    for (const auto& [name, alias] : kept) {
+        text += alias;
+        text += '\0';
+        text += name;
+        text += '\0';
+    }
+    if (!WriteWholeHostFile(tablePath, text)) assign(table, false);
 }
 
 namespace {
@@ -252,37 +484,64 @@ bool DirNames::Read(const std::string& hostDir) {
     if (!ListHostDirectory(hostDir, entries, false)) return false;
     *this = DirNames();
     HostDir = hostDir;
-    for (DirEntry& e : entries) {
-        ByDos[e.DosName] = e.HostName;
-        Add(std::move(e));
-    }
+    // The listing comes sorted by DOS name: it is what a search hands out. The indexes by host
+    // and DOS name are made from it when the first name is looked up or changed.
+    Sorted = std::move(entries);
+    SortedCurrent = true;
+    HostsIndexed = false;
     AliasesCurrent = true;
     return true;
 }
 
+void DirNames::IndexHosts() {
+    if (HostsIndexed) return;
+    ByHost.reserve(Sorted.size());
+    ByDos.reserve(Sorted.size());
+    for (const DirEntry& e : Sorted) {
+        ByDos.emplace(e.DosName, e.HostName);
+        ByHost.emplace(e.HostName, e);
+    }
+    HostsIndexed = true;
+}
+
+void DirNames::IndexUpper() {
+    if (UpperIndexed) return;
+    IndexHosts();
+    ByUpper.reserve(ByHost.size());
+    for (const auto& [host, e] : ByHost) ByUpper[NoCaseKey(host)].insert(host);
+    UpperIndexed = true;
+}
+
 void DirNames::Add(DirEntry entry) {
+    IndexHosts();
     std::string host = entry.HostName;
     bool checked = entry.Checked;
     auto [it, fresh] = ByHost.insert_or_assign(host, std::move(entry));
-    if (fresh) ByUpper[UpperAscii(host)].insert(host);
+    if (fresh && UpperIndexed) ByUpper[NoCaseKey(host)].insert(host);
     if (!checked) ++Unchecked;
     AliasesCurrent = false;
+    SortedCurrent = false;
 }
 
 void DirNames::Remove(const std::string& hostName) {
+    IndexHosts();
     auto it = ByHost.find(hostName);
     if (it == ByHost.end()) return;
     if (!it->second.Checked) --Unchecked;
     ByHost.erase(it);
-    auto up = ByUpper.find(UpperAscii(hostName));
-    if (up != ByUpper.end()) {
-        up->second.erase(hostName);
-        if (up->second.empty()) ByUpper.erase(up);
+    if (UpperIndexed) {
+        auto up = ByUpper.find(NoCaseKey(hostName));
+        if (up != ByUpper.end()) {
+            up->second.erase(hostName);
+            if (up->second.empty()) ByUpper.erase(up);
+        }
     }
     AliasesCurrent = false;
+    SortedCurrent = false;
 }
 
 const DirEntry* DirNames::Checked(const std::string& hostName) {
+    IndexHosts();
     auto it = ByHost.find(hostName);
     if (it == ByHost.end()) return nullptr;
     DirEntry& e = it->second;
@@ -295,10 +554,13 @@ const DirEntry* DirNames::Checked(const std::string& hostName) {
     e.IsDir = S_ISDIR(st.st_mode);
     e.Checked = true;
     --Unchecked;
+    SortedCurrent = false;
     return &e;
 }
 
 void DirNames::UpdateAliases() {
+    // Not indexed yet: nothing changed since the directory was read, the aliases are as read.
+    if (!HostsIndexed) return;
     if (Unchecked > 0) {
         std::vector<std::string> pending;
         for (const auto& [name, e] : ByHost)
@@ -316,44 +578,55 @@ void DirNames::UpdateAliases() {
         if (!e.DosName.empty()) ByDos[e.DosName] = e.HostName;
     }
     AliasesCurrent = true;
+    SortedCurrent = false;
 }
 
 const DirEntry* DirNames::Host(const std::string& hostName) { return Checked(hostName); }
 
-std::vector<DirEntry> DirNames::Entries() {
+const std::vector<DirEntry>& DirNames::Entries() {
     UpdateAliases();
-    std::vector<DirEntry> out;
-    out.reserve(ByHost.size());
+    if (SortedCurrent) return Sorted;
+    IndexHosts();
+    Sorted.clear();
+    Sorted.reserve(ByHost.size());
     for (const auto& [name, e] : ByHost)
-        if (!e.DosName.empty()) out.push_back(e);
-    return out;
+        if (!e.DosName.empty()) Sorted.push_back(e);
+    std::sort(Sorted.begin(), Sorted.end(), [](const DirEntry& a, const DirEntry& b) { return a.DosName < b.DosName; });
+    SortedCurrent = true;
+    return Sorted;
 }
 
 const DirEntry* DirNames::HostNoCase(std::string_view name) {
     if (const DirEntry* e = Host(std::string(name))) return e;
-    std::string up = UpperAscii(name);
-    for (;;) {
-        auto group = ByUpper.find(up);
-        if (group == ByUpper.end()) return nullptr;
-        std::string first = *group->second.begin();
-        if (const DirEntry* e = Checked(first)) return e;
+    IndexUpper();
+    // The name as DOS gives it (code page 437), else as a host name (UTF-8).
+    const std::string keys[2] = {UpperDos(name), NoCaseKey(name)};
+    for (const std::string& up : keys) {
+        for (;;) {
+            auto group = ByUpper.find(up);
+            if (group == ByUpper.end()) break;
+            std::string first = *group->second.begin();
+            if (const DirEntry* e = Checked(first)) return e;
+        }
     }
+    return nullptr;
 }
 
 const DirEntry* DirNames::Dos(const std::string& dosName) {
     // A plain 8.3 name belongs to the first host name in byte order that upper-cases to it; any
     // other DOS name is an alias, and those hold a "~".
     if (IsValid83Name(dosName))
-        if (const DirEntry* e = HostNoCase(dosName); e && UpperAscii(e->HostName) == dosName) return e;
+        if (const DirEntry* e = HostNoCase(dosName); e && DosFormOf(e->HostName) == dosName) return e;
     if (dosName.find('~') == std::string::npos) return nullptr;
     UpdateAliases();
+    IndexHosts();
     auto it = ByDos.find(dosName);
     return it == ByDos.end() ? nullptr : Host(it->second);
 }
 
 std::string DirNames::DosNameOf(const std::string& hostName) {
     if (!Host(hostName)) return "";
-    std::string up = UpperAscii(hostName);
+    std::string up = DosFormOf(hostName);
     if (IsValid83Name(up))
         if (const DirEntry* first = HostNoCase(up); first && first->HostName == hostName) return up;
     UpdateAliases();
@@ -528,35 +801,36 @@ namespace {
 // The 11-character form of DOS's directory entries: name part padded with blanks to 8, then the
 // extension padded to 3. In a pattern a "*" fills the rest of its part with "?", and whatever
 // follows it in that part is ignored.
-std::string Fcb11(std::string_view text, bool pattern) {
-    std::string out(11, ' ');
-    std::string up = UpperAscii(text);
-    if (up == "." || up == "..") {  // the directory entries keep their dots as their name
-        out.replace(0, up.size(), up);
-        return out;
+// (Into a buffer of 11, upper-cased on the way: it is made for every entry a search looks at.)
+void Fcb11(std::string_view text, bool pattern, char (&out)[11]) {
+    std::memset(out, ' ', sizeof out);
+    if (text == "." || text == "..") {  // the directory entries keep their dots as their name
+        std::memcpy(out, text.data(), text.size());
+        return;
     }
-    std::size_t dot = up.find('.');
-    std::string_view base = std::string_view(up).substr(0, dot);
-    std::string_view ext = dot == std::string::npos ? std::string_view() : std::string_view(up).substr(dot + 1);
+    std::size_t dot = text.find('.');
+    std::string_view base = text.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
     auto fill = [&](std::string_view part, std::size_t at, std::size_t width) {
         for (std::size_t i = 0; i < part.size() && i < width; ++i) {
-            if (pattern && part[i] == '*') {
+            char c = part[i];
+            if (pattern && c == '*') {
                 for (std::size_t j = i; j < width; ++j) out[at + j] = '?';
                 return;
             }
-            out[at + i] = part[i];
+            out[at + i] = static_cast<char>(Cp437Upper(static_cast<unsigned char>(c)));
         }
     };
     fill(base, 0, 8);
     fill(ext, 8, 3);
-    return out;
 }
 
 }  // namespace
 
 bool Match83(std::string_view pattern, std::string_view name) {
-    std::string p = Fcb11(pattern, true);
-    std::string n = Fcb11(name, false);
+    char p[11], n[11];
+    Fcb11(pattern, true, p);
+    Fcb11(name, false, n);
     for (std::size_t i = 0; i < 11; ++i)
         if (p[i] != '?' && p[i] != n[i]) return false;
     return true;

@@ -188,10 +188,11 @@ bool FindEntry(const std::string& hostDir, const std::string& component, DirEntr
     // in byte order among the names that differ from it only in case), so a direct look is enough.
     if (!key.empty()) {
         DirEntry e;
-        if (FillDetails(HostJoin(hostDir, key), e)) {
-            hostName = key;
+        const std::string host = HostFormOf(key);
+        if (FillDetails(HostJoin(hostDir, host), e)) {
+            hostName = host;
             if (found) {
-                e.HostName = key;
+                e.HostName = host;
                 e.DosName = key;
                 *found = e;
             }
@@ -249,7 +250,7 @@ int ParseDosPath(std::string_view path, DosPath& out, bool allowEmpty) {
         if (part.find(':') != std::string_view::npos) return DosPathNotFound;
         for (char c : part)
             if (IllegalPathChar(static_cast<unsigned char>(c))) return DosPathNotFound;
-        out.Parts.push_back(UpperAscii(part));
+        out.Parts.push_back(UpperDos(part));
     }
     return DosOk;
 }
@@ -282,7 +283,7 @@ int ResolveHost(const DosPath& p, std::string& host, bool& lastExists, DirEntry*
         if (!last) return DosPathNotFound;
         std::string fresh = Truncate83(p.Parts[k]);
         if (fresh.empty()) return DosPathNotFound;
-        host = HostJoin(host, fresh);
+        host = HostJoin(host, HostFormOf(fresh));
         lastExists = false;
     }
     return DosOk;
@@ -479,7 +480,7 @@ bool HostToDosPath(std::string_view hostPath, PathString& dosPath) {
             if (DirNames* names = DirectoryNames(dir)) name = names->DosNameOf(part);
             if (name.empty()) {
                 // Not there (yet): only a name that is an 8.3 name as it stands can be given.
-                std::string up = UpperAscii(part);
+                std::string up = DosFormOf(part);
                 if (!IsValid83Name(up)) return false;
                 name = up;
             }

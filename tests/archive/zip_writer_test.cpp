@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -235,6 +236,36 @@ TEST(ZipWriterRules, DosDateTime) {
     EXPECT_EQ(v >> 16, ((2026u - 1980) << 9) | (12u << 5) | 22u);
     EXPECT_EQ(v & 0xFFFF, (10u << 11) | (1u << 5) | 29u);
     EXPECT_EQ(ZipDosDateTime(0), (((0u << 9) | (1u << 5) | 1u) << 16));  // before 1980: 1980-01-01
+}
+
+}  // namespace
+
+namespace {
+
+// More than 65,535 entries: the Zip64 end record and its locator are written, and unzip, 7-Zip
+// and zkzip read every entry.
+TEST_F(ZipWriterTest, MoreThan65535EntriesGetZip64EndRecords) {
+    std::vector<ZipInputFile> files;
+    for (int i = 0; i < 66000; ++i) files.push_back(Memory("e/" + std::to_string(i), Bytes{static_cast<std::uint8_t>(i)}));
+    ZipWriteOptions opts;
+    opts.Choice.Method = 0;
+    std::string error;
+    const std::string arc = (dir_ / "many.zip").string();
+    ASSERT_EQ(WriteZipArchive(arc, files, opts, error), 0) << error;
+    Bytes zip = ReadFile(arc);
+    const Bytes zip64End = {'P', 'K', 6, 6}, locator = {'P', 'K', 6, 7};
+    EXPECT_NE(std::search(zip.begin(), zip.end(), zip64End.begin(), zip64End.end()), zip.end());
+    EXPECT_NE(std::search(zip.begin(), zip.end(), locator.begin(), locator.end()), zip.end());
+    if (HaveTool("unzip")) {
+        EXPECT_EQ(RunQuiet("unzip -tqq " + Quote(arc) + " </dev/null"), 0);
+    }
+    if (HaveTool("7zz")) {
+        EXPECT_EQ(RunQuiet("7zz t " + Quote(arc) + " </dev/null"), 0);
+    }
+    const std::string zkzip = std::string(ZK_BIN_DIR) + "/zkzip";
+    if (fs::exists(zkzip)) {
+        EXPECT_EQ(RunQuiet(zkzip + " t -q " + Quote(arc) + " </dev/null"), 0);
+    }
 }
 
 }  // namespace

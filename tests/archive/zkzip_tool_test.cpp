@@ -9,12 +9,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -121,7 +123,8 @@ TEST_F(Zkzip, FailuresHaveTheirExitStatusAndZipMessages) {
         {"t " + write("sig.zip", sig), 2, "damaged central directory"},
         {"t " + write("crc.zip", crc), 2, "C.TXT: bad CRC-32"},
         {"x -d " + Work + "/o " + write("bz.zip", bzip), 81, "unsupported compression method 12"},
-        {"x -q " + Work + "/crc.zip", 10, "usage:"},
+        {"x -k " + Work + "/crc.zip", 10, "unknown option -k"},
+        {"x -ok " + Work + "/crc.zip", 10, "unknown option -k (in -ok)"},
     };
     for (const Case& c : cases) {
         ToolRun r = RunTool(c.Args + " </dev/null");
@@ -327,13 +330,54 @@ TEST_F(ZkzipWithZip, AsksOnATerminalBeforeReplacing) {
     EXPECT_TRUE(Get("out/" + files[2]) == Get(files[2])) << files[2];
 }
 
-// What zip writes from a pipe is a Zip64 archive: zkzip names the version it would need (the
-// installer's engine still calls the Zip64 end record an unknown signature).
-TEST_F(ZkzipWithZip, Zip64ArchivesSayWhatTheyNeed) {
+// Zip64 archives: what zip writes from a pipe (a Zip64 data descriptor), what "zip -fz" forces on
+// small files (the end records and extra fields), and more than 65,535 entries; each extracted
+// as unzip extracts it.
+TEST_F(ZkzipWithZip, Zip64ArchivesAreRead) {
     ASSERT_EQ(std::system(("echo data | zip -q " + Work + "/piped.zip - </dev/null").c_str()), 0);
     ToolRun t = RunTool("t " + Work + "/piped.zip");
-    EXPECT_EQ(t.Exit, 81);
-    EXPECT_NE(t.Err.find("needs ZIP version 4.5 to extract"), std::string::npos) << t.Err;
+    EXPECT_EQ(t.Exit, 0) << t.Err;
+    Zip("-r -fz", "forced.zip");
+    std::vector<std::string> arcs = {"piped.zip", "forced.zip"};
+    if (std::system("command -v python3 >/dev/null 2>&1") == 0) {
+        const std::string script =
+            "import zipfile,sys\n"
+            "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+            "    for i in range(70000): z.writestr('many/%05d' % i, str(i))\n";
+        ASSERT_TRUE(WriteHostFile(Work + "/many.py", Bytes(script.begin(), script.end())));
+        ASSERT_EQ(std::system(("python3 " + Work + "/many.py " + Work + "/many.zip </dev/null").c_str()), 0);
+        ToolRun l = RunTool("l -qq " + Work + "/many.zip many/69999");
+        EXPECT_EQ(l.Exit, 0) << l.Err;
+        EXPECT_NE(l.Out.find("many/69999"), std::string::npos) << l.Out;
+        ToolRun all = RunTool("t -q " + Work + "/many.zip");
+        EXPECT_EQ(all.Exit, 0) << all.Err;
+        EXPECT_EQ(all.Out, "No errors detected in " + Work + "/many.zip\n");
+    }
+    for (const std::string& arc : arcs) {
+        SCOPED_TRACE(arc);
+        ToolRun x = RunTool("x -q -d " + Work + "/zk-" + arc + " " + Work + "/" + arc);
+        EXPECT_EQ(x.Exit, 0) << x.Err;
+        ASSERT_EQ(std::system(("unzip -qq -d " + Work + "/uz-" + arc + " " + Work + "/" + arc + " >/dev/null 2>&1 </dev/null").c_str()), 0);
+        EXPECT_EQ(std::system(("diff -r " + Work + "/zk-" + arc + " " + Work + "/uz-" + arc + " >/dev/null").c_str()), 0);
+    }
+    EXPECT_EQ(Get("zk-forced.zip/src/one/README.TXT"), "first readme\n");
+}
+
+// An archive with a program stub put before it (a self-extracting archive, a runnable Java
+// archive): its offsets count from the archive's own start, as unzip finds.
+TEST_F(ZkzipWithZip, AnArchiveAfterAStubIsRead) {
+    Zip("-r", "plain.zip");
+    Bytes zip;
+    ASSERT_TRUE(ReadHostFile(Work + "/plain.zip", zip));
+    const std::string stub = "#!/bin/sh\necho a stub before the archive\nexit 0\n";
+    zip.insert(zip.begin(), stub.begin(), stub.end());
+    ASSERT_TRUE(WriteHostFile(Work + "/stub.zip", zip));
+    ToolRun x = RunTool("x -q -d " + Work + "/zk " + Work + "/stub.zip");
+    EXPECT_EQ(x.Exit, 0) << x.Err;
+    int rc = std::system(("unzip -qq -d " + Work + "/uz " + Work + "/stub.zip >/dev/null 2>&1 </dev/null").c_str());
+    EXPECT_LE(WEXITSTATUS(rc), 1);
+    EXPECT_EQ(std::system(("diff -r " + Work + "/zk " + Work + "/uz >/dev/null").c_str()), 0);
+    EXPECT_TRUE(Get("zk/src/big.txt") == Get("src/big.txt"));
 }
 
 // Without -P the password is asked for on the terminal, once, and not echoed.
@@ -586,10 +630,14 @@ TEST_F(ZkzipSafety, EntryNamesAreHostNamesNotAliases) {
 // Without the UTF-8 flag a name is code page 437; with it, or with an Info-ZIP Unicode Path
 // field whose CRC-32 is the stored name's, it is UTF-8 as stored.
 TEST_F(ZkzipSafety, NameEncodings) {
-    struct Case { std::string Stored; std::uint16_t Flags; Bytes Extra; const char* Host; } cases[] = {
+    struct Case { std::string Stored; std::uint16_t Flags; Bytes Extra; const char* Host; std::uint16_t MadeBy = 10; } cases[] = {
         {"\x81" "ber.txt", 0, {}, "\xc3\xbc" "ber.txt"},                       // 81h is u-umlaut in 437
         {"\xc3\xa9t\xc3\xa9.txt", 0x0800, {}, "\xc3\xa9t\xc3\xa9.txt"},      // flagged UTF-8
         {"caf\x82.txt", 0, {}, "caf\xc3\xa9.txt"},                           // 82h is e-acute
+        // From a Unix archiver without the flag (as Debian's zip writes): sound UTF-8 is taken
+        // so, as unzip and 7-Zip take it; other bytes are still code page 437.
+        {"unix-\xc3\xa0.txt", 0, {}, "unix-\xc3\xa0.txt", 3 << 8 | 30},
+        {"unix2-\x85.txt", 0, {}, "unix2-\xc3\xa0.txt", 3 << 8 | 30},    // 85h is a-grave
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     auto unicodePath = [](const std::string& stored, const std::string& utf8, bool rightCrc) {
@@ -609,6 +657,7 @@ TEST_F(ZkzipSafety, NameEncodings) {
         e.Name = c.Stored;
         e.Flags = c.Flags;
         e.CentralExtra = c.Extra;
+        e.VersionMadeBy = c.MadeBy;
         e.Data = {'x'};
         z.Entries.push_back(e);
     }
@@ -616,7 +665,248 @@ TEST_F(ZkzipSafety, NameEncodings) {
     ToolRun x = RunTool("x -d " + Work + "/out " + arc);
     EXPECT_EQ(x.Exit, 0) << x.Err;
     for (const Case& c : all) EXPECT_EQ(Get(std::string("out/") + c.Host), "x") << c.Host;
-    EXPECT_EQ(std::distance(fs::directory_iterator(Work + "/out"), fs::directory_iterator{}), 5);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Work + "/out"), fs::directory_iterator{}), 7);
+}
+
+// "a" on a folder holding a FIFO, a link back to a folder above and a link that leads nowhere
+// skips those with a warning and archives the rest, as zip goes on.
+TEST_F(ZkzipSafety, AddSkipsWhatCannotBeArchived) {
+    fs::create_directories(Work + "/d/sub");
+    ASSERT_TRUE(WriteHostFile(Work + "/d/a.txt", Bytes{'a'}));
+    ASSERT_TRUE(WriteHostFile(Work + "/d/sub/b.txt", Bytes{'b'}));
+    ASSERT_EQ(mkfifo((Work + "/d/fifo").c_str(), 0600), 0);
+    fs::create_directory_symlink("..", Work + "/d/sub/loop");
+    fs::create_symlink("nowhere", Work + "/d/dangling");
+    ToolRun a = RunTool("a " + Work + "/d.zip " + Work + "/d");
+    EXPECT_EQ(a.Exit, 0) << a.Err;
+    for (const char* skipped : {"/d/fifo: not a regular file", "/d/sub/loop: a link back to a folder",
+                                "/d/dangling: a symbolic link that leads nowhere"})
+        EXPECT_NE(a.Err.find(skipped), std::string::npos) << a.Err;
+    ToolRun l = RunTool("l " + Work + "/d.zip");
+    EXPECT_NE(l.Out.find("d/a.txt"), std::string::npos) << l.Out;
+    EXPECT_NE(l.Out.find("d/sub/b.txt"), std::string::npos) << l.Out;
+    EXPECT_NE(l.Out.find("2 entries"), std::string::npos) << l.Out;
+    if (Have("unzip")) {
+        EXPECT_EQ(std::system(("unzip -tqq " + Work + "/d.zip >/dev/null 2>&1 </dev/null").c_str()), 0);
+    }
+}
+
+// Symbolic links: "a -y" stores them as links, "x" restores a link whose target stays inside the
+// destination (as unzip restores it) and refuses one leading outside; modes go through the umask.
+TEST_F(ZkzipSafety, SymbolicLinksAndModes) {
+    fs::create_directories(Work + "/t/sub");
+    ASSERT_TRUE(WriteHostFile(Work + "/t/sub/data.txt", Bytes{'d'}));
+    ASSERT_TRUE(WriteHostFile(Work + "/t/run.sh", Bytes{'r'}));
+    ASSERT_EQ(chmod((Work + "/t/run.sh").c_str(), 0777), 0);
+    ASSERT_EQ(chmod((Work + "/t/sub/data.txt").c_str(), 0640), 0);
+    fs::create_symlink("sub/data.txt", Work + "/t/in.txt");
+    fs::create_symlink("../../../secret", Work + "/t/sub/out");   // one level above the destination
+    fs::create_symlink("/etc/passwd", Work + "/t/abs");
+    ASSERT_EQ(std::system(("cd " + Work + " && " + std::string(ZK_BIN_DIR) + "/zkzip a -y t.zip t >/dev/null 2>&1 </dev/null").c_str()), 0);
+    // Made by zip -y too: the same links, read the same way.
+    if (Have("zip")) {
+        ASSERT_EQ(std::system(("cd " + Work + " && zip -qry tz.zip t </dev/null").c_str()), 0);
+    }
+    for (const char* arc : {"t.zip", "tz.zip"}) {
+        if (!fs::exists(Work + "/" + arc)) continue;
+        SCOPED_TRACE(arc);
+        const std::string out = Work + "/out-" + arc;
+        int rc = std::system(("umask 027; " + std::string(ZK_BIN_DIR) + "/zkzip x -d " + out + " " + Work + "/" + arc +
+                              " >/dev/null 2>" + Work + "/err </dev/null").c_str());
+        EXPECT_EQ(WEXITSTATUS(rc), 1);
+        const std::string err = Get("err");
+        EXPECT_NE(err.find("t/sub/out: skipped: a symbolic link to ../../../secret, outside the destination"), std::string::npos) << err;
+        EXPECT_NE(err.find("abs: skipped: a symbolic link to /etc/passwd"), std::string::npos) << err;
+        const std::string base = out + "/t";
+        ASSERT_TRUE(fs::is_symlink(base + "/in.txt")) << base;
+        EXPECT_EQ(fs::read_symlink(base + "/in.txt"), "sub/data.txt");
+        EXPECT_EQ(Get(base.substr(Work.size() + 1) + "/in.txt"), "d");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(base + "/sub/out")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(base + "/abs")));
+        struct stat st{};
+        ASSERT_EQ(stat((base + "/run.sh").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0750u);
+        ASSERT_EQ(stat((base + "/sub/data.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+}
+
+// A link followed by an entry under the link's name as a folder: nothing is written through the
+// link, wherever it leads.
+TEST_F(ZkzipSafety, NoEntryIsWrittenThroughAnEarlierLink) {
+    ZipBuilder z;
+    ZipItem link;
+    link.Name = "l";
+    link.Data = {'s', 'u', 'b'};
+    link.VersionMadeBy = 3 << 8 | 30;
+    link.ExternalAttr = 0120777u << 16;
+    ZipItem sub;
+    sub.Name = "sub/";
+    ZipItem through;
+    through.Name = "l/x.txt";
+    through.Data = {'x'};
+    z.Entries = {sub, link, through};
+    const std::string arc = Write("through.zip", z.Build());
+    ToolRun x = RunTool("x -d " + Work + "/out " + arc);
+    EXPECT_EQ(x.Exit, 50) << x.Err;
+    EXPECT_NE(x.Err.find("l/x.txt: a symbolic link stands where the folder l should be"), std::string::npos) << x.Err;
+    EXPECT_TRUE(fs::is_symlink(Work + "/out/l"));
+    EXPECT_TRUE(fs::is_empty(Work + "/out/sub"));
+}
+
+// unzip's command line: names with wildcards and -x, combined flags, attached values, "--",
+// -q and -qq; what is extracted is what unzip extracts with the same words.
+TEST_F(ZkzipSafety, UnzipsCommandLine) {
+    if (!Have("zip") || !Have("unzip")) GTEST_SKIP() << "Debian's zip and unzip are needed";
+    for (const char* f : {"src/a.txt", "src/b.txt", "src/c.dat", "src/one/d.txt", "src/two/e.txt", "src/[x].txt", "-dash.txt"}) {
+        fs::create_directories(fs::path(Work + "/" + f).parent_path());
+        ASSERT_TRUE(WriteHostFile(Work + "/" + f, Bytes(f, f + std::strlen(f))));
+    }
+    ASSERT_EQ(std::system(("cd " + Work + " && zip -qr sel.zip src -- -dash.txt </dev/null").c_str()), 0);
+    const std::string arc = Work + "/sel.zip";
+    struct Case { std::string Zk, Unzip; } cases[] = {
+        {"x -q -d" + Work + "/zk1 " + arc + " 'src/*.txt' -x '*/two/*'", "-d " + Work + "/uz1 " + arc + " 'src/*.txt' -x '*/two/*'"},
+        {"x -qjo " + arc + " 'src/?.*' -d " + Work + "/zk2", "-jo " + arc + " 'src/?.*' -d " + Work + "/uz2"},
+        {"x -qq -d " + Work + "/zk3 " + arc + " 'src/[ab].txt' 'src/\\[x].txt'",
+         "-d " + Work + "/uz3 " + arc + " 'src/[ab].txt' 'src/\\[x].txt'"},
+        {"x -q -d " + Work + "/zk5 " + arc + " 'src/[!a-c]*'", "-d " + Work + "/uz5 " + arc + " 'src/[!a-c]*'"},
+        {"x -q -d " + Work + "/zk4 -- " + arc + " -dash.txt", "-d " + Work + "/uz4 " + arc + " -dash.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Zk);
+        ToolRun r = RunTool(c.Zk);
+        EXPECT_EQ(r.Exit, 0) << r.Err;
+        EXPECT_EQ(r.Out, "");
+        ASSERT_EQ(std::system(("unzip -qq " + c.Unzip + " >/dev/null 2>&1 </dev/null").c_str()), 0);
+        const std::string zk = c.Zk.substr(c.Zk.find(Work + "/zk"), Work.size() + 4);
+        const std::string uz = c.Unzip.substr(c.Unzip.find(Work + "/uz"), Work.size() + 4);
+        EXPECT_EQ(std::system(("diff -r " + zk + " " + uz + " >/dev/null 2>&1").c_str()), 0) << zk << " " << uz;
+        EXPECT_FALSE(fs::is_empty(zk));
+    }
+    // A name that matches nothing: said, and 11 when nothing at all was taken.
+    ToolRun none = RunTool("t " + arc + " 'nothing*'");
+    EXPECT_EQ(none.Exit, 11);
+    EXPECT_NE(none.Err.find("nothing*: no entry of that name"), std::string::npos) << none.Err;
+    ToolRun l = RunTool("l -qq " + arc + " src/a.txt");
+    EXPECT_EQ(l.Exit, 0);
+    EXPECT_EQ(std::count(l.Out.begin(), l.Out.end(), '\n'), 1) << l.Out;
+    ToolRun help = RunTool("--help");
+    EXPECT_EQ(help.Exit, 0);
+    EXPECT_NE(help.Out.find("usage: zkzip"), std::string::npos);
+    EXPECT_EQ(help.Err, "");
+    ToolRun version = RunTool("--version");
+    EXPECT_EQ(version.Exit, 0);
+    EXPECT_EQ(version.Out.rfind("zkzip (Iconara) ", 0), 0u) << version.Out;
+    ToolRun bad = RunTool("l --bogus " + arc);
+    EXPECT_EQ(bad.Exit, 10);
+    EXPECT_NE(bad.Err.find("unknown option -"), std::string::npos) << bad.Err;
+}
+
+// The ZIP archives of this Debian system (Java archives, Python wheels, ZIP files under /usr;
+// at most 40, each under 10 MB): every one that unzip extracts, zkzip extracts to the same tree,
+// and (the first 15) to the tree 7-Zip makes where it is installed.
+// Archives whose names unzip writes in another encoding than UTF-8 (names in code page 437,
+// which zkzip writes as UTF-8) are left out of the comparison.
+TEST_F(ZkzipSafety, SystemArchivesExtractAsUnzipExtractsThem) {
+    if (!Have("unzip")) GTEST_SKIP() << "Debian's unzip is not installed";
+    std::vector<std::string> found;
+    std::size_t visited = 0;
+    for (const char* top : {"/usr/share/java", "/usr/lib/python3", "/usr/share"}) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(top, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator() && found.size() < 40 && ++visited < 200000; it.increment(ec)) {
+            const std::string ext = it->path().extension().string();
+            if (ext != ".jar" && ext != ".whl" && ext != ".zip") continue;
+            if (!it->is_regular_file(ec) || it->is_symlink(ec) || it->file_size(ec) > 10u << 20) continue;
+            if (std::find(found.begin(), found.end(), it->path().string()) == found.end()) found.push_back(it->path().string());
+        }
+    }
+    if (found.empty()) GTEST_SKIP() << "no ZIP archives under /usr on this system";
+    auto utf8Names = [](const std::string& dir) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            for (unsigned char c : it->path().filename().string())
+                if (c >= 0x80) return false;   // (names of plain ASCII only: the encodings agree)
+        return true;
+    };
+    int compared = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(found[i]);
+        const std::string uz = Work + "/uz" + std::to_string(i), zk = Work + "/zk" + std::to_string(i);
+        int rc = std::system(("unzip -qq -d " + uz + " '" + found[i] + "' >/dev/null 2>&1 </dev/null").c_str());
+        if (!WIFEXITED(rc) || WEXITSTATUS(rc) > 1 || !utf8Names(uz)) continue;
+        ToolRun x = RunTool("x -qq -d " + zk + " '" + found[i] + "'");
+        EXPECT_LE(x.Exit, 1) << x.Err;
+        EXPECT_EQ(std::system(("diff -r " + uz + " " + zk + " >/dev/null 2>&1").c_str()), 0);
+        if (i < 15 && Have("7zz")) {   // 7-Zip takes longer: the first 15 are enough
+            const std::string sz = Work + "/sz" + std::to_string(i);
+            if (std::system(("7zz x -y -bd '-o" + sz + "' '" + found[i] + "' >/dev/null 2>&1 </dev/null").c_str()) == 0) {
+                EXPECT_EQ(std::system(("diff -r " + sz + " " + zk + " >/dev/null 2>&1").c_str()), 0) << "7zz";
+            }
+            fs::remove_all(sz);
+        }
+        ++compared;
+        fs::remove_all(uz);
+        fs::remove_all(zk);
+    }
+    EXPECT_GT(compared, 0);
+}
+
+// The archive and the destination are host paths of any name: a ";" or "=" in them (which a
+// drive mapping could not hold), folders far deeper than 79 characters, entry names of 255-byte
+// parts in folders deeper still.
+TEST_F(ZkzipSafety, HostPathsOfAnyNameAndLength) {
+    std::string deep = Work + "/odd;name=x";
+    for (int i = 0; i < 6; ++i) deep += "/" + std::string(40, static_cast<char>('a' + i));
+    fs::create_directories(deep);
+    ZipBuilder z;
+    ZipItem e;
+    e.Name = std::string(255, 'n');
+    for (int i = 0; i < 10; ++i) e.Name = std::string(200, static_cast<char>('p' + i % 5)) + "/" + e.Name;
+    e.Data = {'l', 'o', 'n', 'g'};
+    z.Entries.push_back(e);
+    ZipItem plain;
+    plain.Name = "plain.txt";
+    plain.Data = {'p'};
+    z.Entries.push_back(plain);
+    const std::string arc = deep + "/in;side.zip";
+    ASSERT_TRUE(WriteHostFile(arc, z.Build()));
+    const std::string out = deep + "/out=here";
+    ToolRun x = RunTool("x -q -d '" + out + "' '" + arc + "'");
+    EXPECT_EQ(x.Exit, 0) << x.Err;
+    EXPECT_EQ(Get(out.substr(Work.size() + 1) + "/plain.txt"), "p");
+    EXPECT_EQ(Get(out.substr(Work.size() + 1) + "/" + e.Name), "long");
+    if (Have("unzip")) {
+        std::system(("unzip -qq -d '" + deep + "/uz' '" + arc + "' >/dev/null 2>&1 </dev/null").c_str());
+        EXPECT_EQ(std::system(("diff -r '" + out + "' '" + deep + "/uz' >/dev/null 2>&1").c_str()), 0);
+    }
+}
+
+// "a" stores a name beyond ASCII as UTF-8 with the flag that says so; unzip and zkzip give it
+// back under the same name.
+TEST_F(ZkzipSafety, AddStoresUtf8NamesFlagged) {
+    const std::string name = "caf\xc3\xa9 \xe2\x82\xac.txt";
+    fs::create_directories(Work + "/u");
+    ASSERT_TRUE(WriteHostFile(Work + "/u/" + name, Bytes{'e'}));
+    ASSERT_EQ(std::system(("cd " + Work + " && " + std::string(ZK_BIN_DIR) + "/zkzip a utf.zip u >/dev/null 2>&1 </dev/null").c_str()), 0);
+    Bytes zip;
+    ASSERT_TRUE(ReadHostFile(Work + "/utf.zip", zip));
+    ASSERT_GT(zip.size(), 8u);
+    EXPECT_EQ(zip[7] & 0x08, 0x08);   // general purpose flag bit 11 of the local header
+    ToolRun x = RunTool("x -q -d " + Work + "/zk " + Work + "/utf.zip");
+    EXPECT_EQ(x.Exit, 0) << x.Err;
+    EXPECT_EQ(Get("zk/u/" + name), "e");
+    if (Have("unzip")) {
+        std::system(("unzip -qq -d " + Work + "/uz " + Work + "/utf.zip >/dev/null 2>&1 </dev/null").c_str());
+        EXPECT_EQ(Get("uz/u/" + name), "e");
+    }
+    // Debian's zip stores the same name without the flag; it comes back the same.
+    if (Have("zip")) {
+        ASSERT_EQ(std::system(("cd " + Work + " && zip -qr debian.zip u </dev/null").c_str()), 0);
+        ToolRun d = RunTool("x -q -d " + Work + "/deb " + Work + "/debian.zip");
+        EXPECT_EQ(d.Exit, 0) << d.Err;
+        EXPECT_EQ(Get("deb/u/" + name), "e");
+    }
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ TEST_F(DesktopEntryTest, WhichEntriesAreShown) {
 TEST_F(DesktopEntryTest, NameInTheUsersLanguage) {
     const std::string text =
         "[Desktop Entry]\nType=Application\nExec=x\nName=Files\nName[de]=Dateien\nName[de_AT]=Dateien (AT)\n"
-        "Name[sr@latin]=Datoteke\nName[pt_BR]=Arquivos\nName[fr]=\n";
+        "Name[sr@latin]=Datoteke\nName[pt_BR]=Arquivos\nName[fr]=\nName[ja]=\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\n"
+        "Name[sv]=Filer \xC3\xA5\xC3\xB6\n";
     struct Case {
         const char* locale;
         const char* name;
@@ -71,6 +72,8 @@ TEST_F(DesktopEntryTest, NameInTheUsersLanguage) {
         {"", "Files"},           {"C", "Files"},          {"de_DE.UTF-8", "Dateien"}, {"de_AT.UTF-8", "Dateien (AT)"},
         {"de", "Dateien"},       {"pt_BR.UTF-8", "Arquivos"}, {"pt_PT", "Files"},     {"sr_RS@latin", "Datoteke"},
         {"fr_FR.UTF-8", "Files"},  // an empty translation is no translation
+        {"ja_JP.UTF-8", "Files"},  // letters the screen lacks: the untranslated name
+        {"sv_SE.UTF-8", "Filer \xC3\xA5\xC3\xB6"},  // letters it has stay
     };
     for (const Case& c : cases) {
         DesktopEnvironment env = tree->Environment();
@@ -79,6 +82,15 @@ TEST_F(DesktopEntryTest, NameInTheUsersLanguage) {
         ASSERT_EQ(ovl::ReadDesktopEntry(text, env, entry), EntryVerdict::Shown);
         EXPECT_EQ(entry.Name, c.name) << c.locale;
     }
+}
+
+TEST_F(DesktopEntryTest, ATranslationTheScreenCannotShowOnlyWithoutAnUntranslatedName) {
+    const std::string text = "[Desktop Entry]\nType=Application\nExec=x\nName[ja]=\xE3\x83\x95\xE3\x82\xA1\n";
+    DesktopEnvironment env = tree->Environment();
+    env.Locale = "ja_JP.UTF-8";
+    DesktopEntry entry;
+    ASSERT_EQ(ovl::ReadDesktopEntry(text, env, entry), EntryVerdict::Shown);
+    EXPECT_EQ(ovl::ScreenText(entry.Name), "??");
 }
 
 TEST_F(DesktopEntryTest, FieldsOfAnEntry) {

@@ -161,6 +161,65 @@ TEST_F(InputTest, IdleDeadlineWrapsAcrossTheHour) {
     EXPECT_DOUBLE_EQ(IdleDeadline, 89.0);
 }
 
+// A wait for input sleeps until the next change the screen must show: the clock's next minute or
+// the screen saver's time (not while an overlay service keeps it quiet), with a margin past the
+// moment, never less than 1 ms, and at most LongestIdleWaitMs.
+TEST_F(InputTest, IdleWaitLastsUntilTheClockOrTheSaverIsDue) {
+    struct Case {
+        int minute, second, hundredths;
+        int saverMinutes;
+        double deadline;
+        bool quiet;
+        int want;
+    };
+    const Case cases[] = {
+        {20, 58, 50, 0, 100.0, false, 1510},             // the clock's next minute
+        {20, 10, 0, 0, 100.0, false, LongestIdleWaitMs},  // 50 s away: the longest wait
+        {20, 58, 50, 5, 20.59, false, 510},              // the saver's second comes first
+        {20, 58, 50, 5, 20.59, true, 1510},              // a quiet service: the saver is not due
+        {20, 59, 0, 5, 20.59, false, 1010},              // in the saver's own second: the next one
+        {20, 59, 99, 5, 20.59, false, 20},
+        {59, 59, 0, 5, 60.02, false, 1010},              // a deadline in the next hour
+        {59, 59, 0, 5, 61.00, false, 1010},
+        {0, 0, 0, 5, 0.03, false, 3010},
+    };
+    for (const Case& c : cases) {
+        Settings.ScreenSaverMinutes = static_cast<std::uint8_t>(c.saverMinutes);
+        SetClockOverride({1993, 1, 4, 1}, {10, c.minute, c.second, c.hundredths}, false);
+        IdleDeadline = c.deadline;
+        QuietMode = c.quiet;
+        EXPECT_EQ(IdleWaitMs(), c.want) << c.minute << ":" << c.second << "." << c.hundredths << " deadline "
+                                        << c.deadline;
+    }
+    QuietMode = false;
+}
+
+namespace {
+std::vector<int> WaitPumpWaits;
+// Records what the reader's wait asks of the host; a key comes on the third wait.
+void RecordingPump(int waitMs) {
+    if (!WaitingForInput()) return;
+    WaitPumpWaits.push_back(waitMs);
+    if (WaitPumpWaits.size() == 3) BiosPushKey('k');
+}
+}  // namespace
+
+// The reader sleeps in the host for the whole idle wait instead of polling in short steps.
+TEST_F(InputTest, TheReaderSleepsUntilTheIdleWorkIsDue) {
+    Settings.ScreenSaverMinutes = 0;
+    SetClockOverride({1993, 1, 4, 1}, {10, 20, 57, 0}, false);
+    WaitPumpWaits.clear();
+    SetPumpHook(RecordingPump);
+    const std::uint8_t kind = Read();
+    SetPumpHook(ScriptPump);
+    EXPECT_EQ(kind, EvKey);
+    std::vector<int> long_waits;
+    for (int w : WaitPumpWaits)
+        if (w > 0) long_waits.push_back(w);
+    ASSERT_FALSE(long_waits.empty());
+    for (int w : long_waits) EXPECT_EQ(w, 3010) << "until the clock's next minute";
+}
+
 namespace {
 int SaverPumps = 0;
 // The clock reaches the deadline while the reader waits; a key arrives once the saver runs.

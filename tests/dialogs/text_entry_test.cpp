@@ -248,3 +248,41 @@ TEST_F(TextEntryTest, AOneLetterFieldTakesTheNewLetterInPlaceOfTheOld) {
     EXPECT_TRUE(Beeped());
     EndDialog();
 }
+
+TEST_F(TextEntryTest, UpperHalfCharactersAreTypedWhereAltKeysOfTheSameNumberAreNot) {
+    Form({AnyText});
+    Key(0x94);               // o-umlaut, typed: the number of Alt+T
+    Key(0x81);               // u-umlaut
+    Extended(0x14);          // Alt+T itself: a dialog key, not a character
+    Key(0xE1);               // sharp s
+    Key(13);
+    RunDialog("", true);
+    EXPECT_EQ(Controls[1].Text.View(), "\x94\x81\xE1");
+    EndDialog();
+}
+
+TEST(PastedFieldText, TakesWhatTheFieldTakesUpToTheLineEndAndTheRoomLeft) {
+    struct Case {
+        const char* Utf8;
+        std::int16_t Type;
+        int Room;
+        const char* Expected;
+        bool Refused;
+    } cases[] = {
+        {"Men\xC3\xBC @C:\\DOS", AnyText, 40, "Men\x81 @C:\\DOS", false},
+        {"first line\r\nsecond", AnyText, 40, "first line", false},
+        {"one\nline", AnyText, 40, "one", false},
+        {"a\tb", AnyText, 40, "a b", false},
+        {"0123456789", AnyText, 4, "0123", false},
+        {"price 5\xE2\x82\xAC", AnyText, 40, "price 5", true},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", AnyText, 40, "", true},
+        {"12a3", NumberText, 10, "123", true},
+        {"", AnyText, 10, "", false},
+        {"abc", AnyText, 0, "", false},
+    };
+    for (const Case& c : cases) {
+        bool refused = false;
+        EXPECT_EQ(PastedFieldText(c.Utf8, c.Type, c.Room, refused), c.Expected) << c.Utf8;
+        EXPECT_EQ(refused, c.Refused) << c.Utf8;
+    }
+}

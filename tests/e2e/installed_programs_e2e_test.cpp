@@ -103,16 +103,24 @@ protected:
             env.push_back(e);
         RunResult result;
         std::thread running([&] { result = menu.Run(program, {}, env); });
-        for (const std::string& k : keys) {
-            const std::size_t before = Frames();
-            // The next screen the menu waits on (a launch starts a new window).
-            for (int i = 0; i < 100 && Frames() <= before && k != keys.front(); ++i)
+        const std::string display = "DISPLAY=" + server.Name();
+        for (int i = 0; i < 200 && Frames() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::size_t before = 0;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            // The next screen the menu waits on (a launch starts a new window), then the window
+            // focused (which can fail for a moment while it changes) and the key sent once.
+            for (int i = 0; k > 0 && i < 100 && Frames() <= before; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            for (int i = 0; i < 200 && Frames() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            const std::string cmd = "DISPLAY=" + server.Name() +
-                                    " xdotool search --sync --name Iconara windowfocus --sync key --delay 150 " + k +
-                                    " </dev/null >/dev/null 2>&1";
+            const std::string focus = display + " xdotool search --sync --name Iconara windowfocus --sync </dev/null >/dev/null 2>&1";
+            bool focused = false;
+            for (int attempt = 0; attempt < 20 && !focused; ++attempt) {
+                focused = std::system(focus.c_str()) == 0;
+                if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            EXPECT_TRUE(focused) << "before " << keys[k];
+            before = Frames();
+            const std::string cmd = display + " xdotool key " + keys[k] + " </dev/null >/dev/null 2>&1";
             EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         }
         running.join();
@@ -372,11 +380,12 @@ TEST_F(InstalledProgramsSession, AddAnInstalledProgramInModifyMode) {
 
 TEST_F(InstalledProgramsSession, BuiltItemsStartInTheirDirectories) {
     // Only these two: a window program that needs its own directory (a direct run of its batch
-    // file) and a terminal program (the run cycle); each notes where it ran.
+    // file) and a terminal program (the run cycle); each notes where it ran. A "%" in a
+    // directory's name is part of the name, never the start of a variable.
     fs::remove_all(tree_->System() / "applications");
     fs::remove_all(tree_->DataHome() / "applications");
     fs::remove_all(tree_->Extra() / "applications");
-    const fs::path work = scratch() / "work", work2 = scratch() / "work2";
+    const fs::path work = scratch() / "w%PATH%k", work2 = scratch() / "w%HOME%2";
     fs::create_directories(work);
     fs::create_directories(work2);
     tree_->App(tree_->System(), "direct.desktop",

@@ -93,11 +93,18 @@ protected:
         return result;
     }
     // Types keys into the menu's window (xdotool key names). The window takes them in order;
-    // what they did is awaited by the caller.
+    // what they did is awaited by the caller. Focusing the window can fail for a moment while the
+    // window changes (a busy machine shows it): that part is tried again, the keys are sent once.
     void Type(const std::string& keys) {
-        const std::string cmd = "DISPLAY=" + server.Name() +
-                                " xdotool search --sync --name Iconara windowfocus --sync key --delay 150 " + keys +
-                                " </dev/null >/dev/null 2>&1";
+        const std::string display = "DISPLAY=" + server.Name();
+        const std::string focus = display + " xdotool search --sync --name Iconara windowfocus --sync </dev/null >/dev/null 2>&1";
+        bool focused = false;
+        for (int attempt = 0; attempt < 20 && !focused; ++attempt) {
+            focused = std::system(focus.c_str()) == 0;
+            if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(focused) << focus;
+        const std::string cmd = display + " xdotool key --delay 150 " + keys + " </dev/null >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     // Types keys and waits until the menu shows a new screen and waits for input again: a key

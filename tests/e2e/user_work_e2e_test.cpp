@@ -131,9 +131,17 @@ TEST_F(UserWork, TwoMenusBuildingAtOnceEachKeepTheirOwnProgramBatches) {
     }
     ASSERT_EQ(windows.size(), 2u);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Each window focused (which can fail for a moment), then the keys sent to it once.
     auto type = [&](const std::string& keys) {
-        for (const std::string& w : windows)
-            EXPECT_EQ(std::system((x + "windowfocus --sync " + w + " key " + keys + " </dev/null >/dev/null 2>&1").c_str()), 0);
+        for (const std::string& w : windows) {
+            bool focused = false;
+            for (int attempt = 0; attempt < 20 && !focused; ++attempt) {
+                focused = std::system((x + "windowfocus --sync " + w + " </dev/null >/dev/null 2>&1").c_str()) == 0;
+                if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            EXPECT_TRUE(focused) << w;
+            EXPECT_EQ(std::system((x + "key " + keys + " </dev/null >/dev/null 2>&1").c_str()), 0);
+        }
     };
     type("Return");  // "Build a menu from the programs installed on this computer?" Yes
     for (int i = 0; i < 400; ++i) {
@@ -197,4 +205,55 @@ TEST_F(UserWork, AnEditIsSavedIntoTheMenuFileThatWasReadWhereverTheChooserWent) 
     EXPECT_EQ(ReadFile(menu.Dir() / "NEW.BAK"), ChessMenu());
     for (const char* stray : {"NEW.TXT", "NEW.BAK", "ZK.INF", "ZK_APP.BAT"})
         EXPECT_FALSE(fs::exists(menu.Root() / "PICS" / stray)) << stray << " was written where the chooser went";
+}
+
+// An item that names a file by its alias (as the file chooser fills it in) keeps reaching that
+// file in later runs, after another file of its folder that competed for the alias has gone and a
+// newer one has come.
+TEST_F(UserWork, AnItemThatNamesAFileByItsAliasKeepsFindingIt) {
+    const fs::path docs = menu.Root() / "DOCS";
+    for (const char* name : {"longname1.txt", "longname2.txt"}) {
+        WriteFile(docs / name, std::string(name) + "\n");
+        usleep(20000);  // each made at a later tick of the file system's clock
+    }
+    fs::path show = menu.Root() / "BIN" / "show";
+    WriteFile(show, "#!/bin/sh\ncat \"$@\" >> '" + (menu.Root() / "show.log").string() + "' 2>&1\n");
+    fs::permissions(show, fs::perms::owner_all);
+    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+                                       "1 4 83 0 100 100 40 46 0 1 0\r\nShow\r\nC:\\DOCS\r\nC:\\BIN\\SHOW C:\\DOCS\\LONGNA~2.TXT\r\n\r\n");
+    Macro macro;
+    macro.Key('S').Enter().AltX().Enter();
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    auto run = [&] {
+        fs::remove(menu.Root() / "show.log");
+        RunResult r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"});
+        EXPECT_EQ(r.Status, 0) << r.Output;
+        return ReadFile(menu.Root() / "show.log");
+    };
+    EXPECT_EQ(run(), "longname2.txt\n");
+    fs::remove(docs / "longname1.txt");
+    WriteFile(docs / "longname3.txt", "longname3.txt\n");
+    EXPECT_EQ(run(), "longname2.txt\n") << "the alias moved to another file";
+}
+
+// A menu directory named relative (ZK=DATA) is the program directory's DATA folder for the menu
+// program and the start batch alike, wherever the start batch was started from: the launch runs,
+// the menu comes back, and its files are all there.
+TEST_F(UserWork, ARelativeMenuDirectoryCountsFromTheProgramDirectory) {
+    fs::create_directories(menu.Dir() / "DATA");
+    fs::create_directories(menu.Root() / "WORK");
+    WriteFile(menu.Dir() / "MENU.TXT", WhereMenu("C:\\WORK"));
+    Macro macro;
+    macro.Key('W').Enter().AltX().Enter();
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    // Started from the folder above the program directory.
+    WriteFile(menu.Dir() / "elsewhere.sh", "#!/bin/sh\ncd .. && exec ./ZK/zk \"$@\"\n");
+    fs::permissions(menu.Dir() / "elsewhere.sh", fs::perms::owner_all);
+    RunResult r = menu.Run("elsewhere.sh", {"/CC:\\ZK\\RUN.MAC"}, {"ZK=DATA"});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(Log(), (menu.Root() / "WORK").string() + "\n") << r.Output;
+    EXPECT_EQ(ReadFile(menu.Dir() / "DATA" / "ZK_APP.BAT"), "CD \\\r\n") << "the menu did not come back";
+    EXPECT_EQ(ReadFile(menu.Dir() / "DATA" / "ZK.INF").size(), 479u);
+    for (const fs::path& stray : {menu.Root() / "DATA", menu.Dir() / "ZK.INF", menu.Dir() / "ZK_APP.BAT"})
+        EXPECT_FALSE(fs::exists(stray)) << stray;
 }

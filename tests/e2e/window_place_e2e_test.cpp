@@ -93,12 +93,23 @@ protected:
             else if (k == "WIDTH") g.Width = v;
             else if (k == "HEIGHT") g.Height = v;
         }
-        X("windowfocus --sync " + window + " key alt+x");
+        TypeInto(window, "alt+x");
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        X("windowfocus --sync " + window + " key Return");
+        TypeInto(window, "Return");
         running.join();
         EXPECT_EQ(r.Status, 0) << r.Output;
         return g;
+    }
+    // Focuses the window (which can fail for a moment while the manager handles it), then sends
+    // the keys once.
+    void TypeInto(const std::string& window, const std::string& keys) {
+        bool focused = false;
+        for (int attempt = 0; attempt < 20 && !focused; ++attempt) {
+            focused = X("windowfocus --sync " + window) == 0;
+            if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(focused) << "window " << window;
+        EXPECT_EQ(X("key " + keys), 0) << keys;
     }
     fs::path StateFile() const { return menu.Root() / "home" / ".local" / "state" / "iconara" / "window"; }
     std::string SavedPosition() const {

@@ -91,6 +91,18 @@ TEST(EditLine, KeysEditTheTextInCapitals) {
     }
 }
 
+TEST(EditLine, UpperHalfLettersAreTypedInCapitalsAndExtendedKeysOfTheSameNumberAreNot) {
+    ConsoleReset();
+    ConsoleWindow(WorkX1, WorkY1, WorkX2, WorkY2);
+    InstallAborted = false;
+    PathString text = "C:\\";
+    // u-umlaut, a-umlaut and e-acute typed; Alt+T (148, the number of o-umlaut) and Left (203).
+    KeyScript script(Keys({CharKey(0x81), CharKey(0x84), ScanKey(0x14), CharKey(0x82), ScanKey(0x4B), CharKey(0x94), Enter}));
+    EXPECT_TRUE(EditLine(3, 72, text));
+    EXPECT_EQ(text.Str(), "C:\\\x9A\x8E\x99\x90");
+    EXPECT_EQ(WindowRow(3), "C:\\\u00dc\u00c4\u00d6\u00c9");
+}
+
 TEST(EditLine, StopsAtTheMaximumAndThrowsAwayWaitingKeys) {
     ConsoleReset();
     ConsoleWindow(WorkX1, WorkY1, WorkX2, WorkY2);
@@ -530,7 +542,7 @@ TEST(Finish, ThreeOutcomes) {
     struct { bool failed, aborted; const char* line2; int cursorRow; } cases[] = {
         {true, false, "║ A serious error has interrupted the the menu installation.", 5},
         {false, true, "║ For whatever reason you have pressed ESC and thus halted the the menu", 7},
-        {false, false, "║ The menu has been successfully installed!", 7},
+        {false, false, "║ The menu has been successfully installed!", 10},
     };
     for (const auto& c : cases) {
         FreshInstaller();

@@ -85,6 +85,12 @@ public:
         return true;
     }
     std::string Capture() const { return RunShell("tmux -L " + socket_ + " capture-pane -p"); }
+    // Everything the program wrote to the terminal so far.
+    std::string Written() const { return ReadHostFile(output_); }
+    // Pastes the text as the terminal pastes (bracketed when the program asked for it).
+    void Paste(const std::string& text) {
+        RunShell("tmux -L " + socket_ + " set-buffer -- " + Quote(text) + " \\; paste-buffer -p");
+    }
     std::vector<std::string> Rows() const {
         std::vector<std::string> rows;
         std::istringstream in(Capture());
@@ -125,6 +131,7 @@ private:
 struct InstallRun {
     std::string Base;
     std::string Drives;   // the ZK_DRIVES text
+    std::string Extra;    // more of the environment (" NAME=value ...")
     Tmux Term;
 
     explicit InstallRun(const std::string& archiveContent = "", bool withC = true, bool withD = false) {
@@ -148,7 +155,8 @@ struct InstallRun {
     }
     std::string C(const std::string& relative = "") const { return Base + "/C" + (relative.empty() ? "" : "/" + relative); }
     bool Start(int columns = 100, int rows = 30, const std::string& term = "") {
-        std::string env = "env ZK_DRIVES=" + Quote(Drives);
+        // No desktop unless a test names one: the desktop entry's question comes only with one.
+        std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY ZK_DRIVES=" + Quote(Drives) + Extra;
         if (!term.empty()) env += " TERM=" + term;
         return Term.Start(env + " " + Quote(Base + "/A/install"), columns, rows);
     }
@@ -249,7 +257,7 @@ TEST_F(E2EWithArchive, InstallsTheDistributionAndAutoexecStartsTheMenu) {
         WAIT_FOR(run.Term, "Press any key to continue...");
         run.Term.Keys("Space");
         WAIT_FOR(run.Term, "EXIT=0");
-        ExpectFinalScreen(run.Term, Success, 7);
+        ExpectFinalScreen(run.Term, Success, 10);
         EXPECT_NE(run.Term.Last().find("To activate your menu: type ZK and press ENTER."), std::string::npos);
 
         // Every entry of the archive, byte for byte as Debian's unzip gives it, the icon files
@@ -350,7 +358,7 @@ TEST_F(E2E, InstallsArchivesOfEveryMethodFromAnotherEncoder) {
         run.DefaultsToQuestion();
         run.Term.Keys("n");
         WAIT_FOR(run.Term, "EXIT=0");
-        ExpectFinalScreen(run.Term, Success, 7);
+        ExpectFinalScreen(run.Term, Success, 10);
         for (const auto& [name, sha] : manifest) {
             std::string out = RunShell("sha256sum " + Quote(run.C("ZK/" + name)));
             EXPECT_EQ(out.substr(0, 64), sha) << name;
@@ -369,7 +377,7 @@ TEST_F(E2E, ReinstallReplacesFilesButKeepsTheUsersIconFiles) {
     run.DefaultsToQuestion();
     run.Term.Keys("n");
     WAIT_FOR(run.Term, "EXIT=0");
-    ExpectFinalScreen(run.Term, Success, 7);
+    ExpectFinalScreen(run.Term, Success, 10);
     EXPECT_EQ(ReadHostFile(run.C("ZK/ZK_COLOR.DEF")), "the user's own icons");
     EXPECT_EQ(ReadHostFile(run.C("ZK/ZK_MONO.DEF")), "new mono icons");
     EXPECT_EQ(ReadHostFile(run.C("ZK/MENU.TXT")), "new menu\r\n");
@@ -383,7 +391,7 @@ TEST_F(E2E, ReinstallReplacesFilesButKeepsTheUsersIconFiles) {
 TEST_F(E2EWithArchive, AFailedOrKilledReinstallLeavesTheMenuThatWasThere) {
     std::string zip = ReadHostFile(DistArchive());
     ASSERT_GT(zip.size(), 100000u);
-    const std::vector<std::string> menuFiles = {"DEMO.MAC", "MENU.TXT", "ZK.HLP", "ZK_PROG.OVR", "zk", "zk_prog"};
+    const std::vector<std::string> menuFiles = {"DEMO.MAC", "ICONARA.PNG", "MENU.TXT", "ZK.HLP", "ZK_PROG.OVR", "zk", "zk_prog"};
     auto installOld = [&](InstallRun& run) {
         fs::create_directories(run.C("ZK"));
         for (const std::string& f : menuFiles) ASSERT_TRUE(WriteHostFile(run.C("ZK/" + f), "working " + f));
@@ -405,10 +413,14 @@ TEST_F(E2EWithArchive, AFailedOrKilledReinstallLeavesTheMenuThatWasThere) {
         WAIT_FOR(run.Term, "EXIT=0");
         ExpectFinalScreen(run.Term, Serious, 5);
         for (const std::string& f : menuFiles) EXPECT_EQ(ReadHostFile(run.C("ZK/" + f)), "working " + f) << f;
-        EXPECT_EQ(FilesIn(run.C("ZK")), (std::vector<std::string>{"DEMO.MAC", "MENU.TXT", "ZK.HLP", "ZK_PROG.OVR", "zk", "zk_prog"}));
+        EXPECT_EQ(FilesIn(run.C("ZK")), menuFiles);
     }
     {
-        InstallRun run;
+        // Entries large enough that the extraction lasts while the test looks (the distribution's
+        // own programs go in stripped and are unpacked in a blink).
+        std::vector<StoredEntry> large;
+        for (const std::string& f : menuFiles) large.push_back({f, std::string(8u << 20, f[0])});
+        InstallRun run(BuildStoredZip(large));
         installOld(run);
         ASSERT_TRUE(run.Start());
         WAIT_FOR(run.Term, "SOURCE:");
@@ -510,7 +522,7 @@ TEST_F(E2E, RejectedAnswersAreExplainedAndAskedAgain) {
     EXPECT_NE(run.Term.Capture().find("Type 'Y' for Yes, or 'N' for No -->"), std::string::npos);
     run.Term.Keys("n");
     WAIT_FOR(run.Term, "EXIT=0");
-    ExpectFinalScreen(run.Term, Success, 7);
+    ExpectFinalScreen(run.Term, Success, 10);
     EXPECT_EQ(ReadHostFile(run.C("A/MENU.TXT")), "new menu\r\n");
     EXPECT_FALSE(fs::exists(run.C("ZK")));
     EXPECT_FALSE(fs::exists(run.C("A/B")));
@@ -589,11 +601,38 @@ TEST_F(E2E, AltKeysEndNothingAndAPastedPathArrivesWhole) {
     WAIT_FOR(run.Term, "Type 'Y' for Yes, or 'N' for No -->");
     run.Term.Keys("n");
     WAIT_FOR(run.Term, "EXIT=0");
-    ExpectFinalScreen(run.Term, Success, 7);
+    ExpectFinalScreen(run.Term, Success, 10);
     EXPECT_EQ(FilesIn(run.C("PROGRAMS/ICONARA/MENU/FILES")), (std::vector<std::string>{"FIRST.DAT", "SECOND.DAT"}));
     EXPECT_EQ(ReadHostFile(run.C("PROGRAMS/ICONARA/MENU/FILES/SECOND.DAT")), std::string(300000, 'b'));
     EXPECT_FALSE(fs::exists(run.C("PROGRAMS/ICONARA/MENU/FILE")));
     EXPECT_FALSE(fs::exists(run.C("PROGRAMS/ICON")));
+}
+
+// A letter beyond ASCII typed on a UTF-8 terminal is taken (in capitals, as DOS names go), and
+// a path pasted with a line end and a second line in it is typed up to the line end only: the
+// paste neither answers the question nor types the rest.
+TEST_F(E2E, AnUmlautIsTypedAndAPasteEndsAtItsLineEnd) {
+    InstallRun run(BuildStoredZip({{"FIRST.DAT", "first"}}));
+    fs::create_directories(run.C("ZK"));
+    ASSERT_TRUE(run.Start());
+    WAIT_FOR(run.Term, "SOURCE:");
+    run.Term.Keys("Enter");
+    WAIT_FOR(run.Term, "DESTINATION:");
+    run.Term.Keys("BSpace BSpace BSpace BSpace BSpace");
+    run.Term.Type("c:\\men\u00fc");
+    WAIT_FOR(run.Term, "║   C:\\MEN\u00dc ");
+    run.Term.Keys("BSpace BSpace BSpace BSpace BSpace BSpace BSpace");
+    EXPECT_NE(run.Term.Written().find("\x1b[?2004h"), std::string::npos) << "bracketed paste is not asked for";
+    run.Term.Paste("c:\\zk\\pasted\nEnter\x1b[Ano");
+    WAIT_FOR(run.Term, "║   C:\\ZK\\PASTED ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(run.Term.Capture().find("DESTINATION:"), std::string::npos) << "the paste answered the question";
+    run.Term.Keys("Enter");
+    WAIT_FOR(run.Term, "Type 'Y' for Yes, or 'N' for No -->");
+    run.Term.Keys("n");
+    WAIT_FOR(run.Term, "EXIT=0");
+    EXPECT_EQ(ReadHostFile(run.C("ZK/PASTED/FIRST.DAT")), "first");
+    EXPECT_NE(run.Term.Written().find("\x1b[?2004l"), std::string::npos) << "bracketed paste is left on";
 }
 
 // ---- failures ----
@@ -675,7 +714,7 @@ TEST_F(E2E, AutoexecVariants) {
             run.Term.Keys("Enter");
         }
         WAIT_FOR(run.Term, "EXIT=0");
-        ExpectFinalScreen(run.Term, Success, 7);   // a failed update is no failed installation
+        ExpectFinalScreen(run.Term, Success, 10);   // a failed update is no failed installation
         EXPECT_EQ(ReadHostFile(run.Base + "/D/TOOLS/MENU.TXT"), "new menu\r\n");
         if (!c.fails) {
             EXPECT_EQ(ReadHostFile(run.C("AUTOEXEC.BAT")), c.after);
@@ -715,3 +754,29 @@ TEST_F(E2E, MonochromeTerminalRunsTheSameSteps) {
 }
 
 }  // namespace
+
+// On a desktop: the desktop entry's question after AUTOEXEC.BAT's, and a summary that says how
+// to start the menu from a shell and that the desktop has it.
+TEST_F(E2EWithArchive, OnADesktopTheMenuIsAddedToTheApplicationsAndTheSummarySaysHowToStartIt) {
+    InstallRun run;
+    const std::string data = run.Base + "/data";
+    run.Extra = " DISPLAY=:9 XDG_DATA_HOME=" + Quote(data) + " HOME=" + Quote(run.C());
+    ASSERT_TRUE(run.Start(100, 30));
+    run.DefaultsToQuestion();
+    run.Term.Keys("n");
+    WAIT_FOR(run.Term, "add the menu to your desktop's applications?");
+    run.Term.Keys("y");
+    WAIT_FOR(run.Term, "EXIT=0");
+    ExpectFinalScreen(run.Term, Success, 11);
+    const std::vector<std::string> rows = run.Term.Rows();
+    EXPECT_EQ(rows[6], "To start the menu from a Linux shell, type:") << run.Term.Capture();
+    EXPECT_EQ(rows[7], "  ~/ZK/zk") << run.Term.Capture();
+    EXPECT_EQ(rows[8], "It is also in your desktop's list of applications, as Iconara.") << run.Term.Capture();
+    const std::string entry = ReadHostFile(data + "/applications/iconara-folder.desktop");
+    EXPECT_NE(entry.find("\nExec=\"" + run.C("ZK") + "/zk\"\n"), std::string::npos) << entry;
+    // The command the summary names starts that menu (here only asked for its version).
+    int status = -1;
+    const std::string version = RunShell("HOME=" + Quote(run.C()) + " sh -c '~/ZK/zk --version'", &status);
+    EXPECT_EQ(status, 0) << version;
+    EXPECT_EQ(version.rfind("zk (Iconara) ", 0), 0u) << version;
+}

@@ -338,6 +338,20 @@ TEST_F(ServicesTest, PageCommandGoesToTheTypedPageAndRefusesOthers) {
     EXPECT_TRUE(ScriptDone());
 }
 
+TEST_F(ServicesTest, FindTakesTheCodePagesLettersInEitherCase) {
+    CurrentPage = 3;
+    ASSERT_TRUE(CreateItem(KindSoftware, 'A', 1, 0, 0, 10, 10, 40, 46, 0, "Men\x81 planer", "C:\\", "PLAN", "", 1));
+    ovl::ItemFinder finder;
+    finder.Collect(1);
+    std::vector<ovl::ItemFinder::Found> found;
+    for (const char* typed : {"men\x81", "MEN\x9A", "planer"}) {
+        finder.Match(typed, found);
+        EXPECT_EQ(found.size(), 1u) << typed;
+    }
+    finder.Match("MENU", found);
+    EXPECT_TRUE(found.empty()) << "u and u-umlaut are different letters";
+}
+
 TEST_F(ServicesTest, FindListsWordStartsFirstAndLeavesOutPagesBehindAPassword) {
     auto add = [](int page, char key, std::uint8_t kind, const char* title, const char* command) {
         CurrentPage = static_cast<std::uint8_t>(page);

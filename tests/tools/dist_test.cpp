@@ -69,10 +69,10 @@ protected:
                          defines + " -P '" ZK_SOURCE_DIR "/tools/dist/" + script + "'",
                      output);
     }
-    int MakeZip(std::string* output) {
+    int MakeZip(std::string* output, const std::string& more = "") {
         return Script("make_zip.cmake",
                       "-DARCHIVE='" + (root_ / "ZK.ZIP").string() + "' -DZKZIP='" ZK_BIN_DIR "/zkzip' -DWORK='" +
-                          (root_ / "content").string() + "'",
+                          (root_ / "content").string() + "' " + more,
                       output);
     }
 
@@ -108,4 +108,29 @@ TEST_F(DistScripts, TheArchiveHoldsExactlyTheStagedFiles) {
     Write(Root() / "staged-files.txt", "zk\nMENU.TXT\nZK_COLOR.DEF\nZK.HLP\n");
     EXPECT_NE(MakeZip(&out), 0) << out;
     EXPECT_NE(out.find("ZK.HLP is not in the stage"), std::string::npos) << out;
+}
+
+// With a strip program the staged programs go into the archive without their debugging
+// information and symbol tables, and still run; text and data go in as they are.
+TEST_F(DistScripts, ProgramsGoInStrippedAndStillRun) {
+    if (!fs::exists(fs::path(ZK_BIN_DIR) / "zkzip")) GTEST_SKIP() << "zkzip is not built in " << ZK_BIN_DIR;
+    for (const char* tool : {"unzip", "strip", "readelf"})
+        if (Shell(std::string("command -v ") + tool + " >/dev/null") != 0) GTEST_SKIP() << tool << " is not installed";
+    if (!fs::exists(fs::path(ZK_STAGE_DIR) / "zk")) GTEST_SKIP() << "the start batch is not staged";
+    fs::copy_file(fs::path(ZK_STAGE_DIR) / "zk", Stage() / "zk", fs::copy_options::overwrite_existing);
+    std::string out;
+    ASSERT_EQ(MakeZip(&out, "-DSTRIP=strip"), 0) << out;
+    const fs::path x = Root() / "x";
+    ASSERT_EQ(Shell("unzip -q -d '" + x.string() + "' '" + (Root() / "ZK.ZIP").string() + "'", &out), 0) << out;
+    EXPECT_LT(fs::file_size(x / "zk"), fs::file_size(Stage() / "zk"));
+    std::string sections;
+    ASSERT_EQ(Shell("readelf -S '" + (x / "zk").string() + "'", &sections), 0);
+    EXPECT_EQ(sections.find(".debug_info"), std::string::npos);
+    EXPECT_EQ(sections.find(".symtab"), std::string::npos);
+    EXPECT_NE(sections.find(".dynsym"), std::string::npos);
+    fs::permissions(x / "zk", fs::perms::owner_all);
+    std::string version;
+    EXPECT_EQ(Shell("'" + (x / "zk").string() + "' --version", &version), 0);
+    EXPECT_EQ(version.rfind("zk (Iconara) ", 0), 0u) << version;
+    EXPECT_EQ(Read(x / "MENU.TXT"), Built()["MENU.TXT"]);
 }

@@ -283,6 +283,7 @@ TEST_F(BatchTest, TheDesktopEntryIsValidAndStartsTheStartBatchOfItsDirectory) {
         EXPECT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(root / "v.txt").rdbuf();
     }
     EXPECT_NE(entry.find("\nTerminal=false\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nStartupWMClass=iconara\n"), std::string::npos);
     // The Exec line's argument, read back as the desktop would: the value's escapes, the doubled
     // "%", then the quoting, whose rules are the shell's double quotes.
     std::istringstream lines(entry);

@@ -2,6 +2,8 @@
 #   STAGE    the stage folder          ARCHIVE  the archive to write
 #   FILES    a file naming, one a line, the files that the build puts into the stage
 #   ZKZIP    the zkzip program         WORK     a scratch folder for the archive's content
+#   STRIP    (optional) the strip program: the programs and the overlay go in without their
+#            debugging information and symbol tables (the dynamic symbols stay)
 #
 # Exactly the named files go in, whatever else lies in the stage; ZK_COLOR.DEF and ZK_MONO.DEF
 # go in as $K_COLOR.DEF and $K_MONO.DEF.
@@ -65,6 +67,15 @@ foreach(f IN LISTS files)
     set(name "$K_MONO.DEF")
   endif()
   file(COPY ${STAGE}/${f} DESTINATION ${WORK} FOLLOW_SYMLINK_CHAIN)
+  if(STRIP)
+    file(READ ${WORK}/${f} magic LIMIT 4 HEX)
+    if(magic STREQUAL "7f454c46")
+      execute_process(COMMAND ${STRIP} --strip-unneeded ${WORK}/${f} RESULT_VARIABLE stripped)
+      if(NOT stripped EQUAL 0)
+        message(FATAL_ERROR "make_zip.cmake: ${STRIP} failed on ${f}")
+      endif()
+    endif()
+  endif()
   if(NOT name STREQUAL f)
     file(RENAME ${WORK}/${f} ${WORK}/${name})
   endif()

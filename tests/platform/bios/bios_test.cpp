@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,6 +33,11 @@ protected:
         ++PumpCalls;
         PumpWaits.push_back(waitMs);
         if (PumpCalls == KeyAfterCalls) BiosPushKey(0x1C0D);
+    }
+    // Sleeps as asked, but at most 15 ms, as if an event woke it.
+    static void EarlyPump(int waitMs) {
+        PumpWaits.push_back(waitMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs < 15 ? waitMs : 15));
     }
 };
 
@@ -64,14 +70,21 @@ TEST_F(BiosTest, PollingAndWaitingGoThroughThePump) {
     EXPECT_EQ(BiosReadKey(), 0x1C0D) << "reading waits, pumping, until a key comes";
     EXPECT_EQ(PumpCalls, 5);
 
-    PumpCalls = 0;
+    // A delay hands the pump the whole wait that is left; a pump that comes back early (a host
+    // event came after 15 ms) is called again for the rest, until the time is up.
+    SetPumpHook(EarlyPump);
     PumpWaits.clear();
     auto start = std::chrono::steady_clock::now();
     Delay(40);
     auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(40));
-    EXPECT_GE(PumpCalls, 2) << "a delay pumps in small steps";
-    for (int w : PumpWaits) EXPECT_LE(w, 10);
+    ASSERT_GE(PumpWaits.size(), 4u) << "a pump first, then 40, 25 and 10 ms or so";
+    EXPECT_EQ(PumpWaits[0], 0);
+    EXPECT_EQ(PumpWaits[1], 40) << "the whole delay in one wait";
+    for (std::size_t i = 2; i < PumpWaits.size(); ++i) {
+        EXPECT_LT(PumpWaits[i], PumpWaits[i - 1]) << "each wait is what is left";
+        EXPECT_GT(PumpWaits[i], 0);
+    }
 }
 
 TEST_F(BiosTest, ShiftVideoAndEquipmentBytes) {

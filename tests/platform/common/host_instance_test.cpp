@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +68,59 @@ TEST_F(MenuLockTest, ALockLeftByAProcessThatDiedOrByAnyoneElseDoesNotBlock) {
     EXPECT_EQ(text, std::to_string(getpid()) + "\n");
     ReleaseMenuLock(lock);
     EXPECT_EQ(ClaimMenuLock(dir_ + "/no/such/ZK.LCK", lock, holder), MenuClaim::Failed);
+}
+
+}  // namespace
+
+namespace {
+
+// Only a process of this same program is sent a raise request: a number in the lock file that
+// names any other process (or none) is not trusted.
+TEST(RaiseRequest, GoesOnlyToAProcessOfTheSameProgram) {
+    // The pipe closes when the child has become the other program (its end closes on exec).
+    int execed[2];
+    ASSERT_EQ(pipe2(execed, O_CLOEXEC), 0);
+    pid_t sleeper = fork();
+    if (sleeper == 0) {
+        close(execed[0]);
+        execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(sleeper, 0);
+    close(execed[1]);
+    char byte;
+    while (read(execed[0], &byte, 1) > 0) {}
+    close(execed[0]);
+    EXPECT_FALSE(SendRaiseRequest(static_cast<int>(sleeper)));
+    kill(sleeper, SIGTERM);
+    int status = 0;
+    waitpid(sleeper, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the request reached another program";
+    EXPECT_FALSE(SendRaiseRequest(0));
+    EXPECT_FALSE(SendRaiseRequest(static_cast<int>(getpid())));
+
+    // A copy of this program that waits for the request gets it.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t same = fork();
+    if (same == 0) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGUSR1);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+        close(ready[0]);
+        (void)!write(ready[1], "x", 1);
+        int sig = 0;
+        sigwait(&set, &sig);
+        _exit(sig == SIGUSR1 ? 0 : 1);
+    }
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    EXPECT_TRUE(SendRaiseRequest(static_cast<int>(same)));
+    waitpid(same, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

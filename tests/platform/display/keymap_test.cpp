@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 struct KeyCase {
@@ -77,6 +79,62 @@ TEST(KeyTranslation, ShiftStateByte) {
     EXPECT_EQ(ShiftStateFromMods(KMOD_LSHIFT), 0x02);
     EXPECT_EQ(ShiftStateFromMods(KMOD_RCTRL), 0x04);
     EXPECT_EQ(ShiftStateFromMods(KMOD_LALT | KMOD_LCTRL | KMOD_NUM | KMOD_CAPS), 0x04 | 0x08 | 0x20 | 0x40);
+}
+
+// Presses and text as the window system sends them (taken from an X server with the layout set),
+// and the BIOS entries they make.
+struct Step {
+    enum Kind { Down, Text, Settle } What;
+    SDL_Scancode Key = SDL_SCANCODE_UNKNOWN;
+    SDL_Keycode Sym = SDLK_UNKNOWN;
+    std::uint16_t Mods = 0;
+    const char* Utf8 = nullptr;
+};
+Step Down(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mods = 0) { return {Step::Down, key, sym, mods, nullptr}; }
+Step Typed(const char* utf8) { return {Step::Text, SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0, utf8}; }
+Step Pass() { return {Step::Settle}; }
+
+struct TypingCase {
+    const char* Name;
+    std::vector<Step> Steps;
+    std::vector<std::uint16_t> Entries;
+};
+
+TEST(KeyTranslation, TypedTextGivesOneEntryAPressInTheLayoutsCharacters) {
+    const TypingCase cases[] = {
+        // German: the key labelled Z lies where US keyboards have Y.
+        {"de Shift+Z", {Down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), Down(SDL_SCANCODE_Y, 'z', KMOD_LSHIFT), Typed("Z"), Pass()}, {0x155A}},
+        {"de y", {Down(SDL_SCANCODE_Z, 'y'), Typed("y"), Pass()}, {0x2C79}},
+        {"de AltGr+q is @", {Down(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT), Down(SDL_SCANCODE_Q, 'q', KMOD_RALT), Typed("@"), Pass()}, {0x1040}},
+        {"de AltGr+sharp s is backslash", {Down(SDL_SCANCODE_MINUS, 0xDF, KMOD_RALT), Typed("\\"), Pass()}, {0x0C5C}},
+        {"de a-umlaut", {Down(SDL_SCANCODE_APOSTROPHE, 0xE4), Typed("\xC3\xA4"), Pass()}, {0x2884}},
+        {"de sharp s", {Down(SDL_SCANCODE_MINUS, 0xDF), Typed("\xC3\x9F"), Pass()}, {0x0CE1}},
+        {"de section sign (15h)", {Down(SDL_SCANCODE_3, '3', KMOD_LSHIFT), Typed("\xC2\xA7"), Pass()}, {0x0415}},
+        {"dead acute, then e", {Down(SDL_SCANCODE_EQUALS, 0x40000000), Down(SDL_SCANCODE_E, 'e'), Typed("\xC3\xA9"), Pass()}, {0x1282}},
+        {"dead key alone in a pass", {Down(SDL_SCANCODE_EQUALS, 0x40000000), Pass()}, {}},
+        {"de Alt+Z follows the label", {Down(SDL_SCANCODE_Y, 'z', KMOD_LALT), Typed("z"), Pass()}, {0x2C00}},
+        {"de Ctrl+Z follows the label", {Down(SDL_SCANCODE_Y, 'z', KMOD_LCTRL), Pass()}, {0x2C1A}},
+        {"US right Alt+x is Alt+X", {Down(SDL_SCANCODE_X, 'x', KMOD_RALT), Typed("x"), Pass()}, {0x2D00}},
+        {"right Alt+F4 without text", {Down(SDL_SCANCODE_F4, SDLK_F4, KMOD_RALT), Pass()}, {0x6B00}},
+        {"right Alt+x and no text", {Down(SDL_SCANCODE_X, 'x', KMOD_RALT), Pass()}, {0x2D00}},
+        {"Enter, Esc and cursor keys at once", {Down(SDL_SCANCODE_RETURN, SDLK_RETURN), Down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), Down(SDL_SCANCODE_LEFT, SDLK_LEFT), Pass()}, {0x1C0D, 0x011B, 0x4B00}},
+        {"keypad digit with Num Lock", {Down(SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM), Typed("7"), Pass()}, {0x4737}},
+        {"no code page form: refused", {Down(SDL_SCANCODE_E, 'e', KMOD_RALT), Typed("\xE2\x82\xAC"), Pass()}, {0}},
+        {"input method text of its own", {Typed("\xC3\xBC" "a"), Pass()}, {0x0081, 0x0061}},
+        {"committed text: the key's scan on the first", {Down(SDL_SCANCODE_A, 'a'), Typed("ab"), Pass()}, {0x1E61, 0x0062}},
+        {"alpha never reads as a grey key", {Down(SDL_SCANCODE_A, 'a'), Typed("\xCE\xB1"), Pass()}, {0x00E0}},
+        {"two presses in one pass", {Down(SDL_SCANCODE_A, 'a'), Typed("a"), Down(SDL_SCANCODE_B, 'b'), Typed("b"), Pass()}, {0x1E61, 0x3062}},
+    };
+    for (const TypingCase& c : cases) {
+        KeyTranslator keys;
+        std::vector<std::uint16_t> out;
+        for (const Step& s : c.Steps) {
+            if (s.What == Step::Down) keys.KeyDown(s.Key, s.Sym, s.Mods, out);
+            if (s.What == Step::Text) keys.Text(s.Utf8, out);
+            if (s.What == Step::Settle) keys.Settle(out);
+        }
+        EXPECT_EQ(out, c.Entries) << c.Name;
+    }
 }
 
 }  // namespace

@@ -252,6 +252,61 @@ TEST_F(DisplayWindow, F11AndAltEnterSwitchFullscreenAndTheMenuNeverSeesThem) {
     EXPECT_TRUE(BiosKeyPressed());
 }
 
+// The frame as the window's surface holds it, against the framebuffer scaled by `scale` into the
+// place (ox, oy): every pixel of the screen a scale x scale block of its palette colour.
+void ExpectScaledFrame(SDL_Window* window, const FrameBuffer& fb, int scale, int ox, int oy) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->format->BytesPerPixel, 4);
+    ASSERT_GE(s->w, ox + fb.Width * scale);
+    ASSERT_GE(s->h, oy + fb.Height * scale);
+    const auto pixel = [&](int x, int y) {
+        Uint8 r, g, b;
+        SDL_GetRGB(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x], s->format, &r, &g, &b);
+        return (r << 16) | (g << 8) | b;
+    };
+    for (int y = 0; y < fb.Height; y += 7) {
+        for (int x = 0; x < fb.Width; x += 5) {
+            const PaletteColor c = EgaPalette()[fb.Pixels[y * fb.Width + x]];
+            const int want = (c.R << 16) | (c.G << 8) | c.B;
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    ASSERT_EQ(pixel(ox + x * scale + dx, oy + y * scale + dy), want) << x << "," << y;
+        }
+    }
+    for (int y = 0; y < oy; ++y) ASSERT_EQ(pixel(s->w / 2, y), 0) << "black above the screen";
+}
+
+// Frames go into the window's own surface, scaled by whole numbers, with no renderer of SDL's and
+// so no GL driver loaded into the process; fullscreen doubles the screen, centred.
+TEST_F(DisplayWindow, FramesGoToTheWindowSurfaceWithoutAGlStack) {
+    for (int i = 0; i < 640 * 480; ++i) fb_.Pixels[i] = static_cast<std::uint8_t>((i % 640 / 8 + i / 640 / 6) % 16);
+    SDL_Window* window = OpenSettled();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SDL_GetRenderer(window), nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    ExpectScaledFrame(window, fb_, 1, 0, 0);
+
+    PushKey(SDL_SCANCODE_F11, 0);
+    for (int i = 0; i < 5; ++i) DisplayPump(20);
+    ASSERT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    SDL_GetWindowSize(window, &w, &h);
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 1024);
+    ExpectScaledFrame(window, fb_, 2, 0, (1024 - 960) / 2);
+
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        EXPECT_EQ(line.find("libGL"), std::string::npos) << line;
+        EXPECT_EQ(line.find("libLLVM"), std::string::npos) << line;
+        EXPECT_EQ(line.find("_dri.so"), std::string::npos) << line;
+    }
+}
+
 TEST_F(DisplayWindow, TheWindowComesBackWhereItWasLeft) {
     SDL_Window* window = OpenSettled();
     ASSERT_NE(window, nullptr);
@@ -304,6 +359,25 @@ TEST_F(DisplayWindow, TheWindowComesBackWhereItWasLeft) {
     window = OurWindow();
     SDL_GetWindowPosition(window, &x, &y);
     EXPECT_LT(x, 1280);
+}
+
+// A beep leaves no audio device open for good: once silent for a while, the pump closes it (its
+// thread would wake the process for every buffer), and the next tone opens it again.
+TEST_F(DisplayWindow, TheAudioDeviceIsLetGoAfterASilence) {
+    ASSERT_TRUE(DisplayOpen(fb_));
+    EXPECT_FALSE(SpeakerDeviceOpen()) << "nothing is opened before the first tone";
+    Sound(440);
+    ASSERT_TRUE(SpeakerDeviceOpen()) << "SDL's dummy audio driver opens";
+    Delay(20);
+    NoSound();
+    Delay(200);
+    EXPECT_TRUE(SpeakerDeviceOpen()) << "a pause between two notes keeps it";
+    Delay(2100);
+    EXPECT_FALSE(SpeakerDeviceOpen());
+    Sound(880);
+    EXPECT_TRUE(SpeakerDeviceOpen());
+    EXPECT_EQ(SpeakerCurrentHz(), 880);
+    NoSound();
 }
 
 TEST_F(DisplayWindow, NoSoundDeviceMeansSilenceWithoutComplaints) {

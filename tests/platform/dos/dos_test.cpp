@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -66,7 +68,10 @@ TEST(DosNames, ValidNamesAndWildcards) {
     struct { const char* name; bool valid; } names[] = {
         {"ZK.INF", true}, {"ZK_PROG.OVR", true}, {"A", true}, {"12345678.123", true}, {"~1.TXT", true},
         {"123456789", false}, {"A.1234", false}, {"zk.inf", false}, {".INF", false}, {"A.", false},
-        {"A.B.C", false}, {"A B", false}, {"A+B", false}, {"", false}, {"CAF\xc3\x89", false},
+        {"A.B.C", false}, {"A B", false}, {"A+B", false}, {"", false},
+        // Code page 437: capitals and letters without one, not the small ones nor the blank FFh.
+        {"CAF\x90", true}, {"MEN\x9A.TXT", true}, {"STRA\xE1" "E", true}, {"caf\x82", false}, {"MEN\x81", false},
+        {"A\xFF", false},
     };
     for (const auto& n : names) EXPECT_EQ(IsValid83Name(n.name), n.valid) << n.name;
 
@@ -90,7 +95,7 @@ TEST_F(DosTest, HostNamesGetPlainNamesOrStableAliases) {
     }
     fs::create_directory(c_ + "/Program Files.d");
     std::vector<std::string> names = Names("C:\\*.*");
-    std::vector<std::string> expected = {"ATAR~1.GZ", "BASHRC~1", "CAF~1.TXT", "LONGFI~1.HTM", "LONGFI~2.HTM",
+    std::vector<std::string> expected = {"ATAR~1.GZ", "BASHRC~1", "CAF\x90.TXT", "LONGFI~1.HTM", "LONGFI~2.HTM",
                                          "LONGFI~3.HTM", "MENU.TXT", "PROGRA~1", "PROGRA~1.D", "README.TXT",
                                          "README~1.TXT"};
     EXPECT_EQ(names, expected);
@@ -102,7 +107,8 @@ TEST_F(DosTest, HostNamesGetPlainNamesOrStableAliases) {
         {"C:\\readme.txt", "README.TXT"}, {"C:\\README~1.TXT", "readme.txt"}, {"c:\\menu.txt", "Menu.Txt"},
         {"C:\\LONGFI~1.HTM", "LONGFI~1.HTM"}, {"C:\\longfi~2.htm", "longfilename.html"},
         {"C:\\LONGFI~3.HTM", "longfilename.htm2"}, {"C:\\BASHRC~1", ".bashrc"}, {"C:\\PROGRA~1", "Program Files"},
-        {"C:\\Program Files", "Program Files"},
+        {"C:\\Program Files", "Program Files"}, {"C:\\CAF\x90.TXT", "caf\xc3\xa9.txt"},
+        {"C:\\caf\x82.txt", "caf\xc3\xa9.txt"},
     };
     for (const auto& o : opens) {
         std::string data;
@@ -122,6 +128,30 @@ TEST_F(DosTest, HostNamesGetPlainNamesOrStableAliases) {
     EXPECT_EQ(data, "cut");
     EXPECT_EQ(DosReplaceFile("C:\\new.txt", "n", 1), DosOk);
     EXPECT_TRUE(fs::exists(c_ + "/NEW.TXT"));
+}
+
+// Host names in UTF-8 whose every character code page 437 has go by those characters,
+// upper-cased as DOS does (u-umlaut gives U-umlaut, 9Ah); a DOS name typed with them, in either
+// case, reaches the same host file, and a file made under one gets the UTF-8 name. Names with
+// characters the code page lacks keep aliases.
+TEST_F(DosTest, HostNamesInTheCodePagesLettersAreTheirOwnDosNames) {
+    fs::create_directory(c_ + "/Men\xc3\xbc");
+    WriteHost(c_ + "/Men\xc3\xbc/stra\xc3\x9f" "e.txt", "street");
+    WriteHost(c_ + "/\xe6\x97\xa5\xe6\x9c\xac.txt", "japan");
+    WriteHost(c_ + "/caf\xc3\xa9 au lait.txt", "long");
+    EXPECT_EQ(Names("C:\\*.*"), (std::vector<std::string>{"CAF\x90" "AU~1.TXT", "MEN\x9A", "~1.TXT"}));
+    EXPECT_EQ(Names("C:\\MEN\x9A\\*.*"), (std::vector<std::string>{".", "..", "STRA\xE1" "E.TXT"}));
+    EXPECT_EQ(Names("C:\\men\x81\\*.txt"), (std::vector<std::string>{"STRA\xE1" "E.TXT"}));
+    std::string data;
+    EXPECT_EQ(DosReadWholeFile("C:\\men\x81\\stra\xE1" "e.txt", data), DosOk);
+    EXPECT_EQ(data, "street");
+    EXPECT_EQ(DosReadWholeFile("C:\\~1.TXT", data), DosOk);
+    EXPECT_EQ(data, "japan");
+    ASSERT_EQ(DosReplaceFile("C:\\MEN\x9A\\\x82T\x82.TXT", "summer", 6), DosOk);
+    EXPECT_EQ(ReadHost(c_ + "/Men\xc3\xbc/\xc3\x89T\xc3\x89.TXT"), "summer");
+    PathString dos;
+    ASSERT_TRUE(HostToDosPath(c_ + "/Men\xc3\xbc/stra\xc3\x9f" "e.txt", dos));
+    EXPECT_EQ(dos.Str(), "C:\\MEN\x9A\\STRA\xE1" "E.TXT");
 }
 
 // Listings of directories that have not changed for a while are kept; a change must still show.
@@ -156,10 +186,176 @@ TEST_F(DosTest, KeptListingsFollowChangesOfTheDirectory) {
     EXPECT_EQ(rec.Size, 2);
     DosFindClose(rec);
 
+    // An alias stays its file's when another that competed for it goes: the freed one names
+    // nothing until a new name takes it.
     fs::remove(dir + "/longnameB.txt");
+    ASSERT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~2.TXT", data), DosOk);
+    EXPECT_EQ(data, "AA");
+    EXPECT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~1.TXT", data), DosFileNotFound);
+    WriteHost(dir + "/longnameC.txt", "CCC");
     ASSERT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~1.TXT", data), DosOk);
-    EXPECT_EQ(data, "AA") << "an alias set free goes to the next name that competes for it";
-    EXPECT_EQ(DosReadWholeFile("C:\\OLD\\LONGNA~2.TXT", data), DosFileNotFound);
+    EXPECT_EQ(data, "CCC");
+}
+
+// Each alias of a directory and what the file it names holds.
+std::map<std::string, std::string> AliasContents(const std::string& dosDir) {
+    std::map<std::string, std::string> out;
+    DosSearchRec rec;
+    for (int rc = DosFindFirst(dosDir + "\\*.*", AttrAnyFile, rec); rc == DosOk; rc = DosFindNext(rec)) {
+        if (rec.Attr & AttrDirectory) continue;  // "." and ".."
+        std::string data;
+        EXPECT_EQ(DosReadWholeFile(dosDir + "\\" + rec.Name.Str(), data), DosOk) << rec.Name.Str();
+        out[rec.Name.Str()] = data;
+    }
+    return out;
+}
+
+TEST_F(DosTest, AnAliasNamesItsFileForAsLongAsTheFileExists) {
+    // Files and links alike, in a folder that can be written and in one that cannot, and in a
+    // folder reached only through a drive of the whole host: the aliases are kept in the user's
+    // state folder, never in the folder itself. Without a state folder they are made from the
+    // names alone, and stay just as well.
+    DosMapDrives("C=" + c_ + ";F=" + f_ + ";R=/");
+    const std::string state = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+    struct Case { const char* what; bool links, readOnly, wholeHost, noState; };
+    int n = 0;
+    for (const Case c : {Case{"files", false, false, false, false}, Case{"links", true, false, false, false},
+                         Case{"a read-only folder", false, true, false, false},
+                         Case{"the whole host's drive", false, false, true, false},
+                         Case{"no state folder", false, false, false, true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = "D" + std::to_string(++n), host = (c.wholeHost ? base_ : c_) + "/" + dir;
+        fs::create_directories(host);
+        fs::create_directories(c_ + "/TARGETS");
+        for (const char* name : {"longname1.txt", "longname2.txt", "longname3.txt"}) {
+            if (c.links) {
+                WriteHost(c_ + "/TARGETS/" + dir + name, name);
+                fs::create_symlink(c_ + "/TARGETS/" + dir + name, host + "/" + name);
+            } else {
+                WriteHost(host + "/" + name, name);
+            }
+            usleep(15000);  // each made at a later tick of the file system's clock
+        }
+        PathString dos;
+        ASSERT_TRUE(HostToDosPath(host, dos));
+        if (c.readOnly) fs::permissions(host, fs::perms::owner_read | fs::perms::owner_exec);
+        if (c.noState) setenv("XDG_STATE_HOME", (c_ + "/TARGETS/D1longname1.txt/none").c_str(), 1);  // under a file
+        const std::map<std::string, std::string> before = AliasContents(dos.Str());
+        ASSERT_EQ(before.size(), 3u);
+        if (!c.noState) {
+            // The numbers a directory where nothing has gone gets: in the order the names were made.
+            EXPECT_EQ(before, (std::map<std::string, std::string>{
+                                  {"LONGNA~1.TXT", "longname1.txt"}, {"LONGNA~2.TXT", "longname2.txt"}, {"LONGNA~3.TXT", "longname3.txt"}}));
+        }
+        for (const auto& [alias, content] : before) EXPECT_NE(alias.find('~'), std::string::npos) << alias;
+        fs::permissions(host, fs::perms::owner_all);
+        fs::remove(host + "/longname1.txt");
+        if (c.readOnly) fs::permissions(host, fs::perms::owner_read | fs::perms::owner_exec);
+        std::map<std::string, std::string> after = AliasContents(dos.Str());
+        std::map<std::string, std::string> expected = before;
+        for (auto it = expected.begin(); it != expected.end();) it = it->second == "longname1.txt" ? expected.erase(it) : std::next(it);
+        EXPECT_EQ(after, expected) << "the others keep their aliases";
+        fs::permissions(host, fs::perms::owner_all);
+        if (c.noState) setenv("XDG_STATE_HOME", state.c_str(), 1);
+        std::set<std::string> inFolder;
+        for (const auto& e : fs::directory_iterator(host)) inFolder.insert(e.path().filename().string());
+        EXPECT_EQ(inFolder, (std::set<std::string>{"longname2.txt", "longname3.txt"})) << "nothing was written into the folder";
+    }
+}
+
+TEST_F(DosTest, KeptAliasesHoldAcrossProgramsAndAreGivenAnewOnlyWhenTheirNameHasGone) {
+    // Each listing through a path of its own reads the folder afresh, as the next program does.
+    int listings = 0;
+    auto list = [&] {
+        const std::string path = "AGAIN" + std::to_string(++listings);
+        fs::create_directory_symlink(c_ + "/KEPT", c_ + "/" + path);
+        return AliasContents("C:\\" + path);
+    };
+    const std::string host = c_ + "/KEPT";
+    for (const char* name : {"longname1.txt", "longname2.txt"}) {
+        WriteHost(host + "/" + name, name);
+        usleep(15000);
+    }
+    EXPECT_EQ(list(), (std::map<std::string, std::string>{{"LONGNA~1.TXT", "longname1.txt"}, {"LONGNA~2.TXT", "longname2.txt"}}));
+    // The first goes, a newer one comes, and a second name of the second file (a hard link, as
+    // old as its file) with it: the freed number goes to the new names, oldest first, and the old
+    // alias stays.
+    fs::remove(host + "/longname1.txt");
+    usleep(15000);
+    WriteHost(host + "/longname3.txt", "longname3.txt");
+    fs::create_hard_link(host + "/longname2.txt", host + "/longname4.txt");
+    const std::map<std::string, std::string> now = list();
+    EXPECT_EQ(now, (std::map<std::string, std::string>{
+                       {"LONGNA~1.TXT", "longname2.txt"}, {"LONGNA~2.TXT", "longname2.txt"}, {"LONGNA~3.TXT", "longname3.txt"}}));
+    EXPECT_EQ(list(), now);
+    // The tables name the files of the folders listed: only their user may read them.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(fs::status(std::string(state) + "/iconara/aliases").permissions() & fs::perms::all, fs::perms::owner_all);
+    // A file saved by writing a new one and renaming it over the old (as editors save) is the
+    // same name: it keeps its alias.
+    WriteHost(host + "/.save", "longname2.txt");
+    fs::rename(host + "/.save", host + "/longname2.txt");
+    EXPECT_EQ(list(), now);
+}
+
+// One of the programs of the next test: in the folder it is given, makes 40 files of its own
+// with long names, one at a time, listing the folder after each and noting every alias it sees.
+TEST(DISABLED_AliasHelper, MakeAndList) {
+    const char* dir = std::getenv("ALIAS_HELPER_DIR");
+    const char* tag = std::getenv("ALIAS_HELPER_TAG");
+    const char* state = std::getenv("ALIAS_HELPER_STATE");
+    ASSERT_TRUE(dir && tag && state);
+    setenv("XDG_STATE_HOME", state, 1);
+    DosMapDrives(std::string("C=") + dir);
+    std::ofstream seen(std::string(dir) + "/../seen-" + tag);
+    for (int i = 0; i < 40; ++i) {
+        std::ofstream(std::string(dir) + "/longname-" + tag + "-" + std::to_string(i) + ".txt") << tag << i;
+        DosSearchRec rec;
+        for (int rc = DosFindFirst("C:\\*.*", AttrAnyFile, rec); rc == DosOk; rc = DosFindNext(rec)) {
+            std::string host;
+            if (DosToHostPath("C:\\" + rec.Name.Str(), host) == DosOk)
+                seen << rec.Name.Str() << ' ' << fs::path(host).filename().string() << '\n';
+        }
+    }
+}
+
+TEST_F(DosTest, TwoProgramsGivingAliasesInOneFolderAtOnceAgree) {
+    // Two programs at once, each adding its own files: every alias either of them ever saw names
+    // one file, and every file has one alias.
+    const std::string dir = base_ + "/shared", state = base_ + "/state";
+    fs::create_directories(dir);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::vector<pid_t> children;
+    for (const char* tag : {"a", "b"}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("ALIAS_HELPER_DIR", dir.c_str(), 1);
+            setenv("ALIAS_HELPER_TAG", tag, 1);
+            setenv("ALIAS_HELPER_STATE", state.c_str(), 1);
+            execl(self.c_str(), self.c_str(), "--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_AliasHelper.*",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::map<std::string, std::set<std::string>> filesOf, aliasesOf;
+    for (const char* tag : {"a", "b"}) {
+        std::ifstream seen(base_ + "/seen-" + tag);
+        for (std::string alias, file; seen >> alias >> file;) {
+            filesOf[alias].insert(file);
+            aliasesOf[file].insert(alias);
+        }
+    }
+    EXPECT_EQ(aliasesOf.size(), 80u);
+    for (const auto& [alias, files] : filesOf) EXPECT_EQ(files.size(), 1u) << alias << " named " << *files.begin() << " and " << *files.rbegin();
+    for (const auto& [file, aliases] : aliasesOf) EXPECT_EQ(aliases.size(), 1u) << file << " was " << *aliases.begin() << " and " << *aliases.rbegin();
 }
 
 TEST_F(DosTest, EachDriveKeepsItsCurrentDirectory) {
@@ -685,4 +881,73 @@ TEST_F(DosTest, ADirectoryUnderTwoPathsStaysCurrentUnderBoth) {
     fs::remove(c_ + "/REAL/a long name 0.txt");
     EXPECT_EQ(names("F:\\SAME\\*.TXT").size(), 2u);
     EXPECT_EQ(names("C:\\REAL\\*.TXT").size(), 2u);
+}
+
+// Taken exactly, a name never reaches another file through its alias or another case; a staged
+// replacement waits beside the old file until it is placed, and dropping it leaves the old one.
+TEST_F(DosTest, ExactHostNamesAndStagedReplacements) {
+    fs::create_directories(c_ + "/EX");
+    WriteHost(c_ + "/EX/longername.txt", "long");
+    WriteHost(c_ + "/EX/readme.txt", "lower");
+    WriteHost(c_ + "/EX/old.txt", "old");
+    ASSERT_EQ(DosChDir("C:\\EX"), DosOk);
+    for (const char* name : {"LONGER~1.TXT", "README.TXT"}) {
+        DosHandle h = -1;
+        ASSERT_EQ(DosCreateHostName(name, h, HostNameLookup::Exact), DosOk) << name;
+        EXPECT_FALSE(DosReplacesFile(h)) << name;
+        ASSERT_EQ(DosWrite(h, "x", 1), DosOk);
+        ASSERT_EQ(DosCloseOrDiscard(h), DosOk);
+        EXPECT_EQ(ReadHost(c_ + "/EX/" + name), "x");
+    }
+    EXPECT_EQ(ReadHost(c_ + "/EX/longername.txt"), "long");
+    EXPECT_EQ(ReadHost(c_ + "/EX/readme.txt"), "lower");
+
+    for (bool place : {false, true}) {
+        DosHandle h = -1;
+        ASSERT_EQ(DosCreateHostNameIn(c_ + "/EX", "old.txt", h, HostNameLookup::Exact), DosOk);
+        EXPECT_TRUE(DosReplacesFile(h));
+        ASSERT_EQ(DosWrite(h, "new", 3), DosOk);
+        DosStagedFile staged;
+        ASSERT_EQ(DosCloseStaged(h, staged), DosOk);
+        EXPECT_EQ(ReadHost(c_ + "/EX/old.txt"), "old");   // closed, complete, not yet in place
+        if (place) EXPECT_EQ(DosPlaceStaged(staged), DosOk);
+        else DosDropStaged(staged);
+        EXPECT_EQ(ReadHost(c_ + "/EX/old.txt"), place ? "new" : "old");
+        for (auto& e : fs::directory_iterator(c_ + "/EX"))
+            EXPECT_NE(e.path().filename().string().rfind(".zk-", 0), 0u) << e.path();
+    }
+}
+
+// A listing read for a search alone is looked up and changed afterwards as any other: a name
+// that comes or goes after it, a lookup without regard to case and by alias, and the next search.
+TEST_F(DosTest, AListingReadForASearchAloneTakesChangesAndLookups) {
+    fs::create_directories(c_ + "/LIST");
+    WriteHost(c_ + "/LIST/Mixed.Txt", "m");
+    WriteHost(c_ + "/LIST/a long name.txt", "l");
+    WriteHost(c_ + "/LIST/old.dat", "o");
+    auto names = [&] {
+        std::vector<std::string> out;
+        DosSearchRec rec;
+        for (int rc = DosFindFirstNames("C:\\LIST\\*.*", AttrAnyFile, rec); rc == DosOk; rc = DosFindNext(rec))
+            out.push_back(rec.Name.Str());
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "ALONGN~1.TXT", "MIXED.TXT", "OLD.DAT"}));
+    WriteHost(c_ + "/LIST/new.txt", "n");
+    fs::remove(c_ + "/LIST/old.dat");
+    EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "ALONGN~1.TXT", "MIXED.TXT", "NEW.TXT"}));
+
+    fs::create_directories(c_ + "/LOOK");
+    WriteHost(c_ + "/LOOK/Mixed.Txt", "m");
+    WriteHost(c_ + "/LOOK/a long name.txt", "l");
+    ASSERT_EQ(names().size(), 5u);
+    DosSearchRec rec;
+    ASSERT_EQ(DosFindFirstNames("C:\\LOOK\\*.*", AttrAnyFile, rec), DosOk);
+    DosFindClose(rec);
+    std::string data;
+    ASSERT_EQ(DosReadWholeFile("C:\\LOOK\\MIXED.TXT", data), DosOk);
+    EXPECT_EQ(data, "m");
+    ASSERT_EQ(DosReadWholeFile("C:\\LOOK\\ALONGN~1.TXT", data), DosOk);
+    EXPECT_EQ(data, "l");
+    EXPECT_EQ(DosReadWholeFile("C:\\LOOK\\ALONGN~2.TXT", data), DosFileNotFound);
 }
