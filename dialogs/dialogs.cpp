@@ -252,27 +252,25 @@ void BeginDialog(std::uint8_t focus, int cols, int rows) {
         RepaintRect = frame;
 }
 
-std::uint8_t AddControl(std::uint8_t kind, std::int16_t option, std::int16_t data, std::int16_t style,
-                        int col, int row, int cols, int rows, std::string_view text,
-                        std::uint8_t state, std::uint8_t hotKey, char hotLetter) {
+std::uint8_t AddControl(const ControlSpec& spec) {
     // The table has room for 50 controls; a control beyond that is not added.
     if (ControlCount >= ControlCapacity) return 0;
     DialogControl& c = Controls[++ControlCount];
     c = DialogControl{};
-    c.Kind = kind;
-    c.Option = option;
-    c.Data = data;
-    c.Style = style;
-    c.X = static_cast<std::int16_t>(col * CharWidth);
-    c.Y = static_cast<std::int16_t>(row * CharHeight);
-    c.Width = static_cast<std::int16_t>(cols * CharWidth);
-    c.Height = static_cast<std::int16_t>(rows * CharHeight);
-    if (kind == ColorChoiceA || kind == ColorChoiceB) c.Height += 4;
-    c.Text = text;
-    c.State = state;
+    c.Kind = static_cast<std::uint8_t>(spec.Kind);
+    c.Option = static_cast<std::int16_t>(spec.Option);
+    c.Data = static_cast<std::int16_t>(spec.Data);
+    c.Style = static_cast<std::int16_t>(spec.Style);
+    c.X = static_cast<std::int16_t>(spec.Col * CharWidth);
+    c.Y = static_cast<std::int16_t>(spec.Row * CharHeight);
+    c.Width = static_cast<std::int16_t>(spec.Cols * CharWidth);
+    c.Height = static_cast<std::int16_t>(spec.Rows * CharHeight);
+    if (spec.Kind == ColorChoiceA || spec.Kind == ColorChoiceB) c.Height += 4;
+    c.Text = spec.Text;
+    c.State = static_cast<std::uint8_t>(spec.State);
     c.Dirty = 1;
-    c.HotKey = hotKey;
-    c.HotLetter = hotLetter;
+    c.HotKey = static_cast<std::uint8_t>(spec.HotKey);
+    c.HotLetter = spec.HotLetter;
     return ControlCount;
 }
 
@@ -465,17 +463,17 @@ void EndDialog() {
 void ShowPleaseWait(std::string_view text) {
     const int n = static_cast<int>(text.size());
     BeginDialog(0, n + 10, 8);
-    AddControl(SymbolPanel, 0, 0, 0, 2, 2, 4, 3, "+", 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 8, 3, 0, 1, text, 0, 0, 0);
+    AddControl({.Kind = SymbolPanel, .Col = 2, .Row = 2, .Cols = 4, .Rows = 3, .Text = "+"});
+    AddControl({.Kind = Label, .Col = 8, .Row = 3, .Rows = 1, .Text = text});
     DrawDialog("* Please wait *", true);
 }
 
 void ShowMessage(std::string_view text) {
     const int n = static_cast<int>(text.size());
     BeginDialog(0, n + 10, 13);
-    AddControl(SymbolPanel, 0, 0, 0, 2, 2, 4, 3, "*", 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 8, 3, 0, 1, text, 0, 0, 0);
-    AddControl(PushButton, 2, 15, 0, (n + 10) / 2 - 5, 8, 10, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    AddControl({.Kind = SymbolPanel, .Col = 2, .Row = 2, .Cols = 4, .Rows = 3, .Text = "*"});
+    AddControl({.Kind = Label, .Col = 8, .Row = 3, .Rows = 1, .Text = text});
+    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = (n + 10) / 2 - 5, .Row = 8, .Cols = 10, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
     AttentionBeep();
     RunDialog("Press ENTER after you have read the message", true);
 }
@@ -485,12 +483,12 @@ bool AskYesNo(std::int16_t iconNumber, std::string_view question) {
     const int c = n + 11 > 28 ? n + 11 : 28;
     BeginDialog(0, c, 13);
     if (iconNumber >= 0)
-        AddControl(SymbolPanel, 1, iconNumber, 0, 2, 2, 4, 3, "?", 0, 0, 0);
+        AddControl({.Kind = SymbolPanel, .Option = 1, .Data = iconNumber, .Col = 2, .Row = 2, .Cols = 4, .Rows = 3, .Text = "?"});
     else
-        AddControl(SymbolPanel, 0, 0, 0, 2, 2, 4, 3, "?", 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 8, 3, 0, 1, question, 0, 0, 0);
-    AddControl(PushButton, 2, 15, 0, c / 2 - 12, 8, 11, 2, "ENTER=Yes", 0, KeyEnter, 0);
-    AddControl(PushButton, 1, 15, 0, c / 2 + 1, 8, 11, 2, "ESC=No", 0, KeyEsc, 0);
+        AddControl({.Kind = SymbolPanel, .Col = 2, .Row = 2, .Cols = 4, .Rows = 3, .Text = "?"});
+    AddControl({.Kind = Label, .Col = 8, .Row = 3, .Rows = 1, .Text = question});
+    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = c / 2 - 12, .Row = 8, .Cols = 11, .Rows = 2, .Text = "ENTER=Yes", .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = c / 2 + 1, .Row = 8, .Cols = 11, .Rows = 2, .Text = "ESC=No", .HotKey = KeyEsc});
     return RunDialog("Press ENTER for Yes, or ESC for No", true) == 3;
 }
 

@@ -68,10 +68,24 @@ void SetHelpTopic(std::string_view key);
 void ResetDialogState();
 
 void BeginDialog(std::uint8_t focus, int cols, int rows);
-// Note the order: data before style. Position and size in character cells.
-std::uint8_t AddControl(std::uint8_t kind, std::int16_t option, std::int16_t data, std::int16_t style,
-                        int col, int row, int cols, int rows, std::string_view text,
-                        std::uint8_t state, std::uint8_t hotKey, char hotLetter);
+// A control as a dialog adds it, each field named at the call (what is left out is 0 or empty):
+// AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = 5, .Row = 12, .Cols = 11,
+// .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter}). Option, Data and Style mean what the kind
+// makes of them (a button's result and colour, an edit field's text kind, a list's kind ...).
+struct ControlSpec {
+    int Kind = 0;
+    int Option = 0;
+    int Data = 0;
+    int Style = 0;
+    int Col = 0, Row = 0;    // position in character cells from the dialog's corner
+    int Cols = 0, Rows = 0;  // size in character cells
+    std::string_view Text{};
+    int State = 0;           // pressed, checked or selected at the start
+    int HotKey = 0;          // KeyCode that activates it; 0 none
+    char HotLetter = 0;      // letter of the label to underline; 0 none
+};
+// Adds a control to the table; its index, 0 when the table is full.
+std::uint8_t AddControl(const ControlSpec& control);
 void DrawControl(int index, bool state);
 void DrawDialog(std::string_view statusText, bool full);
 std::uint8_t RunDialog(std::string_view statusText, bool full);

@@ -13,12 +13,11 @@
 bool AskFilter(PathString& mask, bool& searchDrive) {
     SetHelpTopic("FILTER");
     BeginDialog(2, 34, 16);
-    AddControl(Label, 0, 0, 0, 2, 3, 0, 2, "Directory Mask:", 0, 0, 0);
-    const std::uint8_t field = AddControl(EditField, 1, 15, AnyText, 18, 3, 14, 2, mask, 0, KeyEnter, 0);
-    const std::uint8_t check = AddControl(CheckBox, 0, 0, 0, 6, 7, 22, 2, "Search entire drive", searchDrive ? 1 : 0,
-                                          KeyAltS, 'S');
-    AddControl(PushButton, 2, 15, 0, 5, 12, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    AddControl(PushButton, 1, 15, 0, 18, 12, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    AddControl({.Kind = Label, .Col = 2, .Row = 3, .Rows = 2, .Text = "Directory Mask:"});
+    const std::uint8_t field = AddControl({.Kind = EditField, .Option = 1, .Data = 15, .Style = AnyText, .Col = 18, .Row = 3, .Cols = 14, .Rows = 2, .Text = mask, .HotKey = KeyEnter});
+    const std::uint8_t check = AddControl({.Kind = CheckBox, .Col = 6, .Row = 7, .Cols = 22, .Rows = 2, .Text = "Search entire drive", .State = searchDrive ? 1 : 0, .HotKey = KeyAltS, .HotLetter = 'S'});
+    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = 5, .Row = 12, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = 18, .Row = 12, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
     if (RunDialog("Enter a mask or filename to search for (ie: *.*, *.DOC or MEMO.TXT)", true) != 4) return false;
     mask = UpperCase(Controls[field].Text);
     searchDrive = Controls[check].State != 0;
@@ -53,11 +52,10 @@ bool ChooseFile(std::string_view title, PathString& mask, PathString& dir, PathS
         SetHelpTopic("LISTFILES");
         BeginDialog(0, cols, rows);
         const int c = offset + (cols - 32) / 2;
-        AddControl(Label, 0, 0, 0, c - titleLength / 2, 3, 0, 1, shownTitle, 0, 0, 0);
-        findButton = AddControl(PushButton, 1, 15, 0, c - 6, 11, 13, 2, "Find", 0, KeyAltF, 'F');
-        AddControl(PushButton, 1, 15, 0, c - 6, 15, 13, 2, "ESC=Cancel", 0, KeyEsc, 0);
-        const std::uint8_t list = AddControl(allowNew ? ListFieldWithNew : ListField, 0, searchDrive ? 1 : 0, 0, 2, 2,
-                                             searchDrive ? 37 : 27, rows - 4, JoinPath(listDir, mask), 1, 0, 0);
+        AddControl({.Kind = Label, .Col = c - titleLength / 2, .Row = 3, .Rows = 1, .Text = shownTitle});
+        findButton = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = c - 6, .Row = 11, .Cols = 13, .Rows = 2, .Text = "Find", .HotKey = KeyAltF, .HotLetter = 'F'});
+        AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = c - 6, .Row = 15, .Cols = 13, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+        const std::uint8_t list = AddControl({.Kind = allowNew ? ListFieldWithNew : ListField, .Data = searchDrive ? 1 : 0, .Col = 2, .Row = 2, .Cols = searchDrive ? 37 : 27, .Rows = rows - 4, .Text = JoinPath(listDir, mask), .State = 1});
         Controls[list].Height = static_cast<std::int16_t>(Controls[list].Height + 1);
         DrawDialog(status, true);
         const int slot = Controls[list].Option;

@@ -263,10 +263,10 @@ bool AskText(std::string_view prompt, PString<80>& text) {
     int cols = n < 53 ? 56 : n + 4;
     if (cols % 2 != 0) ++cols;
     BeginDialog(2, cols, 13);
-    AddControl(Label, 0, 0, 1, 0, 2, 0, 1, shown, 0, 0, 0);
-    AddControl(EditField, 0, 0, AnyText, cols / 2 - 26, 5, 52, 2, text, 0, 0, 0);
-    AddControl(PushButton, 2, 15, 0, cols / 2 - 12, 9, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    AddControl(PushButton, 1, 15, 0, cols / 2 + 1, 9, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    AddControl({.Kind = Label, .Style = 1, .Row = 2, .Rows = 1, .Text = shown});
+    AddControl({.Kind = EditField, .Style = AnyText, .Col = cols / 2 - 26, .Row = 5, .Cols = 52, .Rows = 2, .Text = text});
+    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
     if (RunDialog("Type required information and press ENTER to continue or ESC to cancel", true) == 3) {
         PString<80> value = Controls[2].Text;
         TrimSpaces(value);

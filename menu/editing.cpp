@@ -253,16 +253,16 @@ void AddCommand() {
     SetHelpTopic("MADD");
     BeginDialog(0, 36, 22);
     DialogLetterKeys = true;
-    AddControl(Label, 0, 0, 1, 0, 2, 0, 1, "Add what?", 0, 0, 0);
-    AddControl(Panel, 0, 0, 0, 3, 4, 18, 16, "", 0, 0, 0);
-    int software = AddControl(PushButton, 0, 15, 0, 4, 5, 16, 2, "Software Icon", 1, KeyAltS, 'S');
-    int page = AddControl(PushButton, 0, 15, 0, 4, 8, 16, 2, "Page Icon", 0, KeyAltP, 'P');
-    int macro = AddControl(PushButton, 0, 15, 0, 4, 11, 16, 2, "Macro Icon", 0, KeyAltM, 'M');
-    int dialer = AddControl(PushButton, 0, 15, 0, 4, 14, 16, 2, "Dialer Icon", 0, KeyAltD, 'D');
+    AddControl({.Kind = Label, .Style = 1, .Row = 2, .Rows = 1, .Text = "Add what?"});
+    AddControl({.Kind = Panel, .Col = 3, .Row = 4, .Cols = 18, .Rows = 16});
+    int software = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 5, .Cols = 16, .Rows = 2, .Text = "Software Icon", .State = 1, .HotKey = KeyAltS, .HotLetter = 'S'});
+    int page = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 8, .Cols = 16, .Rows = 2, .Text = "Page Icon", .HotKey = KeyAltP, .HotLetter = 'P'});
+    int macro = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 11, .Cols = 16, .Rows = 2, .Text = "Macro Icon", .HotKey = KeyAltM, .HotLetter = 'M'});
+    int dialer = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 14, .Cols = 16, .Rows = 2, .Text = "Dialer Icon", .HotKey = KeyAltD, .HotLetter = 'D'});
     // A Software item filled in from a program installed on the host.
-    int installed = AddControl(PushButton, 0, 15, 0, 4, 17, 16, 2, "Installed...", 0, KeyAltI, 'I');
-    int ok = AddControl(PushButton, 2, 15, 0, 23, 8, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    AddControl(PushButton, 1, 15, 0, 23, 11, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    int installed = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 17, .Cols = 16, .Rows = 2, .Text = "Installed...", .HotKey = KeyAltI, .HotLetter = 'I'});
+    int ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = 23, .Row = 8, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = 23, .Row = 11, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
     int chosen = RunDialog("Press ALT+S, ALT+P, ALT+M, ALT+D or ALT+I to add an icon to the menu", true);
     std::uint8_t kind = 0;
     if (chosen == software || chosen == ok || chosen == installed) kind = KindSoftware;

@@ -248,14 +248,14 @@ void SetupScreen() {
         SetHelpTopic("SETUP");
         BeginDialog(0, 39, 18);
         DialogLetterKeys = true;
-        AddControl(Label, 1, 0, 1, 0, 2, 0, 1, "Setup", 0, 0, 0);
-        int screen = AddControl(PushButton, 0, 15, 0, 2, 5, 11, 3, "Screen", 0, KeyAltS, 'S');
-        int dateTime = AddControl(PushButton, 0, 15, 0, 14, 5, 11, 3, "Date/Time", 0, KeyAltT, 'T');
-        int mouse = AddControl(PushButton, 0, 15, 0, 26, 5, 11, 3, "Mouse", 0, KeyAltM, 'M');
-        int password = AddControl(PushButton, 0, 15, 0, 2, 9, 11, 3, "Password", 0, KeyAltP, 'P');
-        int timeLog = AddControl(PushButton, 0, 15, 0, 14, 9, 11, 3, "Time Log", 0, KeyAltL, 'L');
-        int dialer = AddControl(PushButton, 0, 15, 0, 26, 9, 11, 3, "Dialer", 0, KeyAltD, 'D');
-        int done = AddControl(PushButton, 2, 15, 0, 14, 14, 11, 2, "ENTER=Done", 0, KeyEnter, 0);
+        AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 2, .Rows = 1, .Text = "Setup"});
+        int screen = AddControl({.Kind = PushButton, .Data = 15, .Col = 2, .Row = 5, .Cols = 11, .Rows = 3, .Text = "Screen", .HotKey = KeyAltS, .HotLetter = 'S'});
+        int dateTime = AddControl({.Kind = PushButton, .Data = 15, .Col = 14, .Row = 5, .Cols = 11, .Rows = 3, .Text = "Date/Time", .HotKey = KeyAltT, .HotLetter = 'T'});
+        int mouse = AddControl({.Kind = PushButton, .Data = 15, .Col = 26, .Row = 5, .Cols = 11, .Rows = 3, .Text = "Mouse", .HotKey = KeyAltM, .HotLetter = 'M'});
+        int password = AddControl({.Kind = PushButton, .Data = 15, .Col = 2, .Row = 9, .Cols = 11, .Rows = 3, .Text = "Password", .HotKey = KeyAltP, .HotLetter = 'P'});
+        int timeLog = AddControl({.Kind = PushButton, .Data = 15, .Col = 14, .Row = 9, .Cols = 11, .Rows = 3, .Text = "Time Log", .HotKey = KeyAltL, .HotLetter = 'L'});
+        int dialer = AddControl({.Kind = PushButton, .Data = 15, .Col = 26, .Row = 9, .Cols = 11, .Rows = 3, .Text = "Dialer", .HotKey = KeyAltD, .HotLetter = 'D'});
+        int done = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = 14, .Row = 14, .Cols = 11, .Rows = 2, .Text = "ENTER=Done", .HotKey = KeyEnter});
         int chosen = RunDialog("Choose an option or press Enter to exit", true);
         if (chosen == done) break;
         if (chosen == screen) {

@@ -61,12 +61,11 @@ bool AcceptFileVariable(std::string_view prompt, std::string_view buttonLabel, s
     for (;;) {
         SetHelpTopic("CHOOSEDIR");
         BeginDialog(0, cols, rows);
-        AddControl(Label, 0, 0, 0, c - titleLength / 2, 3, 0, 1, title, 0, 0, 0);
-        const std::uint8_t accept = AddControl(PushButton, 1, 15, 0, c - 6, 11, 13, 2, buttonLabel, 0, hotKey,
-                                               hotLetter);
-        AddControl(PushButton, 1, 15, 0, c - 6, 15, 13, 2, "ESC=Cancel", 0, KeyEsc, 0);
+        AddControl({.Kind = Label, .Col = c - titleLength / 2, .Row = 3, .Rows = 1, .Text = title});
+        const std::uint8_t accept = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = c - 6, .Row = 11, .Cols = 13, .Rows = 2, .Text = buttonLabel, .HotKey = hotKey, .HotLetter = hotLetter});
+        AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = c - 6, .Row = 15, .Cols = 13, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
         const std::uint8_t list =
-            AddControl(ListField, 0, 0, DirectoryStyle, 2, 2, 27, rows - 4, listDir, 1, 0, 0);
+            AddControl({.Kind = ListField, .Style = DirectoryStyle, .Col = 2, .Row = 2, .Cols = 27, .Rows = rows - 4, .Text = listDir, .State = 1});
         Controls[list].Height = static_cast<std::int16_t>(Controls[list].Height + 1);
         DrawDialog(status, true);
         const int slot = Controls[list].Option;

@@ -25,11 +25,11 @@ bool AskPassword(std::string_view message, PString<12>& typed) {
     BeginDialog(5, cols, 13);
     // The two lines stand 12 pixels apart: a line's pitch of 8 would put the descenders of the
     // message on the capitals of the request.
-    AddControl(Label, 0, 0, 1, 0, 1, 0, 2, message, 0, 0, 0);
-    AddControl(Label, 0, 0, 1, 0, 2, 0, 3, "Please enter the password:", 0, 0, 0);
-    AddControl(PushButton, 2, 15, 0, cols / 2 - 12, 9, 11, 2, "ENTER=Ok", 0, 13, 0);
-    AddControl(PushButton, 1, 15, 0, cols / 2 + 1, 9, 11, 2, "ESC=Cancel", 0, 27, 0);
-    AddControl(EditField, 0, 0, PasswordField, cols / 2 - 8, 5, 16, 2, "", 0, 0, 0);
+    AddControl({.Kind = Label, .Style = 1, .Row = 1, .Rows = 2, .Text = message});
+    AddControl({.Kind = Label, .Style = 1, .Row = 2, .Rows = 3, .Text = "Please enter the password:"});
+    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = 13});
+    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = 27});
+    AddControl({.Kind = EditField, .Style = PasswordField, .Col = cols / 2 - 8, .Row = 5, .Cols = 16, .Rows = 2});
     std::uint8_t result = RunDialog("Type the password and press ENTER, or ESC to cancel", true);
     typed = Controls[5].Text.View();
     return result == 3;

@@ -75,27 +75,21 @@ DialerControls BuildDialerSetup(const DialerSettings& s, const PString<80>& pref
     const bool compact = 21 * CharHeight + 16 > WorkArea.height;
     const int top = compact ? 1 : 4;  // the row of the first group's label
     BeginDialog(focus, SetupCols, top + 17);
-    if (!compact) AddControl(Label, 1, 0, 1, 0, 1, 0, 2, "Dialer", 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 2, top, 0, 0, compact ? "Dialer - serial port and dialling:" : "Serial port and dialling:",
-               0, 0, 0);
-    c.port = AddControl(PushButton, 0, 15, 0, 2, top + 1, 14, 2, "Port: " + PortName(s.Port), 0, KeyAltP, 'P');
-    c.mode = AddControl(PushButton, 0, 15, 0, 17, top + 1, 18, 2, s.Pulse ? "Dialling: Pulse" : "Dialling: Tone", 0,
-                        KeyAltL, 'l');
-    AddControl(Label, 0, 0, 0, 2, top + 5, 0, 0, "Line settings:", 0, 0, 0);
-    c.speed = AddControl(PushButton, 0, 15, 0, 2, top + 6, 18, 2,
-                         "Speed: " + std::to_string(BaudRates[BaudIndex(line)]) + " baud", 0, KeyAltS, 'S');
-    c.parity = AddControl(PushButton, 0, 15, 0, 21, top + 6, 14, 2, "Parity: " + std::string(ParityName(line)), 0,
-                          KeyAltY, 'y');
-    c.stop = AddControl(PushButton, 0, 15, 0, 36, top + 6, 14, 2, "Stop bits: " + std::to_string(StopBits(line)), 0,
-                        KeyAltO, 'o');
-    c.data = AddControl(PushButton, 0, 15, 0, 51, top + 6, 15, 2, "Data bits: " + std::to_string(WordLength(line)),
-                        0, KeyAltD, 'D');
-    AddControl(Label, 0, 0, 0, 2, top + 10, 0, 0, "Dial prefix:", 0, 0, 0);
-    c.prefix = AddControl(EditField, 0, 0, AnyText, 2, top + 11, 31, 2, prefix, 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 35, top + 10, 0, 0, "Hang-up command:", 0, 0, 0);
-    c.hangUp = AddControl(EditField, 0, 0, AnyText, 35, top + 11, 31, 2, hangUp, 0, 0, 0);
-    c.ok = AddControl(PushButton, 2, 15, 0, SetupCols / 2 - 12, top + 14, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    c.cancel = AddControl(PushButton, 1, 15, 0, SetupCols / 2 + 1, top + 14, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    if (!compact) AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = "Dialer"});
+    AddControl({.Kind = Label, .Col = 2, .Row = top, .Text = compact ? "Dialer - serial port and dialling:" : "Serial port and dialling:"});
+    c.port = AddControl({.Kind = PushButton, .Data = 15, .Col = 2, .Row = top + 1, .Cols = 14, .Rows = 2, .Text = "Port: " + PortName(s.Port), .HotKey = KeyAltP, .HotLetter = 'P'});
+    c.mode = AddControl({.Kind = PushButton, .Data = 15, .Col = 17, .Row = top + 1, .Cols = 18, .Rows = 2, .Text = s.Pulse ? "Dialling: Pulse" : "Dialling: Tone", .HotKey = KeyAltL, .HotLetter = 'l'});
+    AddControl({.Kind = Label, .Col = 2, .Row = top + 5, .Text = "Line settings:"});
+    c.speed = AddControl({.Kind = PushButton, .Data = 15, .Col = 2, .Row = top + 6, .Cols = 18, .Rows = 2, .Text = "Speed: " + std::to_string(BaudRates[BaudIndex(line)]) + " baud", .HotKey = KeyAltS, .HotLetter = 'S'});
+    c.parity = AddControl({.Kind = PushButton, .Data = 15, .Col = 21, .Row = top + 6, .Cols = 14, .Rows = 2, .Text = "Parity: " + std::string(ParityName(line)), .HotKey = KeyAltY, .HotLetter = 'y'});
+    c.stop = AddControl({.Kind = PushButton, .Data = 15, .Col = 36, .Row = top + 6, .Cols = 14, .Rows = 2, .Text = "Stop bits: " + std::to_string(StopBits(line)), .HotKey = KeyAltO, .HotLetter = 'o'});
+    c.data = AddControl({.Kind = PushButton, .Data = 15, .Col = 51, .Row = top + 6, .Cols = 15, .Rows = 2, .Text = "Data bits: " + std::to_string(WordLength(line)), .HotKey = KeyAltD, .HotLetter = 'D'});
+    AddControl({.Kind = Label, .Col = 2, .Row = top + 10, .Text = "Dial prefix:"});
+    c.prefix = AddControl({.Kind = EditField, .Style = AnyText, .Col = 2, .Row = top + 11, .Cols = 31, .Rows = 2, .Text = prefix});
+    AddControl({.Kind = Label, .Col = 35, .Row = top + 10, .Text = "Hang-up command:"});
+    c.hangUp = AddControl({.Kind = EditField, .Style = AnyText, .Col = 35, .Row = top + 11, .Cols = 31, .Rows = 2, .Text = hangUp});
+    c.ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = SetupCols / 2 - 12, .Row = top + 14, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    c.cancel = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = SetupCols / 2 + 1, .Row = top + 14, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
     if (focus == 0) FocusField = static_cast<std::uint8_t>(c.prefix);
     return c;
 }
@@ -124,12 +118,12 @@ void ShowDialing(std::string_view title, std::string_view number) {
     const int n = static_cast<int>(std::max({first.size(), second.size(), third.size()}));
     const int cols = std::max(n + 10, 36);
     BeginDialog(0, cols, 13);
-    AddControl(SymbolPanel, 0, 0, 0, 2, 2, 4, 3, "#", 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 8, 2, 0, 1, first, 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 8, 4, 0, 1, second, 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 8, 6, 0, 1, third, 0, 0, 0);
-    AddControl(PushButton, 2, 15, 0, cols / 2 - 12, 9, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    AddControl(PushButton, 1, 15, 0, cols / 2 + 1, 9, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    AddControl({.Kind = SymbolPanel, .Col = 2, .Row = 2, .Cols = 4, .Rows = 3, .Text = "#"});
+    AddControl({.Kind = Label, .Col = 8, .Row = 2, .Rows = 1, .Text = first});
+    AddControl({.Kind = Label, .Col = 8, .Row = 4, .Rows = 1, .Text = second});
+    AddControl({.Kind = Label, .Col = 8, .Row = 6, .Rows = 1, .Text = third});
+    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
     RunDialog("Pick up the phone and press ENTER: the modem hangs up, the call goes on", true);
 }
 

@@ -304,21 +304,20 @@ ManagerControls BuildManager(int rows, std::string_view dir, const std::string& 
     const bool tall = rows >= 28;
     const int first = tall ? 5 : 4, step = tall ? 4 : 3;
     const int left = SideCol, right = SideCol + ButtonCols + 2;
-    AddControl(Label, 0, 0, 0, SideCol + (SideWidth - 12) / 2, 2, 0, 1, "File Manager", 0, 0, 0);
-    c.copy = AddControl(PushButton, 0, 15, 0, left, first, ButtonCols, 2, "Copy", 0, KeyAltC, 'C');
-    c.move = AddControl(PushButton, 0, 15, 0, right, first, ButtonCols, 2, "Move", 0, KeyAltM, 'M');
-    c.rename = AddControl(PushButton, 0, 15, 0, left, first + step, ButtonCols, 2, "Rename", 0, KeyAltR, 'R');
-    c.remove = AddControl(PushButton, 0, 15, 0, right, first + step, ButtonCols, 2, "Delete", 0, KeyAltD, 'D');
-    c.newDir = AddControl(PushButton, 0, 15, 0, left, first + 2 * step, ButtonCols, 2, "New Dir", 0, KeyAltN, 'N');
-    c.view = AddControl(PushButton, 0, 15, 0, right, first + 2 * step, ButtonCols, 2, "View", 0, KeyAltV, 'V');
+    AddControl({.Kind = Label, .Col = SideCol + (SideWidth - 12) / 2, .Row = 2, .Rows = 1, .Text = "File Manager"});
+    c.copy = AddControl({.Kind = PushButton, .Data = 15, .Col = left, .Row = first, .Cols = ButtonCols, .Rows = 2, .Text = "Copy", .HotKey = KeyAltC, .HotLetter = 'C'});
+    c.move = AddControl({.Kind = PushButton, .Data = 15, .Col = right, .Row = first, .Cols = ButtonCols, .Rows = 2, .Text = "Move", .HotKey = KeyAltM, .HotLetter = 'M'});
+    c.rename = AddControl({.Kind = PushButton, .Data = 15, .Col = left, .Row = first + step, .Cols = ButtonCols, .Rows = 2, .Text = "Rename", .HotKey = KeyAltR, .HotLetter = 'R'});
+    c.remove = AddControl({.Kind = PushButton, .Data = 15, .Col = right, .Row = first + step, .Cols = ButtonCols, .Rows = 2, .Text = "Delete", .HotKey = KeyAltD, .HotLetter = 'D'});
+    c.newDir = AddControl({.Kind = PushButton, .Data = 15, .Col = left, .Row = first + 2 * step, .Cols = ButtonCols, .Rows = 2, .Text = "New Dir", .HotKey = KeyAltN, .HotLetter = 'N'});
+    c.view = AddControl({.Kind = PushButton, .Data = 15, .Col = right, .Row = first + 2 * step, .Cols = ButtonCols, .Rows = 2, .Text = "View", .HotKey = KeyAltV, .HotLetter = 'V'});
     int row = first + 3 * step;
     for (const std::string& line : StatusLines(status, SideWidth, tall ? 4 : 2))
-        AddControl(Label, 0, 0, 0, SideCol, row++, 0, 1, line, 0, 0, 0);
+        AddControl({.Kind = Label, .Col = SideCol, .Row = row++, .Rows = 1, .Text = line});
     // The short dialog of a 200-line screen has no room for the free space.
-    if (tall) c.free = AddControl(Label, 0, 0, 0, SideCol, rows - 7, 0, 1, FreeSpaceText(dir), 0, 0, 0);
-    c.done = AddControl(PushButton, 1, 15, 0, SideCol + (SideWidth - ButtonCols) / 2, rows - 5, ButtonCols, 2,
-                        "ESC=Done", 0, KeyEsc, 0);
-    c.list = AddControl(ListFieldMulti, 0, 0, 0, 2, 2, ListCols, rows - 4, JoinPath(dir, "*.*").View(), 1, 0, 0);
+    if (tall) c.free = AddControl({.Kind = Label, .Col = SideCol, .Row = rows - 7, .Rows = 1, .Text = FreeSpaceText(dir)});
+    c.done = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = SideCol + (SideWidth - ButtonCols) / 2, .Row = rows - 5, .Cols = ButtonCols, .Rows = 2, .Text = "ESC=Done", .HotKey = KeyEsc});
+    c.list = AddControl({.Kind = ListFieldMulti, .Col = 2, .Row = 2, .Cols = ListCols, .Rows = rows - 4, .Text = JoinPath(dir, "*.*").View(), .State = 1});
     Controls[c.list].Height = static_cast<std::int16_t>(Controls[c.list].Height + 1);
     return c;
 }

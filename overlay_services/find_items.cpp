@@ -237,9 +237,9 @@ void F3Command() {
     const int cols = std::min(WorkArea.width / CharWidth - 4, 72);
     const int rows = std::max(14, WorkArea.height / CharHeight - 2);
     BeginDialog(2, cols, rows);
-    AddControl(Label, 0, 0, 1, 0, 1, 0, 1, "Find and start an item", 0, 0, 0);
-    state.Field = AddControl(EditField, 0, 0, AnyText, 2, 3, cols - 4, 2, "", 0, 0, 0);
-    const int panel = AddControl(Panel, 0, 0, 0, 2, 6, cols - 4, rows - 7, "", 0, 0, 0);
+    AddControl({.Kind = Label, .Style = 1, .Row = 1, .Rows = 1, .Text = "Find and start an item"});
+    state.Field = AddControl({.Kind = EditField, .Style = AnyText, .Col = 2, .Row = 3, .Cols = cols - 4, .Rows = 2});
+    const int panel = AddControl({.Kind = Panel, .Col = 2, .Row = 6, .Cols = cols - 4, .Rows = rows - 7});
     EntryEventFilter = FindEvent;
     EntryTextChanged = LineChanged;
     const ScreenRect box = ControlRect(panel);

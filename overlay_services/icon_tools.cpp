@@ -144,11 +144,11 @@ bool RunIconTools(int& icon, const MenuItem* self) {
     BeginDialog(0, 40, 17);
     DialogLetterKeys = true;
     const std::string heading = IconFileOpen ? "Icon " + std::to_string(icon) : std::string("No icon file is open");
-    AddControl(Label, 1, 0, 1, 0, 2, 0, 1, heading, 0, 0, 0);
-    const int import = AddControl(PushButton, 0, 15, 0, 4, 5, 32, 2, "Import a picture as a new icon", 0, KeyAltI, 'I');
-    const int exportIt = AddControl(PushButton, 0, 15, 0, 4, 8, 32, 2, "Export this icon", 0, KeyAltE, 'E');
-    const int edit = AddControl(PushButton, 0, 15, 0, 4, 11, 32, 2, "Draw: edit this icon", 0, KeyAltD, 'D');
-    AddControl(PushButton, 1, 15, 0, 14, 14, 12, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 2, .Rows = 1, .Text = heading});
+    const int import = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 5, .Cols = 32, .Rows = 2, .Text = "Import a picture as a new icon", .HotKey = KeyAltI, .HotLetter = 'I'});
+    const int exportIt = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 8, .Cols = 32, .Rows = 2, .Text = "Export this icon", .HotKey = KeyAltE, .HotLetter = 'E'});
+    const int edit = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 11, .Cols = 32, .Rows = 2, .Text = "Draw: edit this icon", .HotKey = KeyAltD, .HotLetter = 'D'});
+    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = 14, .Row = 14, .Cols = 12, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
     const int chosen = RunDialog("Press I to import, E to export, D to draw, or ESC to cancel", true);
     if (!IconFileOpen || (chosen != import && chosen != exportIt && chosen != edit)) return false;
     if (chosen == import) {

@@ -455,10 +455,12 @@ void ShowMessageLines(const std::vector<std::string>& lines) {
     for (const std::string& l : lines) n = std::max(n, static_cast<int>(l.size()));
     const int more = static_cast<int>(lines.size()) - 1;
     BeginDialog(0, n + 10, 13 + more);
-    AddControl(SymbolPanel, 0, 0, 0, 2, 2, 4, 3, "*", 0, 0, 0);
+    AddControl({.Kind = SymbolPanel, .Col = 2, .Row = 2, .Cols = 4, .Rows = 3, .Text = "*"});
     for (std::size_t i = 0; i < lines.size(); ++i)
-        AddControl(Label, 0, 0, 0, 8, static_cast<int>(3 + i), 0, 1, lines[i], 0, 0, 0);
-    AddControl(PushButton, 2, 15, 0, (n + 10) / 2 - 5, 8 + more, 10, 2, "ENTER=Ok", 0, KeyEnter, 0);
+        AddControl({.Kind = Label, .Col = 8, .Row = static_cast<int>(3 + i), .Rows = 1, .Text = lines[i]});
+    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = (n + 10) / 2 - 5, .Row = 8 + more, .Cols = 10,
+                .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    AttentionBeep();
     RunDialog("Press ENTER after you have read the message", true);
     EndDialog();
 }
@@ -504,11 +506,11 @@ int ChooseFromList(const std::vector<DesktopEntry>& programs) {
     const int rows = std::clamp(WorkArea.height / CharHeight, 12, 22);
     const int listRows = rows - 8;
     BeginDialog(0, cols, rows);
-    AddControl(Label, 0, 0, 1, 0, 1, 0, 1, "Which installed program?", 0, 0, 0);
+    AddControl({.Kind = Label, .Style = 1, .Row = 1, .Rows = 1, .Text = "Which installed program?"});
     const int first = static_cast<int>(std::min<std::size_t>(programs.size(), 255));
-    const int list = AddControl(ListField, 0, static_cast<std::int16_t>(first), 1, 3, 3, cols - 6, listRows, "", 0, 0, 0);
-    AddControl(PushButton, 2, 15, 0, cols / 2 - 12, rows - 4, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    const int cancel = AddControl(PushButton, 1, 15, 0, cols / 2 + 1, rows - 4, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    const int list = AddControl({.Kind = ListField, .Data = static_cast<std::int16_t>(first), .Style = 1, .Col = 3, .Row = 3, .Cols = cols - 6, .Rows = listRows});
+    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = rows - 4, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    const int cancel = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = rows - 4, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
     DialogDone = false;
     DialogResult = 0;
     DialogStatusText = "Type the name to find a program  ENTER=Ok  ESC=Cancel";

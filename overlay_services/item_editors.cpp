@@ -69,8 +69,8 @@ struct EditorControls {
 // One text row: its label, and its field under it.
 int AddTextRow(int& row, std::string_view label, const PString<80>& text) {
     // A label of no height stands on the top edge of its row, clear of the field's frame below.
-    AddControl(Label, 0, 0, 0, 2, row, 0, 0, label, 0, 0, 0);
-    int field = AddControl(EditField, 0, 0, AnyText, 2, row + 1, 72, 2, text, 0, 0, 0);
+    AddControl({.Kind = Label, .Col = 2, .Row = row, .Text = label});
+    int field = AddControl({.Kind = EditField, .Style = AnyText, .Col = 2, .Row = row + 1, .Cols = 72, .Rows = 2, .Text = text});
     row += 4;
     return field;
 }
@@ -85,7 +85,7 @@ EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIco
     BeginDialog(focus, ItemEditorCols, ItemEditorRows(kind, compact));
     int row = 1;
     if (!compact) {
-        AddControl(Label, 1, 0, 1, 0, 1, 0, 2, KindName(kind), 0, 0, 0);
+        AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = KindName(kind)});
         row = 4;
     }
     const std::string titleLabel = compact ? std::string(KindName(kind)) + " - Title:" : std::string("Title:");
@@ -98,19 +98,18 @@ EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIco
     } else if (kind == KindDialer) {
         c.target = AddTextRow(row, "Number or text to dial:", form.Target);
     }
-    AddControl(Label, 0, 0, 0, 2, row, 0, 0, "Speed key:", 0, 0, 0);
-    c.speedKey = AddControl(EditField, 0, 0, NameText, 2, row + 1, 3, 2, form.SpeedKey, 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 14, row, 0, 0, "Password:", 0, 0, 0);
-    c.password = AddControl(EditField, 0, 0, PasswordText, 14, row + 1, 14, 2, form.Password, 0, 0, 0);
+    AddControl({.Kind = Label, .Col = 2, .Row = row, .Text = "Speed key:"});
+    c.speedKey = AddControl({.Kind = EditField, .Style = NameText, .Col = 2, .Row = row + 1, .Cols = 3, .Rows = 2, .Text = form.SpeedKey});
+    AddControl({.Kind = Label, .Col = 14, .Row = row, .Text = "Password:"});
+    c.password = AddControl({.Kind = EditField, .Style = PasswordText, .Col = 14, .Row = row + 1, .Cols = 14, .Rows = 2, .Text = form.Password});
     if (kind == KindPage) {
-        AddControl(Label, 0, 0, 0, 32, row, 0, 0, "Go to page (1 to 50):", 0, 0, 0);
-        c.page = AddControl(EditField, 0, 0, NumberText, 32, row + 1, 6, 2, form.TargetPage, 0, 0, 0);
+        AddControl({.Kind = Label, .Col = 32, .Row = row, .Text = "Go to page (1 to 50):"});
+        c.page = AddControl({.Kind = EditField, .Style = NumberText, .Col = 32, .Row = row + 1, .Cols = 6, .Rows = 2, .Text = form.TargetPage});
     } else if (kind == KindMacro) {
-        AddControl(Label, 0, 0, 0, 32, row, 0, 0, "Playback:", 0, 0, 0);
-        c.fast = AddControl(GroupButtonA, 0, 0, 0, 32, row + 1, 11, 2, "Fast", form.MacroSpeed == 0, KeyAltF, 'F');
-        c.realTime = AddControl(GroupButtonA, 0, 0, 0, 44, row + 1, 11, 2, "Real time", form.MacroSpeed == 1,
-                                KeyAltT, 't');
-        c.slow = AddControl(GroupButtonA, 0, 0, 0, 56, row + 1, 11, 2, "Slow", form.MacroSpeed == 2, KeyAltS, 'S');
+        AddControl({.Kind = Label, .Col = 32, .Row = row, .Text = "Playback:"});
+        c.fast = AddControl({.Kind = GroupButtonA, .Col = 32, .Row = row + 1, .Cols = 11, .Rows = 2, .Text = "Fast", .State = form.MacroSpeed == 0, .HotKey = KeyAltF, .HotLetter = 'F'});
+        c.realTime = AddControl({.Kind = GroupButtonA, .Col = 44, .Row = row + 1, .Cols = 11, .Rows = 2, .Text = "Real time", .State = form.MacroSpeed == 1, .HotKey = KeyAltT, .HotLetter = 't'});
+        c.slow = AddControl({.Kind = GroupButtonA, .Col = 56, .Row = row + 1, .Cols = 11, .Rows = 2, .Text = "Slow", .State = form.MacroSpeed == 2, .HotKey = KeyAltS, .HotLetter = 'S'});
     }
     // The check boxes: a row of their own, or in a compact editor beside the speed key where
     // that row has room.
@@ -119,16 +118,13 @@ EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIco
     int col = beside ? (kind == KindPage ? 42 : 30) : 2;
     const int step = beside ? 14 : 24;
     if (kind != KindPage) {
-        c.runPassword = AddControl(CheckBox, 0, 0, 0, col, boxRow, step, 2,
-                                   compact ? "Ask to Run" : "Ask password to Run", form.PasswordOnRun, KeyAltR, 'R');
+        c.runPassword = AddControl({.Kind = CheckBox, .Col = col, .Row = boxRow, .Cols = step, .Rows = 2, .Text = compact ? "Ask to Run" : "Ask password to Run", .State = form.PasswordOnRun, .HotKey = KeyAltR, .HotLetter = 'R'});
         col += step;
     }
-    c.editProtected = AddControl(CheckBox, 0, 0, 0, col, boxRow, step, 2,
-                                 compact ? "No Editing" : "Protect from Editing", form.EditProtected, KeyAltE, 'E');
+    c.editProtected = AddControl({.Kind = CheckBox, .Col = col, .Row = boxRow, .Cols = step, .Rows = 2, .Text = compact ? "No Editing" : "Protect from Editing", .State = form.EditProtected, .HotKey = KeyAltE, .HotLetter = 'E'});
     col += step;
     if (kind == KindSoftware)
-        c.pause = AddControl(CheckBox, 0, 0, 0, col, boxRow, step, 2, compact ? "Pause" : "Pause after program",
-                             form.Pause, KeyAltP, 'P');
+        c.pause = AddControl({.Kind = CheckBox, .Col = col, .Row = boxRow, .Cols = step, .Rows = 2, .Text = compact ? "Pause" : "Pause after program", .State = form.Pause, .HotKey = KeyAltP, .HotLetter = 'P'});
     row = beside ? row + 4 : row + 7;
     if (!compact) {
         int last = static_cast<int>(IconCount) - 1;
@@ -136,30 +132,29 @@ EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIco
                                                 std::to_string(std::min(firstIcon + IconCellsPerRow - 1, last)) +
                                                 " of 0 to " + std::to_string(last)
                                           : std::string("Icon: the icon file is not open");
-        c.iconLine = AddControl(Label, 0, 0, 0, 2, row, 0, 1, shown, 0, 0, 'I');
+        c.iconLine = AddControl({.Kind = Label, .Col = 2, .Row = row, .Rows = 1, .Text = shown, .HotLetter = 'I'});
         row += 1;
     }
-    c.previous = AddControl(PushButton, 0, 15, 0, 2, row + 1, 6, 2, "PGUP", 0, KeyPgUp, 0);
+    c.previous = AddControl({.Kind = PushButton, .Data = 15, .Col = 2, .Row = row + 1, .Cols = 6, .Rows = 2, .Text = "PGUP", .HotKey = KeyPgUp});
     for (int i = 0; i < IconCellsPerRow; ++i) {
         int k = firstIcon + i;
         bool exists = k >= 0 && k < IconCount;
-        AddControl(IconChoice, 0, static_cast<std::int16_t>(exists ? k : -1), 0, 9 + 6 * i, row, 6, 5, "",
-                   exists && k == form.Icon, KeyAltI, 0);
+        AddControl({.Kind = IconChoice, .Data = static_cast<std::int16_t>(exists ? k : -1), .Col = 9 + 6 * i, .Row = row, .Cols = 6, .Rows = 5, .State = exists && k == form.Icon, .HotKey = KeyAltI});
     }
-    c.next = AddControl(PushButton, 0, 15, 0, 70, row + 1, 6, 2, "PGDN", 0, KeyPgDn, 0);
+    c.next = AddControl({.Kind = PushButton, .Data = 15, .Col = 70, .Row = row + 1, .Cols = 6, .Rows = 2, .Text = "PGDN", .HotKey = KeyPgDn});
     row += compact ? 5 : 6;
     // The buttons, centred in a row: Ok, Record (Macro items), Icon..., Cancel.
     const int buttons = kind == KindMacro ? 4 : 3;
     int bcol = ItemEditorCols / 2 - (12 * buttons - 1) / 2;
-    c.ok = AddControl(PushButton, 2, 15, 0, bcol, row, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    c.ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = bcol, .Row = row, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
     bcol += 12;
     if (kind == KindMacro) {
-        c.record = AddControl(PushButton, 0, 15, 0, bcol, row, 11, 2, "Record", 0, KeyAltC, 'c');
+        c.record = AddControl({.Kind = PushButton, .Data = 15, .Col = bcol, .Row = row, .Cols = 11, .Rows = 2, .Text = "Record", .HotKey = KeyAltC, .HotLetter = 'c'});
         bcol += 12;
     }
-    c.iconTools = AddControl(PushButton, 0, 15, 0, bcol, row, 11, 2, "Icon...", 0, KeyAltO, 'o');
+    c.iconTools = AddControl({.Kind = PushButton, .Data = 15, .Col = bcol, .Row = row, .Cols = 11, .Rows = 2, .Text = "Icon...", .HotKey = KeyAltO, .HotLetter = 'o'});
     bcol += 12;
-    c.cancel = AddControl(PushButton, 1, 15, 0, bcol, row, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    c.cancel = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = bcol, .Row = row, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
     if (focus == 0) FocusField = static_cast<std::uint8_t>(c.title);
     return c;
 }

@@ -128,25 +128,25 @@ constexpr int ScreenCols = 58, ScreenRows = 23;
 ScreenControls BuildScreenDialog(const ScreenForm& f) {
     ScreenControls c;
     BeginDialog(0, ScreenCols, ScreenRows);
-    AddControl(Label, 1, 0, 1, 0, 1, 0, 2, "Screen", 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 2, 4, 0, 2, "Screen saver after", 0, 0, 0);
-    c.saver = AddControl(EditField, 0, 0, NumberText, 21, 4, 5, 2, f.SaverMinutes, 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 27, 4, 0, 2, "minutes (0 = never)", 0, 0, 0);
-    c.threeD = AddControl(CheckBox, 0, 0, 0, 2, 7, 27, 2, "Bevelled 3-D look", f.ThreeD, KeyAltB, 'B');
-    c.sound = AddControl(CheckBox, 0, 0, 0, 31, 7, 25, 2, "Sound effects", f.Sound, KeyAltS, 'S');
-    c.speedKeys = AddControl(CheckBox, 0, 0, 0, 2, 10, 27, 2, "Show speed keys", f.SpeedKeys, KeyAltK, 'k');
-    c.confirm = AddControl(CheckBox, 0, 0, 0, 31, 10, 25, 2, "Ask for confirmation", f.Confirm, KeyAltA, 'A');
-    c.pattern = AddControl(CheckBox, 0, 0, 0, 2, 13, 27, 2, "Dotted MODIFY background", f.Pattern, KeyAltD, 'D');
-    c.snap = AddControl(CheckBox, 0, 0, 0, 31, 13, 25, 2, "Snap to grid", f.Snap, KeyAltG, 'g');
-    AddControl(Label, 0, 0, 0, 2, 16, 0, 1, "Buttons on the command bar:", 0, 0, 0);
-    c.exit = AddControl(CheckBox, 0, 0, 0, 2, 18, 10, 2, "Exit", f.ShowExit, KeyAltX, 'x');
-    c.dos = AddControl(CheckBox, 0, 0, 0, 13, 18, 10, 2, "DOS", f.ShowDos, KeyAltO, 'O');
-    c.modify = AddControl(CheckBox, 0, 0, 0, 24, 18, 10, 2, "Modify", f.ShowModify, KeyAltM, 'M');
-    c.log = AddControl(CheckBox, 0, 0, 0, 35, 18, 10, 2, "Log", f.ShowLog, KeyAltL, 'L');
-    c.files = AddControl(CheckBox, 0, 0, 0, 46, 18, 10, 2, "Files", f.ShowFiles, KeyAltF, 'F');
-    c.colors = AddControl(PushButton, 0, 15, 0, ScreenCols / 2 - 18, 21, 11, 2, "Colors", 0, KeyAltC, 'C');
-    c.ok = AddControl(PushButton, 2, 15, 0, ScreenCols / 2 - 5, 21, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    c.cancel = AddControl(PushButton, 1, 15, 0, ScreenCols / 2 + 8, 21, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = "Screen"});
+    AddControl({.Kind = Label, .Col = 2, .Row = 4, .Rows = 2, .Text = "Screen saver after"});
+    c.saver = AddControl({.Kind = EditField, .Style = NumberText, .Col = 21, .Row = 4, .Cols = 5, .Rows = 2, .Text = f.SaverMinutes});
+    AddControl({.Kind = Label, .Col = 27, .Row = 4, .Rows = 2, .Text = "minutes (0 = never)"});
+    c.threeD = AddControl({.Kind = CheckBox, .Col = 2, .Row = 7, .Cols = 27, .Rows = 2, .Text = "Bevelled 3-D look", .State = f.ThreeD, .HotKey = KeyAltB, .HotLetter = 'B'});
+    c.sound = AddControl({.Kind = CheckBox, .Col = 31, .Row = 7, .Cols = 25, .Rows = 2, .Text = "Sound effects", .State = f.Sound, .HotKey = KeyAltS, .HotLetter = 'S'});
+    c.speedKeys = AddControl({.Kind = CheckBox, .Col = 2, .Row = 10, .Cols = 27, .Rows = 2, .Text = "Show speed keys", .State = f.SpeedKeys, .HotKey = KeyAltK, .HotLetter = 'k'});
+    c.confirm = AddControl({.Kind = CheckBox, .Col = 31, .Row = 10, .Cols = 25, .Rows = 2, .Text = "Ask for confirmation", .State = f.Confirm, .HotKey = KeyAltA, .HotLetter = 'A'});
+    c.pattern = AddControl({.Kind = CheckBox, .Col = 2, .Row = 13, .Cols = 27, .Rows = 2, .Text = "Dotted MODIFY background", .State = f.Pattern, .HotKey = KeyAltD, .HotLetter = 'D'});
+    c.snap = AddControl({.Kind = CheckBox, .Col = 31, .Row = 13, .Cols = 25, .Rows = 2, .Text = "Snap to grid", .State = f.Snap, .HotKey = KeyAltG, .HotLetter = 'g'});
+    AddControl({.Kind = Label, .Col = 2, .Row = 16, .Rows = 1, .Text = "Buttons on the command bar:"});
+    c.exit = AddControl({.Kind = CheckBox, .Col = 2, .Row = 18, .Cols = 10, .Rows = 2, .Text = "Exit", .State = f.ShowExit, .HotKey = KeyAltX, .HotLetter = 'x'});
+    c.dos = AddControl({.Kind = CheckBox, .Col = 13, .Row = 18, .Cols = 10, .Rows = 2, .Text = "DOS", .State = f.ShowDos, .HotKey = KeyAltO, .HotLetter = 'O'});
+    c.modify = AddControl({.Kind = CheckBox, .Col = 24, .Row = 18, .Cols = 10, .Rows = 2, .Text = "Modify", .State = f.ShowModify, .HotKey = KeyAltM, .HotLetter = 'M'});
+    c.log = AddControl({.Kind = CheckBox, .Col = 35, .Row = 18, .Cols = 10, .Rows = 2, .Text = "Log", .State = f.ShowLog, .HotKey = KeyAltL, .HotLetter = 'L'});
+    c.files = AddControl({.Kind = CheckBox, .Col = 46, .Row = 18, .Cols = 10, .Rows = 2, .Text = "Files", .State = f.ShowFiles, .HotKey = KeyAltF, .HotLetter = 'F'});
+    c.colors = AddControl({.Kind = PushButton, .Data = 15, .Col = ScreenCols / 2 - 18, .Row = 21, .Cols = 11, .Rows = 2, .Text = "Colors", .HotKey = KeyAltC, .HotLetter = 'C'});
+    c.ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = ScreenCols / 2 - 5, .Row = 21, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    c.cancel = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = ScreenCols / 2 + 8, .Row = 21, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
     FocusField = static_cast<std::uint8_t>(c.saver);
     return c;
 }
@@ -204,20 +204,19 @@ constexpr int ColorsCols = 58, ColorsRows = 23, CellsCol = (ColorsCols - 3 * Col
 ColorControls BuildColorsDialog(int element, const std::uint8_t scheme[ColorElementCount]) {
     ColorControls c;
     BeginDialog(0, ColorsCols, ColorsRows);
-    AddControl(Label, 1, 0, 1, 0, 1, 0, 2, "Colors", 0, 0, 0);
-    c.previous = AddControl(PushButton, 0, 15, 0, 2, 4, 6, 2, "PGUP", 0, KeyPgUp, 0);
-    c.name = AddControl(TextBox, 0, 0, 0, 12, 4, 34, 2, "", 0, 0, 0);
-    c.next = AddControl(PushButton, 0, 15, 0, ColorsCols - 8, 4, 6, 2, "PGDN", 0, KeyPgDn, 0);
-    c.sample = AddControl(Panel, 0, 0, 0, 3, 8, ColorsCols - 6, 4, "", 0, 0, 0);
+    AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = "Colors"});
+    c.previous = AddControl({.Kind = PushButton, .Data = 15, .Col = 2, .Row = 4, .Cols = 6, .Rows = 2, .Text = "PGUP", .HotKey = KeyPgUp});
+    c.name = AddControl({.Kind = TextBox, .Col = 12, .Row = 4, .Cols = 34, .Rows = 2});
+    c.next = AddControl({.Kind = PushButton, .Data = 15, .Col = ColorsCols - 8, .Row = 4, .Cols = 6, .Rows = 2, .Text = "PGDN", .HotKey = KeyPgDn});
+    c.sample = AddControl({.Kind = Panel, .Col = 3, .Row = 8, .Cols = ColorsCols - 6, .Rows = 4});
     for (int color = 0; color < ColorCount; ++color) {
-        int cell = AddControl(ColorChoiceA, 0, static_cast<std::int16_t>(color), 0, CellsCol + 3 * color, CellsRow, 2,
-                              2, "", scheme[element] % ColorCount == color, KeyAltC, 0);
+        int cell = AddControl({.Kind = ColorChoiceA, .Data = static_cast<std::int16_t>(color), .Col = CellsCol + 3 * color, .Row = CellsRow, .Cols = 2, .Rows = 2, .State = scheme[element] % ColorCount == color, .HotKey = KeyAltC});
         if (color == 0) c.firstCell = cell;
     }
-    AddControl(Label, 0, 0, 1, 0, 19, 0, 1, "Color: click, ALT+C, LEFT RIGHT, or type 0 to 15", 0, 0, 0);
-    c.defaults = AddControl(PushButton, 0, 15, 0, ColorsCols / 2 - 18, 21, 11, 2, "Defaults", 0, KeyAltD, 'D');
-    c.ok = AddControl(PushButton, 2, 15, 0, ColorsCols / 2 - 5, 21, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    c.cancel = AddControl(PushButton, 1, 15, 0, ColorsCols / 2 + 8, 21, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    AddControl({.Kind = Label, .Style = 1, .Row = 19, .Rows = 1, .Text = "Color: click, ALT+C, LEFT RIGHT, or type 0 to 15"});
+    c.defaults = AddControl({.Kind = PushButton, .Data = 15, .Col = ColorsCols / 2 - 18, .Row = 21, .Cols = 11, .Rows = 2, .Text = "Defaults", .HotKey = KeyAltD, .HotLetter = 'D'});
+    c.ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = ColorsCols / 2 - 5, .Row = 21, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    c.cancel = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = ColorsCols / 2 + 8, .Row = 21, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
     return c;
 }
 
@@ -374,15 +373,15 @@ void SetupDateTime() {
         return text;
     };
     BeginDialog(0, cols, 18);
-    AddControl(Label, 1, 0, 1, 0, 1, 0, 2, "Date and Time", 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 8, 4, 0, 2, "Date:", 0, 0, 0);
-    int date = AddControl(TextBox, 0, 0, 0, 15, 4, 31, 2, FormatLongDate().View(), 0, 0, 0);
-    AddControl(Label, 0, 0, 0, 8, 7, 0, 2, "Time:", 0, 0, 0);
-    int time = AddControl(TextBox, 0, 0, 0, 15, 7, 12, 2, timeText(old != 0).View(), 0, 0, 0);
-    int twentyFour = AddControl(CheckBox, 0, 0, 0, 15, 10, 24, 2, "24-hour clock", old != 0, KeyAltH, 'h');
-    AddControl(Label, 0, 0, 1, 0, 13, 0, 1, "The computer's own clock gives the date and time.", 0, 0, 0);
-    int ok = AddControl(PushButton, 2, 15, 0, cols / 2 - 12, 15, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    AddControl(PushButton, 1, 15, 0, cols / 2 + 1, 15, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = "Date and Time"});
+    AddControl({.Kind = Label, .Col = 8, .Row = 4, .Rows = 2, .Text = "Date:"});
+    int date = AddControl({.Kind = TextBox, .Col = 15, .Row = 4, .Cols = 31, .Rows = 2, .Text = FormatLongDate().View()});
+    AddControl({.Kind = Label, .Col = 8, .Row = 7, .Rows = 2, .Text = "Time:"});
+    int time = AddControl({.Kind = TextBox, .Col = 15, .Row = 7, .Cols = 12, .Rows = 2, .Text = timeText(old != 0).View()});
+    int twentyFour = AddControl({.Kind = CheckBox, .Col = 15, .Row = 10, .Cols = 24, .Rows = 2, .Text = "24-hour clock", .State = old != 0, .HotKey = KeyAltH, .HotLetter = 'h'});
+    AddControl({.Kind = Label, .Style = 1, .Row = 13, .Rows = 1, .Text = "The computer's own clock gives the date and time."});
+    int ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 15, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 15, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
     auto follow = [&]() {
         PString<80> d = FormatLongDate().View();
         PString<80> t = timeText(Controls[twentyFour].State != 0).View();
@@ -404,14 +403,14 @@ void SetupMouse() {
     const std::uint8_t old = Settings.MouseSpeed;
     const int shown = old <= 2 ? old : 1;
     BeginDialog(0, cols, 15);
-    AddControl(Label, 1, 0, 1, 0, 1, 0, 2, "Mouse", 0, 0, 0);
-    AddControl(Label, 0, 0, 1, 0, 4, 0, 1, "Speed of the mouse pointer:", 0, 0, 0);
-    int slow = AddControl(GroupButtonA, 0, 0, 0, 4, 6, 11, 2, "Slow", shown == 0, KeyAltS, 'S');
-    AddControl(GroupButtonA, 0, 0, 0, 16, 6, 11, 2, "Normal", shown == 1, KeyAltN, 'N');
-    AddControl(GroupButtonA, 0, 0, 0, 28, 6, 11, 2, "Fast", shown == 2, KeyAltF, 'F');
-    AddControl(Label, 0, 0, 1, 0, 10, 0, 1, "The pointer takes the new speed at once.", 0, 0, 0);
-    int ok = AddControl(PushButton, 2, 15, 0, cols / 2 - 12, 12, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-    AddControl(PushButton, 1, 15, 0, cols / 2 + 1, 12, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+    AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = "Mouse"});
+    AddControl({.Kind = Label, .Style = 1, .Row = 4, .Rows = 1, .Text = "Speed of the mouse pointer:"});
+    int slow = AddControl({.Kind = GroupButtonA, .Col = 4, .Row = 6, .Cols = 11, .Rows = 2, .Text = "Slow", .State = shown == 0, .HotKey = KeyAltS, .HotLetter = 'S'});
+    AddControl({.Kind = GroupButtonA, .Col = 16, .Row = 6, .Cols = 11, .Rows = 2, .Text = "Normal", .State = shown == 1, .HotKey = KeyAltN, .HotLetter = 'N'});
+    AddControl({.Kind = GroupButtonA, .Col = 28, .Row = 6, .Cols = 11, .Rows = 2, .Text = "Fast", .State = shown == 2, .HotKey = KeyAltF, .HotLetter = 'F'});
+    AddControl({.Kind = Label, .Style = 1, .Row = 10, .Rows = 1, .Text = "The pointer takes the new speed at once."});
+    int ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 12, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 12, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
     int applied = shown;
     auto speed = [&]() {
         int chosen = SelectedOfKind(GroupButtonA);
@@ -440,15 +439,15 @@ void SetupPassword() {
     bool full = true;
     for (;;) {
         BeginDialog(3, cols, 16);
-        AddControl(Label, 1, 0, 1, 0, 1, 0, 2, "Menu Password", 0, 0, 0);
-        AddControl(Label, 0, 0, 0, 4, 5, 0, 2, "New password:", 0, 0, 0);
+        AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = "Menu Password"});
+        AddControl({.Kind = Label, .Col = 4, .Row = 5, .Rows = 2, .Text = "New password:"});
         // 14 cells hold the 12 characters of a password.
-        int newField = AddControl(EditField, 0, 0, PasswordText, 22, 5, 14, 2, "", 0, 0, 0);
-        AddControl(Label, 0, 0, 0, 4, 8, 0, 2, "Type it again:", 0, 0, 0);
-        int againField = AddControl(EditField, 0, 0, PasswordText, 22, 8, 14, 2, "", 0, 0, 0);
-        AddControl(Label, 0, 0, 1, 0, 11, 0, 1, "Leave both empty to remove the password.", 0, 0, 0);
-        int ok = AddControl(PushButton, 2, 15, 0, cols / 2 - 12, 13, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-        AddControl(PushButton, 1, 15, 0, cols / 2 + 1, 13, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+        int newField = AddControl({.Kind = EditField, .Style = PasswordText, .Col = 22, .Row = 5, .Cols = 14, .Rows = 2});
+        AddControl({.Kind = Label, .Col = 4, .Row = 8, .Rows = 2, .Text = "Type it again:"});
+        int againField = AddControl({.Kind = EditField, .Style = PasswordText, .Col = 22, .Row = 8, .Cols = 14, .Rows = 2});
+        AddControl({.Kind = Label, .Style = 1, .Row = 11, .Rows = 1, .Text = "Leave both empty to remove the password."});
+        int ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 13, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+        AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 13, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
         int result = RunDialog("TAB=Next field  ENTER=Ok  ESC=Cancel", full);
         first = Controls[newField].Text;
         second = Controls[againField].Text;

@@ -365,12 +365,12 @@ void SetupTimeLog() {
     for (;;) {
         SetHelpTopic("LOGSETUP");
         BeginDialog(0, cols, 15);
-        AddControl(Label, 1, 0, 1, 0, 2, 0, 1, "Time Log", 0, 0, 0);
+        AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 2, .Rows = 1, .Text = "Time Log"});
         const int box =
-            AddControl(CheckBox, 0, 0, 0, 12, 5, 32, 2, "Log the programs you start", logging, KeyAltL, 'L');
-        const int clear = AddControl(PushButton, 0, 15, 0, cols / 2 - 9, 8, 18, 2, "Clear the log", 0, KeyAltC, 'C');
-        const int ok = AddControl(PushButton, 2, 15, 0, cols / 2 - 12, 12, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
-        AddControl(PushButton, 1, 15, 0, cols / 2 + 1, 12, 11, 2, "ESC=Cancel", 0, KeyEsc, 0);
+            AddControl({.Kind = CheckBox, .Col = 12, .Row = 5, .Cols = 32, .Rows = 2, .Text = "Log the programs you start", .State = logging, .HotKey = KeyAltL, .HotLetter = 'L'});
+        const int clear = AddControl({.Kind = PushButton, .Data = 15, .Col = cols / 2 - 9, .Row = 8, .Cols = 18, .Rows = 2, .Text = "Clear the log", .HotKey = KeyAltC, .HotLetter = 'C'});
+        const int ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 12, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+        AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 12, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
         const int result = RunDialog("ALT+L=Logging on/off  ALT+C=Clear the log  ENTER=Ok  ESC=Cancel", true);
         logging = Controls[box].State ? 1 : 0;
         if (result == ok) Settings.TimeLog = logging;

@@ -101,24 +101,24 @@ TEST_F(DialogTest, GeometryCentresAndMovesTallDialogsUp) {
     DialogShown = false;
     // Controls in cells; colour cells are 4 pixels taller.
     BeginDialog(0, 20, 10);
-    EXPECT_EQ(AddControl(CheckBox, 0, 0, 0, 2, 3, 10, 2, "Sound", 0, 'S', 'S'), 1);
-    EXPECT_EQ(AddControl(ColorChoiceA, 0, 4, 0, 2, 6, 2, 1, "", 0, 0, 0), 2);
+    EXPECT_EQ(AddControl({.Kind = CheckBox, .Col = 2, .Row = 3, .Cols = 10, .Rows = 2, .Text = "Sound", .HotKey = 'S', .HotLetter = 'S'}), 1);
+    EXPECT_EQ(AddControl({.Kind = ColorChoiceA, .Data = 4, .Col = 2, .Row = 6, .Cols = 2, .Rows = 1}), 2);
     EXPECT_EQ(Controls[1].X, 16);
     EXPECT_EQ(Controls[1].Y, 24);
     EXPECT_EQ(Controls[1].Width, 80);
     EXPECT_EQ(Controls[2].Height, 12);
     EXPECT_EQ(Controls[2].Data, 4);
     EXPECT_TRUE(Controls[1].Dirty);
-    for (int i = 3; i <= ControlCapacity; ++i) AddControl(Label, 0, 0, 0, 0, 0, 1, 1, "x", 0, 0, 0);
-    EXPECT_EQ(AddControl(Label, 0, 0, 0, 0, 0, 1, 1, "one too many", 0, 0, 0), 0);
+    for (int i = 3; i <= ControlCapacity; ++i) AddControl({.Kind = Label, .Cols = 1, .Rows = 1, .Text = "x"});
+    EXPECT_EQ(AddControl({.Kind = Label, .Cols = 1, .Rows = 1, .Text = "one too many"}), 0);
     EXPECT_EQ(ControlCount, ControlCapacity);
 }
 
 TEST_F(DialogTest, HotKeysAreMatchedInUpperCaseAndTheLaterControlWins) {
     BeginDialog(0, 30, 10);
-    AddControl(PushButton, 0, 15, 0, 1, 1, 8, 2, "One", 0, 'A', 0);
-    AddControl(PushButton, 0, 15, 0, 11, 1, 8, 2, "Two", 0, 'A', 0);
-    AddControl(PushButton, 0, 15, 0, 21, 1, 8, 2, "Three", 0, 'B', 0);
+    AddControl({.Kind = PushButton, .Data = 15, .Col = 1, .Row = 1, .Cols = 8, .Rows = 2, .Text = "One", .HotKey = 'A'});
+    AddControl({.Kind = PushButton, .Data = 15, .Col = 11, .Row = 1, .Cols = 8, .Rows = 2, .Text = "Two", .HotKey = 'A'});
+    AddControl({.Kind = PushButton, .Data = 15, .Col = 21, .Row = 1, .Cols = 8, .Rows = 2, .Text = "Three", .HotKey = 'B'});
     DrawDialog("", true);
     KeyCode = 'a';
     EXPECT_EQ(FindControl(EvKey), 2);
@@ -147,9 +147,9 @@ TEST_F(DialogTest, ButtonMenusTakeThePlainHotLetterToo) {
                    Case{true, AltP, 2}, Case{true, 'c', 0}, Case{true, 'x', 0}}) {
         BeginDialog(0, 40, 10);
         DialogLetterKeys = c.letters;
-        AddControl(PushButton, 0, 15, 0, 1, 1, 8, 2, "Screen", 0, AltS, 'S');
-        AddControl(PushButton, 0, 15, 0, 11, 1, 8, 2, "Page", 0, AltP, 'P');
-        AddControl(CheckBox, 0, 0, 0, 21, 1, 8, 2, "Check", 0, 0, 'C');  // not a button: no letter
+        AddControl({.Kind = PushButton, .Data = 15, .Col = 1, .Row = 1, .Cols = 8, .Rows = 2, .Text = "Screen", .HotKey = AltS, .HotLetter = 'S'});
+        AddControl({.Kind = PushButton, .Data = 15, .Col = 11, .Row = 1, .Cols = 8, .Rows = 2, .Text = "Page", .HotKey = AltP, .HotLetter = 'P'});
+        AddControl({.Kind = CheckBox, .Col = 21, .Row = 1, .Cols = 8, .Rows = 2, .Text = "Check", .HotLetter = 'C'});  // not a button: no letter
         DrawDialog("", true);
         KeyCode = c.key;
         EXPECT_EQ(FindControl(EvKey), c.hit) << c.letters << " " << int(c.key);
@@ -161,10 +161,10 @@ TEST_F(DialogTest, ButtonMenusTakeThePlainHotLetterToo) {
 
 TEST_F(DialogTest, ColourCellsCycleWithTheirKeyAndIconCellsSkipNothing) {
     BeginDialog(0, 40, 10);
-    const int a = AddControl(ColorChoiceA, 0, 1, 0, 2, 2, 2, 1, "", 1, 'C', 0);
-    AddControl(ColorChoiceA, 0, 2, 0, 5, 2, 2, 1, "", 0, 'C', 0);
-    const int c = AddControl(ColorChoiceA, 0, 3, 0, 8, 2, 2, 1, "", 0, 'C', 0);
-    const int other = AddControl(ColorChoiceB, 0, 4, 0, 11, 2, 2, 1, "", 1, 'D', 0);
+    const int a = AddControl({.Kind = ColorChoiceA, .Data = 1, .Col = 2, .Row = 2, .Cols = 2, .Rows = 1, .State = 1, .HotKey = 'C'});
+    AddControl({.Kind = ColorChoiceA, .Data = 2, .Col = 5, .Row = 2, .Cols = 2, .Rows = 1, .HotKey = 'C'});
+    const int c = AddControl({.Kind = ColorChoiceA, .Data = 3, .Col = 8, .Row = 2, .Cols = 2, .Rows = 1, .HotKey = 'C'});
+    const int other = AddControl({.Kind = ColorChoiceB, .Data = 4, .Col = 11, .Row = 2, .Cols = 2, .Rows = 1, .State = 1, .HotKey = 'D'});
     DrawDialog("", true);
     std::vector<int> order;
     for (int i = 0; i < 4; ++i) {
@@ -189,9 +189,9 @@ TEST_F(DialogTest, ColourCellsCycleWithTheirKeyAndIconCellsSkipNothing) {
     EndDialog();
 
     BeginDialog(0, 40, 12);
-    const int i1 = AddControl(IconChoice, 0, 0, 0, 2, 2, 5, 5, "", 1, 'I', 0);
-    const int blank = AddControl(IconChoice, 0, -1, 0, 8, 2, 5, 5, "", 0, 'I', 0);
-    AddControl(IconChoice, 0, 1, 0, 14, 2, 5, 5, "", 0, 'I', 0);
+    const int i1 = AddControl({.Kind = IconChoice, .Col = 2, .Row = 2, .Cols = 5, .Rows = 5, .State = 1, .HotKey = 'I'});
+    const int blank = AddControl({.Kind = IconChoice, .Data = -1, .Col = 8, .Row = 2, .Cols = 5, .Rows = 5, .HotKey = 'I'});
+    AddControl({.Kind = IconChoice, .Data = 1, .Col = 14, .Row = 2, .Cols = 5, .Rows = 5, .HotKey = 'I'});
     DrawDialog("", true);
     KeyCode = 'i';
     FindControl(EvKey);
@@ -209,7 +209,7 @@ TEST_F(DialogTest, ColourCellsCycleWithTheirKeyAndIconCellsSkipNothing) {
 
 TEST_F(DialogTest, CheckBoxesToggleAndShiftAlwaysChecks) {
     BeginDialog(0, 30, 8);
-    const int box = AddControl(CheckBox, 0, 0, 0, 2, 2, 12, 2, "Sound", 0, 'S', 'S');
+    const int box = AddControl({.Kind = CheckBox, .Col = 2, .Row = 2, .Cols = 12, .Rows = 2, .Text = "Sound", .HotKey = 'S', .HotLetter = 'S'});
     DrawDialog("", true);
     struct Step { bool shift; bool checked; };
     for (Step s : {Step{false, true}, Step{false, false}, Step{true, true}, Step{true, true}, Step{false, false}}) {
@@ -401,16 +401,16 @@ TEST_F(DialogTest, TheScreenSaverRedrawsAnOpenDialog) {
 
 TEST_F(DialogTest, EveryResidentControlKindDraws) {
     BeginDialog(0, 60, 24);
-    const int big = AddControl(Label, 1, 0, 1, 0, 1, 0, 1, "Setup", 0, 0, 0);
-    const int flat = AddControl(Panel, SolidFill, Red, 0, 2, 4, 10, 3, "", 0, 0, 0);
-    const int sunken = AddControl(Panel, 0, 0, 0, 14, 4, 10, 3, "", 0, 0, 0);
-    const int text = AddControl(TextBox, 0, 0, 0, 26, 4, 20, 2, "C:\\GAMES", 0, 0, 0);
-    const int groupA = AddControl(GroupButtonA, 0, 0, 0, 2, 10, 8, 2, "One", 1, 'O', 'O');
-    const int groupB = AddControl(GroupButtonA, 0, 0, 0, 12, 10, 8, 2, "Two", 0, 'T', 'T');
-    const int symbol = AddControl(SymbolPanel, 0, 0, 0, 24, 9, 4, 3, "!", 0, 0, 0);
-    const int label = AddControl(Label, 0, 0, 0, 2, 15, 0, 1, "Hot letter", 0, 'l', 'l');
-    const int right = AddControl(Label, 0, 0, 2, 58, 17, 0, 1, "Right", 0, 0, 0);
-    const int invisible = AddControl(20, 0, 0, 0, 40, 15, 5, 2, "never", 0, 'N', 0);
+    const int big = AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 1, .Text = "Setup"});
+    const int flat = AddControl({.Kind = Panel, .Option = SolidFill, .Data = Red, .Col = 2, .Row = 4, .Cols = 10, .Rows = 3});
+    const int sunken = AddControl({.Kind = Panel, .Col = 14, .Row = 4, .Cols = 10, .Rows = 3});
+    const int text = AddControl({.Kind = TextBox, .Col = 26, .Row = 4, .Cols = 20, .Rows = 2, .Text = "C:\\GAMES"});
+    const int groupA = AddControl({.Kind = GroupButtonA, .Col = 2, .Row = 10, .Cols = 8, .Rows = 2, .Text = "One", .State = 1, .HotKey = 'O', .HotLetter = 'O'});
+    const int groupB = AddControl({.Kind = GroupButtonA, .Col = 12, .Row = 10, .Cols = 8, .Rows = 2, .Text = "Two", .HotKey = 'T', .HotLetter = 'T'});
+    const int symbol = AddControl({.Kind = SymbolPanel, .Col = 24, .Row = 9, .Cols = 4, .Rows = 3, .Text = "!"});
+    const int label = AddControl({.Kind = Label, .Col = 2, .Row = 15, .Rows = 1, .Text = "Hot letter", .HotKey = 'l', .HotLetter = 'l'});
+    const int right = AddControl({.Kind = Label, .Style = 2, .Col = 58, .Row = 17, .Rows = 1, .Text = "Right"});
+    const int invisible = AddControl({.Kind = 20, .Col = 40, .Row = 15, .Cols = 5, .Rows = 2, .Text = "never", .HotKey = 'N'});
     DrawDialog("Choose an option", true);
     Shot("dialog_controls");
     EXPECT_EQ(StatusMessage.View(), "Choose an option");

@@ -26,10 +26,10 @@ protected:
         BeginDialog(1, 40, 4 + 3 * static_cast<int>(types.size()));
         int row = 1;
         for (std::int16_t t : types) {
-            AddControl(EditField, 0, 0, t, 2, row, 30, 2, "", 0, 0, 0);
+            AddControl({.Kind = EditField, .Style = t, .Col = 2, .Row = row, .Cols = 30, .Rows = 2});
             row += 3;
         }
-        AddControl(PushButton, 2, 15, 0, 2, row, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+        AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = 2, .Row = row, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
     }
 };
 
@@ -209,7 +209,7 @@ TEST_F(TextEntryTest, FocusMovesBetweenFieldsAndWraps) {
 
 TEST_F(TextEntryTest, EnterEndsTheFormWithoutAnOkButton) {
     BeginDialog(1, 40, 6);
-    AddControl(EditField, 0, 0, AnyText, 2, 1, 30, 2, "", 0, 0, 0);
+    AddControl({.Kind = EditField, .Style = AnyText, .Col = 2, .Row = 1, .Cols = 30, .Rows = 2});
     Keys("abc");
     Key(13);
     EXPECT_EQ(RunDialog("", true), 0);
@@ -233,9 +233,9 @@ TEST_F(TextEntryTest, TheCaretIsGoneOnceTheDialogEnds) {
 
 TEST_F(TextEntryTest, AOneLetterFieldTakesTheNewLetterInPlaceOfTheOld) {
     BeginDialog(1, 40, 10);
-    AddControl(EditField, 0, 0, NameText, 2, 1, 3, 2, "A", 0, 0, 0);  // a speed key: one letter
-    AddControl(EditField, 0, 0, NameText, 2, 4, 4, 2, "ab", 0, 0, 0);  // two letters, full
-    AddControl(PushButton, 2, 15, 0, 2, 7, 11, 2, "ENTER=Ok", 0, KeyEnter, 0);
+    AddControl({.Kind = EditField, .Style = NameText, .Col = 2, .Row = 1, .Cols = 3, .Rows = 2, .Text = "A"});  // a speed key: one letter
+    AddControl({.Kind = EditField, .Style = NameText, .Col = 2, .Row = 4, .Cols = 4, .Rows = 2, .Text = "ab"});  // two letters, full
+    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = 2, .Row = 7, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
     Keys("b");
     Keys("c");
     Key(' ');  // a blank is no name character: refused, the letter stays
