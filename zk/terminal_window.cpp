@@ -228,22 +228,10 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
 std::string TerminalTitleOf(const std::string& batch) {
     const std::vector<std::string> lines = SplitBatchText(ReadText(batch));
     if (lines.empty() || lines[0].size() <= 5 || UpperWord(lines[0].substr(0, 5)) != "@REM ") return "";
-    std::string title;
-    for (unsigned char c : lines[0].substr(5)) {
-        if (c < 32 || c == 127) continue;  // nothing that could end the title's sequence
-        const char32_t u = Cp437Unicode[c];
-        if (u < 0x80) {
-            title += static_cast<char>(u);
-        } else if (u < 0x800) {
-            title += static_cast<char>(0xC0 | (u >> 6));
-            title += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            title += static_cast<char>(0xE0 | (u >> 12));
-            title += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            title += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return title;
+    std::string shown;
+    for (unsigned char c : lines[0].substr(5))
+        if (c >= 32 && c != 127) shown += static_cast<char>(c);  // nothing that could end the title's sequence
+    return Cp437ToUtf8Text(shown);
 }
 
 int RunTerminalBatch(const std::string& batch, const std::string& resultFile, const std::string& programDirectory) {
