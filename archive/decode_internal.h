@@ -73,7 +73,7 @@ struct Decoder {
     }
 
     // n (1..32) bits; false when the input has fewer left.
-    bool Bits(unsigned n, std::uint32_t& value) {
+    [[gnu::always_inline]] bool Bits(unsigned n, std::uint32_t& value) {
         if (BitCount < n) {
             Refill();
             if (BitCount < n) return false;

@@ -26,6 +26,13 @@ struct ShrinkTables {
     std::uint16_t Prefix[MaxCodes];
     std::uint8_t Suffix[MaxCodes];
     std::uint8_t HasChild[MaxCodes];
+    // The length of each code's string, or 0 where it is not known for the code's life: a code
+    // whose prefix was free when it was made (its string follows the prefix's later definition)
+    // and every code made on such a code. A code with a known length keeps its string while it
+    // lives: its prefix is some code's prefix, so no partial clear frees it first.
+    std::uint16_t Length[MaxCodes];
+    // The free codes after the last partial clear, in ascending order, from FreeAt on.
+    std::uint16_t FreeList[MaxCodes];
     std::uint8_t Stack[StackSize];
 };
 
@@ -39,7 +46,8 @@ unsigned NextFree(const ShrinkTables& t, unsigned from) {
     return from;
 }
 
-void PartialClear(ShrinkTables& t) {
+// Frees every leaf code and lists the free codes in ascending order; returns how many there are.
+unsigned PartialClear(ShrinkTables& t) {
     // Marks every code that is some code's prefix (literal and free prefixes mark slot 0, which
     // is never looked at), then frees the others. Written without branches: with data that does
     // not compress, clears come often.
@@ -48,8 +56,16 @@ void PartialClear(ShrinkTables& t) {
         unsigned p = t.Prefix[c];
         t.HasChild[(p > 256 && p < MaxCodes) ? p : 0] = 1;
     }
-    for (unsigned c = 257; c < MaxCodes; ++c)
-        t.Prefix[c] = t.HasChild[c] ? t.Prefix[c] : FreeCode;
+    for (unsigned c = 257; c < MaxCodes; ++c) {
+        const std::uint16_t keep = static_cast<std::uint16_t>(-static_cast<int>(t.HasChild[c]));  // all ones or 0
+        t.Prefix[c] = static_cast<std::uint16_t>((t.Prefix[c] & keep) | (FreeCode & ~keep));
+    }
+    unsigned n = 0;
+    for (unsigned c = 257; c < MaxCodes; ++c) {
+        t.FreeList[n] = static_cast<std::uint16_t>(c);
+        n += t.Prefix[c] == FreeCode;
+    }
+    return n;
 }
 
 // Spells code's string backwards, ending just before end and starting no earlier than limit.
@@ -73,11 +89,20 @@ void Unshrink(Decoder& d, void* area) {
     for (unsigned c = 0; c < 256; ++c) {
         t.Prefix[c] = 0;
         t.Suffix[c] = static_cast<std::uint8_t>(c);
+        t.Length[c] = 1;
     }
     for (unsigned c = 256; c < MaxCodes; ++c) t.Prefix[c] = FreeCode;
 
     unsigned codeSize = 9;
     unsigned freeCode = 257;
+    // After the first partial clear the free codes come from the list; before it, every code
+    // from freeCode up is free.
+    bool listed = false;
+    unsigned freeAt = 0, freeCount = 0;
+    auto nextFree = [&]() -> unsigned {
+        if (!listed) return NextFree(t, freeCode + 1);
+        return freeAt < freeCount ? t.FreeList[freeAt++] : MaxCodes;
+    };
     int prev = -1;  // the code read before, -1 before the first
     std::uint32_t code;
     std::uint8_t* const stackEnd = t.Stack + StackSize;
@@ -89,8 +114,10 @@ void Unshrink(Decoder& d, void* area) {
             if (control == 1 && codeSize < 13) {
                 ++codeSize;
             } else if (control == 2) {
-                PartialClear(t);
-                freeCode = NextFree(t, 257);
+                freeCount = PartialClear(t);
+                listed = true;
+                freeAt = 0;
+                freeCode = freeAt < freeCount ? t.FreeList[freeAt++] : MaxCodes;
             } else {
                 d.Fail(control == 1 ? "shrunk data widens its codes past 13 bits"
                                     : "shrunk data holds an unknown control code");
@@ -104,27 +131,61 @@ void Unshrink(Decoder& d, void* area) {
             prev = static_cast<int>(code);
             continue;
         }
-        std::uint8_t* start;
+        // The length of the new code's string: one more than its prefix's, when that is known
+        // and the prefix is not a free code.
+        const unsigned p = static_cast<unsigned>(prev);
+        const bool prefixKnown = p < 256 || (t.Prefix[p] != FreeCode && t.Length[p] != 0);
+        std::uint32_t len;
         if (code < 256 || t.Prefix[code] != FreeCode) {
-            start = Spell(t, code, stackEnd, t.Stack);
+            const unsigned known = code < 256 ? 1 : t.Length[code];
+            if (known != 0 && d.WinPos + known < OutputWindowSize) {
+                // Spelled straight into the window, from its last byte back.
+                std::uint8_t* out = d.Window + d.WinPos + known;
+                unsigned c = code;
+                while (c > 256) {
+                    *--out = t.Suffix[c];
+                    c = t.Prefix[c];
+                }
+                *--out = static_cast<std::uint8_t>(c);
+                if (freeCode < MaxCodes) {
+                    t.Prefix[freeCode] = static_cast<std::uint16_t>(prev);
+                    t.Suffix[freeCode] = *out;
+                    t.Length[freeCode] = prefixKnown && t.Length[p] < 0xFFFF ? static_cast<std::uint16_t>(
+                                                                                  (p < 256 ? 1 : t.Length[p]) + 1)
+                                                                            : 0;
+                    freeCode = nextFree();
+                }
+                len = std::min<std::uint32_t>(known, d.Remaining());
+                d.WinPos += len;
+                if (d.WinPos == OutputWindowSize && !d.FlushWindow()) return;
+                prev = static_cast<int>(code);
+                continue;
+            }
+            std::uint8_t* start = Spell(t, code, stackEnd, t.Stack);
             if (!start) { d.Fail("shrunk data uses a code whose string is not defined"); return; }
             if (freeCode < MaxCodes) {
                 t.Prefix[freeCode] = static_cast<std::uint16_t>(prev);
                 t.Suffix[freeCode] = *start;
-                freeCode = NextFree(t, freeCode + 1);
+                t.Length[freeCode] =
+                    prefixKnown && t.Length[p] < 0xFFFF ? static_cast<std::uint16_t>((p < 256 ? 1 : t.Length[p]) + 1) : 0;
+                freeCode = nextFree();
             }
+            len = static_cast<std::uint32_t>(stackEnd - start);
+            if (!d.PutBytes(start, std::min(len, d.Remaining()))) return;
         } else {
             // The code being defined by this very step: the previous string and its first byte.
             if (code != freeCode) { d.Fail("shrunk data uses a code that is not defined yet"); return; }
-            start = Spell(t, static_cast<unsigned>(prev), stackEnd - 1, t.Stack);
+            std::uint8_t* start = Spell(t, p, stackEnd - 1, t.Stack);
             if (!start) { d.Fail("shrunk data uses a code whose string is not defined"); return; }
             stackEnd[-1] = *start;
             t.Prefix[freeCode] = static_cast<std::uint16_t>(prev);
             t.Suffix[freeCode] = *start;
-            freeCode = NextFree(t, freeCode + 1);
+            t.Length[freeCode] =
+                prefixKnown && t.Length[p] < 0xFFFF ? static_cast<std::uint16_t>((p < 256 ? 1 : t.Length[p]) + 1) : 0;
+            freeCode = nextFree();
+            len = static_cast<std::uint32_t>(stackEnd - start);
+            if (!d.PutBytes(start, std::min(len, d.Remaining()))) return;
         }
-        std::uint32_t len = static_cast<std::uint32_t>(stackEnd - start);
-        if (!d.PutBytes(start, std::min(len, d.Remaining()))) return;
         prev = static_cast<int>(code);
     }
 }

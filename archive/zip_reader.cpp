@@ -86,6 +86,18 @@ void ParseCentral(const std::uint8_t* p, CentralHeader& h) {
 constexpr std::size_t TransferSize = 64 * 1024;
 std::uint8_t CopyBuffer[TransferSize];
 std::uint8_t ReadAhead[TransferSize];
+// The archive bytes ReadAhead holds, from AheadStart on (-1: none that a later entry may use).
+// An entry's local header is read with a whole buffer's worth, so that the small entries after
+// it come with the same read.
+std::int64_t AheadStart = -1;
+std::size_t AheadLen = 0;
+
+// Without a progress hook, decoded blocks are gathered here and written in pieces of this size:
+// a decoder's 8193-byte window flushes would otherwise cost a write each. With one, every block
+// is written before the hook hears of it, so what it is told has reached the file (a full disk
+// stops the entry at the block that meets it).
+constexpr std::size_t OutputBufferSize = 256 * 1024;
+std::uint8_t OutputBuffer[OutputBufferSize];
 
 struct OutputTarget {
     DosHandle File = -1;       // -1: the data is only checked (testing), or kept in Memory
@@ -93,6 +105,28 @@ struct OutputTarget {
     std::uint32_t Size = 0;    // the declared uncompressed size: never more is written
     std::uint64_t Written = 0;
     bool TooLong = false;      // the data went on past the declared size
+    bool Gather = false;       // blocks are gathered in OutputBuffer (no progress hook listens)
+    std::size_t Held = 0;      // bytes in OutputBuffer not yet written
+
+    // Writes what is held; 0 or the write's result.
+    int Flush() {
+        if (Held == 0) return 0;
+        int rc = DosWrite(File, OutputBuffer, Held);
+        Held = 0;
+        return rc;
+    }
+    int Put(const std::uint8_t* data, std::size_t count) {
+        // A block larger than a decoder's window (an entry inflated whole) gains nothing from
+        // being gathered: with nothing held it is written as it is.
+        if (Held == 0 && count > OutputWindowSize) return DosWrite(File, data, count);
+        if (Held + count > OutputBufferSize) {
+            if (int rc = Flush(); rc != 0) return rc;
+            if (count >= OutputBufferSize) return DosWrite(File, data, count);  // a large block as it is
+        }
+        std::memcpy(OutputBuffer + Held, data, count);
+        Held += count;
+        return 0;
+    }
 };
 
 const char* const TooLongReason = "the data goes on past the entry's size";
@@ -105,7 +139,7 @@ int TakeBlock(OutputTarget& out, const std::uint8_t* data, std::size_t count) {
         out.TooLong = true;
     }
     if (count > 0 && out.File >= 0) {
-        int rc = DosWrite(out.File, data, count);
+        int rc = out.Gather ? out.Put(data, count) : DosWrite(out.File, data, count);
         if (rc != 0) return rc;
     }
     if (out.Memory) out.Memory->append(reinterpret_cast<const char*>(data), count);
@@ -136,10 +170,12 @@ struct ArchiveInput {
 int ReadFromArchive(void* context, std::uint8_t* buffer, std::size_t max, std::size_t& got) {
     auto* in = static_cast<ArchiveInput*>(context);
     got = 0;
+    max = std::min(max, TransferSize);  // no more than the read-ahead buffer holds
     if (in->Pos == in->Len) {
         std::size_t want = std::min<std::size_t>(TransferSize, in->Left);
         if (want < max) want = max;  // asked for more than the entry declares: read as asked
         std::size_t n = 0;
+        AheadStart = -1;
         int rc = DosReadAt(Archive, in->Next, ReadAhead, want, n);
         if (rc != 0) return rc;
         in->Next += static_cast<std::int64_t>(n);
@@ -216,21 +252,34 @@ int OpenEncrypted(const CentralHeader& h, ArchiveInput& raw, DecryptingInput& in
 // the data as fits the read-ahead buffer, so a small entry costs a single read.
 int LocateData(const CentralHeader& h, ArchiveInput& in) {
     const std::int64_t start = static_cast<std::int64_t>(h.LocalHeaderOffset);
-    std::size_t want = std::min<std::size_t>(
-        TransferSize, LocalHeaderSize + std::size_t{h.NameLength} + h.ExtraLength + std::size_t{h.CompressedSize});
-    std::size_t got = 0;
-    int rc = DosReadAt(Archive, start, ReadAhead, want, got);
-    if (rc != 0) return rc;
+    // The local extra field is often a little longer than the central one (a time stamp with
+    // both times, say): some slack keeps a small entry to the one read.
+    constexpr std::size_t ExtraSlack = 64;
+    std::size_t want = std::min<std::size_t>(TransferSize, LocalHeaderSize + std::size_t{h.NameLength} +
+                                                               h.ExtraLength + ExtraSlack + std::size_t{h.CompressedSize});
+    std::size_t got = 0, base = 0;
+    if (AheadStart >= 0 && start >= AheadStart &&
+        static_cast<std::uint64_t>(start - AheadStart) + want <= AheadLen) {
+        base = static_cast<std::size_t>(start - AheadStart);  // read already, with an entry before
+        got = AheadLen - base;
+    } else {
+        AheadStart = -1;
+        int rc = DosReadAt(Archive, start, ReadAhead, TransferSize, got);
+        if (rc != 0) return rc;
+        AheadStart = start;
+        AheadLen = got;
+    }
     if (got < LocalHeaderSize) return StatusReadPastEnd;
-    if (std::memcmp(ReadAhead, LocalSignature, 4) != 0) return StatusBadSignature;
-    const std::size_t data = LocalHeaderSize + Le16(ReadAhead + 26) + Le16(ReadAhead + 28);
+    const std::uint8_t* header = ReadAhead + base;
+    if (std::memcmp(header, LocalSignature, 4) != 0) return StatusBadSignature;
+    const std::size_t data = LocalHeaderSize + Le16(header + 26) + Le16(header + 28);
     in.Left = h.CompressedSize;
     in.Next = start + static_cast<std::int64_t>(data);
     if (data < got) {
         // What the read brought of the entry's own bytes (never more than it declares).
         std::size_t have = std::min<std::size_t>(got - data, in.Left);
-        in.Pos = data;
-        in.Len = data + have;
+        in.Pos = base + data;
+        in.Len = base + data + have;
         in.Left -= static_cast<std::uint32_t>(have);
         in.Next += static_cast<std::int64_t>(have);
     }
@@ -238,12 +287,13 @@ int LocateData(const CentralHeader& h, ArchiveInput& in) {
 }
 
 // A stored entry straight from the archive into the file: the archive's bytes are used where
-// they lie (a mapping of up to 8 MB at a time; where the archive cannot be mapped, reads of
-// 64 KB), checked and written in pieces of up to 1 MB with no copy between; after each piece the
-// progress hook is told of its 4096-byte blocks, as a block-by-block copy would have told it.
+// they lie (a mapping of up to 1 MB at a time, which keeps few pages resident; where the archive
+// cannot be mapped, reads of 64 KB), checked and written in pieces of up to 1 MB with no copy
+// between; after each piece the progress hook is told of its 4096-byte blocks, as a
+// block-by-block copy would have told it.
 int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out, std::uint32_t& crc) {
     constexpr std::size_t Block = 4096;
-    constexpr std::size_t MapSize = 8 * 1024 * 1024;
+    constexpr std::size_t MapSize = 1024 * 1024;
     constexpr std::size_t PieceSize = 1024 * 1024;
     std::uint32_t reg = 0xFFFFFFFFu, left = std::min(h.CompressedSize, h.UncompressedSize), done = 0;
     int rc = 0;
@@ -432,6 +482,7 @@ void CloseArchive() {
     if (Archive >= 0) DosClose(Archive);
     Archive = -1;
     EndRecordPos = -1;
+    AheadStart = -1;
 }
 
 void FindEndRecord() {
@@ -761,7 +812,10 @@ void ExtractOne(const EntryNode& entry, const OutputPlace& place, std::vector<Do
     }
 
     std::uint32_t crc = 0;
+    out.Gather = !ProgressHook;
     int status = DecodeInto(h, input, out, crc);
+    if (status == 0) status = out.Flush();
+    out.Held = 0;
     if (status == 0 && crc != h.Crc32) status = StatusBadCrc;
     const bool replacing = DosReplacesFile(out.File);
     if (status == 0 || (status == StatusBadCrc && !replacing)) {

@@ -1,8 +1,9 @@
 // One fuzzing step over terminal bytes, shared by the libFuzzer target and the regression test.
 // The first byte chooses after how many bytes the terminal falls silent (0: only at the end); the
 // rest are the bytes it sends. Faults: a crash, a sanitizer report, more keys than bytes, an Esc
-// key that no Esc byte sent, a decoder still holding bytes after the silence, a BIOS buffer past
-// its 16 keys, a key read back that was not decoded, or keys lost between decoder and reader.
+// key that no Esc byte sent, a decoder still holding bytes after the silence (but inside a paste,
+// which goes on after a pause), a BIOS buffer past its 16 keys, a key read back that was not
+// decoded, or keys lost between decoder and reader.
 #pragma once
 
 #include "platform/bios/bios.h"
@@ -34,11 +35,11 @@ inline void RunOnce(const std::uint8_t* data, std::size_t size) {
         KeyDecoderFeed(decoder, bytes[i], keys);
         if (quietEvery && (i + 1) % quietEvery == 0) {
             KeyDecoderQuiet(decoder, keys);
-            Check(!KeyDecoderPending(decoder));
+            Check(!KeyDecoderPending(decoder) || decoder.Pasting);
         }
     }
     KeyDecoderQuiet(decoder, keys);
-    Check(!KeyDecoderPending(decoder));
+    Check(!KeyDecoderPending(decoder) || decoder.Pasting);
     Check(keys.size() <= count);
     std::size_t escKeys = 0;
     for (std::uint16_t k : keys) escKeys += (k & 0xFF) == 27;

@@ -364,6 +364,29 @@ int DosSetHostMode(DosHandle h, unsigned mode) {
     return DosOk;
 }
 
+namespace {
+
+// mktime for a local time of unknown daylight saving time, without its look at the time zone
+// file on every call (mktime asks for it each time; localtime_r only once): the UTC reading of
+// the fields, less the zone's offset at that moment, taken again where the offset there differs
+// (a time near a change of offset). The same answers as mktime away from the hour of a change.
+std::time_t LocalToUnix(std::tm tm) {
+    std::tm probe = tm;
+    const std::time_t asUtc = timegm(&probe);
+    if (asUtc == static_cast<std::time_t>(-1)) return mktime(&tm);
+    std::tm local{};
+    if (!localtime_r(&asUtc, &local)) return mktime(&tm);
+    std::time_t t = asUtc - local.tm_gmtoff;
+    if (!localtime_r(&t, &local)) return mktime(&tm);
+    if (asUtc - local.tm_gmtoff != t) {
+        // The offset changes between the two moments: mktime settles it.
+        return mktime(&tm);
+    }
+    return t;
+}
+
+}  // namespace
+
 int DosSetFileTime(DosHandle h, std::uint32_t packed) {
     OpenFile* f = FileOf(h);
     if (!f) return DosInvalidHandle;
@@ -377,7 +400,7 @@ int DosSetFileTime(DosHandle h, std::uint32_t packed) {
     tm.tm_sec = static_cast<int>((time & 0x1F) * 2);
     tm.tm_isdst = -1;
     if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1) return DosInvalidFormat;
-    std::time_t t = mktime(&tm);
+    std::time_t t = LocalToUnix(tm);
     if (t == static_cast<std::time_t>(-1)) return DosInvalidFormat;
     struct timespec times[2];
     times[0].tv_sec = times[1].tv_sec = t;

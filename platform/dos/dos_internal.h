@@ -124,6 +124,22 @@ private:
 // nullptr when the directory cannot be read (errno set). known: the directory's stat, when the
 // caller has just made it.
 DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known = nullptr);
+// The names of a host directory only when they are already kept and current (nothing is read);
+// nullptr otherwise. known: the directory's stat, when the caller has just made it.
+DirNames* KeptDirectoryNames(const std::string& hostDir, const struct stat* known = nullptr);
+
+// While one lives, the kernel's change reports are read only at the first look at a kept
+// directory: one path resolved looks at each of its directories within a moment, and a change
+// reported within that moment is no more seen by reading again between them.
+void EnterReportsOnce();
+void LeaveReportsOnce();
+class ReportsOnce {
+public:
+    ReportsOnce() { EnterReportsOnce(); }
+    ~ReportsOnce() { LeaveReportsOnce(); }
+    ReportsOnce(const ReportsOnce&) = delete;
+    ReportsOnce& operator=(const ReportsOnce&) = delete;
+};
 
 // Fills Attr, Time, Size and IsDir of an entry from its host path; false when it is gone or is
 // neither a regular file nor a directory.

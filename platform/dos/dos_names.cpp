@@ -688,13 +688,23 @@ void ForgetAll() {
 constexpr std::uint32_t WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                                         IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
+int OnceDepth = 0;          // ReportsOnce scopes alive
+bool TakenInScope = false;  // the reports were read in the outermost of them
+
 // Applies every change the kernel has reported since the last look.
 void TakeReports() {
     if (Notify < 0) return;
+    if (OnceDepth > 0) {
+        if (TakenInScope) return;
+        TakenInScope = true;
+    }
     alignas(struct inotify_event) char buffer[16384];
-    for (;;) {
+    for (bool more = true; more;) {
         ssize_t n = read(Notify, buffer, sizeof buffer);
         if (n <= 0) return;
+        // A read that left room for another report of the longest name took every report
+        // there was: no second read only to hear that there are no more.
+        more = static_cast<std::size_t>(n) + sizeof(struct inotify_event) + NAME_MAX + 1 > sizeof buffer;
         for (char* p = buffer; p < buffer + n;) {
             const auto* ev = reinterpret_cast<const struct inotify_event*>(p);
             p += sizeof(struct inotify_event) + ev->len;
@@ -732,10 +742,15 @@ void TakeReports() {
 
 }  // namespace
 
-DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
-    struct stat st{};
+namespace {
+
+// The kept names of a directory while they are still current; nullptr (with the directory's
+// stat in st, or errno set when there is none) when they are not kept or no longer hold.
+DirNames* StillKept(const std::string& hostDir, const struct stat* known, struct stat& st, bool& statted) {
+    statted = false;
     if (known) st = *known;
     else if (stat(hostDir.c_str(), &st) != 0) return nullptr;
+    statted = true;
     if (!S_ISDIR(st.st_mode)) {
         errno = ENOTDIR;
         return nullptr;
@@ -749,6 +764,28 @@ DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
         if (same && (k.Watch >= 0 || SameTime(k.Mtime, st.st_mtim))) return &k.Names;
         Forget(hostDir);
     }
+    return nullptr;
+}
+
+}  // namespace
+
+DirNames* KeptDirectoryNames(const std::string& hostDir, const struct stat* known) {
+    struct stat st{};
+    bool statted = false;
+    return StillKept(hostDir, known, st, statted);
+}
+
+void EnterReportsOnce() {
+    if (OnceDepth++ == 0) TakenInScope = false;
+}
+
+void LeaveReportsOnce() { --OnceDepth; }
+
+DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
+    struct stat st{};
+    bool statted = false;
+    if (DirNames* kept = StillKept(hostDir, known, st, statted)) return kept;
+    if (!statted || !S_ISDIR(st.st_mode)) return nullptr;
     if (Kept.size() >= MaxKeptDirectories) ForgetAll();
 
     // Watched before it is read, so that no change made while it is read goes unreported.

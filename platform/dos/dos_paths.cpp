@@ -181,12 +181,16 @@ bool IllegalPathChar(unsigned char c) {
 // its host name compared without regard to case. denied (when given) tells whether the directory
 // could not be searched for want of permission.
 bool FindEntry(const std::string& hostDir, const std::string& component, DirEntry* found, std::string& hostName,
-               bool* denied = nullptr) {
+               bool* denied = nullptr, const struct stat* known = nullptr) {
     if (denied) *denied = false;
     std::string key = Truncate83(component);
     // An all-upper-case host name that is a valid 8.3 name always keeps that name (it comes first
-    // in byte order among the names that differ from it only in case), so a direct look is enough.
-    if (!key.empty()) {
+    // in byte order among the names that differ from it only in case), so a direct look is enough
+    // where the directory's names are not kept already. Where they are, they answer without
+    // asking the host about a name that is not there (which in a large folder is the dearer
+    // question: one looked for and missed is searched for through the folder).
+    DirNames* kept = KeptDirectoryNames(hostDir, known);
+    if (!key.empty() && !kept) {
         DirEntry e;
         const std::string host = HostFormOf(key);
         if (FillDetails(HostJoin(hostDir, host), e)) {
@@ -199,7 +203,7 @@ bool FindEntry(const std::string& hostDir, const std::string& component, DirEntr
             return true;
         }
     }
-    DirNames* names = DirectoryNames(hostDir);
+    DirNames* names = kept ? kept : DirectoryNames(hostDir, known);
     if (!names) {
         if (denied) *denied = errno == EACCES || errno == EPERM;
         return false;
@@ -268,14 +272,28 @@ std::string DosPathText(int drive, const std::vector<std::string>& parts) {
 int ResolveHost(const DosPath& p, std::string& host, bool& lastExists, DirEntry* lastEntry) {
     host = State.Drives[p.Drive].Root;
     lastExists = true;
-    if (!IsHostDir(host)) return DosPathNotFound;
-    for (std::size_t k = 0; k < p.Parts.size(); ++k) {
+    // Each directory on the way is looked at once (the stat that says it is one also tells
+    // whether its kept names still hold), and the kernel's change reports are read once.
+    ReportsOnce once;
+    struct stat st{};
+    std::size_t from = 0;
+    // A path below the current directory (every relative one) starts there: the directory the
+    // current one led to last time is the same one while its stat says so.
+    const Drive& drive = State.Drives[p.Drive];
+    if (p.Drive == State.CurrentDrive && !drive.Current.empty() && p.Parts.size() > drive.Current.size() &&
+        std::equal(drive.Current.begin(), drive.Current.end(), p.Parts.begin()) && CurrentHostDir(host, st) == DosOk) {
+        from = drive.Current.size();
+    } else {
+        host = drive.Root;
+        if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosPathNotFound;
+    }
+    for (std::size_t k = from; k < p.Parts.size(); ++k) {
         bool last = k + 1 == p.Parts.size();
         std::string name;
         bool denied = false;
-        if (FindEntry(host, p.Parts[k], last ? lastEntry : nullptr, name, &denied)) {
+        if (FindEntry(host, p.Parts[k], last ? lastEntry : nullptr, name, &denied, &st)) {
             std::string next = HostJoin(host, name);
-            if (!last && !IsHostDir(next)) return DosPathNotFound;
+            if (!last && (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return DosPathNotFound;
             host = next;
             continue;
         }
@@ -322,6 +340,7 @@ int CurrentHostDir(std::string& host, struct stat& st) {
     last.Ino = st.st_ino;
     return DosOk;
 }
+
 
 int ResolveExisting(std::string_view path, std::string& host, DirEntry* entry, DosPath* parsed) {
     DosPath p;
