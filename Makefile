@@ -6,13 +6,13 @@ BUILD ?= build
 # ARGS are its switches (for example ARGS=/CDEMO.MAC).
 RUN_DIR ?= $(CURDIR)/run
 ARGS ?=
-# The last line holds programs that the demo menu starts and a minimal Debian lacks, and DOSBox,
-# which runs the DOS programs of menu items.
+# The last line holds programs that the demo menu starts and a minimal Debian lacks, DOSBox,
+# which runs the DOS programs of menu items, and two window managers the window tests run under.
 PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libncurses-dev \
             libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
             xvfb xauth xdotool xclip x11-xserver-utils tmux unzip zip 7zip zlib1g-dev libdeflate-dev time console-setup-linux bsdutils \
             desktop-file-utils libgdk-pixbuf-2.0-dev librsvg2-common appstream dpkg-dev lintian \
-            nano w3m mpg123 ncal xterm x11-apps feh dosbox
+            nano w3m mpg123 ncal xterm x11-apps feh dosbox openbox metacity
 
 .PHONY: all setup configure build run test test-asan fuzz fuzz-smoke deb clean
 

@@ -409,7 +409,7 @@ std::string RemoveFieldCodes(std::string_view exec) {
     return line;
 }
 
-std::vector<DesktopEntry> InstalledPrograms(const DesktopEnvironment& env) {
+std::vector<DesktopEntry> InstalledPrograms(const DesktopEnvironment& env, ProgramsLeftOut* leftOut) {
     std::vector<DesktopEntry> shown;
     std::set<std::string> seen;
     for (const std::string& base : env.AllDataDirs()) {
@@ -424,7 +424,19 @@ std::vector<DesktopEntry> InstalledPrograms(const DesktopEnvironment& env) {
             DesktopEntry entry;
             entry.Id = id;
             entry.File = path;
-            if (ReadDesktopEntry(text, env, entry) == EntryVerdict::Shown) shown.push_back(std::move(entry));
+            const EntryVerdict verdict = ReadDesktopEntry(text, env, entry);
+            if (verdict == EntryVerdict::Shown) {
+                shown.push_back(std::move(entry));
+            } else if (leftOut) {
+                switch (verdict) {
+                    case EntryVerdict::NoDisplay:
+                    case EntryVerdict::Hidden: ++leftOut->Hidden; break;
+                    case EntryVerdict::NotThisDesktop: ++leftOut->NotThisDesktop; break;
+                    case EntryVerdict::TryExecMissing: ++leftOut->TryExecMissing; break;
+                    case EntryVerdict::Unusable: ++leftOut->Unusable; break;
+                    default: break;
+                }
+            }
         }
     }
     std::stable_sort(shown.begin(), shown.end(), [](const DesktopEntry& a, const DesktopEntry& b) {

@@ -62,9 +62,19 @@ bool ExecArguments(std::string_view exec, std::vector<std::string>& args);
 // character the command line reads as an operator are put in double quotes.
 std::string RemoveFieldCodes(std::string_view exec);
 
+// The programs InstalledPrograms left out, by why (files that are no program, links and folders,
+// are not counted).
+struct ProgramsLeftOut {
+    int Hidden = 0;          // NoDisplay or Hidden
+    int NotThisDesktop = 0;  // OnlyShowIn / NotShowIn
+    int TryExecMissing = 0;
+    int Unusable = 0;        // no Name or no Exec, or an Exec that does not parse
+};
+
 // Every program to show, from every applications/ folder in order of precedence (the first file
-// of an id wins, also when it hides the id), sorted by name without regard to case.
-std::vector<DesktopEntry> InstalledPrograms(const DesktopEnvironment& env);
+// of an id wins, also when it hides the id), sorted by name without regard to case. What it left
+// out is counted in `leftOut` when given.
+std::vector<DesktopEntry> InstalledPrograms(const DesktopEnvironment& env, ProgramsLeftOut* leftOut = nullptr);
 
 // A signature of the applications/ folders as InstalledPrograms would read them: the id, size
 // and modification time of every desktop file, taken from the folders alone (no file is read),

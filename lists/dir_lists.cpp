@@ -15,6 +15,7 @@
 std::uint8_t FillingListBox = 0;
 bool DirectoriesOnly = false;
 bool ListOutOfMemory = false;
+bool ListsShowHidden = false;
 
 namespace {
 
@@ -45,7 +46,7 @@ void AddNewEntry() { AddOwnEntry(std::string(1, NewPrefix) + std::string(NewEntr
 
 void Find(std::string_view pattern) {
     std::uint8_t error = 0;
-    FindFiles(JoinPath(Filling().path, pattern), AttrAnyFile, AddFoundEntry, error);
+    FindFiles(JoinPath(Filling().path, pattern), ListsShowHidden ? AttrAnyFile : AttrListed, AddFoundEntry, error);
 }
 
 bool HasDirectoryEntry(std::string_view name) {
@@ -101,7 +102,7 @@ void SearchFor(std::string_view mask) {
     std::string start = b.path.Str();
     if (start.empty() || start.back() != '\\') start += '\\';
     std::uint8_t error = 0;
-    SearchTree(start, mask, AttrAnyFile, AddFoundEntry, error);
+    SearchTree(start, mask, ListsShowHidden ? AttrAnyFile : AttrListed, AddFoundEntry, error);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 extern std::uint8_t FillingListBox;
 extern bool DirectoriesOnly;
 extern bool ListOutOfMemory;
+// Whether the lists show hidden entries (host names that start with "."): off, as DOS lists did,
+// except where the file manager turns it on.
+extern bool ListsShowHidden;
 
 // Rebuilds the slot's contents from its kind, path, mask, entryCount and withNewEntry. A list
 // that ran short of memory comes out empty.

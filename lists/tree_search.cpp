@@ -60,7 +60,8 @@ void WalkSubdirectory(const DosSearchRec& found, std::string_view directory) {
     const std::string sub = std::string(directory) + found.Name.Str();
     if (sub.size() > 79) return;  // too deep to name: nothing is found there
     FindFiles(sub + "\\" + SearchMask.Str(), SearchAttributes, SearchCallback, SearchError);
-    FindFiles(sub + "\\*.*", AttrAnyFile, WalkSubdirectory, SearchError);
+    // Into the subdirectories the search's attributes let it see (hidden ones only when asked).
+    FindFiles(sub + "\\*.*", SearchAttributes | AttrDirectory, WalkSubdirectory, SearchError);
 }
 
 void SearchTree(std::string_view start, std::string_view mask, std::uint8_t attributes,

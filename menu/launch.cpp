@@ -352,6 +352,11 @@ void WriteLaunchBatch(std::uint8_t mode, std::string_view title, std::string_vie
                 std::string comspec = DosGetEnv("COMSPEC");
                 std::string shell = comspec.substr(0, comspec.find('.'));
                 std::string prompt = DosGetEnv("PROMPT");
+                // The item's title, for the terminal window the start batch may open for it.
+                std::string named;
+                for (char c : title)
+                    if (static_cast<unsigned char>(c) >= 32 && c != 127) named += c;
+                if (!named.empty()) bat.WriteLine("@REM " + named);
                 if (mode == LaunchDosShell) {
                     if (FileExists(JoinPath(ProgramDirectory.View(), "ZKDOS.BAT").View())) {
                         cmd = "ZKDOS";

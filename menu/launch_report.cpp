@@ -35,14 +35,17 @@ std::string LaunchReportText(std::string_view fileText) {
     return first + tail;
 }
 
-void ShowLaunchReport() {
+std::string TakeLaunchReport() {
     const PathString path = JoinPath(GetMenuDirectory().View(), "ZK_APP.ERR");
-    if (!DosFileExists(path.View())) return;
+    if (!DosFileExists(path.View())) return "";
     std::string text;
     const int rc = DosReadWholeFile(path.View(), text, 64 * 1024);
     DosDelete(path.View());
-    if (rc != DosOk) return;
-    const std::string message = LaunchReportText(text);
+    return rc == DosOk ? LaunchReportText(text) : "";
+}
+
+void ShowLaunchReport() {
+    const std::string message = TakeLaunchReport();
     if (message.empty()) return;
     ShowMessage(message);
     EndDialog();

@@ -10,5 +10,8 @@
 // fit a message box. Empty when there is nothing to say.
 std::string LaunchReportText(std::string_view fileText);
 
+// The box's text from the file when it is there (empty when not, or when it says nothing); the
+// file is removed.
+std::string TakeLaunchReport();
 // Shows the box when the file is there, and removes the file.
 void ShowLaunchReport();

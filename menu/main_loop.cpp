@@ -102,8 +102,30 @@ void PickUpItem(MenuItem* item) {
 
 }  // namespace
 
+std::string LaunchReportAfterMacro;
+bool StartOfferAfterMacro = false;
+
+void ShowStartupBoxesAfterMacro() {
+    if (!LaunchReportAfterMacro.empty()) {
+        const std::string text = std::move(LaunchReportAfterMacro);
+        LaunchReportAfterMacro.clear();
+        ShowMessage(text);
+        EndDialog();
+    }
+    if (StartOfferAfterMacro) {
+        StartOfferAfterMacro = false;
+        if (LeaveMenu) return;
+        if (ItemCount == 0)
+            EmptyMenuStart();
+        else
+            MenuStart();
+    }
+}
+
 void MainLoop() {
     do {
+        if (MacroMode != MacroPlaying) ShowStartupBoxesAfterMacro();
+        if (LeaveMenu) break;
         std::uint8_t target = 0;
         std::uint8_t kind = ReadInputEvent(false, target);
         if (kind == EvLeftPress || kind == EvRightPress)

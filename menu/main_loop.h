@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The characters that can select an item.
@@ -12,6 +13,13 @@ constexpr std::string_view SpeedKeyAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'";
 
 void MainLoop();
+
+// Boxes of the start-up that wait for a playing macro to end, so that they never take its events:
+// the last launch's report (its text) and the menu's offer at its start (to build an empty menu,
+// or to update a built one). The main loop shows them as soon as no macro plays.
+extern std::string LaunchReportAfterMacro;
+extern bool StartOfferAfterMacro;
+void ShowStartupBoxesAfterMacro();
 void DispatchKey();
 void RunCommand(int number);
 void ClickWorkArea();

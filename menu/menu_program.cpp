@@ -208,12 +208,22 @@ bool MainLoopReached = false;
     std::exit(0);
 }
 
-// A macro to play (from /C, or resumed from the last run) is started before the first box of the
-// start-up can wait for input, so that it answers those boxes too instead of being stopped by
-// the first event read while it is not open yet.
-void StartMacroPlayback() {
-    if (MacroMode == MacroPlaying && !MacroOpen)
-        StartPlayback(MacroFileName.View(), Settings.MacroLine, MacroSpeed);
+// A box the menu opens on its own at start-up never takes the events of a macro that is to play
+// (from /C, or resumed after a launch): while the start-up can show one, the macro is held (the
+// box waits for the user), and it goes on once the menu is ready.
+std::uint8_t HeldMacroMode = MacroOff;
+
+void HoldMacro() {
+    HeldMacroMode = MacroOff;
+    if (MacroMode != MacroPlaying) return;
+    HeldMacroMode = MacroMode;
+    MacroMode = MacroOff;
+}
+
+void ReleaseMacro() {
+    if (HeldMacroMode == MacroOff) return;
+    MacroMode = HeldMacroMode;
+    HeldMacroMode = MacroOff;
 }
 
 // Shut-down from its third step: the mouse and the graphics mode.
@@ -252,7 +262,7 @@ int RunMenuProgram(int argc, const char* const* argv) {
     DrawScreenBars();
     ShowPage(CurrentPage, false);
     MouseShow();
-    StartMacroPlayback();
+    HoldMacro();
 
     if (overlayResult != 0) {
         ShowMessage("Unable to open OVR file!");
@@ -274,18 +284,18 @@ int RunMenuProgram(int argc, const char* const* argv) {
     if (!FreshStart && Settings.TimeLog) LogEvent(2, "");
     DrawTitleBar();
     FlushKeyboard();
+    ReleaseMacro();
     if (MacroMode == MacroRecording)
         StartRecording(MacroFileName.View(), false);
     else if (MacroMode > 0 && !MacroOpen)
         StartPlayback(MacroFileName.View(), Settings.MacroLine, MacroSpeed);
     else if (GreetingAsked && FreshStart && MacroMode == MacroOff)
         ShowGreeting();
-    if (!FreshStart) ShowLaunchReport();
-    // After the macro is armed, so that a macro can answer what an empty menu offers.
-    if (ItemCount == 0)
-        EmptyMenuStart();
-    else
-        MenuStart();
+    // What the last launch reported and what the menu offers at its start (to build an empty menu,
+    // to bring a built one up to date) wait for a playing macro to end.
+    LaunchReportAfterMacro = FreshStart ? "" : TakeLaunchReport();
+    StartOfferAfterMacro = true;
+    if (MacroMode != MacroPlaying) ShowStartupBoxesAfterMacro();
 
     MainLoopReached = true;
     MainLoop();

@@ -54,6 +54,16 @@ constexpr int DrawnOn[ColorElementCount] = {
 
 constexpr bool IsLight(std::uint8_t colour) { return colour == 7 || colour >= 9; }
 
+// Colours a two-colour screen shows itself (by the lowest bit): black 0, white 1, and the white 15
+// of its default scheme. A scheme of these alone was made on such a screen.
+constexpr bool ShownInTwoColours(std::uint8_t colour) { return colour == 0 || colour == 1 || colour == 15; }
+
+bool MadeInTwoColours(const std::uint8_t (&scheme)[ColorElementCount]) {
+    for (std::uint8_t c : scheme)
+        if (!ShownInTwoColours(c)) return false;
+    return true;
+}
+
 // Reads exactly one record from the file; any shortfall is a failure.
 int ReadSettingsFile(SettingsRecord& record) {
     DosHandle h = -1;
@@ -115,6 +125,8 @@ std::uint8_t SchemeColor(ColorElement element) {
     if (GetMaxColor() >= 15) return colour;
     // The 3-D labels are white on the face, the flat ones black.
     if (element == ClrCommandButtons) return Settings.ThreeDStyle ? 0 : 15;
+    // A scheme made on a two-colour screen is drawn as it was chosen.
+    if (MadeInTwoColours(Settings.ColorScheme)) return (colour & 1) ? 15 : 0;
     const int on = DrawnOn[element];
     if (on == Ground) return IsLight(colour & 15) ? 15 : 0;
     return SchemeColor(static_cast<ColorElement>(on)) == 15 ? 0 : 15;

@@ -121,11 +121,11 @@ inline constexpr std::uint8_t DefaultMonoScheme[ColorElementCount] = {
 };
 
 // The colour of a screen element as it is drawn. On a screen of 16 colours it is the one of the
-// record. On a two-colour screen a colour shows black or white by its lowest bit alone, so a
-// scheme made on a colour screen would put texts on grounds of their own colour: there each
-// ground is black or white by how light its colour is, each text takes the other one, and the
-// command buttons take the face their fixed black and white labels are read on. So every text
-// stays readable, whatever the record holds.
+// record. On a two-colour screen a colour shows black or white by its lowest bit alone: a scheme
+// made there (only 0, 1 and 15) is drawn so, as it was chosen. A scheme made on a colour screen
+// would put texts on grounds of their own colour: there each ground is black or white by how
+// light its colour is, each text takes the other one. The command buttons always take the face
+// their fixed black and white labels are read on.
 std::uint8_t SchemeColor(ColorElement element);
 
 // The largest MacroMode (recording; the modes are named in dialogs/macros.h).

@@ -11,6 +11,7 @@
 #include "dialogs/input.h"
 #include "dialogs/text_entry.h"
 #include "dialogs/work_area.h"
+#include "lists/dir_lists.h"
 #include "lists/list_box.h"
 #include "lists/host_names.h"
 #include "lists/list_input.h"
@@ -586,6 +587,11 @@ ManagerCommand CommandOf(const ManagerControls& c, int result) {
 }  // namespace
 
 void FileManager() {
+    // Its lists show hidden entries too (the host's dot files), which every other list leaves out.
+    struct ShowHidden {
+        ShowHidden() { ListsShowHidden = true; }
+        ~ShowHidden() { ListsShowHidden = false; }
+    } showHidden;
     // It opens in the current directory, and leaves the current directory where the user went,
     // as every directory list does.
     ManagerState m;

@@ -1,6 +1,7 @@
 // Importing and exporting icons, and the "Icon" dialog that the item editors open for them.
 #include "overlay_services/icon_tools.h"
 
+#include "desktop/user_dirs.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/file_chooser.h"
 #include "dialogs/text_entry.h"
@@ -152,6 +153,10 @@ bool RunIconTools(int& icon, const MenuItem* self) {
     if (!IconFileOpen || (chosen != import && chosen != exportIt && chosen != edit)) return false;
     if (chosen == import) {
         PathString mask = "*.PNG", dir, name;
+        // Pictures are looked for in the user's Pictures folder first (else the home folder),
+        // where it lies on a drive.
+        const DesktopEnvironment env = DesktopEnvironment::FromHost();
+        if (!HostToDosPath(UserDirectory(env, "PICTURES"), dir) && !HostToDosPath(env.Home, dir)) dir.clear();
         const bool picked = ChooseFile("Import which picture?", mask, dir, name, false, false);
         if (!picked || name.empty()) return false;
         std::int16_t number = -1;

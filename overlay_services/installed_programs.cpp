@@ -114,11 +114,11 @@ bool FieldsOfProgram(const DesktopEntry& entry, const DesktopEnvironment& env, s
     std::vector<std::string> args;
     if (!ExecArguments(entry.Exec, args) || args.empty()) return false;
     // A program named by its host path is named by its DOS path, which the command processor
-    // finds; a bare name is found along PATH as it is.
+    // finds, where a drive holds it; on no drive its host path stays, which the menu runs as it
+    // stands. A bare name is found along PATH as it is.
     if (args[0].find('/') != std::string::npos) {
         PathString dos;
-        if (!HostToDosPath(args[0], dos)) return false;
-        args[0] = dos.Str();
+        if (HostToDosPath(args[0], dos)) args[0] = dos.Str();
     }
     // A double quote inside an argument cannot be written on a command line of the menu, nor a
     // line end in a line of its files.
@@ -419,11 +419,60 @@ int BuildIndexPage(int indexPage, int firstPage, int lastPage) {
     return made;
 }
 
+namespace {
+
+// What the build left out and why: the entries that are not shown (hidden, for other desktops,
+// without their TryExec program, unusable) and the programs that could not be put on the menu (a
+// command that cannot be written, no room left), as the lines of a message box. None when
+// nothing was left out.
+std::vector<std::string> LeftOutLines(const ProgramsLeftOut& left, int notPut) {
+    struct Part { int Count; const char* Why; };
+    const Part parts[] = {{left.Hidden, "hidden"},
+                          {left.NotThisDesktop, "not for this desktop"},
+                          {left.TryExecMissing, "TryExec missing"},
+                          {left.Unusable, "unusable"},
+                          {notPut, "not put on the menu"}};
+    const int total = left.Hidden + left.NotThisDesktop + left.TryExecMissing + left.Unusable + notPut;
+    if (total == 0) return {};
+    std::vector<std::string> lines{std::to_string(total) + (total == 1 ? " entry was" : " entries were") + " left out:"};
+    std::string line;
+    for (const Part& p : parts) {
+        if (p.Count == 0) continue;
+        const std::string piece = std::to_string(p.Count) + " " + p.Why;
+        if (!line.empty() && line.size() + 2 + piece.size() > 40) {
+            lines.push_back(line + ",");
+            line.clear();
+        }
+        line += (line.empty() ? "" : ", ") + piece;
+    }
+    lines.push_back(line + ".");
+    return lines;
+}
+
+// A message box of several lines, as ShowMessage shows one.
+void ShowMessageLines(const std::vector<std::string>& lines) {
+    int n = 0;
+    for (const std::string& l : lines) n = std::max(n, static_cast<int>(l.size()));
+    const int more = static_cast<int>(lines.size()) - 1;
+    BeginDialog(0, n + 10, 13 + more);
+    AddControl({.Kind = SymbolPanel, .Col = 2, .Row = 2, .Cols = 4, .Rows = 3, .Text = "*"});
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        AddControl({.Kind = Label, .Col = 8, .Row = static_cast<int>(3 + i), .Rows = 1, .Text = lines[i]});
+    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = (n + 10) / 2 - 5, .Row = 8 + more, .Cols = 10,
+                .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    AttentionBeep();
+    RunDialog("Press ENTER after you have read the message", true);
+    EndDialog();
+}
+
+}  // namespace
+
 void BuildMenuFromInstalledPrograms() {
     SetMouseCursor(BusyCursor);
     ShowPleaseWait("Building the menu from the installed programs...");
     DesktopEnvironment env = DesktopEnvironment::FromHost();
-    const std::vector<DesktopEntry> programs = InstalledPrograms(env);
+    ProgramsLeftOut leftOut;
+    const std::vector<DesktopEntry> programs = InstalledPrograms(env, &leftOut);
     // The first page leads to the category pages that follow it.
     std::vector<std::pair<MenuItem*, std::string>> madeIds;
     int made = BuildProgramPages(programs, env, 2, &madeIds);
@@ -433,6 +482,8 @@ void BuildMenuFromInstalledPrograms() {
     if (made == 0) {
         ShowMessage("No installed programs were found.");
         EndDialog();
+        const std::vector<std::string> lines = LeftOutLines(leftOut, static_cast<int>(programs.size()));
+        if (!lines.empty()) ShowMessageLines(lines);
         return;
     }
     SaveMenuFile();
@@ -440,12 +491,10 @@ void BuildMenuFromInstalledPrograms() {
     if (MenuChanged == 0) WriteProgramTies(Settings.MenuFileName.View(), TiesOfBuild(madeIds, programs, env));
     CurrentPage = 1;
     ShowPage(1, false);
-    // The pages are full, or a command could not be written as a command of the menu.
-    const std::size_t left = programs.size() - static_cast<std::size_t>(made);
-    if (left > 0) {
-        ShowMessage(std::to_string(left) + (left == 1 ? " program" : " programs") + " could not be put on the menu.");
-        EndDialog();
-    }
+    // The entries not shown, and the programs whose command could not be written as a command of
+    // the menu or for which the pages had no room.
+    const std::vector<std::string> lines = LeftOutLines(leftOut, static_cast<int>(programs.size()) - made);
+    if (!lines.empty()) ShowMessageLines(lines);
 }
 
 namespace {

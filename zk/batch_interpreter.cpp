@@ -81,6 +81,7 @@ public:
         InterruptPending = 0;
         ctx_.Terminating = false;
         ctx_.HandOverTo.clear();
+        ctx_.HandOverParameters.clear();
     }
     InterruptScope(const InterruptScope&) = delete;
     InterruptScope& operator=(const InterruptScope&) = delete;
@@ -196,7 +197,15 @@ bool StopRequested(BatchContext& ctx) {
 // ---- the internal commands ----
 
 BatchOutcome RunCommand(const std::string& line, BatchContext& ctx);
-BatchOutcome RunNestedBatch(const std::string& hostPath, BatchContext& ctx);
+BatchOutcome RunNestedBatch(const std::string& hostPath, std::vector<std::string> parameters, BatchContext& ctx);
+BatchOutcome RunBatchWithParameters(const std::string& path, std::vector<std::string> parameters, BatchContext& ctx);
+
+// The parameters of a batch named by a command word with these words after it.
+std::vector<std::string> ParametersOf(const std::string& word, const std::string& rest) {
+    std::vector<std::string> parameters = SplitBatchParameters(rest);
+    parameters.insert(parameters.begin(), word);
+    return parameters;
+}
 
 void SplitCommand(const std::string& line, std::string& word, std::string& rest);
 
@@ -208,6 +217,12 @@ BatchOutcome RunEcho(const std::string& rest, BatchContext& ctx) {
     else if (r == "ON") ctx.Echo = true;
     else if (rest.empty()) Print(ctx, ctx.Echo ? "ECHO is on" : "ECHO is off");
     else Print(ctx, rest[0] == '.' ? rest.substr(1) : rest);
+    return BatchOutcome::Finished;
+}
+
+// SHIFT: every parameter moves down one place (%1 becomes %0), so a batch reaches more than nine.
+BatchOutcome RunShift(const std::string&, BatchContext& ctx) {
+    if (!ctx.Parameters.empty()) ctx.Parameters.erase(ctx.Parameters.begin());
     return BatchOutcome::Finished;
 }
 
@@ -295,7 +310,7 @@ BatchOutcome RunCall(const std::string& rest, BatchContext& ctx) {
         PrintError(ctx, "Batch file missing");
         return BatchOutcome::Finished;
     }
-    return RunNestedBatch(batch, ctx);
+    return RunNestedBatch(batch, ParametersOf(w, r), ctx);
 }
 
 bool ExistsForIf(const std::string& path) {
@@ -369,7 +384,7 @@ constexpr InternalCommand InternalCommands[] = {
     {"REM", false, RunRem},       {"ECHO", true, RunEcho},   {"PAUSE", false, RunPause},
     {"CLS", false, RunCls},       {"CD", true, RunCd},       {"CHDIR", true, RunCd},
     {"PROMPT", false, RunPrompt}, {"PATH", false, RunPath},  {"SET", false, RunSet},
-    {"CALL", false, RunCall},     {"IF", false, RunIf},
+    {"CALL", false, RunCall},     {"IF", false, RunIf},      {"SHIFT", false, RunShift},
 };
 
 // The internal command a command word names; nullptr for any other word.
@@ -407,13 +422,13 @@ bool IsDriveWord(const std::string& word) {
 
 // Runs a batch as CALL does: it returns here when it ends. The depth is bounded, so that a
 // batch that calls itself ends with a message instead of exhausting the stack.
-BatchOutcome RunNestedBatch(const std::string& hostPath, BatchContext& ctx) {
+BatchOutcome RunNestedBatch(const std::string& hostPath, std::vector<std::string> parameters, BatchContext& ctx) {
     if (ctx.CallDepth >= MaxCallDepth) {
         PrintError(ctx, "Batch files nested too deeply: " + hostPath.substr(hostPath.rfind('/') + 1));
         return BatchOutcome::Finished;
     }
     ++ctx.CallDepth;
-    BatchOutcome outcome = RunBatchFile(hostPath, ctx);
+    BatchOutcome outcome = RunBatchWithParameters(hostPath, std::move(parameters), ctx);
     --ctx.CallDepth;
     return outcome;
 }
@@ -460,12 +475,12 @@ void RunThroughShell(const std::string& command, BatchContext& ctx) {
         // A restart inside the second command processor ends only that one.
         BatchContext inner = ctx;
         if (target.Kind == DosCommandKind::Batch) {
-            RunNestedBatch(target.HostPath, inner);
+            RunNestedBatch(target.HostPath, ParametersOf(word, rest), inner);
         } else {
             RunCommand(command, inner);
             std::string next;
             next.swap(inner.HandOverTo);
-            if (!next.empty()) RunNestedBatch(next, inner);
+            if (!next.empty()) RunNestedBatch(next, std::move(inner.HandOverParameters), inner);
         }
         ctx.Echo = inner.Echo;
         ctx.Errors = inner.Errors;
@@ -482,7 +497,7 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx) {
     bool quiet = false;
     if (!line.empty() && line[0] == '@') { quiet = true; line = TrimLine(line.substr(1)); }
     if (line.empty() || line[0] == ':') return BatchOutcome::Finished;
-    line = ExpandBatchVariables(line);
+    line = ExpandBatchVariables(line, ctx.Parameters);
     if (ctx.Echo && !quiet) {
         PathString cwd;
         DosGetCurDir(0, cwd);
@@ -521,10 +536,13 @@ BatchOutcome RunCommand(const std::string& line, BatchContext& ctx) {
         }
         return BatchOutcome::Finished;
     }
-    // A batch named as a command takes over: the rest of this batch does not run.
+    // A batch named as a command takes over: the rest of this batch does not run. On a line of
+    // the launch batch itself it returns instead, so that the menu comes back after it.
     DosCommandTarget target = ResolveDosCommand(word);
     if (target.Kind == DosCommandKind::Batch) {
+        if (ctx.NamedBatchesReturn && ctx.CallDepth == 0) return RunNestedBatch(target.HostPath, ParametersOf(word, rest), ctx);
         ctx.HandOverTo = target.HostPath;
+        ctx.HandOverParameters = ParametersOf(word, rest);
         return BatchOutcome::Finished;
     }
     RunProgram(line, target, ctx);
@@ -573,8 +591,21 @@ BatchOutcome RunBatchChain(std::vector<std::string> lines, BatchContext& ctx) {
         std::string next;
         next.swap(ctx.HandOverTo);
         if (outcome == BatchOutcome::Restart || next.empty() || ctx.Terminating) return outcome;
+        ctx.Parameters = std::move(ctx.HandOverParameters);
+        ctx.HandOverParameters.clear();
         if (!LoadBatch(next, ctx, lines)) return BatchOutcome::Failed;
     }
+}
+
+// Runs a batch file with its own parameters; the caller's are in place again afterwards.
+BatchOutcome RunBatchWithParameters(const std::string& path, std::vector<std::string> parameters, BatchContext& ctx) {
+    InterruptScope scope(ctx);
+    std::vector<std::string> saved = std::move(ctx.Parameters);
+    ctx.Parameters = std::move(parameters);
+    std::vector<std::string> lines;
+    BatchOutcome outcome = LoadBatch(path, ctx, lines) ? RunBatchChain(std::move(lines), ctx) : BatchOutcome::Failed;
+    ctx.Parameters = std::move(saved);
+    return outcome;
 }
 
 }  // namespace
@@ -597,11 +628,36 @@ std::vector<std::string> SplitBatchText(const std::string& text) {
     return lines;
 }
 
-std::string ExpandBatchVariables(const std::string& line) {
+std::vector<std::string> SplitBatchParameters(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=')) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        word += c;
+        inWord = true;
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+std::string ExpandBatchVariables(const std::string& line, const std::vector<std::string>& parameters) {
     std::string out;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] != '%') { out += line[i]; continue; }
         if (i + 1 < line.size() && line[i + 1] == '%') { out += '%'; ++i; continue; }
+        if (i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9') {
+            const std::size_t n = static_cast<std::size_t>(line[i + 1] - '0');
+            if (n < parameters.size()) out += parameters[n];
+            ++i;
+            continue;
+        }
         std::size_t end = line.find('%', i + 1);
         if (end == std::string::npos) { out += line.substr(i); break; }
         std::string name = line.substr(i + 1, end - i - 1);
@@ -644,12 +700,14 @@ std::string ExpandPromptText(const std::string& prompt) {
 
 BatchOutcome RunBatchLines(const std::vector<std::string>& lines, BatchContext& ctx) {
     InterruptScope scope(ctx);
-    return RunBatchChain(lines, ctx);
+    std::vector<std::string> saved = ctx.Parameters;  // a hand-over brings parameters of its own
+    BatchOutcome outcome = RunBatchChain(lines, ctx);
+    ctx.Parameters = std::move(saved);
+    return outcome;
 }
 
-BatchOutcome RunBatchFile(const std::string& path, BatchContext& ctx) {
-    InterruptScope scope(ctx);
-    std::vector<std::string> lines;
-    if (!LoadBatch(path, ctx, lines)) return BatchOutcome::Failed;
-    return RunBatchChain(std::move(lines), ctx);
+BatchOutcome RunBatchFile(const std::string& path, BatchContext& ctx, const std::vector<std::string>& arguments) {
+    std::vector<std::string> parameters{path};
+    parameters.insert(parameters.end(), arguments.begin(), arguments.end());
+    return RunBatchWithParameters(path, std::move(parameters), ctx);
 }

@@ -32,6 +32,13 @@ struct BatchContext {
     std::string MenuDirectory;
     // The exit code of the last program (ERRORLEVEL).
     int ErrorLevel = 0;
+    // The launch batch: a batch named on one of its own lines returns to it when it ends (as
+    // CALL would), so that the lines after it (the menu's restart line) still run. Batches it
+    // runs hand over as DOS does.
+    bool NamedBatchesReturn = false;
+    // The parameters of the running batch: %0 is its name as it was named, %1 to %9 the words
+    // after it (SHIFT drops the first).
+    std::vector<std::string> Parameters;
     // How many more lines the batches may run; when none is left they end as after Ctrl+C and
     // "Y". -1: no limit (DOS has none: a batch that hands over to itself runs until stopped).
     long LineBudget = -1;
@@ -39,6 +46,7 @@ struct BatchContext {
     // over to, and whether the user chose to end the batches.
     int CallDepth = 0;
     std::string HandOverTo;
+    std::vector<std::string> HandOverParameters;
     bool Terminating = false;
     // The error lines printed while the batch ran ("Bad command or file name: ...", a missing
     // batch, a bad drive or directory), in order, so the menu can say what went wrong.
@@ -50,15 +58,22 @@ inline constexpr int MaxCallDepth = 64;
 
 // Runs a batch file given as a DOS path (or a host path when it exists as such). A line naming
 // another batch hands over to it: that batch replaces this one, however often that happens.
-BatchOutcome RunBatchFile(const std::string& path, BatchContext& ctx);
-// Runs the lines of a batch. Stops early at a restart or a hand-over to another batch.
+// The batch gets the parameters: %0 is the path as given, %1... the arguments.
+BatchOutcome RunBatchFile(const std::string& path, BatchContext& ctx, const std::vector<std::string>& arguments = {});
+// Runs the lines of a batch (with the context's Parameters). Stops early at a restart or a
+// hand-over to another batch.
 BatchOutcome RunBatchLines(const std::vector<std::string>& lines, BatchContext& ctx);
 
 // Splits a DOS batch text into lines (CR LF or LF; a Ctrl+Z ends the text).
 std::vector<std::string> SplitBatchText(const std::string& text);
 
-// Expands %NAME% from the environment (as DOS values; %% gives %).
-std::string ExpandBatchVariables(const std::string& line);
+// Expands %0 to %9 from the batch's parameters (a missing one gives nothing), %NAME% from the
+// environment (as DOS values) and %% to %.
+std::string ExpandBatchVariables(const std::string& line, const std::vector<std::string>& parameters = {});
+
+// The parameters of a batch named with these words after its name, split as DOS splits them: at
+// blanks, tabs, commas, semicolons and equals signs (not inside double quotes, which are kept).
+std::vector<std::string> SplitBatchParameters(const std::string& text);
 
 // Translates a DOS prompt text ($P path, $G >, $L <, $N drive, $_ line end, $$ $, $Q =,
 // $T time, $D date, $E escape, $B |, $H backspace) for showing it.

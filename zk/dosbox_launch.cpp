@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -37,6 +38,26 @@ std::string BatchText(const std::string& text) {
     return out;
 }
 
+// The messages of DOSBox's own that would stand on the screen before the program (its banner, a
+// line for each drive mounted, the warnings about what is mounted), emptied: the program's window
+// shows the program. A file of DOSBox's message format, given with -lang.
+const char* const QuietMessages =
+    ":SHELL_STARTUP_BEGIN\n.\n:SHELL_STARTUP_CGA\n.\n:SHELL_STARTUP_HERC\n.\n:SHELL_STARTUP_DEBUG\n.\n"
+    ":SHELL_STARTUP_END\n.\n:PROGRAM_MOUNT_STATUS_2\n.\n:PROGRAM_MOUNT_WARNING_OTHER\n.\n"
+    ":PROGRAM_MOUNT_WARNING_WIN\n.\n";
+
+// The drives a DOS command line names ("F:\\SAVE\\GAME.DAT", "A:"), by their letters.
+std::string DrivesNamedIn(const std::string& text) {
+    std::string letters;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (text[i + 1] != ':' || !std::isalpha(c)) continue;
+        if (i > 0 && (std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_')) continue;
+        letters += static_cast<char>(std::toupper(c));
+    }
+    return letters;
+}
+
 // Settings that suit a program of about 1990: a 386-class speed, the VGA card, 16 MB.
 const char* const DefaultSettings =
     "[sdl]\n"
@@ -50,6 +71,10 @@ const char* const DefaultSettings =
     "[cpu]\n"
     "core=normal\n"
     "cycles=fixed 3000\n";
+
+// DOSBox's start-up batch runs without showing its lines (DOSBox puts a first "@echo off" of the
+// autoexec section in front of the lines of its own, such as SET BLASTER).
+const char* const QuietAutoexec = "[autoexec]\n@echo off\n";
 
 }  // namespace
 
@@ -69,9 +94,12 @@ bool BuildDosboxLaunch(const std::string& dosbox, const std::string& programHost
     out.Argv.push_back(dosbox);
     std::string conf = menuDir.empty() ? "" : FindHostNameNoCase(menuDir, DosboxConfigName);
     if (!conf.empty() && HostIsRegularFile(conf)) {
-        out.Argv.insert(out.Argv.end(), {"-conf", conf});
+        // The quiet start first, so that its "@echo off" is the autoexec's first line; the
+        // menu's own settings after it, so that they decide everything else.
+        out.DefaultConfig = QuietAutoexec;
+        out.Argv.insert(out.Argv.end(), {"-conf", scratchDir + "/" + DosboxConfigName, "-conf", conf});
     } else {
-        out.DefaultConfig = DefaultSettings;
+        out.DefaultConfig = std::string(DefaultSettings) + QuietAutoexec;
         out.Argv.insert(out.Argv.end(), {"-conf", scratchDir + "/" + DosboxConfigName});
         if (fullscreen) out.Argv.push_back("-fullscreen");
     }
@@ -82,11 +110,25 @@ bool BuildDosboxLaunch(const std::string& dosbox, const std::string& programHost
         error = "No drive letter is free for DOSBox's own files";
         return false;
     }
+    out.Argv.insert(out.Argv.end(), {"-lang", scratchDir + "/" + DosboxMessagesName});
+    out.Messages = QuietMessages;
     std::string batch = "@ECHO OFF\r\n";
     const char current = DosGetDrive();
+    // The drives the program needs: the current one, its own, those where the batch has a current
+    // directory, and those its command line names. No other is mounted, so the host's root folder
+    // (where a drive maps it) is never reachable by chance.
+    std::string needed = std::string(1, current) + programDos.View()[0] + DrivesNamedIn(args);
     for (char letter = 'A'; letter <= 'Y'; ++letter) {
-        if (!DosDriveMapped(letter)) continue;
+        PathString dir;
+        if (DosDriveMapped(letter) && DosGetCurDir(letter, dir) == DosOk && dir.View().size() > 3) needed += letter;
+    }
+    for (char letter = 'A'; letter <= 'Y'; ++letter) {
+        if (!DosDriveMapped(letter) || needed.find(letter) == std::string::npos) continue;
         std::string root = DosDriveRoot(letter);
+        if (root == "/") {
+            error = std::string("DOSBox does not mount the root folder of this computer (drive ") + letter + ":)";
+            return false;
+        }
         if (!MountablePath(root)) {
             error = std::string("DOSBox cannot mount drive ") + letter + ": (" + root + ")";
             return false;
@@ -134,6 +176,7 @@ int RunDosProgram(const std::string& programHost, const std::string& args, const
     if (BuildDosboxLaunch(dosbox, programHost, args, menuDir, LoadWindowPlacement().Fullscreen, scratchDir, launch,
                           error)) {
         if (!WriteWholeHostFile(scratchDir + "/ZKRUN.BAT", launch.RunBatch) ||
+            !WriteWholeHostFile(scratchDir + "/" + DosboxMessagesName, launch.Messages) ||
             (!launch.DefaultConfig.empty() &&
              !WriteWholeHostFile(scratchDir + "/" + DosboxConfigName, launch.DefaultConfig))) {
             error = "DOSBox's files could not be written to " + scratchDir;
@@ -142,6 +185,9 @@ int RunDosProgram(const std::string& programHost, const std::string& args, const
             run.Argv = launch.Argv;
             run.Directory = scratchDir;
             run.IgnoreInterrupts = true;
+            // What DOSBox says on its console (its version, the settings read, a missing sound
+            // device) is for no one: the program's window is the DOSBox window.
+            run.OutputTo = scratchDir + "/dosbox.log";
             int status = RunHostProcess(run);
             std::string exitText;
             ReadWholeHostFile(scratchDir + "/" + DosboxExitFileName, exitText, 4096);

@@ -1,6 +1,9 @@
-// DOS programs named by a batch (a .COM, or an .EXE with the MZ header) run in DOSBox: every mapped
-// drive mounted under its own letter, the batch's current drive and directories, the program with
-// its arguments as DOS text. DOSBox closes when the program ends, so the batch goes on after it.
+// DOS programs named by a batch (a .COM, or an .EXE with the MZ header) run in DOSBox: the drives
+// the program needs mounted under their own letters (the current one, the program's, those with a
+// current directory and those its arguments name; never one that maps the host's root folder), the
+// batch's current drive and directories, the program with its arguments as DOS text. DOSBox shows
+// only the program (no banner, no lines of its own) and its console output goes nowhere. DOSBox
+// closes when the program ends, so the batch goes on after it.
 //
 // The program line never goes into DOSBox's command line: it is written to a small batch on a
 // scratch drive of its own (ZKRUN.BAT), which also records the program's exit code, since DOSBox
@@ -12,6 +15,8 @@
 
 // The settings file a menu directory may hold for DOSBox.
 inline constexpr const char* DosboxConfigName = "ZKDOSBOX.CONF";
+// The file of the scratch folder with DOSBox's own messages, emptied (given with -lang).
+inline constexpr const char* DosboxMessagesName = "ZKQUIET.LNG";
 // The file of the scratch drive where ZKRUN.BAT leaves the program's exit code.
 inline constexpr const char* DosboxExitFileName = "ZKEXIT.TXT";
 
@@ -19,7 +24,8 @@ struct DosboxLaunch {
     std::vector<std::string> Argv;  // DOSBox and its options
     char ScratchDrive = 0;          // the letter the scratch directory is mounted under
     std::string RunBatch;           // the text of ZKRUN.BAT
-    std::string DefaultConfig;      // the settings written to the scratch directory ("" with the menu's own)
+    std::string DefaultConfig;      // the settings written to the scratch directory (with the menu's own: the quiet start only)
+    std::string Messages;           // DOSBox's messages file, written to the scratch directory
 };
 
 // Builds the launch of `programHost` (a DOS program on a mapped drive) with the rest of its DOS

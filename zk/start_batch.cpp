@@ -127,6 +127,7 @@ int RunClaimedMenuCycle(const MenuCycleOptions& options, std::vector<std::string
         std::remove(report.c_str());  // the menu has shown it
         ctx.Errors.clear();
         ctx.MenuDirectory = options.ProgramDirectory;
+        ctx.NamedBatchesReturn = true;
         BatchOutcome outcome = BatchOutcome::Finished;
         const bool window = options.TerminalWindow && BatchRunsAProgram(batch);
         if (!window || !RunBatchInTerminalWindow(batch, options.ProgramDirectory, ctx, outcome)) {

@@ -1,7 +1,7 @@
 #include "zk/terminal_window.h"
 
+#include "platform/common/cp437.h"
 #include "platform/common/desktop_text.h"
-
 #include "platform/common/host_files.h"
 #include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
@@ -26,6 +26,11 @@ namespace {
 const char* Env(const char* name) {
     const char* v = std::getenv(name);
     return (v && *v) ? v : nullptr;
+}
+
+std::string UpperWord(std::string t) {
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
 }
 
 // A program name as the shell would find it: a path with a slash as it is, else along PATH.
@@ -220,11 +225,24 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
     return false;
 }
 
+std::string TerminalTitleOf(const std::string& batch) {
+    const std::vector<std::string> lines = SplitBatchText(ReadText(batch));
+    if (lines.empty() || lines[0].size() <= 5 || UpperWord(lines[0].substr(0, 5)) != "@REM ") return "";
+    std::string shown;
+    for (unsigned char c : lines[0].substr(5))
+        if (c >= 32 && c != 127) shown += static_cast<char>(c);  // nothing that could end the title's sequence
+    return Cp437ToUtf8Text(shown);
+}
+
 int RunTerminalBatch(const std::string& batch, const std::string& resultFile, const std::string& programDirectory) {
     WriteWholeHostFile(resultFile, "running " + std::to_string(getpid()) + "\n");
+    // The window is titled with the item's title (the terminal's own title sequence).
+    const std::string title = TerminalTitleOf(batch);
+    if (!title.empty() && isatty(STDOUT_FILENO)) std::cout << "\033]0;" << title << "\007" << std::flush;
     BatchContext ctx;
     ctx.Interactive = isatty(STDIN_FILENO);
     ctx.MenuDirectory = programDirectory;
+    ctx.NamedBatchesReturn = true;
     PathString dosDir;
     if (HostToDosPath(programDirectory, dosDir)) DosChDir(dosDir.View());
     const BatchOutcome outcome = RunBatchFile(batch, ctx);
@@ -236,18 +254,65 @@ int RunTerminalBatch(const std::string& batch, const std::string& resultFile, co
     return WriteWholeHostFile(resultFile, text) ? 0 : 1;
 }
 
+namespace {
+
+// The command processor named as a command word: COMMAND, COMMAND.COM or COMSPEC, with any path.
+bool IsShellWord(const std::string& word) {
+    std::string name = UpperWord(word.substr(word.find_last_of("\\:") == std::string::npos ? 0 : word.find_last_of("\\:") + 1));
+    const std::string comspec = UpperWord(DosGetEnv("COMSPEC"));
+    const std::string comspecName = comspec.substr(comspec.find_last_of("\\:") == std::string::npos ? 0 : comspec.find_last_of("\\:") + 1);
+    return name == "COMMAND" || name == "COMMAND.COM" || (!comspecName.empty() && (name == comspecName ||
+                                                                                    name + ".COM" == comspecName));
+}
+
+// Whether a command word names a DOS program, which shows itself in DOSBox's window: looked for in
+// the directory the batch changed to (`dir`, a DOS path), then as the batch would find it.
+bool NamesADosProgram(const std::string& word, const std::string& dir) {
+    if (!dir.empty() && !LooksLikeDosPath(word) && !IsHostPath(word)) {
+        const DosCommandTarget here = ResolveDosCommand(dir + (dir.back() == '\\' ? "" : "\\") + word);
+        if (here.Kind != DosCommandKind::None) return here.Kind == DosCommandKind::DosProgram;
+    }
+    return ResolveDosCommand(word).Kind == DosCommandKind::DosProgram;
+}
+
+}  // namespace
+
 bool BatchRunsAProgram(const std::string& batch) {
+    char drive = DosGetDrive();
+    std::string dir;  // the DOS directory the batch changed to, "" when it changed to none
     for (const std::string& raw : SplitBatchText(ReadText(batch))) {
         std::string line = raw;
         while (!line.empty() && (line[0] == ' ' || line[0] == '\t' || line[0] == '@')) line.erase(0, 1);
-        std::string word = line.substr(0, line.find_first_of(" \t"));
-        for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::istringstream words(line);
+        std::string word, rest;
+        words >> word;
+        std::getline(words, rest);
+        while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.erase(0, 1);
+        word = UpperWord(word);
         if (word.empty() || word[0] == ':') continue;
-        if (word.size() == 2 && word[1] == ':') continue;  // a drive change
-        static const char* const quiet[] = {"CD", "CHDIR", "REM", "SET", "PATH", "PROMPT"};
+        if (word.size() == 2 && word[1] == ':') {  // a drive change
+            drive = word[0];
+            dir.clear();
+            continue;
+        }
+        if (word == "CD" || word == "CHDIR") {
+            if (rest.size() >= 2 && rest[1] == ':') dir = rest;
+            else if (!rest.empty() && rest[0] == '\\') dir = std::string(1, drive) + ":" + rest;
+            else dir.clear();
+            continue;
+        }
+        static const char* const quiet[] = {"CD", "CHDIR", "REM", "SET", "PATH", "PROMPT", "ZK"};
         bool isQuiet = false;
         for (const char* q : quiet) isQuiet = isQuiet || word == q || word.rfind(std::string(q) + "\\", 0) == 0;
-        if (!isQuiet) return true;
+        if (isQuiet) continue;
+        // COMMAND /C X: what matters is X.
+        if (IsShellWord(word) && UpperWord(rest).rfind("/C", 0) == 0) {
+            std::istringstream inner(rest.substr(2));
+            inner >> word;
+        }
+        // A DOS program shows itself in DOSBox's own window: no terminal window for it.
+        if (NamesADosProgram(word, dir)) continue;
+        return true;
     }
     return false;
 }

@@ -33,6 +33,10 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
 // only leaves the menu ("CD \\"), and for lines that only change drives, directories, settings.
 bool BatchRunsAProgram(const std::string& batch);
 
+// The title of the terminal window for a launch batch: its first line "@REM title" (the item's
+// title, which the menu writes there), as UTF-8 without control characters; "" when there is none.
+std::string TerminalTitleOf(const std::string& batch);
+
 // The part inside the terminal window ("zk --terminal-batch BATCH RESULT"): runs the batch and
 // writes how it ended to the result file. Returns the exit status for the window.
 int RunTerminalBatch(const std::string& batch, const std::string& resultFile, const std::string& programDirectory);

@@ -1,6 +1,8 @@
 // zk: the start batch of the menu (installed on PATH as "iconara").
 //   zk [switches...]      runs the menu cycle with these switches for the menu program
-//   zk --batch FILE       runs a batch file (such as AUTOEXEC.BAT); its "ZK" line starts the menu
+//   zk --batch FILE [ARG...]
+//                         runs a batch file (such as AUTOEXEC.BAT) with its parameters; its
+//                         "ZK" line starts the menu
 //   zk --desktop-file     prints a desktop entry (.desktop file) that starts this menu
 //   zk --terminal-batch BATCH RESULT DIR
 //                         (inside a terminal window that zk opened) runs one launch batch
@@ -94,10 +96,10 @@ int main(int argc, char** argv) {
 
     if (argc >= 2 && std::strcmp(argv[1], "--batch") == 0) {
         if (argc < 3) {
-            std::cerr << "usage: zk --batch FILE" << std::endl;
+            std::cerr << "usage: zk --batch FILE [ARG...]" << std::endl;
             return 2;
         }
-        BatchOutcome outcome = RunBatchFile(argv[2], ctx);
+        BatchOutcome outcome = RunBatchFile(argv[2], ctx, std::vector<std::string>(argv + 3, argv + argc));
         if (outcome == BatchOutcome::Failed) return 1;
         if (outcome == BatchOutcome::Restart) {
             options.ProgramDirectory = FindStartBatchDirectory(options.ProgramDirectory);

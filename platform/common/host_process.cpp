@@ -27,6 +27,14 @@ namespace {
             close(null);
         }
     }
+    if (!run.OutputTo.empty()) {
+        int out = open(run.OutputTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out >= 0) {
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+            close(out);
+        }
+    }
     if (!run.Directory.empty() && chdir(run.Directory.c_str()) != 0) _exit(127);
     execv(argv[0], argv.data());
     _exit(127);

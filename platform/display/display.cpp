@@ -275,11 +275,19 @@ void HandleWheel(Display& d, const SDL_MouseWheelEvent& w) {
     HandleMouse(d, MouseWheelMoved, wx, wy, steps);
 }
 
+// The window's place as the window manager takes a requested one: the outer corner of its frame
+// (SDL reports the inner one). Giving the inner corner back as the frame's would move the window
+// by its title bar at every start.
 void RememberWindowed(Display& d) {
     if (!d.Window || d.Fullscreen) return;
     if (SDL_GetWindowFlags(d.Window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
     SDL_GetWindowPosition(d.Window, &d.Windowed.x, &d.Windowed.y);
     SDL_GetWindowSize(d.Window, &d.Windowed.w, &d.Windowed.h);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(d.Window, &top, &left, &bottom, &right) == 0) {
+        d.Windowed.x -= left;
+        d.Windowed.y -= top;
+    }
 }
 
 void SetFullscreen(Display& d, bool on) {
@@ -462,8 +470,17 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
     int w = fb.Width * scale;
     int h = static_cast<int>(PresentedHeight(fb) * scale + 0.5);
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    // Where the user left the window last time, when that is still on a screen.
-    const WindowPlacement saved = LoadWindowPlacement();
+    // Where the user left the window last time, when that is still on a screen, with the size it
+    // had in this graphics mode (another mode's size would not suit this picture).
+    WindowPlacement saved = LoadWindowPlacement();
+    WindowSize size;
+    if (saved.Valid && WindowSizeFor(saved, fb.Width, fb.Height, size)) {
+        saved.Width = size.Width;
+        saved.Height = size.Height;
+    } else {
+        saved.Width = w;
+        saved.Height = h;
+    }
     if (saved.Valid && OnAScreen(saved)) {
         x = saved.X;
         y = saved.Y;
@@ -500,12 +517,12 @@ bool OpenWindow(Display& d, const FrameBuffer& fb) {
 void KeepWindowPlacement(Display& d) {
     RememberWindowed(d);
     if (d.Windowed.w <= 0 || d.Windowed.h <= 0) return;
-    WindowPlacement p;
+    // The sizes of the other graphics modes stay as they were.
+    WindowPlacement p = LoadWindowPlacement();
     p.Valid = true;
     p.X = d.Windowed.x;
     p.Y = d.Windowed.y;
-    p.Width = d.Windowed.w;
-    p.Height = d.Windowed.h;
+    SetWindowSize(p, d.Fb ? d.Fb->Width : 0, d.Fb ? d.Fb->Height : 0, d.Windowed.w, d.Windowed.h);
     p.Fullscreen = d.Fullscreen;
     SaveWindowPlacement(p);
 }

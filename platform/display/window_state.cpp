@@ -15,10 +15,13 @@ const char* Env(const char* name) {
     return (v && *v) ? v : nullptr;
 }
 
+bool PlausibleSize(int w, int h) { return w >= 64 && h >= 64 && w <= 32768 && h <= 32768; }
+
 bool Plausible(const WindowPlacement& p) {
-    return p.Width >= 64 && p.Height >= 64 && p.Width <= 32768 && p.Height <= 32768 && p.X > -100000 &&
-           p.X < 100000 && p.Y > -100000 && p.Y < 100000;
+    return PlausibleSize(p.Width, p.Height) && p.X > -100000 && p.X < 100000 && p.Y > -100000 && p.Y < 100000;
 }
+
+bool SamePicture(const WindowSize& s, int pw, int ph) { return s.PictureWidth == pw && s.PictureHeight == ph; }
 
 }  // namespace
 
@@ -26,6 +29,37 @@ std::string WindowStatePath() {
     if (const char* state = Env("XDG_STATE_HOME")) return std::string(state) + "/iconara/window";
     if (const char* home = Env("HOME")) return std::string(home) + "/.local/state/iconara/window";
     return "";
+}
+
+bool WindowSizeFor(const WindowPlacement& p, int pictureWidth, int pictureHeight, WindowSize& size) {
+    if (!p.Valid) return false;
+    std::vector<WindowSize> all{{p.Width, p.Height, p.PictureWidth, p.PictureHeight}};
+    all.insert(all.end(), p.OtherSizes.begin(), p.OtherSizes.end());
+    for (const WindowSize& s : all)
+        if (SamePicture(s, pictureWidth, pictureHeight)) {
+            size = s;
+            return true;
+        }
+    for (const WindowSize& s : all)
+        if (SamePicture(s, 0, 0)) {
+            size = s;
+            return true;
+        }
+    return false;
+}
+
+void SetWindowSize(WindowPlacement& p, int pictureWidth, int pictureHeight, int width, int height) {
+    std::vector<WindowSize> others;
+    if (p.Width > 0 && !SamePicture({p.Width, p.Height, p.PictureWidth, p.PictureHeight}, pictureWidth, pictureHeight) &&
+        !SamePicture({p.Width, p.Height, p.PictureWidth, p.PictureHeight}, 0, 0))
+        others.push_back({p.Width, p.Height, p.PictureWidth, p.PictureHeight});
+    for (const WindowSize& s : p.OtherSizes)
+        if (!SamePicture(s, pictureWidth, pictureHeight) && !SamePicture(s, 0, 0) && others.size() < 16) others.push_back(s);
+    p.OtherSizes = others;
+    p.Width = width;
+    p.Height = height;
+    p.PictureWidth = pictureWidth;
+    p.PictureHeight = pictureHeight;
 }
 
 WindowPlacement ParseWindowPlacement(const std::string& text) {
@@ -41,8 +75,22 @@ WindowPlacement ParseWindowPlacement(const std::string& text) {
             havePosition = static_cast<bool>(words >> p.X >> p.Y) && !(words >> extra);
             damaged |= !havePosition;
         } else if (name == "size") {
-            haveSize = static_cast<bool>(words >> p.Width >> p.Height) && !(words >> extra);
-            damaged |= !haveSize;
+            WindowSize s;
+            bool ok = static_cast<bool>(words >> s.Width >> s.Height);
+            // The picture's size is there in files of this version, not in earlier ones.
+            if (ok && (words >> s.PictureWidth)) ok = static_cast<bool>(words >> s.PictureHeight) && !(words >> extra);
+            ok = ok && PlausibleSize(s.Width, s.Height) && s.PictureWidth >= 0 && s.PictureHeight >= 0;
+            damaged |= !ok;
+            if (!ok) continue;
+            if (!haveSize) {
+                p.Width = s.Width;
+                p.Height = s.Height;
+                p.PictureWidth = s.PictureWidth;
+                p.PictureHeight = s.PictureHeight;
+            } else if (p.OtherSizes.size() < 16) {
+                p.OtherSizes.push_back(s);
+            }
+            haveSize = true;
         } else if (name == "fullscreen") {
             int on = 0;
             if (!(words >> on) || (on != 0 && on != 1)) damaged = true;
@@ -55,8 +103,14 @@ WindowPlacement ParseWindowPlacement(const std::string& text) {
 }
 
 std::string FormatWindowPlacement(const WindowPlacement& p) {
-    return "position " + std::to_string(p.X) + " " + std::to_string(p.Y) + "\nsize " + std::to_string(p.Width) +
-           " " + std::to_string(p.Height) + "\nfullscreen " + (p.Fullscreen ? "1" : "0") + "\n";
+    auto sizeLine = [](const WindowSize& s) {
+        return "size " + std::to_string(s.Width) + " " + std::to_string(s.Height) + " " + std::to_string(s.PictureWidth) +
+               " " + std::to_string(s.PictureHeight) + "\n";
+    };
+    std::string text = "position " + std::to_string(p.X) + " " + std::to_string(p.Y) + "\n" +
+                       sizeLine({p.Width, p.Height, p.PictureWidth, p.PictureHeight});
+    for (const WindowSize& s : p.OtherSizes) text += sizeLine(s);
+    return text + "fullscreen " + (p.Fullscreen ? "1" : "0") + "\n";
 }
 
 WindowPlacement LoadWindowPlacement() {

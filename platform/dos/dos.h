@@ -130,6 +130,9 @@ int DosReadWholeFile(std::string_view path, std::string& data, std::size_t maxSi
 enum DosAttr : std::uint8_t {
     AttrReadOnly = 0x01, AttrHidden = 0x02, AttrSystem = 0x04, AttrVolume = 0x08,
     AttrDirectory = 0x10, AttrArchive = 0x20, AttrAnyFile = 0x3F,
+    // What DOS lists by default: every file and directory that is neither hidden nor a system file
+    // (a host name that starts with "." is hidden).
+    AttrListed = AttrReadOnly | AttrDirectory | AttrArchive,
 };
 int DosGetAttr(std::string_view path, std::uint8_t& attr);
 

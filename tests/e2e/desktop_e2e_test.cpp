@@ -2,10 +2,14 @@
 // terminal window of the desktop (here a stand-in that records how it was started and runs the
 // command), and a launch that failed is told in a message box when the menu comes back.
 #include "e2e_support.h"
+#include "tiny_dos_program.h"
+#include "xvfb_server.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace e2e;
 
@@ -53,10 +57,10 @@ protected:
         fs::create_directories(menu.Root() / "frames");
         // The runs have no controlling terminal (setsid, the default), as from a desktop launcher.
     }
-    RunResult RunFromDesktop(const Macro& macro, bool withDisplay = true) {
+    RunResult RunFromDesktop(const Macro& macro, bool withDisplay = true, std::vector<std::string> env = {}) {
         WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
-        std::vector<std::string> env = {"TERMINAL=" + terminal.string(),
-                                        "ZK_SCREENSHOT_DIR=" + (menu.Root() / "frames").string()};
+        env.push_back("TERMINAL=" + terminal.string());
+        env.push_back("ZK_SCREENSHOT_DIR=" + (menu.Root() / "frames").string());
         if (withDisplay) env.push_back("DISPLAY=:97");  // named only; the menu itself runs headless
         return menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"}, env);
     }
@@ -83,21 +87,21 @@ protected:
 
 TEST_F(Desktop, ALaunchRunsInATerminalWindowAndAFailureComesBackAsAMessageBox) {
     Macro macro;
-    macro.Key('N').Enter()  // the item whose program is not there; "Activate this Item?" yes
-        .Enter()            // back in the menu: the box that says what went wrong, closed
-        .AltX().Enter();
+    // The item whose program is not there; "Activate this Item?" yes. Back in the menu, the box
+    // that says what went wrong comes when the macro has ended, and waits for the user.
+    macro.Key('N').Enter();
     RunResult r = RunFromDesktop(macro);
     ASSERT_EQ(r.Status, 0) << r.Output;
 
-    // One terminal window, for the launch batch; the exit batch ran without one (nothing to show).
+    // One terminal window, for the launch batch.
     const std::vector<std::string> starts = TerminalStarts();
     ASSERT_EQ(starts.size(), 1u) << r.Output;
     EXPECT_EQ(starts[0].rfind("-e ", 0), 0u) << starts[0];
     EXPECT_NE(starts[0].find("--terminal-batch " + (menu.Dir() / "ZK_APP.BAT").string()), std::string::npos)
         << starts[0];
-    // The report was read and removed by the menu, and the menu came back (it was left by Exit).
+    // The report was read and removed by the menu, and the menu came back: it waited in the box.
     EXPECT_FALSE(fs::exists(menu.Dir() / "ZK_APP.ERR"));
-    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n");
+    EXPECT_NE(r.Output.find("no input left"), std::string::npos) << r.Output;
     EXPECT_TRUE(fs::is_empty(menu.Root() / "tmp")) << "the window's result file is left in TMPDIR";
 
     // The box: a frame of the second run differs from the main screen by a box whose width fits
@@ -223,4 +227,55 @@ TEST(DesktopWindow, AQuickClickOnARealWindowActivatesTheIcon) {
         if (left >= 0 && right - left + 1 >= question && right - left + 1 <= question + 24) asked = true;
     }
     EXPECT_TRUE(asked) << "no frame shows \"Activate this Item?\"";
+}
+
+// A DOS program started from the desktop runs in DOSBox's window alone: no terminal window opens
+// for it, and the menu comes back after it.
+TEST_F(Desktop, ADosProgramOpensNoTerminalWindow) {
+    if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
+    WriteFile(menu.Root() / "GAMES" / "MK.COM", zk_test::TinyDosProgram());
+    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+                                       "1 4 71 1 100 100 40 46 0 0 0\r\nGame\r\nC:\\GAMES\r\nMK\r\n\r\n");
+    Macro macro;
+    macro.Key('G').Enter().AltX().Enter();
+    RunResult r = RunFromDesktop(macro, true, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(ReadFile(menu.Root() / "GAMES" / "OUT.TXT"), "OK") << r.Output;
+    EXPECT_TRUE(TerminalStarts().empty()) << ReadFile(menu.Root() / "term.log");
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the menu did not come back";
+    // DOSBox's own console lines went nowhere.
+    EXPECT_EQ(r.Output.find("DOSBox"), std::string::npos) << r.Output;
+    EXPECT_EQ(r.Output.find("ALSA"), std::string::npos) << r.Output;
+}
+
+// A text program's terminal window (a real xterm on a private X server) carries the item's title.
+TEST_F(Desktop, TheTerminalWindowIsTitledWithTheItem) {
+    if (!HaveXvfb() || !HaveProgram("xdotool") || !HaveProgram("xterm")) GTEST_SKIP() << "no Xvfb, xdotool and xterm";
+    XvfbServer server;
+    if (!server.Start()) GTEST_SKIP() << "Xvfb did not start";
+    const fs::path slow = menu.Root() / "BIN" / "slow";
+    const fs::path done = menu.Root() / "seen.txt";
+    // It runs until the test has looked for its window (at most 20 seconds).
+    WriteFile(slow, "#!/bin/sh\nfor i in $(seq 200); do [ -e '" + done.string() + "' ] && exit 0; sleep 0.1; done\n");
+    fs::permissions(slow, fs::perms::owner_all);
+    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+                                       "1 4 82 2 100 100 40 46 0 0 0\r\nReport Writer\r\nC:\\\r\nC:\\BIN\\SLOW\r\n\r\n");
+    Macro macro;
+    macro.Key('R').Enter().AltX().Enter();
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    RunResult r;
+    std::thread running([&] {
+        r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"}, {"DISPLAY=" + server.Name(), "TERMINAL=xterm"});
+    });
+    bool found = false;
+    const std::string search = "DISPLAY=" + server.Name() + " xdotool search --name '^Report Writer$' >/dev/null 2>&1 </dev/null";
+    for (int i = 0; i < 150 && !found; ++i) {
+        found = std::system(search.c_str()) == 0;
+        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    WriteFile(done, "x");
+    running.join();
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_TRUE(found) << "no window is titled with the item's title";
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the menu did not come back";
 }

@@ -39,8 +39,13 @@ protected:
         ASSERT_GT(StockIcons, 0);
         ASSERT_EQ(fs::file_size(menu.Dir() / "ZK_COLOR.DEF"), StockIcons * RecordSize);
         WriteFile(menu.Dir() / "MENU.TXT", ChessMenu());
-        // A yellow disc on transparency, 96 by 64: the only picture in C:\ for the chooser.
-        xdg_test::WritePng(menu.Root() / "sun.png", 96, 64, [](int x, int y) {
+        // A yellow disc on transparency, 96 by 64: the only picture in the user's Pictures folder
+        // (as user-dirs.dirs names it), where the chooser starts; another in C:\ is not seen.
+        const fs::path home = menu.Root() / "home";
+        WriteFile(home / ".config" / "user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+        xdg_test::WritePng(menu.Root() / "zzz.png", 8, 8, [](int, int) { return Rgba{0, 0, 170, 255}; });
+        xdg_test::WritePng(home / "Bilder" / "sun.png", 96, 64, [](int x, int y) {
             const int dx = x - 48, dy = y - 32;
             return dx * dx + dy * dy < 30 * 30 ? Rgba{255, 255, 85, 255} : Rgba{0, 0, 0, 0};
         });
@@ -57,7 +62,8 @@ protected:
 TEST_F(IconToolsSession, ImportExportAndDrawANewIcon) {
     Macro m;
     m.Key(AltM).Key(AltE).Keys("A");  // MODIFY, Edit, the Chess item
-    // Icon..., Import: the chooser starts in C:\ with *.PNG; the picture is its last entry.
+    // Icon..., Import: the chooser starts in the Pictures folder with *.PNG; the picture is its last
+    // entry.
     m.Key(AltO).Keys("I").Key(End).Enter();
     // Icon..., Export: the offered name, C:\ZK\ICON022.PNG after 22 stock icons.
     m.Key(AltO).Keys("E").Enter();

@@ -1,16 +1,21 @@
-// A first start of the real menu program, headless, with an empty menu and a fake desktop of
-// installed programs (desktop files and PNG icons in the test's own XDG folders): the macro
-// answers the offer to build a menu with Enter, then looks at the second page and leaves. The
-// saved menu file, the icon files and the screenshots of the built pages are checked.
+// A first start of the real menu program with an empty menu and a fake desktop of installed
+// programs (desktop files and PNG icons in the test's own XDG folders). The offer to build a menu
+// never takes a macro's events, so a user answers it: the menu runs in a window on a private Xvfb
+// server and xdotool types Enter, looks at the second page and leaves. The saved menu file, the
+// icon files and the screenshots of the built pages are checked; the Modify mode's import runs
+// headless from a macro.
 #include "e2e_support.h"
 #include "menu_file.h"
 #include "desktop/xdg_tree.h"
+#include "xvfb_server.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace e2e;
 using xdg_test::Rgba;
@@ -67,19 +72,68 @@ protected:
     fs::path shots() const { return menu.Root() / "shots"; }
     // Runs the menu with the macro, its XDG folders, HOME and TMPDIR in the scratch folder, a
     // screenshot each time it waits for input.
+    std::vector<std::string> Environment() const {
+        const xdg_test::Tree& tree = *tree_;
+        return {"ZK_SCREENSHOT_DIR=" + shots().string(), "HOME=" + tree.Home().string(),
+                "XDG_DATA_HOME=" + tree.DataHome().string(),
+                "XDG_DATA_DIRS=" + tree.System().string() + ":" + tree.Extra().string(),
+                "XDG_CONFIG_HOME=" + (tree.Home() / ".config").string(), "XDG_CURRENT_DESKTOP=GNOME",
+                "LANG=de_DE.UTF-8", "LC_ALL=", "LC_MESSAGES=", "TMPDIR=" + (scratch() / "tmp").string()};
+    }
     RunResult Run(const Macro& m, std::vector<std::string> args = {}, const std::string& program = "zk_prog") {
         WriteFile(menu.Dir() / "RUN.MAC", m.Text());
-        const xdg_test::Tree& tree = *tree_;
         args.push_back("/CC:\\ZK\\RUN.MAC");
-        return menu.Run(program, args,
-                        {"ZK_SCREENSHOT_DIR=" + shots().string(), "HOME=" + tree.Home().string(),
-                         "XDG_DATA_HOME=" + tree.DataHome().string(),
-                         "XDG_DATA_DIRS=" + tree.System().string() + ":" + tree.Extra().string(),
-                         "XDG_CONFIG_HOME=" + (tree.Home() / ".config").string(), "XDG_CURRENT_DESKTOP=GNOME",
-                         "LANG=de_DE.UTF-8", "LC_ALL=", "LC_MESSAGES=", "TMPDIR=" + (scratch() / "tmp").string()});
+        return menu.Run(program, args, Environment());
+    }
+    // Whether the menu can run in a window that a user types into.
+    bool CanType() {
+        if (!HaveXvfb() || !HaveProgram("xdotool")) return false;
+        return server.Name().empty() ? server.Start() : true;
+    }
+    // Runs the menu in a window on the private display and types each group of keys (xdotool key
+    // names) once the menu waits for input again. Launched terminal programs run in a stand-in
+    // terminal window that runs the command directly.
+    RunResult RunTyped(const std::vector<std::string>& keys, const std::string& program = "zk_prog") {
+        const fs::path term = scratch() / "fake-term";
+        WriteFile(term, "#!/bin/sh\n[ \"$1\" = -e ] && shift\nexec \"$@\"\n");
+        fs::permissions(term, fs::perms::owner_all);
+        std::vector<std::string> env = Environment();
+        for (const std::string& e : std::vector<std::string>{"ZK_VIDEO=window", "DISPLAY=" + server.Name(),
+                                                             "SDL_AUDIODRIVER=dummy", "TERMINAL=" + term.string()})
+            env.push_back(e);
+        RunResult result;
+        std::thread running([&] { result = menu.Run(program, {}, env); });
+        const std::string display = "DISPLAY=" + server.Name();
+        for (int i = 0; i < 200 && Frames() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::size_t before = 0;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            // The next screen the menu waits on (a launch starts a new window), then the window
+            // focused (which can fail for a moment while it changes) and the key sent once.
+            for (int i = 0; k > 0 && i < 100 && Frames() <= before; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const std::string focus = display + " xdotool search --sync --name Iconara windowfocus --sync </dev/null >/dev/null 2>&1";
+            bool focused = false;
+            for (int attempt = 0; attempt < 20 && !focused; ++attempt) {
+                focused = std::system(focus.c_str()) == 0;
+                if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            EXPECT_TRUE(focused) << "before " << keys[k];
+            before = Frames();
+            const std::string cmd = display + " xdotool key " + keys[k] + " </dev/null >/dev/null 2>&1";
+            EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        }
+        running.join();
+        return result;
+    }
+    std::size_t Frames() const {
+        std::size_t n = 0;
+        for (const auto& f : fs::directory_iterator(shots())) n += f.path().extension() == ".png";
+        return n;
     }
     std::vector<Picture> Screenshots() const { return ScreenshotsIn(shots()); }
     MenuInstall menu;
+    XvfbServer server;
     std::unique_ptr<xdg_test::Tree> tree_;
     int StockIcons = 0;
 };
@@ -91,13 +145,11 @@ bool ShowsIcon(const Picture& p, const SavedItem& it, Colour expected) {
 }
 
 TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
-    Macro m;
-    m.Enter();  // "Build a menu from the programs installed on this computer?" Yes
-    m.Key('O');  // the first page leads to the Office page
-    m.PgDn();    // the Games page
-    m.PgDn();    // the last page that holds an item: PgDn stays there
-    m.AltX().Enter();  // Exit, and yes
-    RunResult r = Run(m);
+    if (!CanType()) GTEST_SKIP() << "no Xvfb and xdotool to answer the offer in a window";
+    // "Build a menu from the programs installed on this computer?" Yes; the box that says what
+    // was left out, read; the first page leads to the Office page; the Games page; the last page
+    // that holds an item: PgDn stays there; Exit, yes.
+    RunResult r = RunTyped({"Return", "Return", "o", "Next", "Next", "alt+x", "Return"});
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the session did not reach Exit\n" << r.Output;
 
@@ -163,6 +215,25 @@ TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
     }
     EXPECT_TRUE(sawOffice) << "no screenshot shows the Office page with its icons";
     EXPECT_TRUE(sawGames) << "no screenshot shows the Games page after it";
+
+    // The box of what was left out (the hidden entry, the KDE one, the one whose TryExec is not
+    // there), three lines, its widest "1 hidden, 1 not for this desktop," and ten columns more:
+    // its light grey interior spans that width on the row of its second line.
+    const int expected = (static_cast<int>(std::string("1 hidden, 1 not for this desktop,").size()) + 10) * 8;
+    bool sawLeftOut = false;
+    std::vector<int> widths;
+    for (const Picture& p : Screenshots()) {
+        int left = -1, right = -1;
+        const int y = WorkY + (415 - 14 * 8) / 2 + 4 * 8 + 4;
+        for (int x = 0; x < p.Width; ++x)
+            if (p.At(x, y) == Colour(0xAAAAAA)) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        widths.push_back(right - left + 1);
+        sawLeftOut = sawLeftOut || (left >= 0 && std::abs(right - left + 1 - expected) <= 16);
+    }
+    EXPECT_TRUE(sawLeftOut) << "no screenshot shows the box of what was left out; widths " << ::testing::PrintToString(widths);
 }
 
 // Replaces the first occurrence of a text in a file.
@@ -180,9 +251,9 @@ std::vector<std::string> ItemsOf(const SavedMenu& saved) {
 }
 
 TEST_F(InstalledProgramsSession, TheBuiltMenuKeepsUpWithInstallsAndRemovals) {
-    Macro build;
-    build.Enter().AltX().Enter();  // build, leave
-    RunResult r = Run(build);
+    // The offers of the start-up are answered as a user does, typed into the window.
+    if (!CanType()) GTEST_SKIP() << "no Xvfb and xdotool to answer the offers in a window";
+    RunResult r = RunTyped({"Return", "Return", "alt+x", "Return"});  // build, what was left out, leave
     ASSERT_EQ(r.Status, 0) << r.Output;
     // Beside the menu file, what ties the built items to their entries.
     const std::string ties = ReadFile(menu.Dir() / "MENU.XDG");
@@ -206,11 +277,9 @@ TEST_F(InstalledProgramsSession, TheBuiltMenuKeepsUpWithInstallsAndRemovals) {
     tree_->App(tree_->System(), "paint.desktop", "Name=Paint\nExec=true --paint\nCategories=Graphics;\n");
     fs::remove(tree_->System() / "applications" / "writer.desktop");
     fs::remove(tree_->Extra() / "applications" / "long.desktop");
-    Macro update;
-    update.Enter();  // "Programs since the menu was built: 2 new, 1 removed. Update it?" Yes (the
-                     // renamed item is the user's)
-    update.AltX().Enter();
-    r = Run(update);
+    // "Programs since the menu was built: 2 new, 1 removed. Update it?" Yes (the renamed item is
+    // the user's); Exit, yes.
+    r = RunTyped({"Return", "alt+x", "Return"});
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << r.Output;
     SavedMenu saved = ParseMenu(ReadFile(menuFile));
@@ -235,7 +304,7 @@ TEST_F(InstalledProgramsSession, TheBuiltMenuKeepsUpWithInstallsAndRemovals) {
     // Declined: nothing changes, and the next start does not ask again.
     tree_->App(tree_->System(), "later.desktop", "Name=Later\nExec=true\nCategories=Game;\n");
     const std::string updated = ReadFile(menuFile);
-    r = Run(Macro().Esc().AltX().Enter());
+    r = RunTyped({"Escape", "alt+x", "Return"});
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << r.Output;
     r = Run(Macro().AltX().Enter());
@@ -253,10 +322,8 @@ TEST_F(InstalledProgramsSession, TheBuiltMenuKeepsUpWithInstallsAndRemovals) {
 }
 
 TEST_F(InstalledProgramsSession, DecliningLeavesTheMenuEmpty) {
-    Macro m;
-    m.Esc();           // No
-    m.AltX().Enter();  // Exit, and yes
-    RunResult r = Run(m);
+    if (!CanType()) GTEST_SKIP() << "no Xvfb and xdotool to answer the offer in a window";
+    RunResult r = RunTyped({"Escape", "alt+x", "Return"});  // No; Exit, and yes
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << r.Output;
     EXPECT_FALSE(fs::exists(menu.Dir() / "MENU.TXT"));
@@ -325,13 +392,10 @@ TEST_F(InstalledProgramsSession, BuiltItemsStartInTheirDirectories) {
                "Name=Direct Mark\nExec=sh -c \"pwd > direct.txt\"\nPath=" + work.string() + "\nCategories=Utility;\n");
     tree_->App(tree_->System(), "cycle.desktop", "Name=Terminal Mark\nExec=sh -c \"pwd > cycle.txt\"\nPath=" +
                                                      work2.string() + "\nTerminal=true\nCategories=Utility;\n");
-    Macro m;
-    m.Enter();           // build
-    m.Key('U');          // the first page's item for the Utilities page
-    m.Key('A');          // the direct run: the menu stays
-    m.Key('B').Enter();  // the terminal program, "Activate this Item?" yes: the cycle runs it and comes back
-    m.AltX().Enter();
-    RunResult r = Run(m, {}, "zk");
+    if (!CanType()) GTEST_SKIP() << "no Xvfb and xdotool to answer the offer in a window";
+    // Build; the first page's item for the Utilities page; the direct run (the menu stays); the
+    // terminal program and "Activate this Item?" yes (the cycle runs it and comes back); Exit, yes.
+    RunResult r = RunTyped({"Return", "u", "a", "b", "Return", "alt+x", "Return"}, "zk");
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the session did not reach Exit\n" << r.Output;
     EXPECT_EQ(ReadFile(work2 / "cycle.txt"), fs::canonical(work2).string() + "\n") << r.Output;

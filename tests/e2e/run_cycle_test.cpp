@@ -161,3 +161,21 @@ TEST_F(RunCycle, ProgramsAndDirectoriesWrittenAsHostPathsRun) {
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n");  // the menu came back both times
     EXPECT_EQ(r.Output.find("Bad command"), std::string::npos) << r.Output;
 }
+
+// A "!NOSHELL" item whose program is a batch taking parameters: the batch gets them as %1 and %2,
+// and the menu comes back after it (its ZK_APP.BAT restart line runs).
+TEST_F(RunCycle, ANoShellBatchGetsItsParametersAndTheMenuComesBack) {
+    WriteFile(menu.Root() / "BIN" / "MYBAT.BAT", "@ECHO batch got %1\r\n@C:\\BIN\\REPORT %1 %2 %3\r\n");
+    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+                                       "1 4 77 1 100 100 40 46 0 0 0\r\nMine\r\nC:\\DOC\r\n"
+                                       "C:\\BIN\\MYBAT one,two !NOSHELL\r\n\r\n");
+    Macro macro;
+    macro.Key('M').Enter().AltX().Enter();
+    WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
+    RunResult r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"});
+    ASSERT_EQ(r.Status, 0) << r.Output;
+    EXPECT_NE(r.Output.find("batch got one"), std::string::npos) << r.Output;
+    EXPECT_EQ(Log(), (menu.Root() / "DOC").string() + "\n[one]\n[two]\n") << r.Output;
+    // The menu came back, and the macro's Alt+X left it.
+    EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << r.Output;
+}

@@ -111,4 +111,27 @@ TEST_F(TwoColourSession, TheMessageSymbolIsWhiteOnBlack) {
     EXPECT_GE(Count(p, symbol, Black), 300) << "its ground";
 }
 
+// A ZK.INF made on a two-colour screen holds colours 0 and 1 (and the 15 of its defaults): it is
+// drawn as it was chosen, here a white desk with black labels, not inverted by how light a colour
+// would be on a colour screen.
+TEST_F(TwoColourSession, ASchemeMadeInTwoColoursIsDrawnAsChosen) {
+    ASSERT_FALSE(Run("/G1.4", "", {AltX, 13}).Rgb.empty());
+    std::string inf = menu.Settings();
+    ASSERT_EQ(inf.size(), 479u);
+    for (int e = 0; e < 37; ++e) inf[e] = inf[e] == 15 ? 1 : 0;
+    inf[0] = 1;  // Menu Background
+    inf[1] = 0;  // Icon Text
+    const Picture p = Run("/G1.4", inf, {});
+    ASSERT_EQ(p.Height, 200);
+    const int workY = 42;
+    // The desk between the icons is white, the labels under the icons black on it.
+    const Area desk{150, workY + 4, 170, workY + 60};
+    EXPECT_EQ(Count(p, desk, White), (desk.x2 - desk.x1 + 1) * (desk.y2 - desk.y1 + 1));
+    for (int cx : {80, 240}) {
+        const Area label{cx - 20, workY + 7 + 15 + 18, cx + 20, workY + 7 + 15 + 28};
+        EXPECT_GE(Count(p, label, Black), 15) << "label at " << cx;
+        EXPECT_GT(Count(p, label, White), Count(p, label, Black)) << "the label's ground at " << cx;
+    }
+}
+
 }  // namespace

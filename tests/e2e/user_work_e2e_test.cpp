@@ -4,11 +4,15 @@
 #include "e2e_support.h"
 #include "menu_file.h"
 #include "desktop/xdg_tree.h"
+#include "xvfb_server.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <set>
+#include <sstream>
+#include <thread>
 
 using namespace e2e;
 
@@ -84,8 +88,13 @@ TEST_F(UserWork, ATerminalWindowThatIgnoresTheRequestToEndIsEndedForGood) {
 
 // Two menus of one install build their pages from the installed programs at the same moment, each
 // from a desktop of its own whose 40 command lines are too long for an item: every item's batch
-// file (ZKRUNnnn.BAT of the shared program directory) must run that menu's own program.
+// file (ZKRUNnnn.BAT of the shared program directory) must run that menu's own program. The offer
+// to build never takes a macro's events: both menus run in windows on a private X server, and the
+// user's Enter goes to one window right after the other.
 TEST_F(UserWork, TwoMenusBuildingAtOnceEachKeepTheirOwnProgramBatches) {
+    if (!HaveXvfb() || !HaveProgram("xdotool")) GTEST_SKIP() << "no Xvfb and xdotool to answer the offers";
+    XvfbServer server;
+    if (!server.Start()) GTEST_SKIP() << "Xvfb did not start";
     constexpr int Programs = 40;
     const std::vector<std::string> menus = {"ONE", "TWO"};
     std::string script = "#!/bin/sh\n";
@@ -100,16 +109,50 @@ TEST_F(UserWork, TwoMenusBuildingAtOnceEachKeepTheirOwnProgramBatches) {
         fs::create_directories(menu.Root() / name);
         // The menu file and ZK.INF of each menu are its own; the program directory is shared.
         script += "ZK='C:\\" + name + "' XDG_DATA_DIRS='" + desk.string() + "' XDG_DATA_HOME='" +
-                  (desk / "none").string() + "' ./zk_prog '/MC:\\" + name + "\\MENU.TXT' '/CC:\\ZK\\BUILD.MAC' &\n";
+                  (desk / "none").string() + "' ./zk_prog '/MC:\\" + name + "\\MENU.TXT' &\n";
     }
     script += "wait\n";
     WriteFile(menu.Dir() / "both.sh", script);
     fs::permissions(menu.Dir() / "both.sh", fs::perms::owner_all);
-    Macro macro;
-    macro.Enter()        // "Build a menu from the programs installed on this computer?" Yes
-        .AltX().Enter();  // Exit
-    WriteFile(menu.Dir() / "BUILD.MAC", macro.Text());
-    RunResult r = menu.Run("both.sh", {});
+    RunResult r;
+    std::thread running([&] {
+        r = menu.Run("both.sh", {}, {"ZK_VIDEO=window", "DISPLAY=" + server.Name(), "SDL_AUDIODRIVER=dummy"});
+    });
+    const std::string x = "DISPLAY=" + server.Name() + " xdotool ";
+    // The two windows, once both wait on the offer.
+    std::vector<std::string> windows;
+    for (int i = 0; i < 200 && windows.size() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const fs::path ids = menu.Root() / "windows.txt";
+        std::system((x + "search --name Iconara > '" + ids.string() + "' 2>/dev/null </dev/null").c_str());
+        std::istringstream in(ReadFile(ids));
+        windows.clear();
+        for (std::string id; in >> id;) windows.push_back(id);
+    }
+    ASSERT_EQ(windows.size(), 2u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Each window focused (which can fail for a moment), then the keys sent to it once.
+    auto type = [&](const std::string& keys) {
+        for (const std::string& w : windows) {
+            bool focused = false;
+            for (int attempt = 0; attempt < 20 && !focused; ++attempt) {
+                focused = std::system((x + "windowfocus --sync " + w + " </dev/null >/dev/null 2>&1").c_str()) == 0;
+                if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            EXPECT_TRUE(focused) << w;
+            EXPECT_EQ(std::system((x + "key " + keys + " </dev/null >/dev/null 2>&1").c_str()), 0);
+        }
+    };
+    type("Return");  // "Build a menu from the programs installed on this computer?" Yes
+    for (int i = 0; i < 400; ++i) {
+        if (fs::exists(menu.Root() / "ONE" / "MENU.TXT") && fs::exists(menu.Root() / "TWO" / "MENU.TXT")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    type("alt+x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    type("Return");  // Exit
+    running.join();
     ASSERT_EQ(r.Status, 0) << r.Output;
 
     std::set<std::string> batches;
@@ -133,7 +176,8 @@ TEST_F(UserWork, TwoMenusBuildingAtOnceEachKeepTheirOwnProgramBatches) {
 }
 
 // A menu file named relative to where the menu starts (C:\ZK), edited with an icon imported from
-// a picture of another folder (C:\PICS, where the file chooser leaves the current directory): Done
+// a picture of another folder (C:\PICS, where the file chooser leaves the current directory; it
+// starts in the home folder, which has no Pictures folder): Done
 // saves the file that was read, with its .BAK beside it, and asks nothing, as it has not changed
 // on disk.
 TEST_F(UserWork, AnEditIsSavedIntoTheMenuFileThatWasReadWhereverTheChooserWent) {
@@ -144,9 +188,9 @@ TEST_F(UserWork, AnEditIsSavedIntoTheMenuFileThatWasReadWhereverTheChooserWent) 
     xdg_test::WritePng(menu.Root() / "PICS" / "sun.png", 32, 32, [](int, int) { return xdg_test::Rgba{255, 255, 85, 255}; });
     Macro macro;
     macro.Key(AltM).Key(AltE).Keys("A")          // MODIFY, Edit, the Chess item
-        .Key(AltO).Keys("I")                       // Icon..., Import: the chooser lists C:\ as
-        .Key(Down).Key(Down).Key(Down).Key(Down)   // [C:] [D:] [BIN] [HOME] [PICS] ...:
-        .Enter().Key(End).Enter()                  // into PICS, and its picture
+        .Key(AltO).Keys("I")                       // Icon..., Import: the chooser lists the home
+        .Key(Down).Key(Down).Key(Down).Enter()     // folder C:\HOME as [C:] [D:] [\] [..]: up to C:\,
+        .Key(Down).Enter().Key(End).Enter()        // its cursor on [HOME]; into PICS, and its picture
         .Enter()                                   // the item editor: Ok, with the new icon
         .Key(AltD)                                 // Done: the menu is saved
         .AltX().Enter();                           // Exit, yes

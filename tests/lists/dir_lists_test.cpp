@@ -1,5 +1,6 @@
 #include "list_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -216,4 +217,34 @@ TEST_F(DirListTest, ADirectoryThatCannotBeReadShowsOnlyTheWaysOut) {
     SelectListItem(slot, 4);
     EXPECT_EQ(KeyPress(KeyEnter), 0);
     EXPECT_EQ(ListBoxes[slot].path, "C:\\");
+}
+
+TEST_F(DirListTest, HiddenHostEntriesAreLeftOutExceptInTheFileManager) {
+    // Host names that start with "." are hidden files and directories.
+    Dir(".cache");
+    Dir(".config/sub");
+    File(".bashrc");
+    File(".config/inner.txt");
+    File("NOTES.TXT");
+    Dir("DOCS/.git");
+    File("DOCS/.git/HEAD.TXT");
+    File("DOCS/PLAN.TXT");
+    std::uint8_t slot = Open(FileList, "C:\\", "*.*");
+    EXPECT_EQ(Rows(slot), (Strings{"[A:]", "[C:]", "[DOCS]", "NOTES.TXT"}));
+    CloseListBox(slot);
+    slot = Open(DirectoryList, "C:\\DOCS");
+    EXPECT_EQ(Rows(slot), (Strings{"[A:]", "[C:]", "[\\]", "[..]"}));
+    CloseListBox(slot);
+    // A search does not look inside them either.
+    slot = Open(SearchList, "C:\\", "*.TXT");
+    EXPECT_EQ(Rows(slot), (Strings{"[A:]", "[C:]", "NOTES.TXT", "DOCS\\PLAN.TXT"}));
+    CloseListBox(slot);
+    // The file manager's lists show them.
+    ListsShowHidden = true;
+    slot = Open(FileList, "C:\\", "*.*");
+    const Strings all = Rows(slot);
+    ListsShowHidden = false;
+    EXPECT_EQ(all.size(), 7u);
+    EXPECT_NE(std::find(all.begin(), all.end(), "[CACHE~1]"), all.end());
+    EXPECT_NE(std::find(all.begin(), all.end(), "BASHRC~1"), all.end());
 }

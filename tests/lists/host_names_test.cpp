@@ -11,6 +11,11 @@ TEST_F(HostNameTest, TheStatusLineNamesTheHostFileUnderTheCursorAndGivesTheHintB
     File("readme.txt");  // its host name is its DOS name in other letters: nothing to say
     Dir("Projects 2026");
     ShowHint("Use the arrows to browse", true);
+    // Hidden entries (.bashrc) as the file manager shows them.
+    struct ShowHidden {
+        ShowHidden() { ListsShowHidden = true; }
+        ~ShowHidden() { ListsShowHidden = false; }
+    } showHidden;
     const std::uint8_t slot = Open(FileList, "C:\\", "*.*");
     DrawListBox(slot, true);
     ActiveListBox = slot;

@@ -58,18 +58,18 @@ TEST_F(LaunchTest, BatchLinesForEveryMode) {
     };
     const Case cases[] = {
         {"normal with pause", LaunchNormal, "C:\\GAMES", "CHESS /L", true,
-         "C:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS /L\r\nC:\\COMMAND /C PAUSE\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n"},
+         "@REM Title\r\nC:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS /L\r\nC:\\COMMAND /C PAUSE\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n"},
         {"normal, directory with a trailing backslash", LaunchNormal, "C:\\GAMES\\", "CHESS", false,
-         "C:\r\nCD C:\\GAMES\\\r\nC:\\COMMAND /C CHESS\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n"},
-        {"no return", LaunchNoReturn, "C:\\GAMES", "CHESS", true, "C:\r\nCD C:\\GAMES\r\nCHESS\r\n"},
+         "@REM Title\r\nC:\r\nCD C:\\GAMES\\\r\nC:\\COMMAND /C CHESS\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n"},
+        {"no return", LaunchNoReturn, "C:\\GAMES", "CHESS", true, "@REM Title\r\nC:\r\nCD C:\\GAMES\r\nCHESS\r\n"},
         {"no command processor", LaunchNoShell, "C:\\GAMES", "CHESS.EXE -x", false,
-         "C:\r\nCD C:\\GAMES\r\nCHESS.EXE -x\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n"},
+         "@REM Title\r\nC:\r\nCD C:\\GAMES\r\nCHESS.EXE -x\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n"},
         {"DOS shell", LaunchDosShell, "C:\\", "X", false,
-         "PROMPT Type EXIT to return to the menu...$_$P$G\r\nC:\r\nCD C:\\\r\nC:\\COMMAND /C C:\\COMMAND\r\n"
+         "@REM Title\r\nPROMPT Type EXIT to return to the menu...$_$P$G\r\nC:\r\nCD C:\\\r\nC:\\COMMAND /C C:\\COMMAND\r\n"
          "PROMPT $P$G\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n"},
         {"exit", LaunchExit, "", "", false, "CD \\\r\n"},
         {"directory without a drive", LaunchNormal, "\\GAMES", "CHESS", false,
-         "CD \\GAMES\r\nC:\\COMMAND /C CHESS\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n"},
+         "@REM Title\r\nCD \\GAMES\r\nC:\\COMMAND /C CHESS\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,7 +85,7 @@ TEST_F(LaunchTest, UserBatchesReplaceTheShellAndTheExit) {
     WriteHost("ZK/ZKDOS.BAT", "@ECHO OFF\r\n");
     WriteHost("ZK/ZKEXIT.BAT", "@ECHO OFF\r\n");
     StartDosShell();
-    EXPECT_EQ(Batch(), "C:\r\nCD C:\\ZK\r\nZKDOS\r\n");
+    EXPECT_EQ(Batch(), "@REM DOS Shell\r\nC:\r\nCD C:\\ZK\r\nZKDOS\r\n");
     EXPECT_EQ(LeaveMenu, 1);
     LeaveMenu = 0;
     QuitMenu();
@@ -153,7 +153,7 @@ TEST_F(LaunchTest, HostDirectoriesReachTheBatchWhole) {
         SCOPED_TRACE(c.dir);
         LeaveMenu = 0;
         WriteLaunchBatch(LaunchNormal, "Title", c.dir, "~/run.sh", false);
-        EXPECT_EQ(Batch(), c.start + tail);
+        EXPECT_EQ(Batch(), "@REM Title\r\n" + c.start + tail);
         EXPECT_EQ(LeaveMenu, 1);
         EXPECT_EQ(CurrentDir(), "C:\\ZK");
     }
@@ -187,7 +187,7 @@ TEST_F(LaunchTest, DisketteDrivesAreAskedFor) {
     PushKeys("\r");  // Yes
     WriteLaunchBatch(LaunchNormal, "T", "a:\\", "GAME", false);
     EXPECT_EQ(LeaveMenu, 1);
-    EXPECT_EQ(Batch(), "a:\r\nCD a:\\\r\nC:\\COMMAND /C GAME\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n");
+    EXPECT_EQ(Batch(), "@REM T\r\na:\r\nCD a:\\\r\nC:\\COMMAND /C GAME\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n");
     EXPECT_EQ(CurrentDir(), "C:\\ZK");
 }
 
@@ -238,7 +238,7 @@ TEST_F(LaunchTest, ActivatingItems) {
     PushKeys("3\r");
     ActivateItem(sw);
     EXPECT_EQ(LeaveMenu, 1);
-    EXPECT_EQ(Batch(), "C:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS 3\r\nC:\\COMMAND /C PAUSE\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n");
+    EXPECT_EQ(Batch(), "@REM Item\r\nC:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS 3\r\nC:\\COMMAND /C PAUSE\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n");
     EXPECT_EQ(sw->Command, "CHESS [Level]");  // the item itself is never changed
     LeaveMenu = 0;
     std::filesystem::remove(HostPath("ZK/ZK_APP.BAT"));

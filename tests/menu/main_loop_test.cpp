@@ -59,7 +59,7 @@ TEST_F(MainLoopTest, SpeedKeysInBrowseMode) {
     Add('A', 200, 10, "CHESS /L");
     Key('a');
     EXPECT_EQ(LeaveMenu, 1);
-    EXPECT_EQ(ReadHost("ZK_APP.BAT"), "C:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS /L\r\nC:\r\nCD C:\\\r\nZK /X\r\n");
+    EXPECT_EQ(ReadHost("ZK_APP.BAT"), "@REM Item\r\nC:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS /L\r\nC:\r\nCD C:\\\r\nZK /X\r\n");
 }
 
 TEST_F(MainLoopTest, PageKeysStepOverEmptyPagesInBrowseMode) {

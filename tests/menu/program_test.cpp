@@ -65,8 +65,8 @@ TEST_F(ProgramTest, ALaunchWritesTheBatchAndTheMacroGoesOnAfterIt) {
     WriteHost("MENU/RUN.MAC", KeyLine('a') + KeyLine(27) + KeyLine(13));
     ASSERT_EQ(Run("/H '/CC:\\MENU\\RUN.MAC'"), 0);
     EXPECT_EQ(ReadHost("MENU/ZK_APP.BAT"),
-              "C:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS /L\r\nC:\\COMMAND /C PAUSE\r\nE:\r\nCD E:\\\r\n"
-              "ZK /H /CC:\\MENU\\RUN.MAC /X\r\n");
+              "@REM Chess\r\nC:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS /L\r\nC:\\COMMAND /C PAUSE\r\nE:\r\n"
+              "CD E:\\\r\nZK /H /CC:\\MENU\\RUN.MAC /X\r\n");
     SettingsRecord after = ReadSettings();
     EXPECT_EQ(after.MacroMode, MacroPlaying);
     EXPECT_EQ(after.MacroLine, 1);

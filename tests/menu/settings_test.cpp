@@ -170,12 +170,12 @@ TEST_F(SettingsTest, TwoColourScreensShowEveryTextOnTheOtherColourOfItsGround) {
         {ClrEditorCursor, ClrEditorBackground},  {ClrEditorCursorText, ClrEditorCursor},
         {ClrTimeLogTitleText, ClrTimeLogTitleBar}, {ClrTimeLogText, ClrTimeLogBackground},
     };
-    std::uint8_t allWhite[ColorElementCount], odd[ColorElementCount];
-    std::memset(allWhite, 15, sizeof allWhite);
+    std::uint8_t allGrey[ColorElementCount], odd[ColorElementCount];
+    std::memset(allGrey, 7, sizeof allGrey);
     for (int i = 0; i < ColorElementCount; ++i) odd[i] = static_cast<std::uint8_t>((i * 5 + 1) % 16);
     struct Scheme { const char* Name; const std::uint8_t* Colours; };
     for (const Scheme scheme : {Scheme{"mono defaults", DefaultMonoScheme}, Scheme{"colour defaults", DefaultColorScheme},
-                                Scheme{"all white", allWhite}, Scheme{"mixed", odd}}) {
+                                Scheme{"all light grey", allGrey}, Scheme{"mixed", odd}}) {
         for (const bool hercules : {false, true}) {
             for (const int threeD : {0, 1}) {
                 int driver = hercules ? int(HercMono) : int(CGA), m = hercules ? int(HercMonoHi) : int(CGAHi);
@@ -195,6 +195,28 @@ TEST_F(SettingsTest, TwoColourScreensShowEveryTextOnTheOtherColourOfItsGround) {
                 CloseGraph();
             }
         }
+    }
+    // A scheme made on a two-colour screen (0 and 1, and the 15 of its defaults) is drawn as it
+    // was chosen, white where its lowest bit is set, also where a text is on its own colour.
+    {
+        int cga = CGA, hi = CGAHi;
+        InitGraph(cga, hi, "");
+        std::uint8_t chosen[ColorElementCount];
+        for (int i = 0; i < ColorElementCount; ++i) chosen[i] = DefaultMonoScheme[i] == 15 ? 1 : 0;
+        chosen[ClrMenuBackground] = 1;
+        chosen[ClrIconText] = 0;
+        chosen[ClrTitleBar] = 15;
+        chosen[ClrTitleText] = 1;
+        std::memcpy(Settings.ColorScheme, chosen, ColorElementCount);
+        Settings.ThreeDStyle = 1;
+        for (int e = 0; e < ColorElementCount; ++e)
+            if (e != ClrCommandButtons)
+                EXPECT_EQ(SchemeColor(static_cast<ColorElement>(e)), chosen[e] & 1 ? 15 : 0) << ColorElementNames[e].View();
+        EXPECT_EQ(SchemeColor(ClrCommandButtons), 0);
+        // One colour a two-colour screen cannot show: the scheme was made in colour.
+        Settings.ColorScheme[ClrStatusBar] = 3;
+        EXPECT_EQ(SchemeColor(ClrTitleText), 0) << "on the title bar's white";
+        CloseGraph();
     }
     // The mono defaults are drawn as they stand; on a colour screen every scheme is.
     int cga = CGA, hi = CGAHi;

@@ -401,15 +401,34 @@ TEST_F(InstalledProgramsTest, BuildingSavesTheMenuAndSaysWhatWasLeftOut) {
     ASSERT_TRUE(OpenIconFile("C:\\ZK\\ZK_COLOR.DEF", 4, true));
     tree->App(tree->System(), "ok.desktop", "Name=Fine\nExec=true\nCategories=Office;\n");
     tree->App(tree->System(), "quote.desktop", "Name=Quoted\nExec=sh -c \"echo \\\\\"hi\\\\\"\"\nCategories=Office;\n");
-    ASSERT_EQ(ovl::InstalledPrograms(ovl::DesktopEnvironment::FromHost()).size(), 2u);
-    screen_test::Key(13);  // the message about the program left out
+    // A program on no drive (drive C: alone here) keeps its host path; the entries that are not
+    // shown are counted.
+    DosMapDrives("C=" + root.string());
+    tree->App(tree->System(), "opt.desktop", "Name=Opt Tool\nExec=/opt/tool/bin/tool --go %U\nCategories=Office;\n");
+    tree->App(tree->System(), "nodisplay.desktop", "Name=Helper\nExec=true\nNoDisplay=true\n");
+    tree->App(tree->System(), "gone.desktop", "Name=Gone\nExec=true\nHidden=true\n");
+    tree->App(tree->System(), "kde.desktop", "Name=Only KDE\nExec=true\nOnlyShowIn=KDE;\n");
+    tree->App(tree->System(), "try.desktop", "Name=Absent\nExec=absent\nTryExec=absent-program\n");
+    tree->App(tree->System(), "noexec.desktop", "Name=No Exec\n");
+    ovl::ProgramsLeftOut counted;
+    ASSERT_EQ(ovl::InstalledPrograms(ovl::DesktopEnvironment::FromHost(), &counted).size(), 3u);
+    EXPECT_EQ(counted.Hidden, 2);
+    EXPECT_EQ(counted.NotThisDesktop, 1);
+    EXPECT_EQ(counted.TryExecMissing, 1);
+    EXPECT_EQ(counted.Unusable, 1);
+    screen_test::Key(13);  // the message about the entries left out
     ovl::BuildMenuFromInstalledPrograms();
-    EXPECT_EQ(Controls[2].Text.Str(), "1 program could not be put on the menu.");
+    // The quoted command cannot be written.
+    EXPECT_EQ(Controls[2].Text.Str(), "6 entries were left out:");
+    EXPECT_EQ(Controls[3].Text.Str(), "2 hidden, 1 not for this desktop,");
+    EXPECT_EQ(Controls[4].Text.Str(), "1 TryExec missing, 1 unusable,");
+    EXPECT_EQ(Controls[5].Text.Str(), "1 not put on the menu.");
     EXPECT_EQ(MenuChanged, 0) << "saved at once";
     std::string saved = Slurp(root / "ZK" / "MENU.TXT");
     EXPECT_NE(saved.find("\r\nOffice\r\n"), std::string::npos);
     EXPECT_NE(saved.find("\r\nFine\r\n"), std::string::npos);
     EXPECT_EQ(saved.find("Quoted"), std::string::npos);
+    EXPECT_NE(saved.find("\r\n@/opt/tool/bin/tool --go\r\n"), std::string::npos) << saved;
     EXPECT_EQ(CurrentPage, 1);
 }
 

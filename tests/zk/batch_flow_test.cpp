@@ -207,3 +207,53 @@ TEST_F(BatchFlowTest, CtrlCOnTheTerminalAsksTerminateBatchJob) {
     ASSERT_TRUE(WIFEXITED(status)) << "zk did not end after Y";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+TEST_F(BatchFlowTest, ParametersReachEveryKindOfBatchAndShiftMovesThem) {
+    // ARGS.BAT prints its parameters, the tenth after a SHIFT; a missing one is empty, %% a %.
+    WriteFile(root / "c" / "zk" / "ARGS.BAT",
+              "ECHO [%0] [%1] [%2] [%3] 100%%\r\nSHIFT\r\nECHO [%0] [%4] [%9]\r\nIF \"%1\"==\"\" ECHO none\r\n");
+    WriteFile(root / "c" / "zk" / "OUTER.BAT", "CALL ARGS %2 %1\r\nARGS last\r\nECHO not reached\r\n");
+    ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {{"CALL ARGS one two"}, {"[ARGS] [one] [two] [] 100%", "[one] [] []"}},
+        // DOS splits at commas, semicolons and equals signs too; quotes hold a blank.
+        {{"ARGS a,b;c=d \"e f\""}, {"[ARGS] [a] [b] [c] 100%", "[a] [\"e f\"] []"}},
+        {{"COMMAND /C ARGS 1 2 3 4 5 6 7 8 9 10", "ECHO [%1]"},
+         {"[ARGS] [1] [2] [3] 100%", "[1] [5] [10]", "[]"}},
+        {{"CALL ARGS"}, {"[ARGS] [] [] [] 100%", "[] [] []", "none"}},
+        // A batch's own parameters are back after a CALL; a hand-over brings new ones.
+        {{"CALL OUTER x y"}, {"[ARGS] [y] [x] [] 100%", "[y] [] []", "[ARGS] [last] [] [] 100%", "[last] [] []", "none"}},
+    };
+    for (const Case& c : cases) {
+        printed.clear();
+        RunBatchLines(c.lines, ctx);
+        EXPECT_EQ(printed, c.printed) << c.lines[0];
+        EXPECT_TRUE(ctx.Parameters.empty());
+    }
+    // A batch started by name gets %0 as given.
+    printed.clear();
+    EXPECT_EQ(RunBatchFile("C:\\ZK\\ARGS.BAT", ctx, {"p1", "p2"}), BatchOutcome::Finished);
+    EXPECT_EQ(printed.front(), "[C:\\ZK\\ARGS.BAT] [p1] [p2] [] 100%");
+    EXPECT_EQ(ExpandBatchVariables("%1%2%3 %", {"B", "x", "y"}), "xy %");
+}
+
+TEST_F(BatchFlowTest, ABatchNamedInTheLaunchBatchReturnsToIt) {
+    // The launch batch of a "!NOSHELL" item names the batch itself, then restarts the menu.
+    WriteFile(root / "c" / "zk" / "MYBAT.BAT", "ECHO mybat %1\r\nNEXT\r\nECHO not reached\r\n");
+    WriteFile(root / "c" / "zk" / "NEXT.BAT", "ECHO next\r\n");
+    ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
+    const std::vector<std::string> launch{"MYBAT arg", "ECHO back", "ZK /X"};
+    ctx.NamedBatchesReturn = true;
+    EXPECT_EQ(RunBatchLines(launch, ctx), BatchOutcome::Restart);
+    // Inside MYBAT the hand-over to NEXT is still the DOS one.
+    EXPECT_EQ(printed, (std::vector<std::string>{"mybat arg", "next", "back"}));
+    EXPECT_EQ(ctx.RestartArgs, std::vector<std::string>{"/X"});
+    // Elsewhere (AUTOEXEC.BAT, zk --batch) a named batch takes over for good.
+    printed.clear();
+    ctx.NamedBatchesReturn = false;
+    EXPECT_EQ(RunBatchLines(launch, ctx), BatchOutcome::Finished);
+    EXPECT_EQ(printed, (std::vector<std::string>{"mybat arg", "next"}));
+}

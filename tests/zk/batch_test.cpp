@@ -242,11 +242,34 @@ TEST_F(BatchTest, OnlyABatchThatRunsSomethingNeedsATerminalWindow) {
         {"ZKEXIT\r\n", true},                                         // the user's own exit batch
         {"C:\r\nCD C:\\\r\nC:\\COMMAND /C ls\r\nZK /X\r\n", true},
         {"", false},
+        // A DOS program shows itself in DOSBox's window; the pause after it needs a terminal.
+        {"C:\r\nCD \\GAMES\r\nC:\\COMMAND /C MK /X\r\nC:\r\nCD C:\\ZK\r\nZK /X\r\n", false},
+        {"C:\r\nCD C:\\GAMES\r\nmk\r\nZK /X\r\n", false},
+        {"C:\r\nCD \\GAMES\r\nC:\\COMMAND /C MK\r\nC:\\COMMAND /C PAUSE\r\nZK /X\r\n", true},
+        {"C:\r\nCD \\ZK\r\nC:\\COMMAND /C MK\r\n", true},  // no MK there: "Bad command" is shown
     };
+    WriteFile(root / "c" / "games" / "MK.COM", "\xB8\x00\x4C\xCD\x21");
     const fs::path batch = root / "c" / "zk" / "T.BAT";
     for (const Case& c : cases) {
         WriteFile(batch, c.text);
         EXPECT_EQ(BatchRunsAProgram(batch.string()), c.runs) << c.text;
+    }
+}
+
+TEST_F(BatchTest, TheTerminalWindowIsTitledWithTheItemsTitle) {
+    struct Case { const char* text; const char* title; };
+    const Case cases[] = {
+        {"@REM Report Writer\r\nC:\r\nC:\\COMMAND /C ls\r\n", "Report Writer"},
+        {"@rem \x8Erzte \x81" "ber\r\nls\r\n", "\xC3\x84rzte \xC3\xBC" "ber"},  // the screen's code page, as UTF-8
+        {"@REM a\x1B]0;x\x07" "b\r\n", "a]0;xb"},                        // nothing that ends the title early
+        {"C:\r\n@REM late\r\n", ""},                                   // only the first line names it
+        {"CD \\\r\n", ""},
+        {"", ""},
+    };
+    const fs::path batch = root / "c" / "zk" / "T.BAT";
+    for (const Case& c : cases) {
+        WriteFile(batch, c.text);
+        EXPECT_EQ(TerminalTitleOf(batch.string()), c.title) << c.text;
     }
 }
 

@@ -99,16 +99,21 @@ TEST_F(DosboxTest, SettingsComeFromTheMenuDirectoryOrSuitAnOldProgram) {
     ASSERT_TRUE(BuildDosboxLaunch("/usr/bin/dosbox", (root / "c" / "games" / "CHESS.EXE").string(), "", "", false,
                                   "/tmp/x", launch, error));
     EXPECT_NE(launch.DefaultConfig.find("cycles=fixed 3000"), std::string::npos);
-    // With it (in any letter case): exactly that file, and no fullscreen of ours.
+    // With it (in any letter case): that file decides, after the quiet start alone, and no
+    // fullscreen of ours.
     fs::remove(log);
     WriteFile(root / "c" / "zk" / "zkdosbox.conf", "[cpu]\ncycles=max\n");
     ctx.MenuDirectory = (root / "c" / "zk").string();
     RunBatchLines({"CHESS"}, ctx);
     std::vector<std::string> args = Args();
-    ASSERT_GE(args.size(), 2u);
+    ASSERT_GE(args.size(), 4u);
     EXPECT_EQ(args[0], "-conf");
-    EXPECT_EQ(args[1], (root / "c" / "zk" / "zkdosbox.conf").string());
+    EXPECT_EQ(args[2], "-conf");
+    EXPECT_EQ(args[3], (root / "c" / "zk" / "zkdosbox.conf").string());
     EXPECT_FALSE(Has(args, "-fullscreen"));
+    ASSERT_TRUE(BuildDosboxLaunch("/usr/bin/dosbox", (root / "c" / "games" / "CHESS.EXE").string(), "",
+                                  ctx.MenuDirectory, false, "/tmp/x", launch, error));
+    EXPECT_EQ(launch.DefaultConfig, "[autoexec]\n@echo off\n");
 }
 
 TEST_F(DosboxTest, WhatCannotRunInDosboxIsSaidAndTheBatchGoesOn) {
@@ -123,13 +128,84 @@ TEST_F(DosboxTest, WhatCannotRunInDosboxIsSaidAndTheBatchGoesOn) {
     unsetenv("ZK_DOSBOX");
     // A drive whose host folder DOSBox's MOUNT line could not hold as it stands is refused.
     fs::create_directories(root / "odd\" & echo x");
-    DosMapDrives("C=" + (root / "c").string() + ";G=" + (root / "odd\" & echo x").string());
+    DosMapDrives("C=" + (root / "c").string() + ";G=" + (root / "odd\" & echo x").string() + ";D=/");
     DosboxLaunch launch;
     std::string error;
-    EXPECT_FALSE(BuildDosboxLaunch("/usr/bin/dosbox", (root / "c" / "games" / "CHESS.EXE").string(), "", "", false,
-                                   "/tmp/x", launch, error));
+    EXPECT_FALSE(BuildDosboxLaunch("/usr/bin/dosbox", (root / "c" / "games" / "CHESS.EXE").string(), "G:\\SAVE", "",
+                                   false, "/tmp/x", launch, error));
     EXPECT_NE(error.find("drive G:"), std::string::npos) << error;
+    // The host's root folder is never mounted: a program that needs its drive is refused.
+    EXPECT_FALSE(BuildDosboxLaunch("/usr/bin/dosbox", (root / "c" / "games" / "CHESS.EXE").string(), "/L d:\\x", "",
+                                   false, "/tmp/x", launch, error));
+    EXPECT_EQ(error, "DOSBox does not mount the root folder of this computer (drive D:)");
     EXPECT_FALSE(fs::exists(log));
+    // A program that needs neither: only its own drive is mounted, and DOSBox says nothing of it.
+    ASSERT_TRUE(BuildDosboxLaunch("/usr/bin/dosbox", (root / "c" / "games" / "CHESS.EXE").string(), "/L ID:3", "",
+                                  false, "/tmp/x", launch, error)) << error;
+    int mounts = 0;
+    for (const std::string& a : launch.Argv) mounts += a.rfind("MOUNT ", 0) == 0;
+    EXPECT_EQ(mounts, 2) << "drive C: and the scratch drive";
+    EXPECT_TRUE(Has(launch.Argv, "MOUNT C \"" + (root / "c").string() + "\""));
+    const auto lang = std::find(launch.Argv.begin(), launch.Argv.end(), "-lang");
+    ASSERT_NE(lang, launch.Argv.end());
+    EXPECT_EQ(*(lang + 1), "/tmp/x/ZKQUIET.LNG");
+    EXPECT_NE(launch.Messages.find(":SHELL_STARTUP_BEGIN\n.\n"), std::string::npos);
+    EXPECT_NE(launch.Messages.find(":PROGRAM_MOUNT_STATUS_2\n.\n"), std::string::npos);
+    EXPECT_NE(launch.DefaultConfig.find("[autoexec]\n@echo off\n"), std::string::npos);
+}
+
+// The real DOSBox shows the program alone: SCREEN.COM copies the text screen as it finds it
+// (80 by 25 characters and their colours at B800:0000) into SCREEN.TXT; every character is blank,
+// and DOSBox's console lines reach neither the batch's output nor its errors.
+TEST_F(DosboxTest, TheRealDosboxShowsTheProgramAlone) {
+    setenv("PATH", savedPath.c_str(), 1);
+    if (FindDosbox().empty()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    DosMapDrives("C=" + (root / "c").string() + ";D=/;F=" + (root / "f").string());
+    WriteFile(root / "c" / "games" / "SCREEN.COM", zk_test::ScreenCopyProgram());
+    ASSERT_EQ(DosChDir("C:\\GAMES"), DosOk);
+    // With our settings, and with the menu's own ZKDOSBOX.CONF.
+    WriteFile(root / "c" / "zk" / "ZKDOSBOX.CONF", "[cpu]\ncycles=max\n");
+    for (const std::string menuDir : {std::string(), (root / "c" / "zk").string()}) {
+        SCOPED_TRACE(menuDir.empty() ? "our settings" : "the menu's settings");
+        const std::string out = (root / "out.txt").string();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const int savedOut = dup(STDOUT_FILENO), savedErr = dup(STDERR_FILENO);
+        std::FILE* f = std::fopen(out.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        dup2(fileno(f), STDOUT_FILENO);
+        dup2(fileno(f), STDERR_FILENO);
+        BatchContext real;
+        real.Print = ctx.Print;
+        real.MenuDirectory = menuDir;
+        RunBatchLines({"C:", "CD \\GAMES", "COMMAND /C SCREEN"}, real);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        dup2(savedOut, STDOUT_FILENO);
+        dup2(savedErr, STDERR_FILENO);
+        close(savedOut);
+        close(savedErr);
+        std::fclose(f);
+        EXPECT_TRUE(real.Errors.empty()) << real.Errors.at(0);
+        std::ifstream in(root / "c" / "games" / "SCREEN.TXT", std::ios::binary);
+        fs::remove_all(root / "c" / "games" / "SCREEN.TXT");
+        std::stringstream screen;
+        screen << in.rdbuf();
+        const std::string text = screen.str();
+        ASSERT_EQ(text.size(), 4000u);
+        std::string shown;
+        for (std::size_t i = 0; i < text.size(); i += 2)
+            if (text[i] != ' ' && text[i] != '\0') shown += text[i];
+        EXPECT_EQ(shown, "") << "DOSBox showed text before the program";
+        std::ifstream console(out);
+        std::stringstream said;
+        said << console.rdbuf();
+        EXPECT_EQ(said.str(), "");
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 // The real DOSBox through the whole cycle: the menu program (a stand-in) writes a launch batch
