@@ -199,6 +199,7 @@ TEST_F(DisplayWindow, KeysMouseAndCloseUnderXvfb) {
     ASSERT_NE(window, nullptr);
     SDL_GetWindowSize(window, &winW, &winH);
     EXPECT_EQ(winW * 3, winH * 4);
+    DisplayClose();  // before the screen it shows goes
 }
 
 
