@@ -46,12 +46,12 @@ bool IsComspecWord(const std::string& word) {
 }
 
 void Print(BatchContext& ctx, const std::string& text) {
-    if (ctx.Print) ctx.Print(text);
+    if (ctx.Host.Print) ctx.Host.Print(text);
     else { std::cout << text << std::endl; }
 }
 
 void PrintError(BatchContext& ctx, const std::string& text) {
-    ctx.Errors.push_back(text);
+    ctx.State.Errors.push_back(text);
     Print(ctx, text);
 }
 
@@ -62,7 +62,7 @@ void NoteInterrupt(int) { InterruptPending = 1; }
 // While the outermost batch runs, SIGINT is noted instead of ending the start batch.
 class InterruptScope {
 public:
-    explicit InterruptScope(BatchContext& ctx) : ctx_(ctx), outermost_(ctx.CallDepth == 0 && active_ == 0) {
+    explicit InterruptScope(BatchContext& ctx) : ctx_(ctx), outermost_(ctx.State.CallDepth == 0 && active_ == 0) {
         ++active_;
         if (!outermost_) return;
         InterruptPending = 0;
@@ -79,9 +79,9 @@ public:
         if (!outermost_) return;
         sigaction(SIGINT, &old_, nullptr);
         InterruptPending = 0;
-        ctx_.Terminating = false;
-        ctx_.HandOverTo.clear();
-        ctx_.HandOverParameters.clear();
+        ctx_.State.Terminating = false;
+        ctx_.State.HandOverTo.clear();
+        ctx_.State.HandOverParameters.clear();
     }
     InterruptScope(const InterruptScope&) = delete;
     InterruptScope& operator=(const InterruptScope&) = delete;
@@ -185,13 +185,13 @@ bool AskTerminateOnTerminal() {
 
 // Asks about a Ctrl+C that came while the batch ran; true when the batches are to end.
 bool StopRequested(BatchContext& ctx) {
-    if (ctx.LineBudget == 0) ctx.Terminating = true;
-    else if (ctx.LineBudget > 0) --ctx.LineBudget;
-    if (InterruptPending && !ctx.Terminating) {
+    if (ctx.State.LineBudget == 0) ctx.State.Terminating = true;
+    else if (ctx.State.LineBudget > 0) --ctx.State.LineBudget;
+    if (InterruptPending && !ctx.State.Terminating) {
         InterruptPending = 0;
-        if (ctx.AskTerminate ? ctx.AskTerminate() : AskTerminateOnTerminal()) ctx.Terminating = true;
+        if (ctx.Host.AskTerminate ? ctx.Host.AskTerminate() : AskTerminateOnTerminal()) ctx.State.Terminating = true;
     }
-    return ctx.Terminating;
+    return ctx.State.Terminating;
 }
 
 // ---- the internal commands ----
@@ -213,16 +213,16 @@ BatchOutcome RunRem(const std::string&, BatchContext&) { return BatchOutcome::Fi
 
 BatchOutcome RunEcho(const std::string& rest, BatchContext& ctx) {
     std::string r = UpperText(rest);
-    if (r == "OFF") ctx.Echo = false;
-    else if (r == "ON") ctx.Echo = true;
-    else if (rest.empty()) Print(ctx, ctx.Echo ? "ECHO is on" : "ECHO is off");
+    if (r == "OFF") ctx.State.Echo = false;
+    else if (r == "ON") ctx.State.Echo = true;
+    else if (rest.empty()) Print(ctx, ctx.State.Echo ? "ECHO is on" : "ECHO is off");
     else Print(ctx, rest[0] == '.' ? rest.substr(1) : rest);
     return BatchOutcome::Finished;
 }
 
 // SHIFT: every parameter moves down one place (%1 becomes %0), so a batch reaches more than nine.
 BatchOutcome RunShift(const std::string&, BatchContext& ctx) {
-    if (!ctx.Parameters.empty()) ctx.Parameters.erase(ctx.Parameters.begin());
+    if (!ctx.State.Parameters.empty()) ctx.State.Parameters.erase(ctx.State.Parameters.begin());
     return BatchOutcome::Finished;
 }
 
@@ -348,7 +348,7 @@ BatchOutcome RunIf(const std::string& rest, BatchContext& ctx) {
                 PrintError(ctx, "Syntax error");
                 return BatchOutcome::Finished;
             }
-            holds = ctx.ErrorLevel >= level;
+            holds = ctx.State.ErrorLevel >= level;
         }
     } else {
         // text==text: the two words around "==" (blanks around it allowed), compared exactly.
@@ -423,20 +423,20 @@ bool IsDriveWord(const std::string& word) {
 // Runs a batch as CALL does: it returns here when it ends. The depth is bounded, so that a
 // batch that calls itself ends with a message instead of exhausting the stack.
 BatchOutcome RunNestedBatch(const std::string& hostPath, std::vector<std::string> parameters, BatchContext& ctx) {
-    if (ctx.CallDepth >= MaxCallDepth) {
+    if (ctx.State.CallDepth >= MaxCallDepth) {
         PrintError(ctx, "Batch files nested too deeply: " + hostPath.substr(hostPath.rfind('/') + 1));
         return BatchOutcome::Finished;
     }
-    ++ctx.CallDepth;
+    ++ctx.State.CallDepth;
     BatchOutcome outcome = RunBatchWithParameters(hostPath, std::move(parameters), ctx);
-    --ctx.CallDepth;
+    --ctx.State.CallDepth;
     return outcome;
 }
 
 // The host directory of the menu, where DOSBox's settings may be: the context's, else the one
 // ZK names.
 std::string MenuDirectoryOf(const BatchContext& ctx) {
-    if (!ctx.MenuDirectory.empty()) return ctx.MenuDirectory;
+    if (!ctx.Options.MenuDirectory.empty()) return ctx.Options.MenuDirectory;
     std::string host;
     std::string zk = DosGetEnv("ZK");
     if (!zk.empty() && DosToHostPath(zk, host) == DosOk) return host;
@@ -451,7 +451,7 @@ void RunProgram(const std::string& dosCommand, const DosCommandTarget& target, B
         std::cout.flush();
         int code = RunDosProgram(target.HostPath, rest, MenuDirectoryOf(ctx), error);
         if (code < 0) PrintError(ctx, error + ": " + word);
-        else ctx.ErrorLevel = code;
+        else ctx.State.ErrorLevel = code;
         return;
     }
     std::string host, error;
@@ -459,7 +459,7 @@ void RunProgram(const std::string& dosCommand, const DosCommandTarget& target, B
         PrintError(ctx, error);
         return;
     }
-    ctx.ErrorLevel = ctx.RunHost ? ctx.RunHost(host, DosCurrentHostDirectory())
+    ctx.State.ErrorLevel = ctx.Host.RunHost ? ctx.Host.RunHost(host, DosCurrentHostDirectory())
                                  : DefaultRunHost(host, DosCurrentHostDirectory());
 }
 
@@ -479,14 +479,14 @@ void RunThroughShell(const std::string& command, BatchContext& ctx) {
         } else {
             RunCommand(command, inner);
             std::string next;
-            next.swap(inner.HandOverTo);
-            if (!next.empty()) RunNestedBatch(next, std::move(inner.HandOverParameters), inner);
+            next.swap(inner.State.HandOverTo);
+            if (!next.empty()) RunNestedBatch(next, std::move(inner.State.HandOverParameters), inner);
         }
-        ctx.Echo = inner.Echo;
-        ctx.Errors = inner.Errors;
-        ctx.ErrorLevel = inner.ErrorLevel;
-        ctx.Terminating = inner.Terminating;
-        ctx.LineBudget = inner.LineBudget;
+        ctx.State.Echo = inner.State.Echo;
+        ctx.State.Errors = inner.State.Errors;
+        ctx.State.ErrorLevel = inner.State.ErrorLevel;
+        ctx.State.Terminating = inner.State.Terminating;
+        ctx.State.LineBudget = inner.State.LineBudget;
         return;
     }
     RunProgram(command, target, ctx);
@@ -497,8 +497,8 @@ BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx) {
     bool quiet = false;
     if (!line.empty() && line[0] == '@') { quiet = true; line = TrimLine(line.substr(1)); }
     if (line.empty() || line[0] == ':') return BatchOutcome::Finished;
-    line = ExpandBatchVariables(line, ctx.Parameters);
-    if (ctx.Echo && !quiet) {
+    line = ExpandBatchVariables(line, ctx.State.Parameters);
+    if (ctx.State.Echo && !quiet) {
         PathString cwd;
         DosGetCurDir(0, cwd);
         Print(ctx, cwd.Str() + ">" + line);
@@ -518,10 +518,10 @@ BatchOutcome RunCommand(const std::string& line, BatchContext& ctx) {
         return BatchOutcome::Finished;
     }
     if (const InternalCommand* internal = FindInternal(word)) return internal->Run(rest, ctx);
-    if (EqualNoCase(word, ctx.StartBatchName) || EqualNoCase(word, ctx.StartBatchName + ".BAT")) {
-        ctx.RestartArgs.clear();
+    if (EqualNoCase(word, ctx.Options.StartBatchName) || EqualNoCase(word, ctx.Options.StartBatchName + ".BAT")) {
+        ctx.State.RestartArgs.clear();
         std::istringstream words(rest);
-        for (std::string w; words >> w;) ctx.RestartArgs.push_back(w);
+        for (std::string w; words >> w;) ctx.State.RestartArgs.push_back(w);
         return BatchOutcome::Restart;
     }
     if (IsComspecWord(word)) {
@@ -531,7 +531,7 @@ BatchOutcome RunCommand(const std::string& line, BatchContext& ctx) {
         } else {
             std::string prompt = DosGetEnv("PROMPT");
             if (prompt.empty()) prompt = "$P$G";
-            if (ctx.RunShell) ctx.RunShell(prompt, DosCurrentHostDirectory());
+            if (ctx.Host.RunShell) ctx.Host.RunShell(prompt, DosCurrentHostDirectory());
             else DefaultRunShell(prompt, DosCurrentHostDirectory());
         }
         return BatchOutcome::Finished;
@@ -540,9 +540,9 @@ BatchOutcome RunCommand(const std::string& line, BatchContext& ctx) {
     // the launch batch itself it returns instead, so that the menu comes back after it.
     DosCommandTarget target = ResolveDosCommand(word);
     if (target.Kind == DosCommandKind::Batch) {
-        if (ctx.NamedBatchesReturn && ctx.CallDepth == 0) return RunNestedBatch(target.HostPath, ParametersOf(word, rest), ctx);
-        ctx.HandOverTo = target.HostPath;
-        ctx.HandOverParameters = ParametersOf(word, rest);
+        if (ctx.Options.NamedBatchesReturn && ctx.State.CallDepth == 0) return RunNestedBatch(target.HostPath, ParametersOf(word, rest), ctx);
+        ctx.State.HandOverTo = target.HostPath;
+        ctx.State.HandOverParameters = ParametersOf(word, rest);
         return BatchOutcome::Finished;
     }
     RunProgram(line, target, ctx);
@@ -555,7 +555,7 @@ BatchOutcome RunLinesOfOneBatch(const std::vector<std::string>& lines, BatchCont
     for (const std::string& line : lines) {
         if (StopRequested(ctx)) return BatchOutcome::Finished;
         BatchOutcome outcome = RunLine(line, ctx);
-        if (outcome == BatchOutcome::Restart || !ctx.HandOverTo.empty()) return outcome;
+        if (outcome == BatchOutcome::Restart || !ctx.State.HandOverTo.empty()) return outcome;
     }
     StopRequested(ctx);
     return BatchOutcome::Finished;
@@ -589,10 +589,10 @@ BatchOutcome RunBatchChain(std::vector<std::string> lines, BatchContext& ctx) {
     for (;;) {
         BatchOutcome outcome = RunLinesOfOneBatch(lines, ctx);
         std::string next;
-        next.swap(ctx.HandOverTo);
-        if (outcome == BatchOutcome::Restart || next.empty() || ctx.Terminating) return outcome;
-        ctx.Parameters = std::move(ctx.HandOverParameters);
-        ctx.HandOverParameters.clear();
+        next.swap(ctx.State.HandOverTo);
+        if (outcome == BatchOutcome::Restart || next.empty() || ctx.State.Terminating) return outcome;
+        ctx.State.Parameters = std::move(ctx.State.HandOverParameters);
+        ctx.State.HandOverParameters.clear();
         if (!LoadBatch(next, ctx, lines)) return BatchOutcome::Failed;
     }
 }
@@ -600,11 +600,11 @@ BatchOutcome RunBatchChain(std::vector<std::string> lines, BatchContext& ctx) {
 // Runs a batch file with its own parameters; the caller's are in place again afterwards.
 BatchOutcome RunBatchWithParameters(const std::string& path, std::vector<std::string> parameters, BatchContext& ctx) {
     InterruptScope scope(ctx);
-    std::vector<std::string> saved = std::move(ctx.Parameters);
-    ctx.Parameters = std::move(parameters);
+    std::vector<std::string> saved = std::move(ctx.State.Parameters);
+    ctx.State.Parameters = std::move(parameters);
     std::vector<std::string> lines;
     BatchOutcome outcome = LoadBatch(path, ctx, lines) ? RunBatchChain(std::move(lines), ctx) : BatchOutcome::Failed;
-    ctx.Parameters = std::move(saved);
+    ctx.State.Parameters = std::move(saved);
     return outcome;
 }
 
@@ -700,9 +700,9 @@ std::string ExpandPromptText(const std::string& prompt) {
 
 BatchOutcome RunBatchLines(const std::vector<std::string>& lines, BatchContext& ctx) {
     InterruptScope scope(ctx);
-    std::vector<std::string> saved = ctx.Parameters;  // a hand-over brings parameters of its own
+    std::vector<std::string> saved = ctx.State.Parameters;  // a hand-over brings parameters of its own
     BatchOutcome outcome = RunBatchChain(lines, ctx);
-    ctx.Parameters = std::move(saved);
+    ctx.State.Parameters = std::move(saved);
     return outcome;
 }
 

@@ -13,13 +13,23 @@ enum class BatchOutcome {
     Failed,     // the batch file could not be read
 };
 
-struct BatchContext {
+// What a run of batches is told before it starts: which name is the restart line, whether a
+// person is at a terminal, where the menu lives, how the launch batch treats the batches it names.
+struct BatchOptions {
     std::string StartBatchName = "ZK";       // a line whose first word is this is the restart line
-    std::vector<std::string> RestartArgs;    // the arguments of the restart line
-    bool Echo = false;                       // ECHO state: batches of the menu run quietly
     bool Interactive = false;                // standard input is a terminal
+    // The host directory of the menu: where ZKDOSBOX.CONF, DOSBox's settings, may be.
+    std::string MenuDirectory;
+    // The launch batch: a batch named on one of its own lines returns to it when it ends (as
+    // CALL would), so that the lines after it (the menu's restart line) still run. Batches it
+    // runs hand over as DOS does.
+    bool NamedBatchesReturn = false;
+};
+
+// How the batches reach the host: each empty one is the real thing; tests put their own.
+struct BatchHost {
     // Runs a host command line (already translated) in a host directory; returns its exit status.
-    // Empty: the real runner (/bin/sh -c). Tests put their own here.
+    // Empty: the real runner (/bin/sh -c).
     std::function<int(const std::string& hostCommand, const std::string& hostDir)> RunHost;
     // Starts an interactive host shell showing the prompt text; returns when it exits.
     std::function<void(const std::string& promptText, const std::string& hostDir)> RunShell;
@@ -28,22 +38,23 @@ struct BatchContext {
     // Asked after Ctrl+C while a batch runs ("Terminate batch job (Y/N)?"): true ends every batch
     // that is running. Empty: the question on the terminal (the end of input answers yes).
     std::function<bool()> AskTerminate;
-    // The host directory of the menu: where ZKDOSBOX.CONF, DOSBox's settings, may be.
-    std::string MenuDirectory;
+};
+
+// The state of the batches while they run (a caller may set where they start: the ECHO state, a
+// budget of lines; and reads what they leave: the restart line's arguments, ERRORLEVEL, the errors).
+struct BatchState {
+    std::vector<std::string> RestartArgs;    // the arguments of the restart line
+    bool Echo = false;                       // ECHO state: batches of the menu run quietly
     // The exit code of the last program (ERRORLEVEL).
     int ErrorLevel = 0;
-    // The launch batch: a batch named on one of its own lines returns to it when it ends (as
-    // CALL would), so that the lines after it (the menu's restart line) still run. Batches it
-    // runs hand over as DOS does.
-    bool NamedBatchesReturn = false;
     // The parameters of the running batch: %0 is its name as it was named, %1 to %9 the words
     // after it (SHIFT drops the first).
     std::vector<std::string> Parameters;
     // How many more lines the batches may run; when none is left they end as after Ctrl+C and
     // "Y". -1: no limit (DOS has none: a batch that hands over to itself runs until stopped).
     long LineBudget = -1;
-    // The interpreter's own state while it runs: how deeply CALL nests, the batch a line handed
-    // over to, and whether the user chose to end the batches.
+    // How deeply CALL nests, the batch a line handed over to (and its parameters), and whether
+    // the user chose to end the batches.
     int CallDepth = 0;
     std::string HandOverTo;
     std::vector<std::string> HandOverParameters;
@@ -51,6 +62,13 @@ struct BatchContext {
     // The error lines printed while the batch ran ("Bad command or file name: ...", a missing
     // batch, a bad drive or directory), in order, so the menu can say what went wrong.
     std::vector<std::string> Errors;
+};
+
+// One run of batches: what it was told, how it reaches the host, and where it stands.
+struct BatchContext {
+    BatchOptions Options;
+    BatchHost Host;
+    BatchState State;
 };
 
 // How deeply CALL (and a batch given to the command processor with /C) may nest.

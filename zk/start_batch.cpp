@@ -125,9 +125,9 @@ int RunClaimedMenuCycle(const MenuCycleOptions& options, std::vector<std::string
         if (access(batch.c_str(), F_OK) != 0) return 0;  // an early exit wrote no batch
         // The batch starts in the program directory, where the menu program left it.
         std::remove(report.c_str());  // the menu has shown it
-        ctx.Errors.clear();
-        ctx.MenuDirectory = options.ProgramDirectory;
-        ctx.NamedBatchesReturn = true;
+        ctx.State.Errors.clear();
+        ctx.Options.MenuDirectory = options.ProgramDirectory;
+        ctx.Options.NamedBatchesReturn = true;
         BatchOutcome outcome = BatchOutcome::Finished;
         const bool window = options.TerminalWindow && BatchRunsAProgram(batch);
         if (!window || !RunBatchInTerminalWindow(batch, options.ProgramDirectory, ctx, outcome)) {
@@ -137,8 +137,8 @@ int RunClaimedMenuCycle(const MenuCycleOptions& options, std::vector<std::string
             if (HostToDosPath(options.ProgramDirectory, dosDir)) DosChDir(dosDir.View());
             outcome = RunBatchFile(batch, ctx);
         }
-        WriteLaunchReport(report, ctx.Errors);
+        WriteLaunchReport(report, ctx.State.Errors);
         if (outcome != BatchOutcome::Restart) return 0;
-        args = ctx.RestartArgs;
+        args = ctx.State.RestartArgs;
     }
 }

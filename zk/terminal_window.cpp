@@ -215,11 +215,11 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
         if (!r.Done) {
             // The window was closed while the program ran: the menu still comes back when the
             // batch was to bring it back.
-            r.Outcome = RestartLineOf(batch, ctx.StartBatchName, r.Args) ? BatchOutcome::Restart : BatchOutcome::Finished;
+            r.Outcome = RestartLineOf(batch, ctx.Options.StartBatchName, r.Args) ? BatchOutcome::Restart : BatchOutcome::Finished;
         }
         outcome = r.Outcome;
-        if (outcome == BatchOutcome::Restart) ctx.RestartArgs = r.Args;
-        ctx.Errors.insert(ctx.Errors.end(), r.Errors.begin(), r.Errors.end());
+        if (outcome == BatchOutcome::Restart) ctx.State.RestartArgs = r.Args;
+        ctx.State.Errors.insert(ctx.State.Errors.end(), r.Errors.begin(), r.Errors.end());
         return true;
     }
     return false;
@@ -240,17 +240,17 @@ int RunTerminalBatch(const std::string& batch, const std::string& resultFile, co
     const std::string title = TerminalTitleOf(batch);
     if (!title.empty() && isatty(STDOUT_FILENO)) std::cout << "\033]0;" << title << "\007" << std::flush;
     BatchContext ctx;
-    ctx.Interactive = isatty(STDIN_FILENO);
-    ctx.MenuDirectory = programDirectory;
-    ctx.NamedBatchesReturn = true;
+    ctx.Options.Interactive = isatty(STDIN_FILENO);
+    ctx.Options.MenuDirectory = programDirectory;
+    ctx.Options.NamedBatchesReturn = true;
     PathString dosDir;
     if (HostToDosPath(programDirectory, dosDir)) DosChDir(dosDir.View());
     const BatchOutcome outcome = RunBatchFile(batch, ctx);
     std::string text = "done\noutcome ";
     text += outcome == BatchOutcome::Restart ? "restart" : outcome == BatchOutcome::Failed ? "failed" : "finished";
     text += "\n";
-    for (const std::string& a : ctx.RestartArgs) text += "arg " + a + "\n";
-    for (const std::string& e : ctx.Errors) text += "error " + e + "\n";
+    for (const std::string& a : ctx.State.RestartArgs) text += "arg " + a + "\n";
+    for (const std::string& e : ctx.State.Errors) text += "error " + e + "\n";
     return WriteWholeHostFile(resultFile, text) ? 0 : 1;
 }
 

@@ -68,7 +68,7 @@ std::string FindStartBatchDirectory(const std::string& ownMenu) {
 int main(int argc, char** argv) {
     if (AnswerHelpOrVersion(argc, argv, "zk", Usage)) return 0;
     BatchContext ctx;
-    ctx.Interactive = isatty(STDIN_FILENO);
+    ctx.Options.Interactive = isatty(STDIN_FILENO);
     MenuCycleOptions options;
     options.ProgramDirectory = OwnDirectory();
     InstalledLayout layout;
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         if (outcome == BatchOutcome::Failed) return 1;
         if (outcome == BatchOutcome::Restart) {
             options.ProgramDirectory = FindStartBatchDirectory(options.ProgramDirectory);
-            return RunMenuCycle(options, ctx.RestartArgs, ctx);
+            return RunMenuCycle(options, ctx.State.RestartArgs, ctx);
         }
         return 0;
     }

@@ -79,13 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (DosChDir("C:\\ZK") != DosOk) std::abort();
 
     BatchContext ctx;
-    ctx.RunHost = [](const std::string& command, const std::string&) { return static_cast<int>(command.size() % 7); };
-    ctx.RunShell = [](const std::string&, const std::string&) {};
-    ctx.Print = [](const std::string&) {};
-    ctx.AskTerminate = [] { return true; };
-    ctx.MenuDirectory = s.Root + "/ZK";
-    ctx.LineBudget = 2000;
+    ctx.Host.RunHost = [](const std::string& command, const std::string&) { return static_cast<int>(command.size() % 7); };
+    ctx.Host.RunShell = [](const std::string&, const std::string&) {};
+    ctx.Host.Print = [](const std::string&) {};
+    ctx.Host.AskTerminate = [] { return true; };
+    ctx.Options.MenuDirectory = s.Root + "/ZK";
+    ctx.State.LineBudget = 2000;
     RunBatchFile("C:\\ZK\\FUZZ.BAT", ctx);
-    if (ctx.CallDepth != 0 || ctx.LineBudget < -1) __builtin_trap();
+    if (ctx.State.CallDepth != 0 || ctx.State.LineBudget < -1) __builtin_trap();
     return 0;
 }

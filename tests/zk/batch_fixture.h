@@ -39,14 +39,14 @@ protected:
         unsetenv("PROMPT");
         savedHome = getenv("HOME") ? getenv("HOME") : "";
         SetHostDirectory("");
-        ctx.RunHost = [this](const std::string& cmd, const std::string& dir) {
+        ctx.Host.RunHost = [this](const std::string& cmd, const std::string& dir) {
             calls.push_back({cmd, dir});
             return 0;
         };
-        ctx.RunShell = [this](const std::string& prompt, const std::string& dir) {
+        ctx.Host.RunShell = [this](const std::string& prompt, const std::string& dir) {
             shells.push_back({prompt, dir});
         };
-        ctx.Print = [this](const std::string& text) { printed.push_back(text); };
+        ctx.Host.Print = [this](const std::string& text) { printed.push_back(text); };
     }
     void TearDown() override {
         setenv("PATH", savedPath.c_str(), 1);

@@ -32,7 +32,7 @@ TEST_F(BatchFlowTest, HandingOverLoopsWithoutGrowingAndCallStillReturns) {
         printed.clear();
         // COUNTER, a host program, leaves C:\ZK\STOP.TXT after the last round.
         int runs = 0;
-        ctx.RunHost = [&runs, this, &c](const std::string&, const std::string&) {
+        ctx.Host.RunHost = [&runs, this, &c](const std::string&, const std::string&) {
             if (++runs == c.rounds) std::ofstream(root / "c" / "zk" / "STOP.TXT") << "x";
             return 0;
         };
@@ -42,8 +42,8 @@ TEST_F(BatchFlowTest, HandingOverLoopsWithoutGrowingAndCallStillReturns) {
         EXPECT_EQ(printed.size(), c.printedLines) << c.batch;
         EXPECT_EQ(printed.back(), "done");  // the last round falls through to the end
         EXPECT_EQ(std::count(printed.begin(), printed.end(), "not reached either"), 0);
-        EXPECT_TRUE(ctx.HandOverTo.empty());
-        EXPECT_EQ(ctx.CallDepth, 0);
+        EXPECT_TRUE(ctx.State.HandOverTo.empty());
+        EXPECT_EQ(ctx.State.CallDepth, 0);
     }
     // CALL returns after the called batch, also when that one handed over on its way.
     WriteFile(root / "c" / "zk" / "HOP.BAT", "LAST\r\nECHO skipped\r\n");
@@ -57,12 +57,12 @@ TEST_F(BatchFlowTest, CallNestsOnlyToABoundedDepth) {
     WriteFile(root / "c" / "zk" / "SELF.BAT", "CALL SELF\r\nECHO unwound\r\n");
     ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
     EXPECT_EQ(RunBatchLines({"CALL SELF", "ECHO after"}, ctx), BatchOutcome::Finished);
-    ASSERT_EQ(ctx.Errors.size(), 1u);
-    EXPECT_EQ(ctx.Errors[0], "Batch files nested too deeply: SELF.BAT");
+    ASSERT_EQ(ctx.State.Errors.size(), 1u);
+    EXPECT_EQ(ctx.State.Errors[0], "Batch files nested too deeply: SELF.BAT");
     // Every level returns and goes on with its next line.
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "unwound"), MaxCallDepth);
     EXPECT_EQ(printed.back(), "after");
-    EXPECT_EQ(ctx.CallDepth, 0);
+    EXPECT_EQ(ctx.State.CallDepth, 0);
 }
 
 TEST_F(BatchFlowTest, ALineBudgetEndsEvenABatchThatNeverEnds) {
@@ -71,14 +71,14 @@ TEST_F(BatchFlowTest, ALineBudgetEndsEvenABatchThatNeverEnds) {
     WriteFile(root / "c" / "zk" / "SELF.BAT", "ECHO round\r\nSELF\r\n");
     WriteFile(root / "c" / "zk" / "OUTER.BAT", "COMMAND /C SELF\r\nECHO never\r\n");
     ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
-    ctx.LineBudget = 10;
+    ctx.State.LineBudget = 10;
     EXPECT_EQ(RunBatchFile("C:\\ZK\\SELF.BAT", ctx), BatchOutcome::Finished);
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "round"), 5);
-    EXPECT_EQ(ctx.LineBudget, 0);
+    EXPECT_EQ(ctx.State.LineBudget, 0);
     printed.clear();
     BatchContext outer = ctx;
-    outer.Terminating = false;
-    outer.LineBudget = 7;
+    outer.State.Terminating = false;
+    outer.State.LineBudget = 7;
     EXPECT_EQ(RunBatchFile("C:\\ZK\\OUTER.BAT", outer), BatchOutcome::Finished);
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "round"), 3);
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "never"), 0) << "the budget is shared with the inner one";
@@ -87,7 +87,7 @@ TEST_F(BatchFlowTest, ALineBudgetEndsEvenABatchThatNeverEnds) {
 TEST_F(BatchFlowTest, IfTestsErrorLevelFilesAndTexts) {
     MakeExecutable(root / "c" / "zk" / "three");
     WriteFile(root / "c" / "zk" / "DATA.TXT", "x");
-    ctx.RunHost = [](const std::string&, const std::string&) { return 3; };
+    ctx.Host.RunHost = [](const std::string&, const std::string&) { return 3; };
     ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
     RunBatchLines({"THREE", "IF ERRORLEVEL 3 ECHO ge3", "IF ERRORLEVEL 4 ECHO ge4", "IF NOT ERRORLEVEL 4 ECHO lt4",
                    "IF EXIST DATA.TXT ECHO data", "IF EXIST C:\\ZK\\*.TXT ECHO wild", "IF EXIST NONE.TXT ECHO none",
@@ -96,7 +96,7 @@ TEST_F(BatchFlowTest, IfTestsErrorLevelFilesAndTexts) {
                   ctx);
     EXPECT_EQ(printed, (std::vector<std::string>{"ge3", "lt4", "data", "wild", "no-none", "same", "differ",
                                                  "Syntax error", "Syntax error"}));
-    EXPECT_EQ(ctx.ErrorLevel, 3);
+    EXPECT_EQ(ctx.State.ErrorLevel, 3);
     unsetenv("W");
 }
 
@@ -135,11 +135,11 @@ TEST_F(BatchFlowTest, CtrlCAsksAndEndsEveryRunningBatchOnYes) {
     int runs = 0, asked = 0;
     bool answer = false;
     // The third program run is interrupted by Ctrl+C.
-    ctx.RunHost = [&runs](const std::string&, const std::string&) {
+    ctx.Host.RunHost = [&runs](const std::string&, const std::string&) {
         if (++runs == 3) raise(SIGINT);
         return 0;
     };
-    ctx.AskTerminate = [&] { ++asked; return answer; };
+    ctx.Host.AskTerminate = [&] { ++asked; return answer; };
     ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
     const std::vector<std::string> lines = {"COUNTER", "COUNTER", "CALL INNER", "ECHO outer goes on"};
     RunBatchLines(lines, ctx);  // answered no: everything runs
@@ -151,7 +151,7 @@ TEST_F(BatchFlowTest, CtrlCAsksAndEndsEveryRunningBatchOnYes) {
     RunBatchLines(lines, ctx);  // yes: the called batch and its caller both end
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(printed.empty());
-    EXPECT_FALSE(ctx.Terminating);  // the next batch runs again
+    EXPECT_FALSE(ctx.State.Terminating);  // the next batch runs again
     RunBatchLines({"ECHO next"}, ctx);
     EXPECT_EQ(printed, (std::vector<std::string>{"next"}));
 }
@@ -231,7 +231,7 @@ TEST_F(BatchFlowTest, ParametersReachEveryKindOfBatchAndShiftMovesThem) {
         printed.clear();
         RunBatchLines(c.lines, ctx);
         EXPECT_EQ(printed, c.printed) << c.lines[0];
-        EXPECT_TRUE(ctx.Parameters.empty());
+        EXPECT_TRUE(ctx.State.Parameters.empty());
     }
     // A batch started by name gets %0 as given.
     printed.clear();
@@ -246,14 +246,14 @@ TEST_F(BatchFlowTest, ABatchNamedInTheLaunchBatchReturnsToIt) {
     WriteFile(root / "c" / "zk" / "NEXT.BAT", "ECHO next\r\n");
     ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
     const std::vector<std::string> launch{"MYBAT arg", "ECHO back", "ZK /X"};
-    ctx.NamedBatchesReturn = true;
+    ctx.Options.NamedBatchesReturn = true;
     EXPECT_EQ(RunBatchLines(launch, ctx), BatchOutcome::Restart);
     // Inside MYBAT the hand-over to NEXT is still the DOS one.
     EXPECT_EQ(printed, (std::vector<std::string>{"mybat arg", "next", "back"}));
-    EXPECT_EQ(ctx.RestartArgs, std::vector<std::string>{"/X"});
+    EXPECT_EQ(ctx.State.RestartArgs, std::vector<std::string>{"/X"});
     // Elsewhere (AUTOEXEC.BAT, zk --batch) a named batch takes over for good.
     printed.clear();
-    ctx.NamedBatchesReturn = false;
+    ctx.Options.NamedBatchesReturn = false;
     EXPECT_EQ(RunBatchLines(launch, ctx), BatchOutcome::Finished);
     EXPECT_EQ(printed, (std::vector<std::string>{"mybat arg", "next"}));
 }

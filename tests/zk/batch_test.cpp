@@ -22,7 +22,7 @@ TEST_F(BatchTest, LaunchBatchRunsTheProgramInItsDirectoryAndEndsWithTheRestart) 
                                       "C:", "CD C:\\ZK", "ZK /H /X"};
     BatchOutcome outcome = RunBatchLines(lines, ctx);
     ASSERT_EQ(outcome, BatchOutcome::Restart);
-    EXPECT_EQ(ctx.RestartArgs, (std::vector<std::string>{"/H", "/X"}));
+    EXPECT_EQ(ctx.State.RestartArgs, (std::vector<std::string>{"/H", "/X"}));
     ASSERT_EQ(calls.size(), 1u);  // PAUSE is the interpreter's own, not a host program
     EXPECT_EQ(calls[0].Command, Q(root / "c" / "games" / "chess") + " '/L'");
     EXPECT_EQ(fs::path(calls[0].Dir), root / "c" / "games");
@@ -119,7 +119,7 @@ TEST_F(BatchTest, SetPathAndVariables) {
 
 TEST_F(BatchTest, RealHostCommandRunsInTheCurrentDirectory) {
     BatchContext real;
-    real.Print = ctx.Print;
+    real.Host.Print = ctx.Host.Print;
     ASSERT_EQ(RunBatchLines({"C:", "CD \\GAMES", "C:\\COMMAND /C touch made.txt", "touch C:\\ZK\\TWO.TXT"}, real),
               BatchOutcome::Finished);
     EXPECT_TRUE(fs::exists(root / "c" / "games" / "made.txt"));
@@ -147,7 +147,7 @@ TEST_F(BatchTest, MenuCycleRestartsWhileTheBatchSaysSoAndRunsNoStaleBatch) {
     MenuCycleOptions options;
     options.ProgramDirectory = prog.string();
     BatchContext real;
-    real.Print = ctx.Print;
+    real.Host.Print = ctx.Host.Print;
     EXPECT_EQ(RunMenuCycle(options, {"/H", "/N"}, real), 0);
     std::ifstream in(log);
     std::string l1, l2, l3;
@@ -166,7 +166,7 @@ TEST_F(BatchTest, MenuCycleRunsNoBatchWhenTheMenuProgramDies) {
     MenuCycleOptions options;
     options.ProgramDirectory = prog.string();
     BatchContext real;
-    real.Print = ctx.Print;
+    real.Host.Print = ctx.Host.Print;
     EXPECT_EQ(RunMenuCycle(options, {}, real), 1);
     EXPECT_FALSE(fs::exists(prog / "bad.txt"));
 }
@@ -176,13 +176,13 @@ TEST_F(BatchTest, TheErrorsOfABatchAreKeptInOrderForTheMenu) {
     const std::vector<std::string> lines = {"NOSUCH one", "Q:", "CD C:\\NOWHERE", "CALL MISSING",
                                             "C:\\COMMAND /C NOSUCH2", "ECHO fine", "REM fine"};
     RunBatchLines(lines, ctx);
-    ASSERT_EQ(ctx.Errors.size(), 5u);
-    EXPECT_EQ(ctx.Errors[0].rfind("Bad command or file name", 0), 0u) << ctx.Errors[0];
-    EXPECT_NE(ctx.Errors[0].find("NOSUCH"), std::string::npos);
-    EXPECT_EQ(ctx.Errors[1], "Invalid drive specification");
-    EXPECT_EQ(ctx.Errors[2], "Invalid directory");
-    EXPECT_EQ(ctx.Errors[3], "Batch file missing");
-    EXPECT_NE(ctx.Errors[4].find("NOSUCH2"), std::string::npos);
+    ASSERT_EQ(ctx.State.Errors.size(), 5u);
+    EXPECT_EQ(ctx.State.Errors[0].rfind("Bad command or file name", 0), 0u) << ctx.State.Errors[0];
+    EXPECT_NE(ctx.State.Errors[0].find("NOSUCH"), std::string::npos);
+    EXPECT_EQ(ctx.State.Errors[1], "Invalid drive specification");
+    EXPECT_EQ(ctx.State.Errors[2], "Invalid directory");
+    EXPECT_EQ(ctx.State.Errors[3], "Batch file missing");
+    EXPECT_NE(ctx.State.Errors[4].find("NOSUCH2"), std::string::npos);
     EXPECT_TRUE(calls.empty());
     // They were printed as well, where the batch's output goes.
     EXPECT_NE(std::find(printed.begin(), printed.end(), "Invalid directory"), printed.end());
@@ -192,7 +192,7 @@ TEST_F(BatchTest, TheErrorsOfABatchAreKeptInOrderForTheMenu) {
     EXPECT_EQ(LaunchReportPath(batch), (root / "c" / "zk" / "ZK_APP.ERR").string());
     WriteLaunchReport(LaunchReportPath(batch), {});
     EXPECT_FALSE(fs::exists(LaunchReportPath(batch)));
-    WriteLaunchReport(LaunchReportPath(batch), {ctx.Errors[1], ctx.Errors[2]});
+    WriteLaunchReport(LaunchReportPath(batch), {ctx.State.Errors[1], ctx.State.Errors[2]});
     std::ifstream in(LaunchReportPath(batch), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -360,11 +360,11 @@ TEST_F(BatchTest, CdTakesHostDirectories) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cd);
         calls.clear();
-        ctx.Errors.clear();
+        ctx.State.Errors.clear();
         ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
         ASSERT_EQ(DosChDir("F:\\"), DosOk);
         RunBatchLines({"CD " + c.cd, "RUN", "C:\\COMMAND /C RUN", "CD"}, ctx);
-        EXPECT_TRUE(ctx.Errors.empty());
+        EXPECT_TRUE(ctx.State.Errors.empty());
         ASSERT_EQ(calls.size(), 2u);
         for (const HostCall& call : calls) {
             EXPECT_EQ(call.Command, Q(c.ranIn / "run"));
@@ -388,10 +388,10 @@ TEST_F(BatchTest, CdTakesHostDirectories) {
     }
     // A host directory that is not there (or is a file) changes nothing.
     ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
-    ctx.Errors.clear();
+    ctx.State.Errors.clear();
     calls.clear();
     RunBatchLines({"CD /no/such/dir", "CD " + (root / "c/zk/run").string(), "RUN"}, ctx);
-    EXPECT_EQ(ctx.Errors, (std::vector<std::string>{"Invalid directory", "Invalid directory"}));
+    EXPECT_EQ(ctx.State.Errors, (std::vector<std::string>{"Invalid directory", "Invalid directory"}));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(fs::path(calls[0].Dir), root / "c" / "zk");
 }

@@ -61,11 +61,11 @@ TEST_F(DosboxTest, ADosProgramRunsInDosboxOnTheSameDrivesAndTheBatchGoesOn) {
     RunBatchLines({"C:", "CD \\GAMES", "COMMAND /C CHESS /L F:\\SAVE\\GAME.DAT 100%%", "IF ERRORLEVEL 5 ECHO five",
                    "IF ERRORLEVEL 6 ECHO six", "ECHO after"},
                   ctx);
-    EXPECT_TRUE(ctx.Errors.empty()) << ctx.Errors.at(0);
+    EXPECT_TRUE(ctx.State.Errors.empty()) << ctx.State.Errors.at(0);
     EXPECT_TRUE(calls.empty());  // nothing ran on the host
     EXPECT_TRUE(fs::exists(root / "c" / "games" / "FAKEDOS.TXT"));
     EXPECT_EQ(printed, (std::vector<std::string>{"five", "after"}));
-    EXPECT_EQ(ctx.ErrorLevel, 5);
+    EXPECT_EQ(ctx.State.ErrorLevel, 5);
     const std::vector<std::string> args = Args();
     ASSERT_FALSE(args.empty());
     EXPECT_EQ(args[0], "-conf");  // the default settings, written beside ZKRUN.BAT
@@ -103,7 +103,7 @@ TEST_F(DosboxTest, SettingsComeFromTheMenuDirectoryOrSuitAnOldProgram) {
     // fullscreen of ours.
     fs::remove(log);
     WriteFile(root / "c" / "zk" / "zkdosbox.conf", "[cpu]\ncycles=max\n");
-    ctx.MenuDirectory = (root / "c" / "zk").string();
+    ctx.Options.MenuDirectory = (root / "c" / "zk").string();
     RunBatchLines({"CHESS"}, ctx);
     std::vector<std::string> args = Args();
     ASSERT_GE(args.size(), 4u);
@@ -112,7 +112,7 @@ TEST_F(DosboxTest, SettingsComeFromTheMenuDirectoryOrSuitAnOldProgram) {
     EXPECT_EQ(args[3], (root / "c" / "zk" / "zkdosbox.conf").string());
     EXPECT_FALSE(Has(args, "-fullscreen"));
     ASSERT_TRUE(BuildDosboxLaunch("/usr/bin/dosbox", (root / "c" / "games" / "CHESS.EXE").string(), "",
-                                  ctx.MenuDirectory, false, "/tmp/x", launch, error));
+                                  ctx.Options.MenuDirectory, false, "/tmp/x", launch, error));
     EXPECT_EQ(launch.DefaultConfig, "[autoexec]\n@echo off\n");
 }
 
@@ -120,9 +120,9 @@ TEST_F(DosboxTest, WhatCannotRunInDosboxIsSaidAndTheBatchGoesOn) {
     ASSERT_EQ(DosChDir("C:\\GAMES"), DosOk);
     setenv("ZK_DOSBOX", (root / "none").c_str(), 1);
     RunBatchLines({"CHESS", "ECHO after"}, ctx);
-    ASSERT_EQ(ctx.Errors.size(), 1u);
-    EXPECT_NE(ctx.Errors[0].find("Debian package dosbox"), std::string::npos) << ctx.Errors[0];
-    EXPECT_NE(ctx.Errors[0].find("CHESS"), std::string::npos);
+    ASSERT_EQ(ctx.State.Errors.size(), 1u);
+    EXPECT_NE(ctx.State.Errors[0].find("Debian package dosbox"), std::string::npos) << ctx.State.Errors[0];
+    EXPECT_NE(ctx.State.Errors[0].find("CHESS"), std::string::npos);
     EXPECT_EQ(printed.back(), "after");
     EXPECT_EQ(FindDosbox(), "");
     unsetenv("ZK_DOSBOX");
@@ -178,8 +178,8 @@ TEST_F(DosboxTest, TheRealDosboxShowsTheProgramAlone) {
         dup2(fileno(f), STDOUT_FILENO);
         dup2(fileno(f), STDERR_FILENO);
         BatchContext real;
-        real.Print = ctx.Print;
-        real.MenuDirectory = menuDir;
+        real.Host.Print = ctx.Host.Print;
+        real.Options.MenuDirectory = menuDir;
         RunBatchLines({"C:", "CD \\GAMES", "COMMAND /C SCREEN"}, real);
         std::fflush(stdout);
         std::fflush(stderr);
@@ -188,7 +188,7 @@ TEST_F(DosboxTest, TheRealDosboxShowsTheProgramAlone) {
         close(savedOut);
         close(savedErr);
         std::fclose(f);
-        EXPECT_TRUE(real.Errors.empty()) << real.Errors.at(0);
+        EXPECT_TRUE(real.State.Errors.empty()) << real.State.Errors.at(0);
         std::ifstream in(root / "c" / "games" / "SCREEN.TXT", std::ios::binary);
         fs::remove_all(root / "c" / "games" / "SCREEN.TXT");
         std::stringstream screen;
@@ -229,9 +229,9 @@ TEST_F(DosboxTest, TheRealDosboxRunsADosProgramThroughTheRunCycle) {
     MenuCycleOptions options;
     options.ProgramDirectory = prog.string();
     BatchContext real;
-    real.Print = ctx.Print;
+    real.Host.Print = ctx.Host.Print;
     EXPECT_EQ(RunMenuCycle(options, {}, real), 0);
-    EXPECT_TRUE(real.Errors.empty()) << real.Errors.at(0);
+    EXPECT_TRUE(real.State.Errors.empty()) << real.State.Errors.at(0);
     std::ifstream out(root / "c" / "games" / "OUT.TXT");
     std::string text;
     out >> text;
