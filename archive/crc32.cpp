@@ -34,8 +34,8 @@ std::uint32_t Crc32UpdateTable(std::uint32_t crc, const std::uint8_t* p, std::si
         std::uint32_t lo = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
                            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
         lo ^= crc;
-        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
-              t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][p[4]] ^
+              t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
         p += 8;
         n -= 8;
     }
@@ -56,8 +56,7 @@ __attribute__((target("pclmul,sse4.1"))) inline __m128i Fold128(__m128i k, __m12
 // Folding with carry-less multiplication: the data is folded 64 bytes at a time into four
 // 128-bit accumulators, those into one, that into 64 and 32 bits, and a Barrett reduction gives
 // the register. The constants are powers of x modulo the (bit-reflected) CRC-32 polynomial.
-__attribute__((target("pclmul,sse4.1"))) std::uint32_t Crc32UpdateFolding(std::uint32_t crc,
-                                                                          const std::uint8_t* p,
+__attribute__((target("pclmul,sse4.1"))) std::uint32_t Crc32UpdateFolding(std::uint32_t crc, const std::uint8_t* p,
                                                                           std::size_t n) {
     const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
     const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);

@@ -21,7 +21,10 @@ void CopyStored(Decoder& d) {
         d.Crc = Crc32Update(d.Crc, d.In, got);
         d.Flushed += static_cast<std::uint32_t>(got);
         int rc = d.Job->Write(d.Job->WriteContext, d.In, got, d.Flushed);
-        if (rc != 0) { d.Status = rc; return; }
+        if (rc != 0) {
+            d.Status = rc;
+            return;
+        }
     } while (d.CompressedLeft > 0);
 }
 
@@ -29,9 +32,7 @@ struct FreeDeleter {
     void operator()(std::uint8_t* p) const { ::operator delete[](p, std::nothrow); }
 };
 
-std::uint8_t* Take(std::size_t n) {
-    return static_cast<std::uint8_t*>(::operator new[](n, std::nothrow));
-}
+std::uint8_t* Take(std::size_t n) { return static_cast<std::uint8_t*>(::operator new[](n, std::nothrow)); }
 
 }  // namespace
 
@@ -47,7 +48,10 @@ int DecodeEntryData(DecodeJob& job) {
     std::size_t tableSize = 0;
     switch (job.Method) {
         case 1: tableSize = ShrinkTablesSize(); break;
-        case 2: case 3: case 4: case 5: tableSize = ReduceTablesSize(); break;
+        case 2:
+        case 3:
+        case 4:
+        case 5: tableSize = ReduceTablesSize(); break;
         case 6: tableSize = ImplodeTablesSize(); break;
         default: break;
     }

@@ -15,8 +15,7 @@
 using DecodeReadProc = int (*)(void* context, std::uint8_t* buffer, std::size_t max, std::size_t& got);
 // Takes count decompressed bytes (count may be 0 for an empty stored entry); total is the number
 // of bytes produced so far, these included. Returns 0 to go on or a status that ends the entry.
-using DecodeWriteProc = int (*)(void* context, const std::uint8_t* data, std::size_t count,
-                                std::uint32_t total);
+using DecodeWriteProc = int (*)(void* context, const std::uint8_t* data, std::size_t count, std::uint32_t total);
 
 constexpr std::size_t InputBufferSize = 4096;
 constexpr std::size_t OutputWindowSize = 8193;
@@ -31,8 +30,8 @@ struct DecodeJob {
     DecodeWriteProc Write = nullptr;
     void* WriteContext = nullptr;
     // Results.
-    std::uint32_t BytesWritten = 0;    // bytes handed to the write callback
-    std::uint32_t Crc = 0;             // finished CRC-32 of those bytes
+    std::uint32_t BytesWritten = 0;  // bytes handed to the write callback
+    std::uint32_t Crc = 0;           // finished CRC-32 of those bytes
     // Why the data was refused (a fixed text, as zlib's msg): set with 29962 and with 100 for
     // data cut short; null otherwise.
     const char* Reason = nullptr;

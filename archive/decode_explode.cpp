@@ -156,8 +156,7 @@ void Explode(Decoder& d, void* area) {
     const unsigned lowBits = (d.Job->Flags & 2) ? 7 : 6;
     const std::uint32_t minMatch = literalTree ? 3 : 2;
 
-    if ((literalTree && !ReadTree(d, t.Literal, 256)) || !ReadTree(d, t.Length, 64) ||
-        !ReadTree(d, t.Distance, 64)) {
+    if ((literalTree && !ReadTree(d, t.Literal, 256)) || !ReadTree(d, t.Length, 64) || !ReadTree(d, t.Distance, 64)) {
         d.Fail("imploded data starts with a code tree that is cut short or not a prefix code");
         return;
     }

@@ -17,7 +17,7 @@ struct Decoder {
     int Status = 0;
 
     // Compressed input.
-    std::uint8_t* In = nullptr;        // InputBufferSize bytes
+    std::uint8_t* In = nullptr;  // InputBufferSize bytes
     std::size_t InPos = 0, InLen = 0;
     std::uint32_t CompressedLeft = 0;  // bytes not yet asked of the source
     std::uint64_t BitBuf = 0;          // unread bits, next bit lowest
@@ -25,9 +25,9 @@ struct Decoder {
     bool InputEnded = false;
 
     // Output.
-    std::uint8_t* Window = nullptr;    // OutputWindowSize bytes, zero at the start
-    std::uint32_t WinPos = 0;          // bytes in the window
-    std::uint32_t Flushed = 0;         // bytes handed on before the window's
+    std::uint8_t* Window = nullptr;  // OutputWindowSize bytes, zero at the start
+    std::uint32_t WinPos = 0;        // bytes in the window
+    std::uint32_t Flushed = 0;       // bytes handed on before the window's
     std::uint32_t Crc = 0xFFFFFFFFu;
 
     std::uint32_t Produced() const { return Flushed + WinPos; }
@@ -36,10 +36,16 @@ struct Decoder {
     // Next input block; false at the end of the data or on an error (Status set).
     bool FillInput() {
         if (Status != 0) return false;
-        if (CompressedLeft == 0) { InputEnded = true; return false; }
+        if (CompressedLeft == 0) {
+            InputEnded = true;
+            return false;
+        }
         std::size_t want = std::min<std::size_t>(InputBufferSize, CompressedLeft), got = 0;
         int rc = Job->Read(Job->ReadContext, In, want, got);
-        if (rc != 0) { Status = rc; return false; }
+        if (rc != 0) {
+            Status = rc;
+            return false;
+        }
         if (got == 0 || got > want) {
             Status = StatusReadPastEnd;
             Job->Reason = "the archive ends inside the entry's data";
@@ -91,7 +97,10 @@ struct Decoder {
         Flushed += WinPos;
         int rc = Job->Write(Job->WriteContext, Window, WinPos, Flushed);
         WinPos = 0;
-        if (rc != 0) { Status = rc; return false; }
+        if (rc != 0) {
+            Status = rc;
+            return false;
+        }
         return true;
     }
 

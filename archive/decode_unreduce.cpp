@@ -28,11 +28,20 @@ void Unreduce(Decoder& d, int factor, void* area) {
     auto& t = *static_cast<ReduceTables*>(area);
     std::uint32_t v;
     for (int c = 255; c >= 0; --c) {
-        if (!d.Bits(6, v)) { d.Fail("reduced data ends inside its follower sets"); return; }
-        if (v > 32) { d.Fail("reduced data holds a follower set of more than 32 bytes"); return; }
+        if (!d.Bits(6, v)) {
+            d.Fail("reduced data ends inside its follower sets");
+            return;
+        }
+        if (v > 32) {
+            d.Fail("reduced data holds a follower set of more than 32 bytes");
+            return;
+        }
         t.Count[c] = static_cast<std::uint8_t>(v);
         for (std::uint32_t i = 0; i < t.Count[c]; ++i) {
-            if (!d.Bits(8, v)) { d.Fail("reduced data ends inside its follower sets"); return; }
+            if (!d.Bits(8, v)) {
+                d.Fail("reduced data ends inside its follower sets");
+                return;
+            }
             t.Followers[c][i] = static_cast<std::uint8_t>(v);
         }
     }
@@ -121,7 +130,10 @@ void Unreduce(Decoder& d, int factor, void* area) {
         switch (state) {
             case 0:
                 if (c != Escape) {
-                    if (!d.PutByte(static_cast<std::uint8_t>(c))) { store(); return; }
+                    if (!d.PutByte(static_cast<std::uint8_t>(c))) {
+                        store();
+                        return;
+                    }
                     --remaining;
                 } else {
                     state = 1;
@@ -129,7 +141,10 @@ void Unreduce(Decoder& d, int factor, void* area) {
                 break;
             case 1:
                 if (c == 0) {
-                    if (!d.PutByte(Escape)) { store(); return; }
+                    if (!d.PutByte(Escape)) {
+                        store();
+                        return;
+                    }
                     --remaining;
                     state = 0;
                 } else {
@@ -145,7 +160,10 @@ void Unreduce(Decoder& d, int factor, void* area) {
             default: {
                 std::uint32_t dist = ((high >> distShift) << 8) + c + 1;
                 std::uint32_t len = std::min(length + 3, remaining);
-                if (!d.CopyMatch(dist, len)) { store(); return; }
+                if (!d.CopyMatch(dist, len)) {
+                    store();
+                    return;
+                }
                 remaining -= len;
                 state = 0;
                 break;

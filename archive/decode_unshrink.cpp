@@ -18,7 +18,7 @@ constexpr unsigned MaxCodes = 8192;
 // Prefix value of an unused code: the control code, which ends a walk along prefixes like a
 // literal does and is then refused, so the walk needs no test of its own for free codes.
 constexpr std::uint16_t FreeCode = 256;
-constexpr unsigned StackSize = 8193;        // longest string: every code chained once
+constexpr unsigned StackSize = 8193;  // longest string: every code chained once
 
 }  // namespace
 
@@ -126,7 +126,10 @@ void Unshrink(Decoder& d, void* area) {
             continue;
         }
         if (prev < 0) {
-            if (code > 255) { d.Fail("shrunk data does not start with a literal"); return; }
+            if (code > 255) {
+                d.Fail("shrunk data does not start with a literal");
+                return;
+            }
             if (!d.PutByte(static_cast<std::uint8_t>(code))) return;
             prev = static_cast<int>(code);
             continue;
@@ -150,9 +153,9 @@ void Unshrink(Decoder& d, void* area) {
                 if (freeCode < MaxCodes) {
                     t.Prefix[freeCode] = static_cast<std::uint16_t>(prev);
                     t.Suffix[freeCode] = *out;
-                    t.Length[freeCode] = prefixKnown && t.Length[p] < 0xFFFF ? static_cast<std::uint16_t>(
-                                                                                  (p < 256 ? 1 : t.Length[p]) + 1)
-                                                                            : 0;
+                    t.Length[freeCode] = prefixKnown && t.Length[p] < 0xFFFF
+                                             ? static_cast<std::uint16_t>((p < 256 ? 1 : t.Length[p]) + 1)
+                                             : 0;
                     freeCode = nextFree();
                 }
                 len = std::min<std::uint32_t>(known, d.Remaining());
@@ -162,21 +165,31 @@ void Unshrink(Decoder& d, void* area) {
                 continue;
             }
             std::uint8_t* start = Spell(t, code, stackEnd, t.Stack);
-            if (!start) { d.Fail("shrunk data uses a code whose string is not defined"); return; }
+            if (!start) {
+                d.Fail("shrunk data uses a code whose string is not defined");
+                return;
+            }
             if (freeCode < MaxCodes) {
                 t.Prefix[freeCode] = static_cast<std::uint16_t>(prev);
                 t.Suffix[freeCode] = *start;
-                t.Length[freeCode] =
-                    prefixKnown && t.Length[p] < 0xFFFF ? static_cast<std::uint16_t>((p < 256 ? 1 : t.Length[p]) + 1) : 0;
+                t.Length[freeCode] = prefixKnown && t.Length[p] < 0xFFFF
+                                         ? static_cast<std::uint16_t>((p < 256 ? 1 : t.Length[p]) + 1)
+                                         : 0;
                 freeCode = nextFree();
             }
             len = static_cast<std::uint32_t>(stackEnd - start);
             if (!d.PutBytes(start, std::min(len, d.Remaining()))) return;
         } else {
             // The code being defined by this very step: the previous string and its first byte.
-            if (code != freeCode) { d.Fail("shrunk data uses a code that is not defined yet"); return; }
+            if (code != freeCode) {
+                d.Fail("shrunk data uses a code that is not defined yet");
+                return;
+            }
             std::uint8_t* start = Spell(t, p, stackEnd - 1, t.Stack);
-            if (!start) { d.Fail("shrunk data uses a code whose string is not defined"); return; }
+            if (!start) {
+                d.Fail("shrunk data uses a code whose string is not defined");
+                return;
+            }
             stackEnd[-1] = *start;
             t.Prefix[freeCode] = static_cast<std::uint16_t>(prev);
             t.Suffix[freeCode] = *start;

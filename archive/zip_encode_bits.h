@@ -11,13 +11,13 @@ public:
 
     // Appends the low count bits of value (count <= 32); whole 32-bit words go out at once.
     void Put(std::uint32_t value, unsigned count) {
-        acc_ |= static_cast<std::uint64_t>(value & ((count >= 32) ? 0xFFFFFFFFu : ((1u << count) - 1)))
-                << fill_;
+        acc_ |= static_cast<std::uint64_t>(value & ((count >= 32) ? 0xFFFFFFFFu : ((1u << count) - 1))) << fill_;
         fill_ += count;
         if (fill_ >= 32) {
             const std::uint32_t word = static_cast<std::uint32_t>(acc_);
             const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-                                           static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+                                           static_cast<std::uint8_t>(word >> 16),
+                                           static_cast<std::uint8_t>(word >> 24)};
             out_.insert(out_.end(), bytes, bytes + 4);
             acc_ >>= 32;
             fill_ -= 32;

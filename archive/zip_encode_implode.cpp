@@ -36,7 +36,8 @@ std::vector<unsigned> CodeLengths(const std::vector<std::uint64_t>& counts) {
         // Huffman with two queues: the leaves in order of weight, and the inner nodes, which
         // are made in order of weight; parent links give each leaf its depth.
         for (std::size_t i = 0; i < n; ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return weight[a] < weight[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return weight[a] < weight[b]; });
         for (std::size_t i = 0; i < n; ++i) nodeWeight[i] = weight[i];
         std::size_t leaf = 0, inner = n, next = n;
         auto take = [&] {
@@ -68,8 +69,7 @@ std::vector<std::uint32_t> WireCodes(const std::vector<unsigned>& lengths) {
     const std::size_t n = lengths.size();
     std::vector<std::size_t> order(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return lengths[a] < lengths[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lengths[a] < lengths[b]; });
     std::vector<std::uint32_t> wire(n);
     std::uint32_t code = 0, increment = 0;
     unsigned last = 0;

@@ -14,8 +14,8 @@ class EncodeMatchFinder {
 public:
     // window: largest distance; maxLength: longest match to report; maxChain: candidates tried.
     // The tables are sized to the data: small files (the most common kind) clear little.
-    EncodeMatchFinder(const std::uint8_t* data, std::size_t size, std::size_t window,
-                      std::size_t maxLength, unsigned maxChain)
+    EncodeMatchFinder(const std::uint8_t* data, std::size_t size, std::size_t window, std::size_t maxLength,
+                      unsigned maxChain)
         : data_(data), size_(size), window_(window), maxLength_(maxLength), maxChain_(maxChain) {
         unsigned bits = 10;
         while (bits < kMaxHashBits && (std::size_t{1} << bits) < size) ++bits;
@@ -175,10 +175,10 @@ template <typename Reject>
 std::vector<EncodeToken> EncodeParse(const std::uint8_t* data, std::size_t size, std::size_t window,
                                      std::size_t maxLength, std::size_t minLength, Reject reject,
                                      EncodeMatchMemo* memo = nullptr) {
-    constexpr unsigned kChain = 64;        // candidates tried for a match
+    constexpr unsigned kChain = 64;          // candidates tried for a match
     constexpr std::size_t kGoodLength = 16;  // a match this long already: fewer tried for the next
     constexpr unsigned kLazyChain = 24;
-    constexpr std::size_t kMaxLazy = 16;   // a match this long is taken without looking further
+    constexpr std::size_t kMaxLazy = 16;  // a match this long is taken without looking further
     std::vector<EncodeToken> tokens;
     tokens.reserve(size / 3 + 16);
     if (memo && !memo->Covers(size)) memo->Reset(size);

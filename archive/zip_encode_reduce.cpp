@@ -75,8 +75,7 @@ int ReduceEncode(const std::uint8_t* data, std::size_t size, int factor, std::ve
         std::array<std::uint8_t, 256> order;
         for (unsigned b = 0; b < 256; ++b) order[b] = static_cast<std::uint8_t>(b);
         const auto& row = pairs[j];
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::uint8_t a, std::uint8_t b) { return row[a] > row[b]; });
+        std::stable_sort(order.begin(), order.end(), [&](std::uint8_t a, std::uint8_t b) { return row[a] > row[b]; });
         std::uint64_t total = 0;
         for (unsigned b = 0; b < 256; ++b) total += row[b];
         std::uint64_t best = total * 8;

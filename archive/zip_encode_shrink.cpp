@@ -38,9 +38,7 @@ struct ShrinkState {
     unsigned bits = kMinBits;
 };
 
-inline std::uint32_t KeyOf(int parentCode, std::uint8_t c) {
-    return (static_cast<std::uint32_t>(parentCode) << 8) | c;
-}
+inline std::uint32_t KeyOf(int parentCode, std::uint8_t c) { return (static_cast<std::uint32_t>(parentCode) << 8) | c; }
 
 inline std::uint32_t HashOf(std::uint32_t key) { return (key * 2654435761u) >> (32 - 15); }
 

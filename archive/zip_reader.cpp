@@ -100,13 +100,13 @@ constexpr std::size_t OutputBufferSize = 256 * 1024;
 std::uint8_t OutputBuffer[OutputBufferSize];
 
 struct OutputTarget {
-    DosHandle File = -1;       // -1: the data is only checked (testing), or kept in Memory
+    DosHandle File = -1;  // -1: the data is only checked (testing), or kept in Memory
     std::string* Memory = nullptr;
-    std::uint32_t Size = 0;    // the declared uncompressed size: never more is written
+    std::uint32_t Size = 0;  // the declared uncompressed size: never more is written
     std::uint64_t Written = 0;
-    bool TooLong = false;      // the data went on past the declared size
-    bool Gather = false;       // blocks are gathered in OutputBuffer (no progress hook listens)
-    std::size_t Held = 0;      // bytes in OutputBuffer not yet written
+    bool TooLong = false;  // the data went on past the declared size
+    bool Gather = false;   // blocks are gathered in OutputBuffer (no progress hook listens)
+    std::size_t Held = 0;  // bytes in OutputBuffer not yet written
 
     // Writes what is held; 0 or the write's result.
     int Flush() {
@@ -237,8 +237,8 @@ int OpenEncrypted(const CentralHeader& h, ArchiveInput& raw, DecryptingInput& in
     }
     // The last byte repeats the high byte of the CRC-32, or of the time when the sizes and CRC
     // follow the data.
-    std::uint8_t check = (h.Flags & 8) ? static_cast<std::uint8_t>(h.ModTime >> 8)
-                                       : static_cast<std::uint8_t>(h.Crc32 >> 24);
+    std::uint8_t check =
+        (h.Flags & 8) ? static_cast<std::uint8_t>(h.ModTime >> 8) : static_cast<std::uint8_t>(h.Crc32 >> 24);
     if (header[11] != check) {
         ArchiveReason = "the password is wrong";
         return StatusBadPassword;
@@ -255,11 +255,10 @@ int LocateData(const CentralHeader& h, ArchiveInput& in) {
     // The local extra field is often a little longer than the central one (a time stamp with
     // both times, say): some slack keeps a small entry to the one read.
     constexpr std::size_t ExtraSlack = 64;
-    std::size_t want = std::min<std::size_t>(TransferSize, LocalHeaderSize + std::size_t{h.NameLength} +
-                                                               h.ExtraLength + ExtraSlack + std::size_t{h.CompressedSize});
+    std::size_t want = std::min<std::size_t>(TransferSize, LocalHeaderSize + std::size_t{h.NameLength} + h.ExtraLength +
+                                                               ExtraSlack + std::size_t{h.CompressedSize});
     std::size_t got = 0, base = 0;
-    if (AheadStart >= 0 && start >= AheadStart &&
-        static_cast<std::uint64_t>(start - AheadStart) + want <= AheadLen) {
+    if (AheadStart >= 0 && start >= AheadStart && static_cast<std::uint64_t>(start - AheadStart) + want <= AheadLen) {
         base = static_cast<std::size_t>(start - AheadStart);  // read already, with an entry before
         got = AheadLen - base;
     } else {
@@ -346,8 +345,10 @@ int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out
         for (std::size_t off = 0; off < got && status == 0;) {
             std::size_t n = std::min(PieceSize, got - off);
             reg = Crc32Update(reg, data + off, n);
-            if ((rc = DosWrite(out.File, data + off, n)) != 0) status = rc;
-            else if (!report(n)) status = StatusUserAborted;
+            if ((rc = DosWrite(out.File, data + off, n)) != 0)
+                status = rc;
+            else if (!report(n))
+                status = StatusUserAborted;
             off += n;
         }
         if (mapped) DosUnmapView(mapped, got);
@@ -496,7 +497,10 @@ void FindEndRecord() {
     }
     std::int64_t size = 0;
     int rc = DosFileSize(Archive, size);
-    if (rc != 0) { ArchiveStatus = static_cast<std::uint16_t>(rc); return; }
+    if (rc != 0) {
+        ArchiveStatus = static_cast<std::uint16_t>(rc);
+        return;
+    }
 
     std::uint8_t block[512];
     std::int64_t pos = size > 512 ? size - 512 : 0;
@@ -702,12 +706,18 @@ void BuildEntryList(EntryList& list) {
         // With zkzip's extras, the larger end record of a Zip64 archive ends the walk too; its
         // entries then say which version they need.
         if (Extras && std::memcmp(sig, Zip64EndSignature, 4) == 0) break;
-        if (std::memcmp(sig, CentralSignature, 4) != 0) { rc = StatusBadSignature; break; }
+        if (std::memcmp(sig, CentralSignature, 4) != 0) {
+            rc = StatusBadSignature;
+            break;
+        }
         if ((rc = dir.Read(buf, CentralHeaderSize)) != 0) break;
         CentralHeader h;
         ParseCentral(buf, h);
         auto* node = new (std::nothrow) EntryNode;
-        if (!node) { rc = StatusNoMemory; break; }
+        if (!node) {
+            rc = StatusNoMemory;
+            break;
+        }
         node->Header = h;
         if (Extras) {
             // The whole name and the extra field (names in other encodings, Zip64 sizes).
@@ -732,7 +742,10 @@ void BuildEntryList(EntryList& list) {
             dir.Skip(std::int64_t{h.NameLength} - kept + h.ExtraLength + h.CommentLength);
             node->Name.Assign(std::string_view(name, kept));
         }
-        if (list.Tail) list.Tail->Next = node; else list.Head = node;
+        if (list.Tail)
+            list.Tail->Next = node;
+        else
+            list.Head = node;
         list.Tail = node;
         ++list.Count;
     }
@@ -802,8 +815,7 @@ void ExtractOne(const EntryNode& entry, const OutputPlace& place, std::vector<Do
         const HostNameLookup lookup =
             Extras && Extras->ExactHostNames ? HostNameLookup::Exact : HostNameLookup::DosMeaning;
         rc = DosCreateHostName(place.Name, out.File, lookup);
-        if (rc != 0 && rc != DosPathNotFound && rc != DosInvalidDrive && rc != DosWriteError &&
-            rc != DosDriveNotReady)
+        if (rc != 0 && rc != DosPathNotFound && rc != DosInvalidDrive && rc != DosWriteError && rc != DosDriveNotReady)
             rc = StatusCannotCreate;
     }
     if (rc != 0) {
@@ -823,8 +835,10 @@ void ExtractOne(const EntryNode& entry, const OutputPlace& place, std::vector<Do
         DosSetHostMode(out.File, HostModeOf(h));
         DosStagedFile file;
         int closed = DosCloseStaged(out.File, file);
-        if (closed == 0 && staged) staged->push_back(file);
-        else if (closed == 0) closed = DosPlaceStaged(file);
+        if (closed == 0 && staged)
+            staged->push_back(file);
+        else if (closed == 0)
+            closed = DosPlaceStaged(file);
         if (closed != 0) status = closed;
     } else {
         DosDiscard(out.File);

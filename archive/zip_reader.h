@@ -36,7 +36,7 @@ struct CentralHeader {
     std::uint16_t InternalAttr = 0;
     std::uint32_t ExternalAttr = 0;
     std::uint64_t LocalHeaderOffset = 0;  // 32 bits in the header; a Zip64 field may give more
-    bool Oversized = false;  // (zkzip) a Zip64 size beyond 4 GB, which this engine cannot take
+    bool Oversized = false;               // (zkzip) a Zip64 size beyond 4 GB, which this engine cannot take
 };
 constexpr std::size_t CentralHeaderSize = 42;
 
@@ -55,8 +55,8 @@ constexpr std::size_t EndRecordSize = 18;
 struct EntryNode {
     EntryNode* Next = nullptr;
     CentralHeader Header;
-    PathString Name;          // the first 79 bytes of the entry's name
-    std::string Comment;      // file comments are skipped: always empty
+    PathString Name;      // the first 79 bytes of the entry's name
+    std::string Comment;  // file comments are skipped: always empty
     bool Selected = true;
     // With zkzip's extras only: the whole name as stored, and the central extra field.
     std::string FullName, Extra;
@@ -83,12 +83,12 @@ void SetProgressHook(ProgressHookProc hook);
 void ClearArchiveHooks();
 
 // ---- operations ----
-void OpenArchive(std::string_view path);  // DOS path; on failure the archive is closed
+void OpenArchive(std::string_view path);              // DOS path; on failure the archive is closed
 void OpenArchiveAtHost(const std::string& hostPath);  // the same by a host path (zkzip)
-void FindEndRecord();                      // searches once per opening, afterwards only seeks
+void FindEndRecord();                                 // searches once per opening, afterwards only seeks
 void BuildEntryList(EntryList& list);
 void FreeEntryList(EntryList& list);
-void ExtractFiles();                       // every entry, in central-directory order
+void ExtractFiles();  // every entry, in central-directory order
 void ExtractEntry(const EntryNode& entry, const PathString& outputName);
 // zkzip's extraction: as ExtractEntry, into a file of exactly that host name (one component) in
 // a host folder given by its path.

@@ -54,8 +54,7 @@ bool ReadHostFile(const std::string& path, std::vector<std::uint8_t>& data, std:
 }
 
 bool NameIsSafe(const std::string& name) {
-    if (name.empty() || name.size() > 0xFFFF || name[0] == '/' || name.find('\\') != std::string::npos)
-        return false;
+    if (name.empty() || name.size() > 0xFFFF || name[0] == '/' || name.find('\\') != std::string::npos) return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find('/', start);
@@ -86,10 +85,8 @@ std::uint32_t ZipDosDateTime(std::int64_t unixTime) {
         tm.tm_sec = 58;
     }
     std::uint32_t date = (static_cast<std::uint32_t>(year - 1980) << 9) |
-                         (static_cast<std::uint32_t>(tm.tm_mon + 1) << 5) |
-                         static_cast<std::uint32_t>(tm.tm_mday);
-    std::uint32_t time = (static_cast<std::uint32_t>(tm.tm_hour) << 11) |
-                         (static_cast<std::uint32_t>(tm.tm_min) << 5) |
+                         (static_cast<std::uint32_t>(tm.tm_mon + 1) << 5) | static_cast<std::uint32_t>(tm.tm_mday);
+    std::uint32_t time = (static_cast<std::uint32_t>(tm.tm_hour) << 11) | (static_cast<std::uint32_t>(tm.tm_min) << 5) |
                          static_cast<std::uint32_t>(std::min(tm.tm_sec, 59) / 2);
     return (date << 16) | time;
 }
@@ -101,9 +98,9 @@ int ParseZipMethod(const std::string& given, ZipMethodChoice& choice, std::strin
     const bool forced = !text.empty() && text.back() == '!';
     if (forced) text.pop_back();
     c.StoreIfLarger = !forced;
-    static const std::pair<const char*, const char*> names[] = {
-        {"store", "0"}, {"shrink", "1"}, {"reduce1", "2"}, {"reduce2", "3"},
-        {"reduce3", "4"}, {"reduce4", "5"}, {"implode", "6"}};
+    static const std::pair<const char*, const char*> names[] = {{"store", "0"},   {"shrink", "1"},  {"reduce1", "2"},
+                                                                {"reduce2", "3"}, {"reduce3", "4"}, {"reduce4", "5"},
+                                                                {"implode", "6"}};
     for (const auto& [name, number] : names) {
         std::size_t n = std::strlen(name);
         if (text.compare(0, n, name) == 0 && (text.size() == n || (text[n] == ':' && number[0] == '6'))) {
@@ -142,20 +139,19 @@ int ParseZipMethod(const std::string& given, ZipMethodChoice& choice, std::strin
             return 0;
         }
     }
-    error = "unknown method \"" + given + "\" (use auto, 0/store, 1/shrink, 2..5/reduce1..reduce4, "
+    error = "unknown method \"" + given +
+            "\" (use auto, 0/store, 1/shrink, 2..5/reduce1..reduce4, "
             "6/implode, 6:4k, 6:8k, 6:4k:2, implode:8k:3 ...; a \"!\" after it forces it)";
     return 1;
 }
 
 namespace {
 
-int CompressAsChosen(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice,
-                     ZipCompressed& result);
+int CompressAsChosen(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice, ZipCompressed& result);
 
 }  // namespace
 
-int CompressZipEntry(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice,
-                     ZipCompressed& result) {
+int CompressZipEntry(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice, ZipCompressed& result) {
     int rc = CompressAsChosen(data, size, choice, result);
     if (rc == 0 && choice.StoreIfLarger && result.Method != ZipMethodStored && result.Data.size() >= size) {
         result = ZipCompressed{};
@@ -166,13 +162,11 @@ int CompressZipEntry(const std::uint8_t* data, std::size_t size, const ZipMethod
 
 namespace {
 
-int CompressAsChosen(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice,
-                     ZipCompressed& result) {
+int CompressAsChosen(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice, ZipCompressed& result) {
     result = ZipCompressed{};
     auto implode = [&](bool dict8K, int trees, ZipCompressed& r) {
         r.Method = ZipMethodImploded;
-        r.Flags = static_cast<std::uint16_t>((dict8K ? ImplodeFlag8K : 0) |
-                                             (trees == 3 ? ImplodeFlagLiteralTree : 0));
+        r.Flags = static_cast<std::uint16_t>((dict8K ? ImplodeFlag8K : 0) | (trees == 3 ? ImplodeFlagLiteralTree : 0));
         ImplodeEncode(data, size, dict8K, trees == 3, r.Data);
     };
     auto keepSmaller = [&](ZipCompressed& candidate) {
@@ -241,7 +235,7 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
         std::int64_t modTime = file.ModTime;
         if (!file.HasData) {
             if (!ReadHostFile(file.HostPath, content, error)) return fail(error);
-            struct stat st{};
+            struct stat st {};
             if (modTime < 0 && ::stat(file.HostPath.c_str(), &st) == 0) modTime = st.st_mtime;
         }
         const std::vector<std::uint8_t>& data = file.HasData ? file.Data : content;
@@ -289,9 +283,9 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
         Put32(central, static_cast<std::uint32_t>(data.size()));
         Put16(central, static_cast<std::uint32_t>(file.Name.size()));
         Put16(central, zip64 ? 12 : 0);  // extra field
-        Put16(central, 0);  // comment
-        Put16(central, 0);  // disk
-        Put16(central, 0);  // internal attributes
+        Put16(central, 0);               // comment
+        Put16(central, 0);               // disk
+        Put16(central, 0);               // internal attributes
         const std::uint32_t type = file.IsLink ? 0120000u : 0100000u;
         Put32(central, ((type | (file.Mode & 07777u)) << 16) | ((file.Mode & 0200u) ? 0u : 1u));
         Put32(central, zip64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(offset));
@@ -304,8 +298,7 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
         }
 
         if (std::fwrite(local.data(), 1, local.size(), out) != local.size() ||
-            (!packed.Data.empty() &&
-             std::fwrite(packed.Data.data(), 1, packed.Data.size(), out) != packed.Data.size()))
+            (!packed.Data.empty() && std::fwrite(packed.Data.data(), 1, packed.Data.size(), out) != packed.Data.size()))
             return fail(hostArchivePath + ": write error");
         offset += local.size() + packed.Data.size();
     }

@@ -9,14 +9,14 @@
 #include <vector>
 
 struct ZipInputFile {
-    std::string Name;                 // name in the archive: case kept, "/" between folders
-    std::string HostPath;             // read from here unless HasData is set
+    std::string Name;      // name in the archive: case kept, "/" between folders
+    std::string HostPath;  // read from here unless HasData is set
     bool HasData = false;
-    std::vector<std::uint8_t> Data;   // the content when HasData is set
-    std::uint32_t Mode = 0644;        // Unix permission bits (rwx of user, group, others)
-    bool IsLink = false;              // a symbolic link: Data is its target
-    std::int64_t ModTime = -1;        // Unix time; -1: the host file's, or the options' default
-    int ChoiceIndex = -1;             // index into ZipWriteOptions::FileChoices; -1: the Choice
+    std::vector<std::uint8_t> Data;  // the content when HasData is set
+    std::uint32_t Mode = 0644;       // Unix permission bits (rwx of user, group, others)
+    bool IsLink = false;             // a symbolic link: Data is its target
+    std::int64_t ModTime = -1;       // Unix time; -1: the host file's, or the options' default
+    int ChoiceIndex = -1;            // index into ZipWriteOptions::FileChoices; -1: the Choice
 };
 
 // Which method to use: Method -1 picks per file the smallest of shrinking and imploding (8 KB,
@@ -33,7 +33,7 @@ struct ZipMethodChoice {
 struct ZipWriteOptions {
     ZipMethodChoice Choice;
     std::vector<ZipMethodChoice> FileChoices;  // methods that single files ask for (ChoiceIndex)
-    std::int64_t DefaultTime = 315532800;  // 1980-01-01 00:00 UTC, for data given in memory
+    std::int64_t DefaultTime = 315532800;      // 1980-01-01 00:00 UTC, for data given in memory
 };
 
 // One entry's compressed form.
@@ -50,8 +50,7 @@ struct ZipCompressed {
 int ParseZipMethod(const std::string& text, ZipMethodChoice& choice, std::string& error);
 
 // Compresses one file's content by the choice. Returns 0.
-int CompressZipEntry(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice,
-                     ZipCompressed& result);
+int CompressZipEntry(const std::uint8_t* data, std::size_t size, const ZipMethodChoice& choice, ZipCompressed& result);
 
 // The finished CRC-32 of ZIP (reflected polynomial EDB88320h).
 std::uint32_t ZipWriterCrc32(const std::uint8_t* data, std::size_t size);

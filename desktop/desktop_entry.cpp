@@ -65,7 +65,10 @@ std::string Unescape(std::string_view v) {
             case 't': out += '\t'; break;
             case 'r': out += '\r'; break;
             case '\\': out += '\\'; break;
-            default: out += '\\'; out += n; break;
+            default:
+                out += '\\';
+                out += n;
+                break;
         }
     }
     return out;
@@ -121,7 +124,7 @@ std::vector<std::string> LocaleSuffixes(const std::string& locale) {
 }
 
 bool IsExecutable(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
@@ -163,9 +166,20 @@ char32_t NextCodePoint(std::string_view s, std::size_t& i) {
 // The letter without its accent of a Latin letter from U+00C0 to U+017F, or 0.
 char BaseLetter(char32_t cp) {
     // U+00C0..U+00FF, then U+0100..U+017F, sixteen to a line.
-    static constexpr char Latin1[] = "AAAAAAACEEEEIIII" "DNOOOOOxOUUUUYTs" "aaaaaaaceeeeiiii" "dnooooo/ouuuuyty";
-    static constexpr char ExtendedA[] = "AaAaAaCcCcCcCcDd" "DdEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "IiIiJjKkkLlLlLlL"
-                                        "lLlNnNnNnnNnOoOo" "OoOoRrRrRrSsSsSs" "SsTtTtTtUuUuUuUu" "UuUuWwYyYZzZzZzs";
+    static constexpr char Latin1[] =
+        "AAAAAAACEEEEIIII"
+        "DNOOOOOxOUUUUYTs"
+        "aaaaaaaceeeeiiii"
+        "dnooooo/ouuuuyty";
+    static constexpr char ExtendedA[] =
+        "AaAaAaCcCcCcCcDd"
+        "DdEeEeEeEeEeGgGg"
+        "GgGgHhHhIiIiIiIi"
+        "IiIiJjKkkLlLlLlL"
+        "lLlNnNnNnnNnOoOo"
+        "OoOoRrRrRrSsSsSs"
+        "SsTtTtTtUuUuUuUu"
+        "UuUuWwYyYZzZzZzs";
     static_assert(sizeof Latin1 == 64 + 1 && sizeof ExtendedA == 128 + 1);
     if (cp >= 0xC0 && cp < 0x100) return Latin1[cp - 0xC0];
     if (cp >= 0x100 && cp < 0x180) return ExtendedA[cp - 0x100];
@@ -193,10 +207,16 @@ bool AppendScreenChar(std::string& out, char32_t cp) {
     if (!mapped) mapped = BaseLetter(cp);
     if (!mapped) {
         switch (cp) {
-            case 0x2018: case 0x2019: mapped = '\''; break;
-            case 0x201C: case 0x201D: mapped = '"'; break;
-            case 0x2013: case 0x2014: mapped = '-'; break;
-            case 0x2026: out += ".."; mapped = '.'; break;
+            case 0x2018:
+            case 0x2019: mapped = '\''; break;
+            case 0x201C:
+            case 0x201D: mapped = '"'; break;
+            case 0x2013:
+            case 0x2014: mapped = '-'; break;
+            case 0x2026:
+                out += "..";
+                mapped = '.';
+                break;
             default: return false;
         }
     }
@@ -356,7 +376,8 @@ bool ExecArguments(std::string_view exec, std::vector<std::string>& args) {
         if (quoted) {
             if (c == '"') {
                 quoted = false;
-            } else if (c == '\\' && i + 1 < exec.size() && std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
+            } else if (c == '\\' && i + 1 < exec.size() &&
+                       std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
                 current += exec[++i];
                 onlyCode = false;
             } else if (c == '%' && i + 1 < exec.size()) {
@@ -471,10 +492,9 @@ std::uint64_t ApplicationsSignature(const DesktopEnvironment& env) {
 std::string MainCategoryTitle(const DesktopEntry& entry) {
     // The main categories of freedesktop.org desktop menus, as page titles; the first the entry names wins.
     static const std::pair<const char*, const char*> titles[] = {
-        {"AudioVideo", "Multimedia"}, {"Audio", "Multimedia"}, {"Video", "Multimedia"},
-        {"Development", "Development"}, {"Education", "Education"}, {"Game", "Games"},
-        {"Graphics", "Graphics"}, {"Network", "Internet"}, {"Office", "Office"},
-        {"Science", "Science"}, {"Settings", "Settings"}, {"System", "System"},
+        {"AudioVideo", "Multimedia"}, {"Audio", "Multimedia"}, {"Video", "Multimedia"},  {"Development", "Development"},
+        {"Education", "Education"},   {"Game", "Games"},       {"Graphics", "Graphics"}, {"Network", "Internet"},
+        {"Office", "Office"},         {"Science", "Science"},  {"Settings", "Settings"}, {"System", "System"},
         {"Utility", "Utilities"},
     };
     for (const std::string& c : entry.Categories)

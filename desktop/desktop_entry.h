@@ -30,12 +30,12 @@ struct DesktopEnvironment {
 };
 
 struct DesktopEntry {
-    std::string Id;        // the desktop-file id: the path below applications/, '/' turned to '-'
-    std::string File;      // the host file it was read from
-    std::string Name;      // in the user's language where the file gives it
-    std::string Exec;      // as written (string escapes undone)
-    std::string Path;      // the working directory, or empty
-    std::string Icon;      // a theme icon name or an absolute path, or empty
+    std::string Id;    // the desktop-file id: the path below applications/, '/' turned to '-'
+    std::string File;  // the host file it was read from
+    std::string Name;  // in the user's language where the file gives it
+    std::string Exec;  // as written (string escapes undone)
+    std::string Path;  // the working directory, or empty
+    std::string Icon;  // a theme icon name or an absolute path, or empty
     std::string TryExec;
     bool Terminal = false;
     std::vector<std::string> Categories;
@@ -43,12 +43,12 @@ struct DesktopEntry {
 
 enum class EntryVerdict {
     Shown,
-    NotApplication,   // no [Desktop Entry] group, or Type is not Application
+    NotApplication,  // no [Desktop Entry] group, or Type is not Application
     NoDisplay,
     Hidden,
-    NotThisDesktop,   // OnlyShowIn / NotShowIn leave the current desktop out
+    NotThisDesktop,  // OnlyShowIn / NotShowIn leave the current desktop out
     TryExecMissing,
-    Unusable,         // no Name or no Exec, or an Exec that does not parse
+    Unusable,  // no Name or no Exec, or an Exec that does not parse
 };
 
 // Reads one desktop file's text into the entry and says whether it is a program to show.
@@ -68,7 +68,7 @@ struct ProgramsLeftOut {
     int Hidden = 0;          // NoDisplay or Hidden
     int NotThisDesktop = 0;  // OnlyShowIn / NotShowIn
     int TryExecMissing = 0;
-    int Unusable = 0;        // no Name or no Exec, or an Exec that does not parse
+    int Unusable = 0;  // no Name or no Exec, or an Exec that does not parse
 };
 
 // Every program to show, from every applications/ folder in order of precedence (the first file

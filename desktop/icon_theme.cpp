@@ -2,8 +2,8 @@
 // and the themes it inherits), a size that matches first and the nearest size after that.
 #include "desktop/icon_theme.h"
 
-#include "platform/common/text.h"
 #include "platform/common/host_files.h"
+#include "platform/common/text.h"
 
 #include <algorithm>
 #include <climits>
@@ -157,7 +157,9 @@ Theme LoadTheme(const std::string& name, const IconThemeSearch& search) {
             dir.MaxSize = Number(get(g, "MaxSize"), dir.Size);
             dir.Threshold = Number(get(g, "Threshold"), 2);
             std::string type = get(g, "Type");
-            dir.Type = type == "Fixed" ? ThemeDir::Fixed : type == "Scalable" ? ThemeDir::Scalable : ThemeDir::ThresholdKind;
+            dir.Type = type == "Fixed"      ? ThemeDir::Fixed
+                       : type == "Scalable" ? ThemeDir::Scalable
+                                            : ThemeDir::ThresholdKind;
             if (dir.Scale == 1) theme.Dirs.push_back(dir);
         }
         return theme;

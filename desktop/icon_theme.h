@@ -17,11 +17,11 @@ namespace ovl {
 struct IconThemeCache;
 
 struct IconThemeSearch {
-    std::vector<std::string> BaseDirs;    // $HOME/.icons, then <data dir>/icons for each data dir
-    std::vector<std::string> PixmapDirs;  // <data dir>/pixmaps for each data dir
-    std::string UserTheme;                // the desktop's icon theme, or empty
-    std::vector<std::string> Extensions;  // the picture formats that can be read, best first
-    std::vector<int> Sizes{32, 48};       // the sizes wanted, best first
+    std::vector<std::string> BaseDirs;      // $HOME/.icons, then <data dir>/icons for each data dir
+    std::vector<std::string> PixmapDirs;    // <data dir>/pixmaps for each data dir
+    std::string UserTheme;                  // the desktop's icon theme, or empty
+    std::vector<std::string> Extensions;    // the picture formats that can be read, best first
+    std::vector<int> Sizes{32, 48};         // the sizes wanted, best first
     std::shared_ptr<IconThemeCache> Cache;  // made by For; shared by the copies of a search
 
     // The folders of the environment; the user's theme from the GTK settings under ConfigHome.

@@ -129,8 +129,8 @@ bool XpmSize(std::string_view bytes, long long& w, long long& h) {
 
 #if defined(ZK_HAVE_GDK_PIXBUF)
 struct PixbufLoad {
-    bool Scalable = false;   // drawn at the icon's size
-    bool Refused = false;    // larger than a picture this program reads
+    bool Scalable = false;  // drawn at the icon's size
+    bool Refused = false;   // larger than a picture this program reads
 };
 
 void OnSizePrepared(GdkPixbufLoader* loader, int w, int h, gpointer data) {
@@ -178,7 +178,8 @@ int DecodeWithPixbuf(std::string_view bytes, const char* type, Picture& out) {
             out.Rgba.assign(static_cast<std::size_t>(w) * h * 4, 255);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
-                    const guchar* p = pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * channels;
+                    const guchar* p =
+                        pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * channels;
                     std::uint8_t* q = &out.Rgba[(static_cast<std::size_t>(y) * w + x) * 4];
                     q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = alpha ? p[3] : 255;
                 }
@@ -266,8 +267,10 @@ Picture ScaleToIcon(const Picture& in) {
             double coverage = area * scale * scale;
             double alpha = area > 0 ? sum[3] / area : 0;
             if (sum[3] > 0)
-                for (int k = 0; k < 3; ++k) q[k] = static_cast<std::uint8_t>(std::lround(std::clamp(sum[k] / sum[3], 0.0, 255.0)));
-            q[3] = static_cast<std::uint8_t>(std::lround(std::clamp(alpha * std::min(coverage, 1.0) * 255.0, 0.0, 255.0)));
+                for (int k = 0; k < 3; ++k)
+                    q[k] = static_cast<std::uint8_t>(std::lround(std::clamp(sum[k] / sum[3], 0.0, 255.0)));
+            q[3] =
+                static_cast<std::uint8_t>(std::lround(std::clamp(alpha * std::min(coverage, 1.0) * 255.0, 0.0, 255.0)));
         }
     return out;
 }

@@ -14,7 +14,8 @@ std::string ParseUserDirectory(std::string_view text, std::string_view name, con
         std::string_view line = text.substr(at, end - at);
         at = end + 1;
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
         if (line.substr(0, key.size()) != key) continue;
         line.remove_prefix(key.size());

@@ -114,8 +114,8 @@ std::uint8_t OpenListField(const DialogControl& c, int x, int y, int w, int h) {
     }
     return OpenListBox(kind, SchemeColor(ClrListBoxInterior), SchemeColor(ClrListBoxText),
                        SchemeColor(ClrListBoxScrollBar), SchemeColor(ClrListBoxTitleBar),
-                       SchemeColor(ClrListBoxTitleText), entries, path, mask, x, y, w, h,
-                       c.Kind == ListFieldWithNew, c.Kind == ListFieldMulti);
+                       SchemeColor(ClrListBoxTitleText), entries, path, mask, x, y, w, h, c.Kind == ListFieldWithNew,
+                       c.Kind == ListFieldMulti);
 }
 
 void DrawListField(int i, const Box& b) {
@@ -194,23 +194,16 @@ void DrawControlBody(int i, bool full) {
             if (c.Data >= 0) DrawIcon(c.Data, b.cx - 16, b.cy - 16, false);
             DrawControl(i, c.State);
             break;
-        case TextBox:
-            DrawTextBox(b.x, b.y, b.w, b.h, c.Text);
-            break;
+        case TextBox: DrawTextBox(b.x, b.y, b.w, b.h, c.Text); break;
         case ListField:
         case ListFieldWithNew:
-        case ListFieldMulti:
-            DrawListField(i, b);
-            break;
+        case ListFieldMulti: DrawListField(i, b); break;
         case PushButton:
         case GroupButtonA:
         case GroupButtonB:
         case ColorChoiceA:
-        case ColorChoiceB:
-            DrawControl(i, c.State);
-            break;
-        default:
-            break;
+        case ColorChoiceB: DrawControl(i, c.State); break;
+        default: break;
     }
     (void)full;
 }
@@ -225,8 +218,7 @@ void DrawFrameOfDialog() {
     } else {
         DrawFrame(x - 2, y - 2, x + w + 2, y + h + 2, SchemeColor(ClrDialogInterior), SchemeColor(ClrDialogBorder));
         SetColor(SchemeColor(ClrDialogBorder));
-        for (int i = 0; i <= 2; ++i)
-            Rectangle(x + 2 * i - 3, y + 2 * i - 3, x + w - 2 * i + 3, y + h - 2 * i + 3);
+        for (int i = 0; i <= 2; ++i) Rectangle(x + 2 * i - 3, y + 2 * i - 3, x + w - 2 * i + 3, y + h - 2 * i + 3);
     }
 }
 
@@ -246,8 +238,8 @@ void BeginDialog(std::uint8_t focus, int cols, int rows) {
     DialogRect = {x, y, width, height};
     ScreenRect frame{x - 8, y - 8, width + 15, height + 15};
     if (DialogShown)
-        UnionRect(RepaintRect.x, RepaintRect.y, RepaintRect.width, RepaintRect.height, frame.x, frame.y,
-                  frame.width, frame.height);
+        UnionRect(RepaintRect.x, RepaintRect.y, RepaintRect.width, RepaintRect.height, frame.x, frame.y, frame.width,
+                  frame.height);
     else
         RepaintRect = frame;
 }
@@ -288,9 +280,7 @@ void DrawControl(int index, bool state) {
     switch (c.Kind) {
         case PushButton:
         case GroupButtonA:
-        case GroupButtonB:
-            DrawButton(b.x, b.y, b.w, b.h, c.Text, c.HotLetter, c.State);
-            break;
+        case GroupButtonB: DrawButton(b.x, b.y, b.w, b.h, c.Text, c.HotLetter, c.State); break;
         case CheckBox:
             DrawButton(b.x, b.y, 2 * CharWidth, b.h, "", 0, Settings.ThreeDStyle ? c.State != 0 : false);
             if (c.State) {
@@ -317,8 +307,7 @@ void DrawControl(int index, bool state) {
                 DrawFrame(b.x, b.y, b.x + b.w - 1, b.y + b.h - 1, c.Data, Black);
             }
             break;
-        default:
-            break;
+        default: break;
     }
     MouseShow();
 }
@@ -473,7 +462,15 @@ void ShowMessage(std::string_view text) {
     BeginDialog(0, n + 10, 13);
     AddControl({.Kind = SymbolPanel, .Col = 2, .Row = 2, .Cols = 4, .Rows = 3, .Text = "*"});
     AddControl({.Kind = Label, .Col = 8, .Row = 3, .Rows = 1, .Text = text});
-    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = (n + 10) / 2 - 5, .Row = 8, .Cols = 10, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton,
+                .Option = 2,
+                .Data = 15,
+                .Col = (n + 10) / 2 - 5,
+                .Row = 8,
+                .Cols = 10,
+                .Rows = 2,
+                .Text = "ENTER=Ok",
+                .HotKey = KeyEnter});
     AttentionBeep();
     RunDialog("Press ENTER after you have read the message", true);
 }
@@ -483,12 +480,35 @@ bool AskYesNo(std::int16_t iconNumber, std::string_view question) {
     const int c = n + 11 > 28 ? n + 11 : 28;
     BeginDialog(0, c, 13);
     if (iconNumber >= 0)
-        AddControl({.Kind = SymbolPanel, .Option = 1, .Data = iconNumber, .Col = 2, .Row = 2, .Cols = 4, .Rows = 3, .Text = "?"});
+        AddControl({.Kind = SymbolPanel,
+                    .Option = 1,
+                    .Data = iconNumber,
+                    .Col = 2,
+                    .Row = 2,
+                    .Cols = 4,
+                    .Rows = 3,
+                    .Text = "?"});
     else
         AddControl({.Kind = SymbolPanel, .Col = 2, .Row = 2, .Cols = 4, .Rows = 3, .Text = "?"});
     AddControl({.Kind = Label, .Col = 8, .Row = 3, .Rows = 1, .Text = question});
-    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = c / 2 - 12, .Row = 8, .Cols = 11, .Rows = 2, .Text = "ENTER=Yes", .HotKey = KeyEnter});
-    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = c / 2 + 1, .Row = 8, .Cols = 11, .Rows = 2, .Text = "ESC=No", .HotKey = KeyEsc});
+    AddControl({.Kind = PushButton,
+                .Option = 2,
+                .Data = 15,
+                .Col = c / 2 - 12,
+                .Row = 8,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ENTER=Yes",
+                .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton,
+                .Option = 1,
+                .Data = 15,
+                .Col = c / 2 + 1,
+                .Row = 8,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ESC=No",
+                .HotKey = KeyEsc});
     return RunDialog("Press ENTER for Yes, or ESC for No", true) == 3;
 }
 

@@ -37,8 +37,8 @@ struct DialogControl {
     std::int16_t X = 0, Y = 0;           // pixels from the dialog origin
     std::int16_t Width = 0, Height = 0;  // pixels
     PString<80> Text;
-    std::uint8_t State = 0;  // pressed, checked or selected
-    std::uint8_t Dirty = 0;  // drawn by the next DrawDialog
+    std::uint8_t State = 0;   // pressed, checked or selected
+    std::uint8_t Dirty = 0;   // drawn by the next DrawDialog
     std::uint8_t HotKey = 0;  // KeyCode that activates it; 0 none
     char HotLetter = 0;       // letter of the label to underline; 0 none
 };
@@ -80,9 +80,9 @@ struct ControlSpec {
     int Col = 0, Row = 0;    // position in character cells from the dialog's corner
     int Cols = 0, Rows = 0;  // size in character cells
     std::string_view Text{};
-    int State = 0;           // pressed, checked or selected at the start
-    int HotKey = 0;          // KeyCode that activates it; 0 none
-    char HotLetter = 0;      // letter of the label to underline; 0 none
+    int State = 0;       // pressed, checked or selected at the start
+    int HotKey = 0;      // KeyCode that activates it; 0 none
+    char HotLetter = 0;  // letter of the label to underline; 0 none
 };
 // Adds a control to the table; its index, 0 when the table is full.
 std::uint8_t AddControl(const ControlSpec& control);

@@ -14,10 +14,43 @@ bool AskFilter(PathString& mask, bool& searchDrive) {
     SetHelpTopic("FILTER");
     BeginDialog(2, 34, 16);
     AddControl({.Kind = Label, .Col = 2, .Row = 3, .Rows = 2, .Text = "Directory Mask:"});
-    const std::uint8_t field = AddControl({.Kind = EditField, .Option = 1, .Data = 15, .Style = AnyText, .Col = 18, .Row = 3, .Cols = 14, .Rows = 2, .Text = mask, .HotKey = KeyEnter});
-    const std::uint8_t check = AddControl({.Kind = CheckBox, .Col = 6, .Row = 7, .Cols = 22, .Rows = 2, .Text = "Search entire drive", .State = searchDrive ? 1 : 0, .HotKey = KeyAltS, .HotLetter = 'S'});
-    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = 5, .Row = 12, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = 18, .Row = 12, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    const std::uint8_t field = AddControl({.Kind = EditField,
+                                           .Option = 1,
+                                           .Data = 15,
+                                           .Style = AnyText,
+                                           .Col = 18,
+                                           .Row = 3,
+                                           .Cols = 14,
+                                           .Rows = 2,
+                                           .Text = mask,
+                                           .HotKey = KeyEnter});
+    const std::uint8_t check = AddControl({.Kind = CheckBox,
+                                           .Col = 6,
+                                           .Row = 7,
+                                           .Cols = 22,
+                                           .Rows = 2,
+                                           .Text = "Search entire drive",
+                                           .State = searchDrive ? 1 : 0,
+                                           .HotKey = KeyAltS,
+                                           .HotLetter = 'S'});
+    AddControl({.Kind = PushButton,
+                .Option = 2,
+                .Data = 15,
+                .Col = 5,
+                .Row = 12,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ENTER=Ok",
+                .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton,
+                .Option = 1,
+                .Data = 15,
+                .Col = 18,
+                .Row = 12,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ESC=Cancel",
+                .HotKey = KeyEsc});
     if (RunDialog("Enter a mask or filename to search for (ie: *.*, *.DOC or MEMO.TXT)", true) != 4) return false;
     mask = UpperCase(Controls[field].Text);
     searchDrive = Controls[check].State != 0;
@@ -53,9 +86,33 @@ bool ChooseFile(std::string_view title, PathString& mask, PathString& dir, PathS
         BeginDialog(0, cols, rows);
         const int c = offset + (cols - 32) / 2;
         AddControl({.Kind = Label, .Col = c - titleLength / 2, .Row = 3, .Rows = 1, .Text = shownTitle});
-        findButton = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = c - 6, .Row = 11, .Cols = 13, .Rows = 2, .Text = "Find", .HotKey = KeyAltF, .HotLetter = 'F'});
-        AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = c - 6, .Row = 15, .Cols = 13, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
-        const std::uint8_t list = AddControl({.Kind = allowNew ? ListFieldWithNew : ListField, .Data = searchDrive ? 1 : 0, .Col = 2, .Row = 2, .Cols = searchDrive ? 37 : 27, .Rows = rows - 4, .Text = JoinPath(listDir, mask), .State = 1});
+        findButton = AddControl({.Kind = PushButton,
+                                 .Option = 1,
+                                 .Data = 15,
+                                 .Col = c - 6,
+                                 .Row = 11,
+                                 .Cols = 13,
+                                 .Rows = 2,
+                                 .Text = "Find",
+                                 .HotKey = KeyAltF,
+                                 .HotLetter = 'F'});
+        AddControl({.Kind = PushButton,
+                    .Option = 1,
+                    .Data = 15,
+                    .Col = c - 6,
+                    .Row = 15,
+                    .Cols = 13,
+                    .Rows = 2,
+                    .Text = "ESC=Cancel",
+                    .HotKey = KeyEsc});
+        const std::uint8_t list = AddControl({.Kind = allowNew ? ListFieldWithNew : ListField,
+                                              .Data = searchDrive ? 1 : 0,
+                                              .Col = 2,
+                                              .Row = 2,
+                                              .Cols = searchDrive ? 37 : 27,
+                                              .Rows = rows - 4,
+                                              .Text = JoinPath(listDir, mask),
+                                              .State = 1});
         Controls[list].Height = static_cast<std::int16_t>(Controls[list].Height + 1);
         DrawDialog(status, true);
         const int slot = Controls[list].Option;

@@ -25,10 +25,10 @@ void ShowHelp(std::string_view key) {
     DrawCommandBar();
     ShowHint("Use PGUP, PGDN to view help, TAB, SHIFT+TAB and ENTER to view selection", true);
     MouseShow();
-    const std::uint8_t slot = OpenListBox(HelpList, SchemeColor(ClrHelpBackground), SchemeColor(ClrHelpText),
-                                          SchemeColor(ClrHelpScrollBar), 0, 0, 0, JoinPath(ProgramDirectory, "ZK.HLP"),
-                                          key, WorkArea.x - 1, WorkArea.y - 1, WorkArea.width + 2,
-                                          WorkArea.height + 2, false, false);
+    const std::uint8_t slot =
+        OpenListBox(HelpList, SchemeColor(ClrHelpBackground), SchemeColor(ClrHelpText), SchemeColor(ClrHelpScrollBar),
+                    0, 0, 0, JoinPath(ProgramDirectory, "ZK.HLP"), key, WorkArea.x - 1, WorkArea.y - 1,
+                    WorkArea.width + 2, WorkArea.height + 2, false, false);
     // With every list box in use there is nothing to show: the window closes at once.
     if (slot > 0) {
         std::uint8_t target = 0;

@@ -76,8 +76,7 @@ void MouseMoveTo(int x, int y) {
     if (MouseInfo.Present) MouseDriverMoveTo(x, y);
 }
 
-void MouseButtonPresses(int button, std::uint16_t& status, std::uint16_t& count, std::int16_t& x,
-                        std::int16_t& y) {
+void MouseButtonPresses(int button, std::uint16_t& status, std::uint16_t& count, std::int16_t& x, std::int16_t& y) {
     status = count = 0;
     x = y = 0;
     if (!MouseInfo.Present) return;
@@ -107,7 +106,6 @@ void MouseSetHandler(std::uint16_t mask, MouseHandler handler) {
 void MouseSetRatio(int horizontal, int vertical) {
     if (MouseInfo.Present) MouseDriverSetRatio(horizontal, vertical);
 }
-
 
 // ---- idle work ----
 
@@ -306,7 +304,8 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
             Waiting = false;
             CopyMailbox();
             ReadShiftState();
-            if (MacroMode == MacroRecording) RecordEvent(kind, target, EventButtons, EventX, EventY, 0, ShiftDown, CtrlDown);
+            if (MacroMode == MacroRecording)
+                RecordEvent(kind, target, EventButtons, EventX, EventY, 0, ShiftDown, CtrlDown);
             return Finish(kind, target);
         }
         if (MouseEventMask != 0 || BiosKeyPressed()) break;
@@ -334,8 +333,7 @@ std::uint8_t ReadInputEvent(bool recordMoves, std::uint8_t& target) {
     } else {
         std::uint16_t mask = MouseEventMask & 0xFF;
         if (mask == 3 || mask == 9) mask = EvLeftPress;
-        if (EventY < WorkArea.y && (mask == EvLeftPress || mask == EvRightPress) && !DialogShown &&
-            !BarMessageShown) {
+        if (EventY < WorkArea.y && (mask == EvLeftPress || mask == EvRightPress) && !DialogShown && !BarMessageShown) {
             target = static_cast<std::uint8_t>(HitTestCommandBar());
             kind = EvCommand;
         } else {

@@ -35,9 +35,9 @@ extern bool KeyIsText;
 // Set while a text field waits for input: only then does a character from 128 up reach the
 // program (elsewhere it could be taken for the extended key of the same code, and it is left out).
 extern bool TypedTextWanted;
-extern bool ShiftDown;               // a Shift key was down when the event was read
-extern bool CtrlDown;                // Ctrl was down when the event was read
-extern std::uint8_t EventTarget;     // the target byte of the last event (as ReadInputEvent's out)
+extern bool ShiftDown;            // a Shift key was down when the event was read
+extern bool CtrlDown;             // Ctrl was down when the event was read
+extern std::uint8_t EventTarget;  // the target byte of the last event (as ReadInputEvent's out)
 
 // ---- idle state ----
 // Minute of the hour plus seconds / 100, as ClockStamp; the screen saver starts when the clock
@@ -60,8 +60,7 @@ void MouseShow();
 void MouseHide();
 void MouseGetState(std::uint16_t& buttons, std::int16_t& x, std::int16_t& y);
 void MouseMoveTo(int x, int y);
-void MouseButtonPresses(int button, std::uint16_t& status, std::uint16_t& count, std::int16_t& x,
-                        std::int16_t& y);
+void MouseButtonPresses(int button, std::uint16_t& status, std::uint16_t& count, std::int16_t& x, std::int16_t& y);
 void MouseLimitX(int a, int b);
 void MouseLimitY(int a, int b);
 // 32 words: 16 of screen mask, then 16 of cursor mask, leftmost pixel in bit 15.

@@ -2,11 +2,11 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
-#include "screen/main_screen.h"
-#include "screen/paths.h"
 #include "menu/text_file.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/dos.h"
+#include "screen/main_screen.h"
+#include "screen/paths.h"
 
 #include <charconv>
 #include <cstdio>
@@ -48,8 +48,8 @@ void StopMacroThenReport(int code) {
 PString<80> FormatMacroLine(const MacroEvent& e) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "%u %u %u %u %d %d %d %d %ld", unsigned(e.Kind), unsigned(e.Target),
-                  unsigned(e.Buttons), unsigned(e.Key), int(e.X), int(e.Y), e.Shift ? 1 : 0,
-                  e.Ctrl ? 1 : 0, long(e.Time));
+                  unsigned(e.Buttons), unsigned(e.Key), int(e.X), int(e.Y), e.Shift ? 1 : 0, e.Ctrl ? 1 : 0,
+                  long(e.Time));
     return PString<80>(buf);
 }
 
@@ -142,8 +142,8 @@ void StartPlayback(std::string_view fileName, std::int32_t skipLines, std::uint8
     DrawStatusLine();
 }
 
-void RecordEvent(std::uint8_t kind, std::uint8_t target, std::uint8_t buttons, std::int16_t x,
-                 std::int16_t y, std::uint8_t key, bool shift, bool ctrl) {
+void RecordEvent(std::uint8_t kind, std::uint8_t target, std::uint8_t buttons, std::int16_t x, std::int16_t y,
+                 std::uint8_t key, bool shift, bool ctrl) {
     if (key == KeyF10) {
         StopMacro();
         return;
@@ -156,8 +156,8 @@ void RecordEvent(std::uint8_t kind, std::uint8_t target, std::uint8_t buttons, s
     if (MacroError != 0) StopMacroThenReport(MacroError);
 }
 
-void PlayNextEvent(std::uint8_t& kind, std::uint8_t& target, std::uint8_t& buttons, std::int16_t& x,
-                   std::int16_t& y, std::uint8_t& key, bool& shift, bool& ctrl) {
+void PlayNextEvent(std::uint8_t& kind, std::uint8_t& target, std::uint8_t& buttons, std::int16_t& x, std::int16_t& y,
+                   std::uint8_t& key, bool& shift, bool& ctrl) {
     kind = 0;
     if (BiosKeyPressed()) {
         if (ReadKeyCode() == KeyF10) {
@@ -211,7 +211,8 @@ std::int32_t PackedNow() {
 
 void WaitRecordedGap(std::int32_t time) {
     if (MacroPrevTime <= 0) return;
-    std::int32_t goal = static_cast<std::int32_t>(std::uint32_t(PackedNow()) + (std::uint32_t(time) - std::uint32_t(MacroPrevTime)));
+    std::int32_t goal =
+        static_cast<std::int32_t>(std::uint32_t(PackedNow()) + (std::uint32_t(time) - std::uint32_t(MacroPrevTime)));
     // The packed time turns every other second: sleep until it next does, or a key comes.
     while (PackedNow() < goal && !BiosKeyPressed()) {
         const DosTime t = GetTime();

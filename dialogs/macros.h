@@ -31,11 +31,11 @@ void StopMacro();
 void StartRecording(std::string_view fileName, bool fresh);
 // Plays the file after skipping skipLines lines (the lines a previous run already consumed).
 void StartPlayback(std::string_view fileName, std::int32_t skipLines, std::uint8_t speed);
-void RecordEvent(std::uint8_t kind, std::uint8_t target, std::uint8_t buttons, std::int16_t x,
-                 std::int16_t y, std::uint8_t key, bool shift, bool ctrl);
+void RecordEvent(std::uint8_t kind, std::uint8_t target, std::uint8_t buttons, std::int16_t x, std::int16_t y,
+                 std::uint8_t key, bool shift, bool ctrl);
 // Fills the event from the next line; kind 0 when the macro stopped (F10, a bad line, an error).
-void PlayNextEvent(std::uint8_t& kind, std::uint8_t& target, std::uint8_t& buttons, std::int16_t& x,
-                   std::int16_t& y, std::uint8_t& key, bool& shift, bool& ctrl);
+void PlayNextEvent(std::uint8_t& kind, std::uint8_t& target, std::uint8_t& buttons, std::int16_t& x, std::int16_t& y,
+                   std::uint8_t& key, bool& shift, bool& ctrl);
 // The current date and time as a packed DOS time stamp.
 std::int32_t PackedNow();
 void WaitRecordedGap(std::int32_t time);

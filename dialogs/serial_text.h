@@ -27,7 +27,7 @@ enum TextStreamResult : std::uint16_t {
     StreamNotOpen = 103,
     StreamNotForInput = 104,
     StreamNotForOutput = 105,
-    StreamWriteFault = 101,   // the transfer handler left the buffer full: nothing more fits
+    StreamWriteFault = 101,  // the transfer handler left the buffer full: nothing more fits
 };
 
 constexpr std::uint16_t TextBufferSize = 128;

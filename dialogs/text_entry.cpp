@@ -18,8 +18,8 @@ void (*EntryTextChanged)() = nullptr;
 
 namespace {
 
-int Caret = 0;       // characters before the caret in the focused field
-int MaxLength = 0;   // the focused field's limit
+int Caret = 0;      // characters before the caret in the focused field
+int MaxLength = 0;  // the focused field's limit
 
 constexpr std::string_view NameSymbols = "@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'";
 
@@ -70,8 +70,12 @@ void HandleFieldKey() {
         return;
     }
     switch (code) {
-        case KeyLeft: if (Caret > 0) --Caret; return;
-        case KeyRight: if (Caret < length) ++Caret; return;
+        case KeyLeft:
+            if (Caret > 0) --Caret;
+            return;
+        case KeyRight:
+            if (Caret < length) ++Caret;
+            return;
         case KeyHome: Caret = 0; return;
         case KeyEnd: Caret = length; return;
         case KeyDel:
@@ -95,7 +99,10 @@ void HandleFieldKey() {
             RedrawFieldText(1);
             return;
         case KeyFocusClick: KeyCode = 0; return;
-        case KeyTab: case KeyShiftTab: case KeyUp: case KeyDown: return;
+        case KeyTab:
+        case KeyShiftTab:
+        case KeyUp:
+        case KeyDown: return;
         default: break;
     }
     if (code == KeyF1 || code == KeyPgUp || code == KeyPgDn || code == KeyEnter || code == KeyEsc ||
@@ -264,9 +271,26 @@ bool AskText(std::string_view prompt, PString<80>& text) {
     if (cols % 2 != 0) ++cols;
     BeginDialog(2, cols, 13);
     AddControl({.Kind = Label, .Style = 1, .Row = 2, .Rows = 1, .Text = shown});
-    AddControl({.Kind = EditField, .Style = AnyText, .Col = cols / 2 - 26, .Row = 5, .Cols = 52, .Rows = 2, .Text = text});
-    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    AddControl(
+        {.Kind = EditField, .Style = AnyText, .Col = cols / 2 - 26, .Row = 5, .Cols = 52, .Rows = 2, .Text = text});
+    AddControl({.Kind = PushButton,
+                .Option = 2,
+                .Data = 15,
+                .Col = cols / 2 - 12,
+                .Row = 9,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ENTER=Ok",
+                .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton,
+                .Option = 1,
+                .Data = 15,
+                .Col = cols / 2 + 1,
+                .Row = 9,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ESC=Cancel",
+                .HotKey = KeyEsc});
     if (RunDialog("Type required information and press ENTER to continue or ESC to cancel", true) == 3) {
         PString<80> value = Controls[2].Text;
         TrimSpaces(value);

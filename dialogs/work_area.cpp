@@ -64,8 +64,7 @@ void RepaintWorkArea(int x, int y, int width, int height) {
             SetWorkViewport(false);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     MouseShow();
 }

@@ -13,10 +13,10 @@
 #include <string_view>
 
 // ---- state of the installation ----
-extern PathString SourceDir;          // after SOURCE: ends with a backslash
-extern PathString DestinationDir;     // after DESTINATION: "D:\...\" (drive, colon, backslash)
-extern bool ColorScreen;              // the video mode is not 7
-extern std::uint8_t StartAttribute;   // restored before the program ends
+extern PathString SourceDir;         // after SOURCE: ends with a backslash
+extern PathString DestinationDir;    // after DESTINATION: "D:\...\" (drive, colon, backslash)
+extern bool ColorScreen;             // the video mode is not 7
+extern std::uint8_t StartAttribute;  // restored before the program ends
 extern bool InstallFailed;
 extern bool InstallAborted;
 extern std::uint32_t TotalBytes;      // uncompressed bytes of every entry
@@ -50,7 +50,7 @@ void FinishInstall();
 void RunInstall(std::string_view programDosPath);
 
 // ---- screen routines ----
-void SetInstallAttr(std::uint8_t attr);   // on a monochrome screen the start attribute stays
+void SetInstallAttr(std::uint8_t attr);  // on a monochrome screen the start attribute stays
 void DrawDoubleFrame(int x1, int y1, int x2, int y2);
 void DrawInstallScreen();
 void ShowInstallError(std::string_view text);

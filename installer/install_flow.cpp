@@ -43,7 +43,7 @@ bool FileFound(std::string_view name) {
 void ShowEntryName(int, const PathString& name) {
     SetInstallAttr(AttrHeading);
     ConsolePutText(1, 4, std::string(72, ' '));
-    ConsolePutText(1, 4, "Installing: " + name);   // cut at the window's edge, never wrapped
+    ConsolePutText(1, 4, "Installing: " + name);  // cut at the window's edge, never wrapped
     SetInstallAttr(AttrText);
 }
 
@@ -231,8 +231,10 @@ void ExtractMenuFiles(std::string_view label, std::string_view archiveName) {
 
 void PlaceIconFile(std::string_view stagedName, std::string_view finalName) {
     // Icon files already here hold the user's own icons: they stay, and the new copy goes.
-    if (FileFound(finalName)) DosDelete(stagedName);
-    else DosRename(stagedName, finalName);
+    if (FileFound(finalName))
+        DosDelete(stagedName);
+    else
+        DosRename(stagedName, finalName);
 }
 
 void PlaceIconFiles() {
@@ -282,7 +284,8 @@ void FinishInstall() {
             ConsolePutText(1, row++, "To start the menu from a Linux shell, type:");
             ConsolePutText(3, row++, StartCommandText(dir, home ? home : ""));
         }
-        if (DesktopEntryAdded) ConsolePutText(1, row++, "It is also in your desktop's list of applications, as Iconara.");
+        if (DesktopEntryAdded)
+            ConsolePutText(1, row++, "It is also in your desktop's list of applications, as Iconara.");
         ConsoleGotoXY(1, row == 7 ? 7 : row + 1);
     }
     ConsoleSetAttr(StartAttribute);

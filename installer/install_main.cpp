@@ -5,9 +5,9 @@
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

@@ -20,9 +20,7 @@ void WriteAt(int x, int y, std::string_view text) {
     ConsoleWrite(text);
 }
 
-void WriteCentred(int y, std::string_view text) {
-    WriteAt(40 - static_cast<int>(text.size()) / 2, y, text);
-}
+void WriteCentred(int y, std::string_view text) { WriteAt(40 - static_cast<int>(text.size()) / 2, y, text); }
 
 std::uint8_t UpCase(std::uint8_t key) { return (key >= 'a' && key <= 'z') ? key - 32 : key; }
 
@@ -70,8 +68,7 @@ void ShowInstallError(std::string_view text) {
     ConsoleWriteLn();
     ConsoleWriteLn();
     ConsoleWrite("Press ESC to continue...");
-    while (ConsoleReadKeyCode() != KeyEsc) {
-    }
+    while (ConsoleReadKeyCode() != KeyEsc) {}
 }
 
 bool EditLine(int row, int maximum, PathString& text) {
@@ -104,37 +101,41 @@ bool EditLine(int row, int maximum, PathString& text) {
             continue;
         }
         switch (key) {
-        case KeyEsc: InstallAborted = true; break;
-        case KeyLeft: if (pos > 0) --pos; break;
-        case KeyRight: if (pos < len) ++pos; break;
-        case KeyHome: pos = 0; break;
-        case KeyEnd: pos = len; break;
-        case KeyDel:
-            if (pos < len) {
-                std::string s = text.Str();
-                s.erase(pos, 1);
-                text = s;
-                redrawFrom(pos);
-            }
-            break;
-        case KeyBackspace:
-            if (pos > 0) {
-                std::string s = text.Str();
-                s.erase(pos - 1, 1);
-                text = s;
-                --pos;
-                redrawFrom(pos);
-            }
-            break;
-        default:
-            if (key >= 32 && key <= 126 && len < maximum) {
-                std::string s = text.Str();
-                s.insert(s.begin() + pos, static_cast<char>(key));
-                text = s;
-                redrawFrom(pos);
-                ++pos;
-            }
-            break;
+            case KeyEsc: InstallAborted = true; break;
+            case KeyLeft:
+                if (pos > 0) --pos;
+                break;
+            case KeyRight:
+                if (pos < len) ++pos;
+                break;
+            case KeyHome: pos = 0; break;
+            case KeyEnd: pos = len; break;
+            case KeyDel:
+                if (pos < len) {
+                    std::string s = text.Str();
+                    s.erase(pos, 1);
+                    text = s;
+                    redrawFrom(pos);
+                }
+                break;
+            case KeyBackspace:
+                if (pos > 0) {
+                    std::string s = text.Str();
+                    s.erase(pos - 1, 1);
+                    text = s;
+                    --pos;
+                    redrawFrom(pos);
+                }
+                break;
+            default:
+                if (key >= 32 && key <= 126 && len < maximum) {
+                    std::string s = text.Str();
+                    s.insert(s.begin() + pos, static_cast<char>(key));
+                    text = s;
+                    redrawFrom(pos);
+                    ++pos;
+                }
+                break;
         }
     } while (key != KeyEsc && key != KeyEnter);
     SetInstallAttr(AttrText);

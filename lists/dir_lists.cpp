@@ -182,12 +182,8 @@ void FillListBox(int slot) {
     Found.clear();
     bool directoryKind = false;
     switch (b.kind) {
-        case TextViewer:
-            LoadTextPage(slot, CountAllRows);
-            break;
-        case HelpList:
-            LoadHelpTopic(slot, b.mask);
-            break;
+        case TextViewer: LoadTextPage(slot, CountAllRows); break;
+        case HelpList: LoadHelpTopic(slot, b.mask); break;
         case PlainList:
             DirectoriesOnly = false;
             for (int i = 0; i < b.entryCount; ++i) AddOwnEntry("", EntryOwn);
@@ -228,8 +224,7 @@ void FillListBox(int slot) {
             }
             directoryKind = true;
             break;
-        default:
-            break;
+        default: break;
     }
     if (directoryKind) FinishDirectoryList();
     DirectoriesOnly = false;

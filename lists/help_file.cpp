@@ -210,8 +210,7 @@ void FollowHelpLink(int column, int row) {
     bool hit = false;
     for (int i = 1; i <= HelpLinkCount; ++i) {
         const HelpLink& link = HelpLinks[i];
-        if (link.row == row && link.column <= column &&
-            column <= link.column + static_cast<int>(link.text.size())) {
+        if (link.row == row && link.column <= column && column <= link.column + static_cast<int>(link.text.size())) {
             ToggleCursorFrame(slot);
             b.current = i - 1;
             ToggleCursorFrame(slot);
@@ -267,8 +266,7 @@ void DrawHelpInterior(int slot) {
         if (link.row < b.top || link.row >= b.top + b.rows) continue;
         const int y = in.y + rh * (link.row - b.top);
         const int len = static_cast<int>(link.text.size());
-        Bar(in.x + 3 + link.column * CharWidth, y + 3, in.x + 4 + (link.column + len) * CharWidth,
-            y + 4 + CharHeight);
+        Bar(in.x + 3 + link.column * CharWidth, y + 3, in.x + 4 + (link.column + len) * CharWidth, y + 4 + CharHeight);
         SetColor(SchemeColor(ClrHelpHighlightText));
         OutListText(in.x + 4 + link.column * CharWidth, y + 8, link.text);
     }

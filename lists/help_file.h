@@ -26,7 +26,7 @@ struct HelpLink {
     PString<32> target;
 };
 
-extern PString<255> TextPage[TextPageRows + 1];  // used from 1 to 60
+extern PString<255> TextPage[TextPageRows + 1];   // used from 1 to 60
 extern HelpLink HelpLinks[HelpLinkCapacity + 1];  // used from 1 to HelpLinkCount
 extern std::uint8_t HelpLinkCount;
 

@@ -1,7 +1,7 @@
 #include "lists/host_names.h"
 
-#include "platform/common/text.h"
 #include "platform/common/cp437.h"
+#include "platform/common/text.h"
 
 #include "lists/list_box.h"
 #include "platform/dos/dos.h"
@@ -16,7 +16,6 @@ void (*ListCursorMoved)(int slot) = nullptr;
 namespace {
 
 constexpr char DrivePrefix = 5, DirectoryPrefix = 6;  // as the directory lists mark their entries
-
 
 // The status text that was there before a host name was shown over it.
 struct Shown {
@@ -61,7 +60,8 @@ std::string HostNameHint(const std::string& hostName) {
         const int ch = c < 0x20 ? -1 : Cp437FromUnicode(c);
         name += ch < 0 ? '?' : static_cast<char>(ch);
     }
-    if (text.size() + name.size() > room) name = name.substr(0, room > text.size() + 3 ? room - text.size() - 3 : 0) + "...";
+    if (text.size() + name.size() > room)
+        name = name.substr(0, room > text.size() + 3 ? room - text.size() - 3 : 0) + "...";
     return text + name;
 }
 

@@ -25,8 +25,7 @@ namespace {
 ListBox* Slot(int slot) { return ListBoxOpen(slot) ? &ListBoxes[slot] : nullptr; }
 
 bool IsItemKind(std::uint8_t kind) {
-    return kind == DirectoryList || kind == FileList || kind == SearchList || kind == ProgramList ||
-           kind == PlainList;
+    return kind == DirectoryList || kind == FileList || kind == SearchList || kind == ProgramList || kind == PlainList;
 }
 
 bool HasTitleBar(std::uint8_t kind) {
@@ -126,10 +125,9 @@ void InitListBoxes() {
 }
 
 std::uint8_t OpenListBox(std::uint8_t kind, std::uint8_t interiorColour, std::uint8_t textColour,
-                         std::uint8_t scrollColour, std::uint8_t titleBarColour,
-                         std::uint8_t titleTextColour, std::uint8_t entryCount, std::string_view path,
-                         std::string_view mask, int x, int y, int w, int h, bool withNewEntry,
-                         bool multiSelect) {
+                         std::uint8_t scrollColour, std::uint8_t titleBarColour, std::uint8_t titleTextColour,
+                         std::uint8_t entryCount, std::string_view path, std::string_view mask, int x, int y, int w,
+                         int h, bool withNewEntry, bool multiSelect) {
     int slot = 0;
     for (int s = 1; s <= ListBoxSlots && slot == 0; ++s)
         if (!ListBoxes[s].inUse) slot = s;
@@ -242,12 +240,8 @@ void DrawListPart(int slot, int part, bool pressed) {
             if (pressed) DrawFrame(p.x, p.y, p.x + p.w, p.y + p.h, b->interiorColour, Black);
             DrawListInterior(slot);
             break;
-        case ScrollTrack:
-            DrawFrame(p.x, p.y, p.x + p.w, p.y + p.h, b->scrollColour, Black);
-            break;
-        default:
-            DrawButton(p.x, p.y, p.w, p.h, p.caption, 0, pressed);
-            break;
+        case ScrollTrack: DrawFrame(p.x, p.y, p.x + p.w, p.y + p.h, b->scrollColour, Black); break;
+        default: DrawButton(p.x, p.y, p.w, p.h, p.caption, 0, pressed); break;
     }
     MouseShow();
 }

@@ -62,8 +62,7 @@ struct ListBox {
     std::uint8_t kind = 0;
     std::uint8_t rows = 0;
     std::uint8_t entryCount = 0;
-    std::uint8_t interiorColour = 0, textColour = 0, scrollColour = 0, titleBarColour = 0,
-                 titleTextColour = 0;
+    std::uint8_t interiorColour = 0, textColour = 0, scrollColour = 0, titleBarColour = 0, titleTextColour = 0;
     std::int16_t rowHeight = 0;
     std::int16_t x = 0, y = 0, w = 0, h = 0;
     std::int32_t count = 0;    // entries, or text rows for TextViewer and HelpList
@@ -81,9 +80,9 @@ struct ListBox {
 constexpr int ListBoxSlots = 4;
 
 extern ListBox ListBoxes[ListBoxSlots + 1];  // used from 1 to 4
-extern std::uint8_t ActiveListBox;          // the slot that takes input; 0 none
-extern PString<4> ListBoxOrder;             // slot numbers, front (active) first
-extern std::int32_t ListEntryTotal;         // entries allocated in all slots
+extern std::uint8_t ActiveListBox;           // the slot that takes input; 0 none
+extern PString<4> ListBoxOrder;              // slot numbers, front (active) first
+extern std::int32_t ListEntryTotal;          // entries allocated in all slots
 extern std::int16_t ScrollBarWidth, ArrowHeight;
 
 // Once at start-up, after the character size is known. Also installs the engine into the event
@@ -92,10 +91,9 @@ void InitListBoxes();
 
 // The slot (1..4), or 0 when all four are in use (nothing drawn then).
 std::uint8_t OpenListBox(std::uint8_t kind, std::uint8_t interiorColour, std::uint8_t textColour,
-                         std::uint8_t scrollColour, std::uint8_t titleBarColour,
-                         std::uint8_t titleTextColour, std::uint8_t entryCount, std::string_view path,
-                         std::string_view mask, int x, int y, int w, int h, bool withNewEntry,
-                         bool multiSelect);
+                         std::uint8_t scrollColour, std::uint8_t titleBarColour, std::uint8_t titleTextColour,
+                         std::uint8_t entryCount, std::string_view path, std::string_view mask, int x, int y, int w,
+                         int h, bool withNewEntry, bool multiSelect);
 // Frees the slot and hands the input to the next list box in the order; nothing is redrawn.
 void CloseListBox(int slot);
 void ActivateListBox(int slot, bool redrawInterior);

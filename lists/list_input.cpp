@@ -20,8 +20,7 @@
 namespace {
 
 bool IsItemKind(std::uint8_t kind) {
-    return kind == DirectoryList || kind == FileList || kind == SearchList || kind == ProgramList ||
-           kind == PlainList;
+    return kind == DirectoryList || kind == FileList || kind == SearchList || kind == ProgramList || kind == PlainList;
 }
 
 bool Inside(const ListPart& p, int x, int y) {
@@ -92,17 +91,14 @@ void ScrollListBox(int slot, int mode) {
         case LineDown:
             if (b.count - rows > b.top) ++b.top;
             break;
-        case PageUp:
-            b.top = b.top - rows > 0 ? b.top - rows : 0;
-            break;
+        case PageUp: b.top = b.top - rows > 0 ? b.top - rows : 0; break;
         case PageDown:
             if (b.top + rows <= b.count - rows)
                 b.top += rows;
             else if (rows < b.count)
                 b.top = b.count - rows;
             break;
-        default:
-            break;
+        default: break;
     }
     if (b.top == old) return;
     PlaceThumb(slot, true);
@@ -171,8 +167,8 @@ void DragThumb() {
                 }
             }
             if (MacroMode == MacroRecording)
-                RecordEvent(static_cast<std::uint8_t>(MouseEventMask & 0xFF), 0, EventButtons, EventX, EventY, 0,
-                            false, false);
+                RecordEvent(static_cast<std::uint8_t>(MouseEventMask & 0xFF), 0, EventButtons, EventX, EventY, 0, false,
+                            false);
             MouseHide();
         }
         SetFillColor(b.scrollColour);
@@ -256,8 +252,8 @@ std::uint8_t HandleListBoxEvent(std::uint8_t eventKind, std::uint8_t key) {
             case KeyHome: SelectListItem(slot, 0); break;
             case KeyEnd:
                 // In a help topic End selects the last link.
-                SelectListItem(slot, b.kind == HelpList ? std::max<std::int32_t>(b.count - 1, HelpLinkCount - 1)
-                                                        : b.count - 1);
+                SelectListItem(
+                    slot, b.kind == HelpList ? std::max<std::int32_t>(b.count - 1, HelpLinkCount - 1) : b.count - 1);
                 break;
             case KeyTab:
                 if (b.kind == HelpList && HelpLinkCount > 0)
@@ -279,8 +275,7 @@ std::uint8_t HandleListBoxEvent(std::uint8_t eventKind, std::uint8_t key) {
             case KeySpace:
                 if (items) part = TitleBar;
                 break;
-            default:
-                break;
+            default: break;
         }
         if (part == 0) return 0;
     } else if (eventKind == EvLeftPress || eventKind == EvRightPress) {
@@ -322,20 +317,11 @@ std::uint8_t HandleListBoxEvent(std::uint8_t eventKind, std::uint8_t key) {
         case TitleBar:
             if (b.multiSelect) MarkAllItems(slot, CountMarkedItems() == 0);
             break;
-        case ScrollTrack:
-            ScrollListBox(slot, EventY < b.parts[ScrollThumb].y ? PageUp : PageDown);
-            break;
-        case UpArrow:
-            RepeatWhileHeld(slot, LineUp);
-            break;
-        case DownArrow:
-            RepeatWhileHeld(slot, LineDown);
-            break;
-        case ScrollThumb:
-            DragThumb();
-            break;
-        default:
-            break;
+        case ScrollTrack: ScrollListBox(slot, EventY < b.parts[ScrollThumb].y ? PageUp : PageDown); break;
+        case UpArrow: RepeatWhileHeld(slot, LineUp); break;
+        case DownArrow: RepeatWhileHeld(slot, LineDown); break;
+        case ScrollThumb: DragThumb(); break;
+        default: break;
     }
     if (part == UpArrow || part == DownArrow) DrawListPart(slot, part, false);
     if (ListBoxOpen(slot)) ListCursorChanged(slot);  // a list that changed directory

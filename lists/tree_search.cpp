@@ -28,8 +28,7 @@ bool SplitFilePattern(std::string_view filePattern, std::string& directory, std:
 
 }  // namespace
 
-void FindFiles(std::string_view filePattern, std::uint8_t attributes, FoundCallback callback,
-               std::uint8_t& error) {
+void FindFiles(std::string_view filePattern, std::uint8_t attributes, FoundCallback callback, std::uint8_t& error) {
     // A longer path would be cut into a different one; it names nothing.
     std::string directory, pattern;
     if (filePattern.size() > 79 || !SplitFilePattern(filePattern, directory, pattern)) {
@@ -64,8 +63,8 @@ void WalkSubdirectory(const DosSearchRec& found, std::string_view directory) {
     FindFiles(sub + "\\*.*", SearchAttributes | AttrDirectory, WalkSubdirectory, SearchError);
 }
 
-void SearchTree(std::string_view start, std::string_view mask, std::uint8_t attributes,
-                FoundCallback callback, std::uint8_t& error) {
+void SearchTree(std::string_view start, std::string_view mask, std::uint8_t attributes, FoundCallback callback,
+                std::uint8_t& error) {
     SearchMask = mask;
     SearchCallback = callback;
     SearchAttributes = attributes;

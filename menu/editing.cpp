@@ -71,8 +71,8 @@ void SnapIconPosition(int& cx, int& cy) {
     ClampIconPosition(cx, cy);
 }
 
-bool PlaceIcon(std::string_view verb, std::int16_t iconNumber, std::int16_t& x, std::int16_t& y,
-               std::int16_t width, std::int16_t height) {
+bool PlaceIcon(std::string_view verb, std::int16_t iconNumber, std::int16_t& x, std::int16_t& y, std::int16_t width,
+               std::int16_t height) {
     MouseHide();
     FetchIcon(iconNumber);
     IconRecord icon{};
@@ -89,8 +89,8 @@ bool PlaceIcon(std::string_view verb, std::int16_t iconNumber, std::int16_t& x, 
     MouseY = static_cast<std::int16_t>(cy);
     std::string v(verb);
     ShowHint("\x10 Where do you want to " + v + " this item?", false);
-    const std::string statusHint = "Use \x1b\x12\x1a PGUP PGDN to position the item then ENTER to " + v +
-                                   " it or ESC to cancel";
+    const std::string statusHint =
+        "Use \x1b\x12\x1a PGUP PGDN to position the item then ENTER to " + v + " it or ESC to cancel";
     ShowHint(statusHint, true);
     WorkViewport();
     Delay(75);
@@ -115,12 +115,20 @@ bool PlaceIcon(std::string_view verb, std::int16_t iconNumber, std::int16_t& x, 
         if (kind == EvKey) {
             int step = ShiftDown ? 1 : 8;
             switch (KeyCode) {
-                case KeyLeft: case '4': cx -= step; break;
-                case KeyRight: case '6': cx += step; break;
-                case KeyUp: case '8': cy -= step; break;
-                case KeyDown: case '2': cy += step; break;
-                case KeyPgUp: if (CurrentPage - 1 >= 1) targetPage = CurrentPage - 1; break;
-                case KeyPgDn: if (CurrentPage + 1 <= PageCount) targetPage = CurrentPage + 1; break;
+                case KeyLeft:
+                case '4': cx -= step; break;
+                case KeyRight:
+                case '6': cx += step; break;
+                case KeyUp:
+                case '8': cy -= step; break;
+                case KeyDown:
+                case '2': cy += step; break;
+                case KeyPgUp:
+                    if (CurrentPage - 1 >= 1) targetPage = CurrentPage - 1;
+                    break;
+                case KeyPgDn:
+                    if (CurrentPage + 1 <= PageCount) targetPage = CurrentPage + 1;
+                    break;
                 case KeyHome: targetPage = 1; break;
                 case KeyEnd: targetPage = PageCount; break;
                 default: break;
@@ -222,8 +230,8 @@ bool PlaceOrMoveItem(MenuItem* item, bool runEditor, bool isNew, bool fromInstal
     }
     if (!placed) {
         if (isNew) {
-            UnionRect(RepaintRect.x, RepaintRect.y, RepaintRect.width, RepaintRect.height,
-                      WorkArea.x + item->X - 1, WorkArea.y + item->Y - 1, item->Width + 3, item->Height + 3);
+            UnionRect(RepaintRect.x, RepaintRect.y, RepaintRect.width, RepaintRect.height, WorkArea.x + item->X - 1,
+                      WorkArea.y + item->Y - 1, item->Width + 3, item->Height + 3);
             DeleteItem(itemPage, item);
         } else {
             item->X = oldX;
@@ -246,7 +254,8 @@ void AddItemOfKind(std::uint8_t kind, bool fromInstalledProgram) {
         ShowFileError(ResultOutOfMemory, true);
         return;
     }
-    if (!PlaceOrMoveItem(LastItem(PageItems[CurrentPage]), true, true, fromInstalledProgram)) MenuChanged = changedBefore;
+    if (!PlaceOrMoveItem(LastItem(PageItems[CurrentPage]), true, true, fromInstalledProgram))
+        MenuChanged = changedBefore;
 }
 
 void AddCommand() {
@@ -255,14 +264,71 @@ void AddCommand() {
     DialogLetterKeys = true;
     AddControl({.Kind = Label, .Style = 1, .Row = 2, .Rows = 1, .Text = "Add what?"});
     AddControl({.Kind = Panel, .Col = 3, .Row = 4, .Cols = 18, .Rows = 16});
-    int software = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 5, .Cols = 16, .Rows = 2, .Text = "Software Icon", .State = 1, .HotKey = KeyAltS, .HotLetter = 'S'});
-    int page = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 8, .Cols = 16, .Rows = 2, .Text = "Page Icon", .HotKey = KeyAltP, .HotLetter = 'P'});
-    int macro = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 11, .Cols = 16, .Rows = 2, .Text = "Macro Icon", .HotKey = KeyAltM, .HotLetter = 'M'});
-    int dialer = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 14, .Cols = 16, .Rows = 2, .Text = "Dialer Icon", .HotKey = KeyAltD, .HotLetter = 'D'});
+    int software = AddControl({.Kind = PushButton,
+                               .Data = 15,
+                               .Col = 4,
+                               .Row = 5,
+                               .Cols = 16,
+                               .Rows = 2,
+                               .Text = "Software Icon",
+                               .State = 1,
+                               .HotKey = KeyAltS,
+                               .HotLetter = 'S'});
+    int page = AddControl({.Kind = PushButton,
+                           .Data = 15,
+                           .Col = 4,
+                           .Row = 8,
+                           .Cols = 16,
+                           .Rows = 2,
+                           .Text = "Page Icon",
+                           .HotKey = KeyAltP,
+                           .HotLetter = 'P'});
+    int macro = AddControl({.Kind = PushButton,
+                            .Data = 15,
+                            .Col = 4,
+                            .Row = 11,
+                            .Cols = 16,
+                            .Rows = 2,
+                            .Text = "Macro Icon",
+                            .HotKey = KeyAltM,
+                            .HotLetter = 'M'});
+    int dialer = AddControl({.Kind = PushButton,
+                             .Data = 15,
+                             .Col = 4,
+                             .Row = 14,
+                             .Cols = 16,
+                             .Rows = 2,
+                             .Text = "Dialer Icon",
+                             .HotKey = KeyAltD,
+                             .HotLetter = 'D'});
     // A Software item filled in from a program installed on the host.
-    int installed = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 17, .Cols = 16, .Rows = 2, .Text = "Installed...", .HotKey = KeyAltI, .HotLetter = 'I'});
-    int ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = 23, .Row = 8, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = 23, .Row = 11, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    int installed = AddControl({.Kind = PushButton,
+                                .Data = 15,
+                                .Col = 4,
+                                .Row = 17,
+                                .Cols = 16,
+                                .Rows = 2,
+                                .Text = "Installed...",
+                                .HotKey = KeyAltI,
+                                .HotLetter = 'I'});
+    int ok = AddControl({.Kind = PushButton,
+                         .Option = 2,
+                         .Data = 15,
+                         .Col = 23,
+                         .Row = 8,
+                         .Cols = 11,
+                         .Rows = 2,
+                         .Text = "ENTER=Ok",
+                         .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton,
+                .Option = 1,
+                .Data = 15,
+                .Col = 23,
+                .Row = 11,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ESC=Cancel",
+                .HotKey = KeyEsc});
     int chosen = RunDialog("Press ALT+S, ALT+P, ALT+M, ALT+D or ALT+I to add an icon to the menu", true);
     std::uint8_t kind = 0;
     if (chosen == software || chosen == ok || chosen == installed) kind = KindSoftware;

@@ -25,8 +25,8 @@ bool CheckItemProtection(const MenuItem& item, std::uint8_t option);
 bool PlaceOrMoveItem(MenuItem* item, bool runEditor, bool isNew, bool fromInstalledProgram = false);
 // The interactive placing loop. x, y: the item's top-left corner relative to the WorkArea, in and
 // out. False on Esc.
-bool PlaceIcon(std::string_view verb, std::int16_t iconNumber, std::int16_t& x, std::int16_t& y,
-               std::int16_t width, std::int16_t height);
+bool PlaceIcon(std::string_view verb, std::int16_t iconNumber, std::int16_t& x, std::int16_t& y, std::int16_t width,
+               std::int16_t height);
 // Keep the 32x32 square around the centre point inside the WorkArea / also round to 8 pixels.
 void ClampIconPosition(int& cx, int& cy);
 void SnapIconPosition(int& cx, int& cy);

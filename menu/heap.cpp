@@ -16,9 +16,7 @@ std::size_t MaxAvail() {
 void HeapTake(std::size_t bytes) { Taken += bytes; }
 void HeapGive(std::size_t bytes) { Taken = bytes > Taken ? 0 : Taken - bytes; }
 
-void SetHeapLimit(std::size_t bytes) {
-    Limit = bytes == NoHeapLimit ? NoHeapLimit : Taken + bytes;
-}
+void SetHeapLimit(std::size_t bytes) { Limit = bytes == NoHeapLimit ? NoHeapLimit : Taken + bytes; }
 
 void ResetHeap() {
     Taken = 0;

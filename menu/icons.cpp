@@ -61,9 +61,7 @@ bool IconImageSound(const std::uint8_t* image) {
     return widthLess1 < 32 && heightLess1 < 32;
 }
 
-bool IconRecordSound(const IconRecord& record) {
-    return IconImageSound(record.Picture) && IconImageSound(record.Mask);
-}
+bool IconRecordSound(const IconRecord& record) { return IconImageSound(record.Picture) && IconImageSound(record.Mask); }
 
 void MakeBlankIcon(IconCacheEntry& entry) {
     static constexpr std::uint8_t Row[4] = {0xFF, 0xFF, 0xFF, 0xFC};
@@ -159,8 +157,7 @@ void WriteIcon(IconCacheEntry& entry) {
 
 int ExportIcon(std::string_view fileName, int& error) {
     error = DosFileNotOpen;
-    if (IconCacheFront)
-        error = DosReplaceFile(PathString(fileName).View(), &IconCacheFront->Record, IconRecordSize);
+    if (IconCacheFront) error = DosReplaceFile(PathString(fileName).View(), &IconCacheFront->Record, IconRecordSize);
     return error;
 }
 

@@ -26,9 +26,9 @@ struct IconCacheEntry {
     IconCacheEntry* Next = nullptr;
 };
 
-extern PathString IconFileName;     // the open icon file
+extern PathString IconFileName;  // the open icon file
 extern std::uint8_t IconFileOpen;
-extern std::int32_t IconCount;      // whole records in the file, as of its last opening
+extern std::int32_t IconCount;  // whole records in the file, as of its last opening
 extern IconCacheEntry* IconCacheFront;
 extern std::uint8_t IconCacheEntries;
 

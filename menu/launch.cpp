@@ -26,9 +26,9 @@ int LaunchError = 0;
 
 namespace {
 
-constexpr int ErrCloseMissing = 1;   // "]" expected
-constexpr int ErrOpenMissing = 2;    // "[" expected
-constexpr int ErrCancelled = 100;    // a variable's dialog was cancelled
+constexpr int ErrCloseMissing = 1;  // "]" expected
+constexpr int ErrOpenMissing = 2;   // "[" expected
+constexpr int ErrCancelled = 100;   // a variable's dialog was cancelled
 
 bool Has(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
@@ -89,7 +89,9 @@ void ExpandVariable(Expansion& ex, PString<255>& out) {
             ex.error = ErrCancelled;
         return;
     }
-    std::string_view op = text.find("===") != std::string_view::npos ? "===" : text.find("==") != std::string_view::npos ? "==" : "=";
+    std::string_view op = text.find("===") != std::string_view::npos  ? "==="
+                          : text.find("==") != std::string_view::npos ? "=="
+                                                                      : "=";
     PathString upper = UpperCase(text).View();
     std::size_t at = upper.View().find(op);
     std::string defaultText(upper.View().substr(at + op.size()));
@@ -145,8 +147,7 @@ void AppendTrimmed(PString<255>& text, std::string_view value) {
     if (!t.empty()) text += t;
 }
 
-bool ExpandCommandVariables(std::string_view directory, std::string_view command, PString<255>& text,
-                            bool fileFlag) {
+bool ExpandCommandVariables(std::string_view directory, std::string_view command, PString<255>& text, bool fileFlag) {
     SetHelpTopic("MAIN");
     text.clear();
     Expansion ex{command, 0, 0, directory, fileFlag};
@@ -167,12 +168,10 @@ bool ExpandCommandVariables(std::string_view directory, std::string_view command
 }
 
 bool PrepareCommand(const MenuItem& item, std::string_view directory, std::string_view command, bool ask,
-                    bool usePassword, bool zoomAllowed, const PString<12>& password,
-                    PString<255>& expanded) {
+                    bool usePassword, bool zoomAllowed, const PString<12>& password, PString<255>& expanded) {
     bool brackets = ContainsBrackets(command);
-    AnimateMoveThenZoom(WorkArea.x + item.X - 3, WorkArea.y + item.Y + 37, item.Width + 4, item.Height - 29,
-                        WorkArea.x, WorkArea.y, WorkArea.width, WorkArea.height,
-                        zoomAllowed && !brackets && !ask);
+    AnimateMoveThenZoom(WorkArea.x + item.X - 3, WorkArea.y + item.Y + 37, item.Width + 4, item.Height - 29, WorkArea.x,
+                        WorkArea.y, WorkArea.width, WorkArea.height, zoomAllowed && !brackets && !ask);
     PString<255> cmd = command;
     LaunchMode = LaunchNormal;
     if (ReplaceAllNoCase(cmd, "!BYE", "")) LaunchMode = LaunchNoReturn;
@@ -231,16 +230,16 @@ void ActivateItem(MenuItem* item) {
         case KindSoftware: {
             bool noAt = !Has(item->Command.View(), '@');
             bool ask = (Settings.ConfirmActions && noAt) || hasPassword;
-            if (PrepareCommand(*item, item->Target.View(), item->Command.View(), ask, item->PasswordOnRun == 1,
-                               noAt, item->Password, expanded)) {
+            if (PrepareCommand(*item, item->Target.View(), item->Command.View(), ask, item->PasswordOnRun == 1, noAt,
+                               item->Password, expanded)) {
                 if (Has(expanded.View(), '@'))
                     RunDirect(item->Title.View(), expanded.View());
                 else
                     WriteLaunchBatch(LaunchMode, item->Title.View(), item->Target.View(), expanded.View(),
                                      item->Option == 1);
                 if (LeaveMenu && DialogShown)
-                    AnimateZoom(DialogRect.x, DialogRect.y, DialogRect.width, DialogRect.height, WorkArea.x,
-                                WorkArea.y, WorkArea.width, WorkArea.height);
+                    AnimateZoom(DialogRect.x, DialogRect.y, DialogRect.width, DialogRect.height, WorkArea.x, WorkArea.y,
+                                WorkArea.width, WorkArea.height);
             }
             break;
         }
@@ -266,8 +265,7 @@ void ActivateItem(MenuItem* item) {
                 GoToPage(item->Option, false);
             }
             break;
-        default:
-            break;  // an item of an unknown kind does nothing
+        default: break;  // an item of an unknown kind does nothing
     }
     if (!LeaveMenu && CurrentPage == pageBefore) {
         RepaintWorkArea(WorkArea.x + item->X - 3, WorkArea.y + item->Y, item->Width + 5, item->Height);
@@ -336,8 +334,8 @@ std::string RestartLine() {
     return line;
 }
 
-void WriteLaunchBatch(std::uint8_t mode, std::string_view title, std::string_view directory,
-                      std::string_view command, bool pause) {
+void WriteLaunchBatch(std::uint8_t mode, std::string_view title, std::string_view directory, std::string_view command,
+                      bool pause) {
     SetMouseCursor(BusyCursor);
     LaunchError = 0;
     ChangeDirChecked(ProgramDirectory.View());

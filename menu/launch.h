@@ -12,11 +12,11 @@
 #include <string_view>
 
 enum LaunchModes : std::uint8_t {
-    LaunchNormal = 0,     // the command through the command processor, then the menu restarts
-    LaunchDosShell = 1,   // a second command processor with a reminder prompt
-    LaunchExit = 2,       // the batch only leaves the menu
-    LaunchNoReturn = 3,   // the command is the batch's last line ("!BYE", or ZKDOS.BAT)
-    LaunchNoShell = 4,    // the command line unchanged, then the menu restarts ("!NOSHELL")
+    LaunchNormal = 0,    // the command through the command processor, then the menu restarts
+    LaunchDosShell = 1,  // a second command processor with a reminder prompt
+    LaunchExit = 2,      // the batch only leaves the menu
+    LaunchNoReturn = 3,  // the command is the batch's last line ("!BYE", or ZKDOS.BAT)
+    LaunchNoShell = 4,   // the command line unchanged, then the menu restarts ("!NOSHELL")
 };
 
 // The mode the last PrepareCommand chose.
@@ -31,15 +31,13 @@ void HighlightItem(const MenuItem& item);
 // Plays the launch animation from the item's label, strips the markers, asks for confirmation or
 // the password, and expands the command variables into expanded. True when the command may run.
 bool PrepareCommand(const MenuItem& item, std::string_view directory, std::string_view command, bool ask,
-                    bool usePassword, bool zoomAllowed, const PString<12>& password,
-                    PString<255>& expanded);
+                    bool usePassword, bool zoomAllowed, const PString<12>& password, PString<255>& expanded);
 // Replaces every "[...]" of the command by the value the user gives for it. fileFlag: the file
 // chooser lists files (not only directories). False when the command is wrong or a dialog was
 // cancelled; nothing is launched then.
-bool ExpandCommandVariables(std::string_view directory, std::string_view command, PString<255>& text,
-                            bool fileFlag);
-void WriteLaunchBatch(std::uint8_t mode, std::string_view title, std::string_view directory,
-                      std::string_view command, bool pause);
+bool ExpandCommandVariables(std::string_view directory, std::string_view command, PString<255>& text, bool fileFlag);
+void WriteLaunchBatch(std::uint8_t mode, std::string_view title, std::string_view directory, std::string_view command,
+                      bool pause);
 void StartDosShell();
 void QuitMenu();
 // Changes to a directory (and its drive), asking for a diskette on A: and B:. Returns LaunchError.

@@ -77,7 +77,8 @@ int CommandOfKey(std::uint8_t k) {
             case KeyAltO: return 6;
             case KeyAltF: return 7;
             case KeyAltL: return 8;
-            case KeyAltX: case KeyEsc: return 9;
+            case KeyAltX:
+            case KeyEsc: return 9;
             default: return 0;
         }
     }
@@ -90,7 +91,8 @@ int CommandOfKey(std::uint8_t k) {
         case KeyAltT: return 6;
         case KeyAltP: return 7;
         case KeyAltS: return 8;
-        case KeyAltD: case KeyEsc: return 9;
+        case KeyAltD:
+        case KeyEsc: return 9;
         default: return 0;
     }
 }
@@ -156,8 +158,12 @@ void DispatchKey() {
         case KeyF2: InfoCommand(); return;
         case KeyF3: F3Command(); return;
         case KeyF4: ScreenSaver(); return;
-        case KeyHome: if (CurrentPage > 1) GoToPage(1, true); return;
-        case KeyEnd: if (CurrentPage < PageCount) GoToPage(PageCount, true); return;
+        case KeyHome:
+            if (CurrentPage > 1) GoToPage(1, true);
+            return;
+        case KeyEnd:
+            if (CurrentPage < PageCount) GoToPage(PageCount, true);
+            return;
         default: break;
     }
     if (BarMode != BarMain) {
@@ -249,13 +255,69 @@ void SetupScreen() {
         BeginDialog(0, 39, 18);
         DialogLetterKeys = true;
         AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 2, .Rows = 1, .Text = "Setup"});
-        int screen = AddControl({.Kind = PushButton, .Data = 15, .Col = 2, .Row = 5, .Cols = 11, .Rows = 3, .Text = "Screen", .HotKey = KeyAltS, .HotLetter = 'S'});
-        int dateTime = AddControl({.Kind = PushButton, .Data = 15, .Col = 14, .Row = 5, .Cols = 11, .Rows = 3, .Text = "Date/Time", .HotKey = KeyAltT, .HotLetter = 'T'});
-        int mouse = AddControl({.Kind = PushButton, .Data = 15, .Col = 26, .Row = 5, .Cols = 11, .Rows = 3, .Text = "Mouse", .HotKey = KeyAltM, .HotLetter = 'M'});
-        int password = AddControl({.Kind = PushButton, .Data = 15, .Col = 2, .Row = 9, .Cols = 11, .Rows = 3, .Text = "Password", .HotKey = KeyAltP, .HotLetter = 'P'});
-        int timeLog = AddControl({.Kind = PushButton, .Data = 15, .Col = 14, .Row = 9, .Cols = 11, .Rows = 3, .Text = "Time Log", .HotKey = KeyAltL, .HotLetter = 'L'});
-        int dialer = AddControl({.Kind = PushButton, .Data = 15, .Col = 26, .Row = 9, .Cols = 11, .Rows = 3, .Text = "Dialer", .HotKey = KeyAltD, .HotLetter = 'D'});
-        int done = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = 14, .Row = 14, .Cols = 11, .Rows = 2, .Text = "ENTER=Done", .HotKey = KeyEnter});
+        int screen = AddControl({.Kind = PushButton,
+                                 .Data = 15,
+                                 .Col = 2,
+                                 .Row = 5,
+                                 .Cols = 11,
+                                 .Rows = 3,
+                                 .Text = "Screen",
+                                 .HotKey = KeyAltS,
+                                 .HotLetter = 'S'});
+        int dateTime = AddControl({.Kind = PushButton,
+                                   .Data = 15,
+                                   .Col = 14,
+                                   .Row = 5,
+                                   .Cols = 11,
+                                   .Rows = 3,
+                                   .Text = "Date/Time",
+                                   .HotKey = KeyAltT,
+                                   .HotLetter = 'T'});
+        int mouse = AddControl({.Kind = PushButton,
+                                .Data = 15,
+                                .Col = 26,
+                                .Row = 5,
+                                .Cols = 11,
+                                .Rows = 3,
+                                .Text = "Mouse",
+                                .HotKey = KeyAltM,
+                                .HotLetter = 'M'});
+        int password = AddControl({.Kind = PushButton,
+                                   .Data = 15,
+                                   .Col = 2,
+                                   .Row = 9,
+                                   .Cols = 11,
+                                   .Rows = 3,
+                                   .Text = "Password",
+                                   .HotKey = KeyAltP,
+                                   .HotLetter = 'P'});
+        int timeLog = AddControl({.Kind = PushButton,
+                                  .Data = 15,
+                                  .Col = 14,
+                                  .Row = 9,
+                                  .Cols = 11,
+                                  .Rows = 3,
+                                  .Text = "Time Log",
+                                  .HotKey = KeyAltL,
+                                  .HotLetter = 'L'});
+        int dialer = AddControl({.Kind = PushButton,
+                                 .Data = 15,
+                                 .Col = 26,
+                                 .Row = 9,
+                                 .Cols = 11,
+                                 .Rows = 3,
+                                 .Text = "Dialer",
+                                 .HotKey = KeyAltD,
+                                 .HotLetter = 'D'});
+        int done = AddControl({.Kind = PushButton,
+                               .Option = 2,
+                               .Data = 15,
+                               .Col = 14,
+                               .Row = 14,
+                               .Cols = 11,
+                               .Rows = 2,
+                               .Text = "ENTER=Done",
+                               .HotKey = KeyEnter});
         int chosen = RunDialog("Choose an option or press Enter to exit", true);
         if (chosen == done) break;
         if (chosen == screen) {

@@ -9,8 +9,7 @@
 #include <string_view>
 
 // The characters that can select an item.
-constexpr std::string_view SpeedKeyAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'";
+constexpr std::string_view SpeedKeyAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'";
 
 void MainLoop();
 

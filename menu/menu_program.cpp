@@ -3,6 +3,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
+#include "dialogs/macros.h"
 #include "dialogs/work_area.h"
 #include "lists/list_box.h"
 #include "menu/icons.h"
@@ -11,7 +12,6 @@
 #include "menu/overlay.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
-#include "dialogs/macros.h"
 #include "platform/bios/bios.h"
 #include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
@@ -44,7 +44,9 @@ long SwitchNumber(std::string_view text) {
 }
 
 // The switch's value: its text from the third character on.
-std::string_view SwitchValue(const PString<255>& sw) { return sw.size() > 2 ? sw.View().substr(2) : std::string_view(); }
+std::string_view SwitchValue(const PString<255>& sw) {
+    return sw.size() > 2 ? sw.View().substr(2) : std::string_view();
+}
 
 bool ChangeToProgramDir(std::string_view dir) {
     if (dir.empty() || dir == ProgramDirectory.View()) return false;
@@ -131,7 +133,8 @@ bool InitMenuProgram(bool& userDriverFailed) {
         std::string_view value = SwitchValue(sw);
         long n = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if (ec == std::errc() && end == value.data() + value.size() && n >= 0) IconCacheSize = static_cast<std::uint8_t>(n > 255 ? 255 : n);
+        if (ec == std::errc() && end == value.data() + value.size() && n >= 0)
+            IconCacheSize = static_cast<std::uint8_t>(n > 255 ? 255 : n);
     }
     FreshStart = GetSwitch('X', sw) ? 0 : 1;
     PathString menuDir = GetMenuDirectory();

@@ -75,7 +75,9 @@ struct Neutral {
 template <>
 struct Neutral<4> {
     template <typename R>
-    static R Of(int, int referencePage) { return referencePage; }
+    static R Of(int, int referencePage) {
+        return referencePage;
+    }
 };
 // Without the overlay the record would stay all zeros, black on black, and the box that says the
 // overlay is missing could not be read: the resident defaults give it its colours.

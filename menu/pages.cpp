@@ -1,16 +1,16 @@
 #include "menu/pages.h"
 
-#include "menu/heap.h"
-#include "menu/icons.h"
-#include "menu/overlay.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
 #include "dialogs/work_area.h"
-#include "platform/common/result_codes.h"
-#include "screen/drawing.h"
+#include "menu/heap.h"
+#include "menu/icons.h"
+#include "menu/overlay.h"
 #include "menu/startup.h"
 #include "menu/text_file.h"
+#include "platform/common/result_codes.h"
 #include "platform/graphics/graph.h"
+#include "screen/drawing.h"
 
 #include <new>
 
@@ -19,8 +19,7 @@ PString<12> PagePasswords[PageCount + 1];
 MenuItem* PageItems[PageCount + 1];
 
 PString<12> MenuPassword;
-std::uint8_t ProtectQuit = 0, ProtectDos = 0, ProtectModify = 0, ProtectTimeLog = 0,
-             ProtectFileManager = 0;
+std::uint8_t ProtectQuit = 0, ProtectDos = 0, ProtectModify = 0, ProtectTimeLog = 0, ProtectFileManager = 0;
 std::int32_t ItemCount = 0;
 std::uint8_t MenuChanged = 0;
 int MenuFileError = 0;
@@ -106,10 +105,9 @@ void MoveItemToPage(MenuItem* item, int fromPage, int toPage) {
 }
 
 bool CreateItem(std::uint8_t kind, char speedKey, std::uint8_t passwordOnRun, std::uint8_t editProtected,
-                std::int16_t iconNumber, std::int16_t x, std::int16_t y, std::int16_t width,
-                std::int16_t height, std::int16_t option, std::string_view title,
-                std::string_view target, std::string_view command, std::string_view password,
-                std::uint8_t visible) {
+                std::int16_t iconNumber, std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height,
+                std::int16_t option, std::string_view title, std::string_view target, std::string_view command,
+                std::string_view password, std::uint8_t visible) {
     MenuItem* item = nullptr;
     if (!ValidPage(CurrentPage) || !NewItem(item)) return false;
     item->Kind = kind;
@@ -180,13 +178,13 @@ void FitItemToLabel(MenuItem& item) {
 
 namespace {
 void AddItemBoxToRepaint(const MenuItem& item) {
-    UnionRect(RepaintRect.x, RepaintRect.y, RepaintRect.width, RepaintRect.height,
-              WorkArea.x + item.X - 1, WorkArea.y + item.Y - 1, item.Width + 3, item.Height + 3);
+    UnionRect(RepaintRect.x, RepaintRect.y, RepaintRect.width, RepaintRect.height, WorkArea.x + item.X - 1,
+              WorkArea.y + item.Y - 1, item.Width + 3, item.Height + 3);
 }
 }  // namespace
 
-void UpdateItem(MenuItem& item, std::uint8_t option, char speedKey, std::string_view title,
-                std::string_view target, std::string_view command, std::uint8_t visible) {
+void UpdateItem(MenuItem& item, std::uint8_t option, char speedKey, std::string_view title, std::string_view target,
+                std::string_view command, std::uint8_t visible) {
     AddItemBoxToRepaint(item);
     item.Option = option;
     item.SpeedKey = speedKey;
@@ -204,8 +202,7 @@ void ShowItemAt(MenuItem& item, int x, int y) {
     item.Visible = 1;
     item.X = static_cast<std::int16_t>(x);
     item.Y = static_cast<std::int16_t>(y);
-    SetViewPort(WorkArea.x, WorkArea.y, WorkArea.x + WorkArea.width - 1,
-                WorkArea.y + WorkArea.height - 1, ClipOn);
+    SetViewPort(WorkArea.x, WorkArea.y, WorkArea.x + WorkArea.width - 1, WorkArea.y + WorkArea.height - 1, ClipOn);
     UseSmallFont();
     SetColor(SchemeColor(ClrIconText));
     SetTextJustify(CenterText, CenterText);
@@ -218,8 +215,8 @@ void ShowItemAt(MenuItem& item, int x, int y) {
 
 void RemoveItem(MenuItem* item) {
     if (!item) return;
-    UnionRect(RepaintRect.x, RepaintRect.y, RepaintRect.width, RepaintRect.height,
-              WorkArea.x + item->X - 1, WorkArea.y + item->Y - 1, item->Width + 3, item->Height + 3);
+    UnionRect(RepaintRect.x, RepaintRect.y, RepaintRect.width, RepaintRect.height, WorkArea.x + item->X - 1,
+              WorkArea.y + item->Y - 1, item->Width + 3, item->Height + 3);
     DeleteItem(CurrentPage, item);
 }
 
@@ -307,7 +304,7 @@ MenuFileSnapshot MenuFileOnDisk;
 namespace {
 
 std::uint64_t BytesHash(std::string_view bytes) {
-    std::uint64_t h = 14695981039346656037ull;   // FNV-1a
+    std::uint64_t h = 14695981039346656037ull;  // FNV-1a
     for (char c : bytes) {
         h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
@@ -339,8 +336,10 @@ bool LoadMenuFile(int& error) {
     bool foreign = false;
     int rc = MenuTextFile.OpenRead(Settings.MenuFileName.View());
     MenuFileOnDisk.Known = false;
-    if (rc == DosOk) NoteMenuFileOnDisk(Settings.MenuFileName.View(), true, MenuTextFile.Bytes());
-    else if (rc == DosFileNotFound) NoteMenuFileOnDisk(Settings.MenuFileName.View(), false, {});
+    if (rc == DosOk)
+        NoteMenuFileOnDisk(Settings.MenuFileName.View(), true, MenuTextFile.Bytes());
+    else if (rc == DosFileNotFound)
+        NoteMenuFileOnDisk(Settings.MenuFileName.View(), false, {});
     if (rc == DosOk) {
         if (!MenuTextFile.Eof()) {
             PString<255> signature;

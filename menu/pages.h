@@ -83,10 +83,9 @@ void DeleteItem(int page, MenuItem* item);
 void FreeAllItems();
 void MoveItemToPage(MenuItem* item, int fromPage, int toPage);
 bool CreateItem(std::uint8_t kind, char speedKey, std::uint8_t passwordOnRun, std::uint8_t editProtected,
-                std::int16_t iconNumber, std::int16_t x, std::int16_t y, std::int16_t width,
-                std::int16_t height, std::int16_t option, std::string_view title,
-                std::string_view target, std::string_view command, std::string_view password,
-                std::uint8_t visible);
+                std::int16_t iconNumber, std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height,
+                std::int16_t option, std::string_view title, std::string_view target, std::string_view command,
+                std::string_view password, std::uint8_t visible);
 MenuItem* FindItemBySpeedKey(char key);
 
 // ---- geometry ----
@@ -95,8 +94,8 @@ PString<255> ItemLabel(const MenuItem& item);
 bool MouseInWorkArea();
 bool ItemAtMouse(MenuItem*& item);
 void FitItemToLabel(MenuItem& item);
-void UpdateItem(MenuItem& item, std::uint8_t option, char speedKey, std::string_view title,
-                std::string_view target, std::string_view command, std::uint8_t visible);
+void UpdateItem(MenuItem& item, std::uint8_t option, char speedKey, std::string_view title, std::string_view target,
+                std::string_view command, std::uint8_t visible);
 void ShowItemAt(MenuItem& item, int x, int y);
 void RemoveItem(MenuItem* item);
 

@@ -5,22 +5,19 @@
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 
-
 SettingsRecord Settings{};
 
 void ResetSettings() { Settings = SettingsRecord{}; }
 
 const PString<19> ColorElementNames[ColorElementCount] = {
-    "Menu Background",     "Icon Text",           "Title Bar",          "Title Text",
-    "Menu Bar",            "Menu Text",           "Status Bar",         "Status Text",
-    "Command Buttons",     "Dialog Interior",     "Dialog Border",      "Dialog Text",
-    "Dialog Edit Box",     "Dialog Edit Text",    "List Box Title Bar", "List Box Title Text",
-    "List Box Interior",   "List Box Text",       "List Box Scroll Bar", "Help Background",
-    "Help Text",           "Help Scroll Bar",     "Help Highlight",     "Help Highlight Text",
-    "Viewer Background",   "Viewer Text",         "Viewer Scroll Bar",  "Editor Background",
-    "Editor Text",         "Editor Cursor",       "Editor Cursor Text", "Editor Scroll Bar",
-    "Time Log Title Bar",  "Time Log Title Text", "Time Log Background", "Time Log Text",
-    "Time Log Scroll Bar",
+    "Menu Background",     "Icon Text",           "Title Bar",          "Title Text",          "Menu Bar",
+    "Menu Text",           "Status Bar",          "Status Text",        "Command Buttons",     "Dialog Interior",
+    "Dialog Border",       "Dialog Text",         "Dialog Edit Box",    "Dialog Edit Text",    "List Box Title Bar",
+    "List Box Title Text", "List Box Interior",   "List Box Text",      "List Box Scroll Bar", "Help Background",
+    "Help Text",           "Help Scroll Bar",     "Help Highlight",     "Help Highlight Text", "Viewer Background",
+    "Viewer Text",         "Viewer Scroll Bar",   "Editor Background",  "Editor Text",         "Editor Cursor",
+    "Editor Cursor Text",  "Editor Scroll Bar",   "Time Log Title Bar", "Time Log Title Text", "Time Log Background",
+    "Time Log Text",       "Time Log Scroll Bar",
 };
 
 namespace {
@@ -29,27 +26,43 @@ namespace {
 // written or drawn on.
 constexpr int Ground = -1;
 constexpr int DrawnOn[ColorElementCount] = {
-    Ground, ClrMenuBackground,       // Menu Background, Icon Text
-    Ground, ClrTitleBar,             // Title Bar, Title Text
-    Ground, ClrMenuBar,              // Menu Bar, Menu Text
-    Ground, ClrStatusBar,            // Status Bar, Status Text
-    Ground,                          // Command Buttons (chosen by the button style below)
-    Ground, ClrDialogInterior, ClrDialogInterior,  // Dialog Interior, Border, Text
-    Ground, ClrDialogEditBox,        // Dialog Edit Box, Edit Text
-    Ground, ClrListBoxTitleBar,      // List Box Title Bar, Title Text
-    Ground, ClrListBoxInterior,      // List Box Interior, Text
-    Ground,                          // List Box Scroll Bar
-    Ground, ClrHelpBackground,       // Help Background, Text
-    Ground,                          // Help Scroll Bar
-    ClrHelpBackground, ClrHelpHighlight,  // Help Highlight (stands out of the page), its Text
-    Ground, ClrViewerBackground,     // Viewer Background, Text
-    Ground,                          // Viewer Scroll Bar
-    Ground, ClrEditorBackground,     // Editor Background, Text
-    ClrEditorBackground, ClrEditorCursor,  // Editor Cursor (stands out of the page), its Text
-    Ground,                          // Editor Scroll Bar
-    Ground, ClrTimeLogTitleBar,      // Time Log Title Bar, Title Text
-    Ground, ClrTimeLogBackground,    // Time Log Background, Text
-    Ground,                          // Time Log Scroll Bar
+    Ground,
+    ClrMenuBackground,  // Menu Background, Icon Text
+    Ground,
+    ClrTitleBar,  // Title Bar, Title Text
+    Ground,
+    ClrMenuBar,  // Menu Bar, Menu Text
+    Ground,
+    ClrStatusBar,  // Status Bar, Status Text
+    Ground,        // Command Buttons (chosen by the button style below)
+    Ground,
+    ClrDialogInterior,
+    ClrDialogInterior,  // Dialog Interior, Border, Text
+    Ground,
+    ClrDialogEditBox,  // Dialog Edit Box, Edit Text
+    Ground,
+    ClrListBoxTitleBar,  // List Box Title Bar, Title Text
+    Ground,
+    ClrListBoxInterior,  // List Box Interior, Text
+    Ground,              // List Box Scroll Bar
+    Ground,
+    ClrHelpBackground,  // Help Background, Text
+    Ground,             // Help Scroll Bar
+    ClrHelpBackground,
+    ClrHelpHighlight,  // Help Highlight (stands out of the page), its Text
+    Ground,
+    ClrViewerBackground,  // Viewer Background, Text
+    Ground,               // Viewer Scroll Bar
+    Ground,
+    ClrEditorBackground,  // Editor Background, Text
+    ClrEditorBackground,
+    ClrEditorCursor,  // Editor Cursor (stands out of the page), its Text
+    Ground,           // Editor Scroll Bar
+    Ground,
+    ClrTimeLogTitleBar,  // Time Log Title Bar, Title Text
+    Ground,
+    ClrTimeLogBackground,  // Time Log Background, Text
+    Ground,                // Time Log Scroll Bar
 };
 
 constexpr bool IsLight(std::uint8_t colour) { return colour == 7 || colour >= 9; }
@@ -84,17 +97,25 @@ void LoadDefaults() {
 }
 
 // The one-byte switches of the record: 0 or 1.
-std::uint8_t SettingsRecord::* const Switches[] = {
-    &SettingsRecord::HideExit,       &SettingsRecord::HideDos,       &SettingsRecord::HideModify,
-    &SettingsRecord::HideLog,        &SettingsRecord::HideFiles,     &SettingsRecord::SoundEnabled,
-    &SettingsRecord::ConfirmActions, &SettingsRecord::ThreeDStyle,   &SettingsRecord::ShowSpeedKeys,
-    &SettingsRecord::ModifyPattern,  &SettingsRecord::SnapToGrid,    &SettingsRecord::TimeLog,
+std::uint8_t SettingsRecord::*const Switches[] = {
+    &SettingsRecord::HideExit,
+    &SettingsRecord::HideDos,
+    &SettingsRecord::HideModify,
+    &SettingsRecord::HideLog,
+    &SettingsRecord::HideFiles,
+    &SettingsRecord::SoundEnabled,
+    &SettingsRecord::ConfirmActions,
+    &SettingsRecord::ThreeDStyle,
+    &SettingsRecord::ShowSpeedKeys,
+    &SettingsRecord::ModifyPattern,
+    &SettingsRecord::SnapToGrid,
+    &SettingsRecord::TimeLog,
     &SettingsRecord::TwentyFourHourClock,
 };
 
 // The small numbers with their largest value.
 struct Limit {
-    std::uint8_t SettingsRecord::* Field;
+    std::uint8_t SettingsRecord::*Field;
     std::uint8_t Largest;
 };
 const Limit Limits[] = {
@@ -112,8 +133,7 @@ bool InRange(const SettingsRecord& r) {
         if (r.*l.Field > l.Largest) return false;
     // A stored length is a byte: it may be above the capacity of a text read from a file.
     return r.CurrentPage >= 1 && r.CurrentPage <= 50 && r.MacroLine >= 0 &&
-           r.MenuFileName.Length() <= r.MenuFileName.Capacity &&
-           r.MacroFileName.Length() <= r.MacroFileName.Capacity &&
+           r.MenuFileName.Length() <= r.MenuFileName.Capacity && r.MacroFileName.Length() <= r.MacroFileName.Capacity &&
            r.SecondTitleText.Length() <= r.SecondTitleText.Capacity &&
            r.FirstTitleText.Length() <= r.FirstTitleText.Capacity;
 }

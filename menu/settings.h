@@ -12,14 +12,43 @@
 
 // Screen elements of the colour scheme, in record order (element number - 1).
 enum ColorElement : std::uint8_t {
-    ClrMenuBackground, ClrIconText, ClrTitleBar, ClrTitleText, ClrMenuBar, ClrMenuText,
-    ClrStatusBar, ClrStatusText, ClrCommandButtons, ClrDialogInterior, ClrDialogBorder,
-    ClrDialogText, ClrDialogEditBox, ClrDialogEditText, ClrListBoxTitleBar, ClrListBoxTitleText,
-    ClrListBoxInterior, ClrListBoxText, ClrListBoxScrollBar, ClrHelpBackground, ClrHelpText,
-    ClrHelpScrollBar, ClrHelpHighlight, ClrHelpHighlightText, ClrViewerBackground, ClrViewerText,
-    ClrViewerScrollBar, ClrEditorBackground, ClrEditorText, ClrEditorCursor, ClrEditorCursorText,
-    ClrEditorScrollBar, ClrTimeLogTitleBar, ClrTimeLogTitleText, ClrTimeLogBackground,
-    ClrTimeLogText, ClrTimeLogScrollBar,
+    ClrMenuBackground,
+    ClrIconText,
+    ClrTitleBar,
+    ClrTitleText,
+    ClrMenuBar,
+    ClrMenuText,
+    ClrStatusBar,
+    ClrStatusText,
+    ClrCommandButtons,
+    ClrDialogInterior,
+    ClrDialogBorder,
+    ClrDialogText,
+    ClrDialogEditBox,
+    ClrDialogEditText,
+    ClrListBoxTitleBar,
+    ClrListBoxTitleText,
+    ClrListBoxInterior,
+    ClrListBoxText,
+    ClrListBoxScrollBar,
+    ClrHelpBackground,
+    ClrHelpText,
+    ClrHelpScrollBar,
+    ClrHelpHighlight,
+    ClrHelpHighlightText,
+    ClrViewerBackground,
+    ClrViewerText,
+    ClrViewerScrollBar,
+    ClrEditorBackground,
+    ClrEditorText,
+    ClrEditorCursor,
+    ClrEditorCursorText,
+    ClrEditorScrollBar,
+    ClrTimeLogTitleBar,
+    ClrTimeLogTitleText,
+    ClrTimeLogBackground,
+    ClrTimeLogText,
+    ClrTimeLogScrollBar,
     ColorElementCount
 };
 static_assert(ColorElementCount == 37);
@@ -47,41 +76,41 @@ static_assert(sizeof(PackedInt32) == 4 && alignof(PackedInt32) == 1);
 #pragma pack(push, 1)
 struct SettingsRecord {
     std::uint8_t ColorScheme[ColorElementCount];  //   0: colour 0..15 of each element
-    std::uint8_t DefaultIcon;                      //  37: IconNumber of new items
-    std::uint8_t MouseSpeed;                       //  38: 0 slow, 1 normal, 2 fast
-    std::uint8_t Services39;                       //  39: kept for the overlay services
-    std::uint8_t CurrentPage;                      //  40: page shown, 1..50
-    std::uint8_t Services41[2];                    //  41
-    std::uint8_t ScreenSaverMinutes;               //  43: 0 = never
-    std::uint8_t MacroMode;                        //  44: see dialogs/macros.h
-    std::uint8_t MacroSpeed;                       //  45: 0, 1, 2
-    std::uint8_t HideExit;                         //  46
-    std::uint8_t HideDos;                          //  47
-    std::uint8_t HideModify;                       //  48
-    std::uint8_t HideLog;                          //  49
-    std::uint8_t HideFiles;                        //  50
-    std::uint8_t SoundEnabled;                     //  51
-    std::uint8_t ConfirmActions;                   //  52
-    std::uint8_t ThreeDStyle;                      //  53
-    std::uint8_t ShowSpeedKeys;                    //  54
-    std::uint8_t Services55;                       //  55
-    std::uint8_t ModifyPattern;                    //  56: dotted background in MODIFY mode
-    std::uint8_t SnapToGrid;                       //  57
-    std::uint8_t TimeLog;                          //  58: launches and returns are logged
-    std::uint8_t Services59[12];                   //  59: the dialer (overlay_services/dialer.cpp):
-                                                   //      59 = 1 once it holds settings (0: the
-                                                   //      defaults apply), 60 the port 0..3 (COM1..
-                                                   //      COM4), 61 the INT 14h initialisation byte,
-                                                   //      62 = 1 for pulse dialling; 63..70 unused
-    PackedInt32 MacroLine;                         //  71: macro lines already consumed
-    PString<79> MenuFileName;                      //  75
-    std::uint8_t Services155[80];                  // 155: the dialer: string[39] dial prefix at
-                                                   //      155, string[39] hang-up command at 195
-    PString<79> MacroFileName;                     // 235
-    std::uint8_t Services315[87];                  // 315
-    PString<34> SecondTitleText;                   // 402
-    PString<40> FirstTitleText;                    // 437
-    std::uint8_t TwentyFourHourClock;              // 478
+    std::uint8_t DefaultIcon;                     //  37: IconNumber of new items
+    std::uint8_t MouseSpeed;                      //  38: 0 slow, 1 normal, 2 fast
+    std::uint8_t Services39;                      //  39: kept for the overlay services
+    std::uint8_t CurrentPage;                     //  40: page shown, 1..50
+    std::uint8_t Services41[2];                   //  41
+    std::uint8_t ScreenSaverMinutes;              //  43: 0 = never
+    std::uint8_t MacroMode;                       //  44: see dialogs/macros.h
+    std::uint8_t MacroSpeed;                      //  45: 0, 1, 2
+    std::uint8_t HideExit;                        //  46
+    std::uint8_t HideDos;                         //  47
+    std::uint8_t HideModify;                      //  48
+    std::uint8_t HideLog;                         //  49
+    std::uint8_t HideFiles;                       //  50
+    std::uint8_t SoundEnabled;                    //  51
+    std::uint8_t ConfirmActions;                  //  52
+    std::uint8_t ThreeDStyle;                     //  53
+    std::uint8_t ShowSpeedKeys;                   //  54
+    std::uint8_t Services55;                      //  55
+    std::uint8_t ModifyPattern;                   //  56: dotted background in MODIFY mode
+    std::uint8_t SnapToGrid;                      //  57
+    std::uint8_t TimeLog;                         //  58: launches and returns are logged
+    std::uint8_t Services59[12];                  //  59: the dialer (overlay_services/dialer.cpp):
+                                                  //      59 = 1 once it holds settings (0: the
+                                                  //      defaults apply), 60 the port 0..3 (COM1..
+                                                  //      COM4), 61 the INT 14h initialisation byte,
+                                                  //      62 = 1 for pulse dialling; 63..70 unused
+    PackedInt32 MacroLine;                        //  71: macro lines already consumed
+    PString<79> MenuFileName;                     //  75
+    std::uint8_t Services155[80];                 // 155: the dialer: string[39] dial prefix at
+                                                  //      155, string[39] hang-up command at 195
+    PString<79> MacroFileName;                    // 235
+    std::uint8_t Services315[87];                 // 315
+    PString<34> SecondTitleText;                  // 402
+    PString<40> FirstTitleText;                   // 437
+    std::uint8_t TwentyFourHourClock;             // 478
 };
 #pragma pack(pop)
 
@@ -112,12 +141,12 @@ void ResetSettings();
 // The default schemes. Colour: icons on a cyan desk, a blue title bar, light grey bars and
 // dialogs. Two colours: black on white, with the title bar, the buttons and the cursors inverted.
 inline constexpr std::uint8_t DefaultColorScheme[ColorElementCount] = {
-    3,  0,  1, 15, 7, 0, 7, 0, 7, 7, 0, 0, 15, 0, 1, 15, 15, 0, 7,
-    15, 0,  7, 1, 15, 1, 15, 7, 1, 14, 15, 0, 7, 1, 15, 15, 0, 7,
+    3,  0, 1, 15, 7,  0, 7,  0, 7, 7,  0,  0, 15, 0, 1,  15, 15, 0, 7,
+    15, 0, 7, 1,  15, 1, 15, 7, 1, 14, 15, 0, 7,  1, 15, 15, 0,  7,
 };
 inline constexpr std::uint8_t DefaultMonoScheme[ColorElementCount] = {
-    15, 0, 0, 15, 15, 0, 15, 0, 0, 15, 0, 0, 15, 0, 0, 15, 15, 0, 15,
-    15, 0, 15, 0, 15, 15, 0, 15, 15, 0, 0, 15, 15, 0, 15, 15, 0, 15,
+    15, 0, 0,  15, 15, 0,  15, 0,  0,  15, 0, 0,  15, 0, 0,  15, 15, 0,  15,
+    15, 0, 15, 0,  15, 15, 0,  15, 15, 0,  0, 15, 15, 0, 15, 15, 0,  15,
 };
 
 // The colour of a screen element as it is drawn. On a screen of 16 colours it is the one of the

@@ -23,14 +23,14 @@ extern ScreenRect WorkArea;   // the icon area between the command bar and the s
 void ComputeScreenLayout();
 
 // ---- run state ----
-extern std::uint8_t FreshStart;   // 1 without /X: the user started the menu
-extern std::uint8_t LeaveMenu;    // set by the batch writer; ends the main loop
-extern std::uint8_t ColorDisplay; // 16 colours or more
+extern std::uint8_t FreshStart;     // 1 without /X: the user started the menu
+extern std::uint8_t LeaveMenu;      // set by the batch writer; ends the main loop
+extern std::uint8_t ColorDisplay;   // 16 colours or more
 extern std::uint8_t IconCacheSize;  // /I, default 30
 extern int GraphDriver, GraphMode;
-extern PathString AppBatchPath;   // ZK_APP.BAT in the menu directory
-extern PathString SettingsPath;   // ZK.INF in the menu directory
-extern PathString IconFilePath;   // ZK_COLOR.DEF or ZK_MONO.DEF in the program directory
+extern PathString AppBatchPath;  // ZK_APP.BAT in the menu directory
+extern PathString SettingsPath;  // ZK.INF in the menu directory
+extern PathString IconFilePath;  // ZK_COLOR.DEF or ZK_MONO.DEF in the program directory
 extern PString<26> DriveLetters;
 // Puts the run state, the data file paths and the mouse mailbox back to their start-up values
 // (the screen layout is left: ComputeScreenLayout fills it).

@@ -27,7 +27,9 @@ public:
     bool SeekEof() const;
     // The line from the current position (cut to the capacity of text); moves behind its line end.
     template <std::size_t N>
-    void ReadLine(PString<N>& text) { text = ReadLineView(); }
+    void ReadLine(PString<N>& text) {
+        text = ReadLineView();
+    }
     std::string_view ReadLineView();
     void SkipLine();
     // A free-format integer: leading blanks, tabs and line ends are skipped; the number ends at a

@@ -44,8 +44,7 @@ PathString StartDirectory(std::string_view given) {
 
 }  // namespace
 
-bool AcceptFileVariable(std::string_view prompt, std::string_view buttonLabel, std::uint8_t hotKey,
-                        PathString& text) {
+bool AcceptFileVariable(std::string_view prompt, std::string_view buttonLabel, std::uint8_t hotKey, PathString& text) {
     const int rows = WorkArea.height / std::max(1, CharHeight) > 28 ? 28 : 21;
     const std::string title(prompt.substr(0, 33));
     const int titleLength = static_cast<int>(title.size());
@@ -55,17 +54,39 @@ bool AcceptFileVariable(std::string_view prompt, std::string_view buttonLabel, s
     const char letter = LetterOfAltKey(hotKey);
     const char hotLetter = letter != 0 && buttonLabel.find(letter) != std::string_view::npos ? letter : 0;
     const std::string status = std::string("Use ") + static_cast<char>(25) + "," + static_cast<char>(24) +
-                               ", PGUP, PGDN and ENTER to open a drive or directory, then " +
-                               std::string(buttonLabel);
+                               ", PGUP, PGDN and ENTER to open a drive or directory, then " + std::string(buttonLabel);
     PathString listDir = StartDirectory(text.View());
     for (;;) {
         SetHelpTopic("CHOOSEDIR");
         BeginDialog(0, cols, rows);
         AddControl({.Kind = Label, .Col = c - titleLength / 2, .Row = 3, .Rows = 1, .Text = title});
-        const std::uint8_t accept = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = c - 6, .Row = 11, .Cols = 13, .Rows = 2, .Text = buttonLabel, .HotKey = hotKey, .HotLetter = hotLetter});
-        AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = c - 6, .Row = 15, .Cols = 13, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
-        const std::uint8_t list =
-            AddControl({.Kind = ListField, .Style = DirectoryStyle, .Col = 2, .Row = 2, .Cols = 27, .Rows = rows - 4, .Text = listDir, .State = 1});
+        const std::uint8_t accept = AddControl({.Kind = PushButton,
+                                                .Option = 1,
+                                                .Data = 15,
+                                                .Col = c - 6,
+                                                .Row = 11,
+                                                .Cols = 13,
+                                                .Rows = 2,
+                                                .Text = buttonLabel,
+                                                .HotKey = hotKey,
+                                                .HotLetter = hotLetter});
+        AddControl({.Kind = PushButton,
+                    .Option = 1,
+                    .Data = 15,
+                    .Col = c - 6,
+                    .Row = 15,
+                    .Cols = 13,
+                    .Rows = 2,
+                    .Text = "ESC=Cancel",
+                    .HotKey = KeyEsc});
+        const std::uint8_t list = AddControl({.Kind = ListField,
+                                              .Style = DirectoryStyle,
+                                              .Col = 2,
+                                              .Row = 2,
+                                              .Cols = 27,
+                                              .Rows = rows - 4,
+                                              .Text = listDir,
+                                              .State = 1});
         Controls[list].Height = static_cast<std::int16_t>(Controls[list].Height + 1);
         DrawDialog(status, true);
         const int slot = Controls[list].Option;

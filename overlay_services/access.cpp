@@ -27,8 +27,24 @@ bool AskPassword(std::string_view message, PString<12>& typed) {
     // message on the capitals of the request.
     AddControl({.Kind = Label, .Style = 1, .Row = 1, .Rows = 2, .Text = message});
     AddControl({.Kind = Label, .Style = 1, .Row = 2, .Rows = 3, .Text = "Please enter the password:"});
-    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = 13});
-    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = 27});
+    AddControl({.Kind = PushButton,
+                .Option = 2,
+                .Data = 15,
+                .Col = cols / 2 - 12,
+                .Row = 9,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ENTER=Ok",
+                .HotKey = 13});
+    AddControl({.Kind = PushButton,
+                .Option = 1,
+                .Data = 15,
+                .Col = cols / 2 + 1,
+                .Row = 9,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ESC=Cancel",
+                .HotKey = 27});
     AddControl({.Kind = EditField, .Style = PasswordField, .Col = cols / 2 - 8, .Row = 5, .Cols = 16, .Rows = 2});
     std::uint8_t result = RunDialog("Type the password and press ENTER, or ESC to cancel", true);
     typed = Controls[5].Text.View();

@@ -10,8 +10,8 @@
 #include "dialogs/text_entry.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
-#include "platform/common/text.h"
 #include "platform/bios/bios.h"
+#include "platform/common/text.h"
 #include "screen/paths.h"
 
 #include <algorithm>
@@ -77,20 +77,89 @@ DialerControls BuildDialerSetup(const DialerSettings& s, const PString<80>& pref
     const int top = compact ? 1 : 4;  // the row of the first group's label
     BeginDialog(focus, SetupCols, top + 17);
     if (!compact) AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = "Dialer"});
-    AddControl({.Kind = Label, .Col = 2, .Row = top, .Text = compact ? "Dialer - serial port and dialling:" : "Serial port and dialling:"});
-    c.port = AddControl({.Kind = PushButton, .Data = 15, .Col = 2, .Row = top + 1, .Cols = 14, .Rows = 2, .Text = "Port: " + PortName(s.Port), .HotKey = KeyAltP, .HotLetter = 'P'});
-    c.mode = AddControl({.Kind = PushButton, .Data = 15, .Col = 17, .Row = top + 1, .Cols = 18, .Rows = 2, .Text = s.Pulse ? "Dialling: Pulse" : "Dialling: Tone", .HotKey = KeyAltL, .HotLetter = 'l'});
+    AddControl({.Kind = Label,
+                .Col = 2,
+                .Row = top,
+                .Text = compact ? "Dialer - serial port and dialling:" : "Serial port and dialling:"});
+    c.port = AddControl({.Kind = PushButton,
+                         .Data = 15,
+                         .Col = 2,
+                         .Row = top + 1,
+                         .Cols = 14,
+                         .Rows = 2,
+                         .Text = "Port: " + PortName(s.Port),
+                         .HotKey = KeyAltP,
+                         .HotLetter = 'P'});
+    c.mode = AddControl({.Kind = PushButton,
+                         .Data = 15,
+                         .Col = 17,
+                         .Row = top + 1,
+                         .Cols = 18,
+                         .Rows = 2,
+                         .Text = s.Pulse ? "Dialling: Pulse" : "Dialling: Tone",
+                         .HotKey = KeyAltL,
+                         .HotLetter = 'l'});
     AddControl({.Kind = Label, .Col = 2, .Row = top + 5, .Text = "Line settings:"});
-    c.speed = AddControl({.Kind = PushButton, .Data = 15, .Col = 2, .Row = top + 6, .Cols = 18, .Rows = 2, .Text = "Speed: " + std::to_string(BaudRates[BaudIndex(line)]) + " baud", .HotKey = KeyAltS, .HotLetter = 'S'});
-    c.parity = AddControl({.Kind = PushButton, .Data = 15, .Col = 21, .Row = top + 6, .Cols = 14, .Rows = 2, .Text = "Parity: " + std::string(ParityName(line)), .HotKey = KeyAltY, .HotLetter = 'y'});
-    c.stop = AddControl({.Kind = PushButton, .Data = 15, .Col = 36, .Row = top + 6, .Cols = 14, .Rows = 2, .Text = "Stop bits: " + std::to_string(StopBits(line)), .HotKey = KeyAltO, .HotLetter = 'o'});
-    c.data = AddControl({.Kind = PushButton, .Data = 15, .Col = 51, .Row = top + 6, .Cols = 15, .Rows = 2, .Text = "Data bits: " + std::to_string(WordLength(line)), .HotKey = KeyAltD, .HotLetter = 'D'});
+    c.speed = AddControl({.Kind = PushButton,
+                          .Data = 15,
+                          .Col = 2,
+                          .Row = top + 6,
+                          .Cols = 18,
+                          .Rows = 2,
+                          .Text = "Speed: " + std::to_string(BaudRates[BaudIndex(line)]) + " baud",
+                          .HotKey = KeyAltS,
+                          .HotLetter = 'S'});
+    c.parity = AddControl({.Kind = PushButton,
+                           .Data = 15,
+                           .Col = 21,
+                           .Row = top + 6,
+                           .Cols = 14,
+                           .Rows = 2,
+                           .Text = "Parity: " + std::string(ParityName(line)),
+                           .HotKey = KeyAltY,
+                           .HotLetter = 'y'});
+    c.stop = AddControl({.Kind = PushButton,
+                         .Data = 15,
+                         .Col = 36,
+                         .Row = top + 6,
+                         .Cols = 14,
+                         .Rows = 2,
+                         .Text = "Stop bits: " + std::to_string(StopBits(line)),
+                         .HotKey = KeyAltO,
+                         .HotLetter = 'o'});
+    c.data = AddControl({.Kind = PushButton,
+                         .Data = 15,
+                         .Col = 51,
+                         .Row = top + 6,
+                         .Cols = 15,
+                         .Rows = 2,
+                         .Text = "Data bits: " + std::to_string(WordLength(line)),
+                         .HotKey = KeyAltD,
+                         .HotLetter = 'D'});
     AddControl({.Kind = Label, .Col = 2, .Row = top + 10, .Text = "Dial prefix:"});
-    c.prefix = AddControl({.Kind = EditField, .Style = AnyText, .Col = 2, .Row = top + 11, .Cols = 31, .Rows = 2, .Text = prefix});
+    c.prefix = AddControl(
+        {.Kind = EditField, .Style = AnyText, .Col = 2, .Row = top + 11, .Cols = 31, .Rows = 2, .Text = prefix});
     AddControl({.Kind = Label, .Col = 35, .Row = top + 10, .Text = "Hang-up command:"});
-    c.hangUp = AddControl({.Kind = EditField, .Style = AnyText, .Col = 35, .Row = top + 11, .Cols = 31, .Rows = 2, .Text = hangUp});
-    c.ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = SetupCols / 2 - 12, .Row = top + 14, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-    c.cancel = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = SetupCols / 2 + 1, .Row = top + 14, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    c.hangUp = AddControl(
+        {.Kind = EditField, .Style = AnyText, .Col = 35, .Row = top + 11, .Cols = 31, .Rows = 2, .Text = hangUp});
+    c.ok = AddControl({.Kind = PushButton,
+                       .Option = 2,
+                       .Data = 15,
+                       .Col = SetupCols / 2 - 12,
+                       .Row = top + 14,
+                       .Cols = 11,
+                       .Rows = 2,
+                       .Text = "ENTER=Ok",
+                       .HotKey = KeyEnter});
+    c.cancel = AddControl({.Kind = PushButton,
+                           .Option = 1,
+                           .Data = 15,
+                           .Col = SetupCols / 2 + 1,
+                           .Row = top + 14,
+                           .Cols = 11,
+                           .Rows = 2,
+                           .Text = "ESC=Cancel",
+                           .HotKey = KeyEsc});
     if (focus == 0) FocusField = static_cast<std::uint8_t>(c.prefix);
     return c;
 }
@@ -119,8 +188,24 @@ void ShowDialing(std::string_view title, std::string_view number) {
     AddControl({.Kind = Label, .Col = 8, .Row = 2, .Rows = 1, .Text = first});
     AddControl({.Kind = Label, .Col = 8, .Row = 4, .Rows = 1, .Text = second});
     AddControl({.Kind = Label, .Col = 8, .Row = 6, .Rows = 1, .Text = third});
-    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    AddControl({.Kind = PushButton,
+                .Option = 2,
+                .Data = 15,
+                .Col = cols / 2 - 12,
+                .Row = 9,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ENTER=Ok",
+                .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton,
+                .Option = 1,
+                .Data = 15,
+                .Col = cols / 2 + 1,
+                .Row = 9,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ESC=Cancel",
+                .HotKey = KeyEsc});
     RunDialog("Pick up the phone and press ENTER: the modem hangs up, the call goes on", true);
 }
 

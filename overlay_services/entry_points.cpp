@@ -9,6 +9,5 @@ ZK_OVERLAY_ENTRIES(ZK_CHECK_SERVICE)
 #undef ZK_CHECK_SERVICE
 
 #define ZK_SERVICE_ADDRESS(n, name, ...) reinterpret_cast<const void*>(&ovl::name),
-[[maybe_unused]] __attribute__((used)) static const void* const Services[] = {
-    ZK_OVERLAY_ENTRIES(ZK_SERVICE_ADDRESS)};
+[[maybe_unused]] __attribute__((used)) static const void* const Services[] = {ZK_OVERLAY_ENTRIES(ZK_SERVICE_ADDRESS)};
 #undef ZK_SERVICE_ADDRESS

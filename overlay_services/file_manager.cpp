@@ -12,8 +12,8 @@
 #include "dialogs/text_entry.h"
 #include "dialogs/work_area.h"
 #include "lists/dir_lists.h"
-#include "lists/list_box.h"
 #include "lists/host_names.h"
+#include "lists/list_box.h"
 #include "lists/list_input.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
@@ -215,8 +215,8 @@ namespace {
 
 constexpr int ManagerCols = 60;
 constexpr int ListCols = 30;
-constexpr int SideCol = 34;       // the buttons' column
-constexpr int SideWidth = 24;     // the cells right of the list
+constexpr int SideCol = 34;    // the buttons' column
+constexpr int SideWidth = 24;  // the cells right of the list
 constexpr int ButtonCols = 11;
 
 // One entry of the list as the dialog saw it when it ended.
@@ -305,19 +305,82 @@ ManagerControls BuildManager(int rows, std::string_view dir, const std::string& 
     const int first = tall ? 5 : 4, step = tall ? 4 : 3;
     const int left = SideCol, right = SideCol + ButtonCols + 2;
     AddControl({.Kind = Label, .Col = SideCol + (SideWidth - 12) / 2, .Row = 2, .Rows = 1, .Text = "File Manager"});
-    c.copy = AddControl({.Kind = PushButton, .Data = 15, .Col = left, .Row = first, .Cols = ButtonCols, .Rows = 2, .Text = "Copy", .HotKey = KeyAltC, .HotLetter = 'C'});
-    c.move = AddControl({.Kind = PushButton, .Data = 15, .Col = right, .Row = first, .Cols = ButtonCols, .Rows = 2, .Text = "Move", .HotKey = KeyAltM, .HotLetter = 'M'});
-    c.rename = AddControl({.Kind = PushButton, .Data = 15, .Col = left, .Row = first + step, .Cols = ButtonCols, .Rows = 2, .Text = "Rename", .HotKey = KeyAltR, .HotLetter = 'R'});
-    c.remove = AddControl({.Kind = PushButton, .Data = 15, .Col = right, .Row = first + step, .Cols = ButtonCols, .Rows = 2, .Text = "Delete", .HotKey = KeyAltD, .HotLetter = 'D'});
-    c.newDir = AddControl({.Kind = PushButton, .Data = 15, .Col = left, .Row = first + 2 * step, .Cols = ButtonCols, .Rows = 2, .Text = "New Dir", .HotKey = KeyAltN, .HotLetter = 'N'});
-    c.view = AddControl({.Kind = PushButton, .Data = 15, .Col = right, .Row = first + 2 * step, .Cols = ButtonCols, .Rows = 2, .Text = "View", .HotKey = KeyAltV, .HotLetter = 'V'});
+    c.copy = AddControl({.Kind = PushButton,
+                         .Data = 15,
+                         .Col = left,
+                         .Row = first,
+                         .Cols = ButtonCols,
+                         .Rows = 2,
+                         .Text = "Copy",
+                         .HotKey = KeyAltC,
+                         .HotLetter = 'C'});
+    c.move = AddControl({.Kind = PushButton,
+                         .Data = 15,
+                         .Col = right,
+                         .Row = first,
+                         .Cols = ButtonCols,
+                         .Rows = 2,
+                         .Text = "Move",
+                         .HotKey = KeyAltM,
+                         .HotLetter = 'M'});
+    c.rename = AddControl({.Kind = PushButton,
+                           .Data = 15,
+                           .Col = left,
+                           .Row = first + step,
+                           .Cols = ButtonCols,
+                           .Rows = 2,
+                           .Text = "Rename",
+                           .HotKey = KeyAltR,
+                           .HotLetter = 'R'});
+    c.remove = AddControl({.Kind = PushButton,
+                           .Data = 15,
+                           .Col = right,
+                           .Row = first + step,
+                           .Cols = ButtonCols,
+                           .Rows = 2,
+                           .Text = "Delete",
+                           .HotKey = KeyAltD,
+                           .HotLetter = 'D'});
+    c.newDir = AddControl({.Kind = PushButton,
+                           .Data = 15,
+                           .Col = left,
+                           .Row = first + 2 * step,
+                           .Cols = ButtonCols,
+                           .Rows = 2,
+                           .Text = "New Dir",
+                           .HotKey = KeyAltN,
+                           .HotLetter = 'N'});
+    c.view = AddControl({.Kind = PushButton,
+                         .Data = 15,
+                         .Col = right,
+                         .Row = first + 2 * step,
+                         .Cols = ButtonCols,
+                         .Rows = 2,
+                         .Text = "View",
+                         .HotKey = KeyAltV,
+                         .HotLetter = 'V'});
     int row = first + 3 * step;
     for (const std::string& line : StatusLines(status, SideWidth, tall ? 4 : 2))
         AddControl({.Kind = Label, .Col = SideCol, .Row = row++, .Rows = 1, .Text = line});
     // The short dialog of a 200-line screen has no room for the free space.
-    if (tall) c.free = AddControl({.Kind = Label, .Col = SideCol, .Row = rows - 7, .Rows = 1, .Text = FreeSpaceText(dir)});
-    c.done = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = SideCol + (SideWidth - ButtonCols) / 2, .Row = rows - 5, .Cols = ButtonCols, .Rows = 2, .Text = "ESC=Done", .HotKey = KeyEsc});
-    c.list = AddControl({.Kind = ListFieldMulti, .Col = 2, .Row = 2, .Cols = ListCols, .Rows = rows - 4, .Text = JoinPath(dir, "*.*").View(), .State = 1});
+    if (tall)
+        c.free = AddControl({.Kind = Label, .Col = SideCol, .Row = rows - 7, .Rows = 1, .Text = FreeSpaceText(dir)});
+    c.done = AddControl({.Kind = PushButton,
+                         .Option = 1,
+                         .Data = 15,
+                         .Col = SideCol + (SideWidth - ButtonCols) / 2,
+                         .Row = rows - 5,
+                         .Cols = ButtonCols,
+                         .Rows = 2,
+                         .Text = "ESC=Done",
+                         .HotKey = KeyEsc});
+    c.list = AddControl({.Kind = ListFieldMulti,
+                         .Col = 2,
+                         .Row = 2,
+                         .Cols = ListCols,
+                         .Rows = rows - 4,
+                         .Text = JoinPath(dir, "*.*").View(),
+                         .State = 1});
     Controls[c.list].Height = static_cast<std::int16_t>(Controls[c.list].Height + 1);
     return c;
 }
@@ -359,8 +422,8 @@ void ViewFile(std::string_view path) {
     auto drawWindow = [&](bool animate) {
         MouseHide();
         if (animate) AnimateExplode(WorkArea.x, WorkArea.y, WorkArea.width, WorkArea.height, true);
-        DrawFrame(WorkArea.x - 1, WorkArea.y - 1, WorkArea.x + WorkArea.width + 1,
-                  WorkArea.y + WorkArea.height + 1, SchemeColor(ClrViewerBackground), 0);
+        DrawFrame(WorkArea.x - 1, WorkArea.y - 1, WorkArea.x + WorkArea.width + 1, WorkArea.y + WorkArea.height + 1,
+                  SchemeColor(ClrViewerBackground), 0);
         BuildCommandBar(BarBanner, "");
         DrawTitleBar();
         DrawCommandBar();
@@ -368,10 +431,9 @@ void ViewFile(std::string_view path) {
         MouseShow();
     };
     drawWindow(true);
-    const std::uint8_t slot =
-        OpenListBox(TextViewer, SchemeColor(ClrViewerBackground), SchemeColor(ClrViewerText),
-                    SchemeColor(ClrViewerScrollBar), 0, 0, 0, path, "", WorkArea.x - 1, WorkArea.y - 1,
-                    WorkArea.width + 2, WorkArea.height + 2, false, false);
+    const std::uint8_t slot = OpenListBox(TextViewer, SchemeColor(ClrViewerBackground), SchemeColor(ClrViewerText),
+                                          SchemeColor(ClrViewerScrollBar), 0, 0, 0, path, "", WorkArea.x - 1,
+                                          WorkArea.y - 1, WorkArea.width + 2, WorkArea.height + 2, false, false);
     if (slot > 0) {
         std::uint8_t target = 0;
         for (;;) {
@@ -442,7 +504,8 @@ std::string TransferFiles(bool move, const ListState& s, const std::vector<Picke
             return move ? MoveFileTo(from, dest.View(), replace) : CopyFileTo(from, dest.View(), replace);
         };
         if (rc == DosOk) rc = transfer(false);
-        if (rc == FileOpExists) rc = AskYesNo(-1, f.Text + " is there already. Replace it?") ? transfer(true) : ResultDeclined;
+        if (rc == FileOpExists)
+            rc = AskYesNo(-1, f.Text + " is there already. Replace it?") ? transfer(true) : ResultDeclined;
         if (rc == ResultDeclined) {
             ++skipped;
             continue;
@@ -463,7 +526,7 @@ std::string TransferFiles(bool move, const ListState& s, const std::vector<Picke
 // What the file manager keeps from one showing of the dialog to the next.
 struct ManagerState {
     PathString Directory;
-    std::string Status;               // what the last command did
+    std::string Status;  // what the last command did
     std::set<std::string> Marks;
     std::string CursorName;
     std::int32_t CursorIndex = 0;
@@ -508,7 +571,7 @@ void DeleteCommand(const ListState& s, ManagerState& m) {
         ShowMessage("Please choose a file or directory first.");
         return;
     }
-    const std::string question = doomed.size() > 1   ? "Delete the " + std::to_string(doomed.size()) + " marked entries?"
+    const std::string question = doomed.size() > 1 ? "Delete the " + std::to_string(doomed.size()) + " marked entries?"
                                  : doomed[0].IsFile() ? "Delete " + doomed[0].Text + "?"
                                                       : "Remove the directory " + doomed[0].Text + "?";
     if (!AskYesNo(-1, question)) return;

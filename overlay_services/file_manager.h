@@ -10,10 +10,10 @@
 namespace ovl {
 
 // Results besides the DOS codes, each with a message of its own in the dialog.
-constexpr int FileOpExists = 80;       // the destination exists (DOS "file exists"); ask before replacing it
-constexpr int FileOpOntoItself = -2;   // source and destination are the same file
-constexpr int FileOpBadName = -3;      // not a DOS name (8 characters, a dot and 3), or a wildcard
-constexpr int FileOpNotEmpty = -4;     // a directory that still holds entries
+constexpr int FileOpExists = 80;      // the destination exists (DOS "file exists"); ask before replacing it
+constexpr int FileOpOntoItself = -2;  // source and destination are the same file
+constexpr int FileOpBadName = -3;     // not a DOS name (8 characters, a dot and 3), or a wildcard
+constexpr int FileOpNotEmpty = -4;    // a directory that still holds entries
 
 // True when two DOS paths name the same file, also under two drives mapped onto one host folder.
 bool SameFile(std::string_view a, std::string_view b);
@@ -28,8 +28,7 @@ int TypedPath(std::string_view listDir, std::string_view typed, PathString& full
 // Where a file named sourceName goes when the user typed the destination typed while the list
 // showed listDir, read as TypedPath reads it; an existing directory receives the file
 // under its own name; anything else names the new file. dest is a full DOS path.
-int ResolveDestination(std::string_view listDir, std::string_view typed, std::string_view sourceName,
-                       PathString& dest);
+int ResolveDestination(std::string_view listDir, std::string_view typed, std::string_view sourceName, PathString& dest);
 // True when the path names an existing directory.
 bool IsDirectory(std::string_view path);
 

@@ -13,8 +13,8 @@
 #include "menu/launch.h"
 #include "menu/main_loop.h"
 #include "menu/pages.h"
-#include "platform/common/cp437.h"
 #include "menu/settings.h"
+#include "platform/common/cp437.h"
 #include "platform/common/key_codes.h"
 #include "platform/graphics/graph.h"
 #include "screen/drawing.h"
@@ -90,15 +90,20 @@ void ItemFinder::Match(std::string_view text, std::vector<Found>& out) const {
         const int title = HowFound(e.Title, wanted);
         const int others = title == 0 ? 2 : HowFound(e.Others, wanted);
         int group;
-        if (title == 0) group = 0;
-        else if (others == 0) group = 1;
-        else if (title == 1) group = 2;
-        else if (others == 1) group = 3;
+        if (title == 0)
+            group = 0;
+        else if (others == 0)
+            group = 1;
+        else if (title == 1)
+            group = 2;
+        else if (others == 1)
+            group = 3;
         else if (words.size() > 1 && std::all_of(words.begin(), words.end(), [&e](const std::string& w) {
                      return e.Title.find(w) != std::string::npos || e.Others.find(w) != std::string::npos;
                  }))
             group = 4;
-        else continue;
+        else
+            continue;
         groups[static_cast<std::size_t>(group)].push_back(e.Where);
     }
     for (const auto& g : groups) out.insert(out.end(), g.begin(), g.end());

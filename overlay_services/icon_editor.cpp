@@ -8,8 +8,8 @@
 #include "dialogs/input.h"
 #include "menu/startup.h"
 #include "overlay_services/installed_programs.h"
-#include "platform/dos/dos.h"
 #include "platform/common/key_codes.h"
+#include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "screen/drawing.h"
 
@@ -115,7 +115,12 @@ void IconEditor::Build() {
     const int gridRows = (IconSide * cellH_ + CharHeight - 1) / CharHeight;
     const int rows = 3 + std::max(gridRows, sideRows) + (compact_ ? 3 : 4);
     BeginDialog(0, 72, rows);
-    AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 1, .Text = "Icon editor: icon " + std::to_string(icon_)});
+    AddControl({.Kind = Label,
+                .Option = 1,
+                .Style = 1,
+                .Row = 1,
+                .Rows = 1,
+                .Text = "Icon editor: icon " + std::to_string(icon_)});
     const int sideCol = 37;
     // The colours: two rows of eight (black and white only on a two-colour screen).
     int n = 0;
@@ -123,22 +128,76 @@ void IconEditor::Build() {
         swatch_[c] = 0;
         if (!ColorDisplay && c != 0 && c != 15) continue;
         const int col = sideCol + (n % 8) * 4, row = 3 + (n / 8) * 3;
-        swatch_[c] = AddControl({.Kind = ColorChoiceA, .Data = static_cast<std::int16_t>(c), .Col = col, .Row = row, .Cols = 3, .Rows = 2, .State = c == colour_});
+        swatch_[c] = AddControl({.Kind = ColorChoiceA,
+                                 .Data = static_cast<std::int16_t>(c),
+                                 .Col = col,
+                                 .Row = row,
+                                 .Cols = 3,
+                                 .Rows = 2,
+                                 .State = c == colour_});
         ++n;
     }
     int row = ColorDisplay ? 9 : 6;
-    transparent_ = AddControl({.Kind = PushButton, .Data = 15, .Col = sideCol, .Row = row, .Cols = 15, .Rows = 2, .Text = "Transparent", .HotKey = KeyAltT, .HotLetter = 'T'});
-    undoButton_ = AddControl({.Kind = PushButton, .Data = 15, .Col = sideCol + 17, .Row = row, .Cols = 15, .Rows = 2, .Text = "Undo", .HotKey = KeyAltU, .HotLetter = 'U'});
+    transparent_ = AddControl({.Kind = PushButton,
+                               .Data = 15,
+                               .Col = sideCol,
+                               .Row = row,
+                               .Cols = 15,
+                               .Rows = 2,
+                               .Text = "Transparent",
+                               .HotKey = KeyAltT,
+                               .HotLetter = 'T'});
+    undoButton_ = AddControl({.Kind = PushButton,
+                              .Data = 15,
+                              .Col = sideCol + 17,
+                              .Row = row,
+                              .Cols = 15,
+                              .Rows = 2,
+                              .Text = "Undo",
+                              .HotKey = KeyAltU,
+                              .HotLetter = 'U'});
     row += 3;
     const char* names[4] = {"Pencil", "Fill", "Line", "Rectangle"};
     const std::uint8_t keys[4] = {KeyAltP, KeyAltF, KeyAltL, KeyAltR};
     const char letters[4] = {'P', 'F', 'L', 'R'};
     for (int t = 0; t < 4; ++t)
-        tools_[t] = AddControl({.Kind = GroupButtonB, .Col = sideCol + (t % 2) * 17, .Row = row + (t / 2) * 3, .Cols = 15, .Rows = 2, .Text = names[t], .State = t == tool_, .HotKey = keys[t], .HotLetter = letters[t]});
+        tools_[t] = AddControl({.Kind = GroupButtonB,
+                                .Col = sideCol + (t % 2) * 17,
+                                .Row = row + (t / 2) * 3,
+                                .Cols = 15,
+                                .Rows = 2,
+                                .Text = names[t],
+                                .State = t == tool_,
+                                .HotKey = keys[t],
+                                .HotLetter = letters[t]});
     const int buttonRow = 3 + std::max(gridRows, sideRows) + 1;
-    saveNew_ = AddControl({.Kind = PushButton, .Data = 15, .Col = 8, .Row = buttonRow, .Cols = 18, .Rows = 2, .Text = "Save as new icon", .HotKey = KeyAltN, .HotLetter = 'n'});
-    saveOver_ = AddControl({.Kind = PushButton, .Data = 15, .Col = 28, .Row = buttonRow, .Cols = 18, .Rows = 2, .Text = "Save over icon", .HotKey = KeyAltO, .HotLetter = 'o'});
-    cancel_ = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = 48, .Row = buttonRow, .Cols = 16, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    saveNew_ = AddControl({.Kind = PushButton,
+                           .Data = 15,
+                           .Col = 8,
+                           .Row = buttonRow,
+                           .Cols = 18,
+                           .Rows = 2,
+                           .Text = "Save as new icon",
+                           .HotKey = KeyAltN,
+                           .HotLetter = 'n'});
+    saveOver_ = AddControl({.Kind = PushButton,
+                            .Data = 15,
+                            .Col = 28,
+                            .Row = buttonRow,
+                            .Cols = 18,
+                            .Rows = 2,
+                            .Text = "Save over icon",
+                            .HotKey = KeyAltO,
+                            .HotLetter = 'o'});
+    cancel_ = AddControl({.Kind = PushButton,
+                          .Option = 1,
+                          .Data = 15,
+                          .Col = 48,
+                          .Row = buttonRow,
+                          .Cols = 16,
+                          .Rows = 2,
+                          .Text = "ESC=Cancel",
+                          .HotKey = KeyEsc});
     gridX_ = DialogRect.x + 2 * CharWidth;
     gridY_ = DialogRect.y + 3 * CharHeight;
     previewX_ = DialogRect.x + (sideCol + 17) * CharWidth;
@@ -279,8 +338,8 @@ int IconEditor::Run() {
             std::uint8_t target = 0;
             const std::uint8_t kind = ReadInputEvent(true, target);
             int x = 0, y = 0;
-            const bool inGrid = (kind == EvLeftPress || kind == EvLeftRelease || kind == EvMouseMove) &&
-                                CellAt(EventX, EventY, x, y);
+            const bool inGrid =
+                (kind == EvLeftPress || kind == EvLeftRelease || kind == EvMouseMove) && CellAt(EventX, EventY, x, y);
             if (kind == EvLeftPress && inGrid) {
                 ToggleCursor();
                 cursorX_ = x, cursorY_ = y;

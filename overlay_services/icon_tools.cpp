@@ -8,11 +8,11 @@
 #include "menu/pages.h"
 #include "menu/startup.h"
 #include "overlay_services/installed_programs.h"
-#include "platform/graphics/planar_image.h"
 #include "platform/common/key_codes.h"
 #include "platform/common/text.h"
 #include "platform/dos/dos.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/planar_image.h"
 #include "screen/paths.h"
 
 #include <png.h>
@@ -145,10 +145,42 @@ bool RunIconTools(int& icon, const MenuItem* self) {
     DialogLetterKeys = true;
     const std::string heading = IconFileOpen ? "Icon " + std::to_string(icon) : std::string("No icon file is open");
     AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 2, .Rows = 1, .Text = heading});
-    const int import = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 5, .Cols = 32, .Rows = 2, .Text = "Import a picture as a new icon", .HotKey = KeyAltI, .HotLetter = 'I'});
-    const int exportIt = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 8, .Cols = 32, .Rows = 2, .Text = "Export this icon", .HotKey = KeyAltE, .HotLetter = 'E'});
-    const int edit = AddControl({.Kind = PushButton, .Data = 15, .Col = 4, .Row = 11, .Cols = 32, .Rows = 2, .Text = "Draw: edit this icon", .HotKey = KeyAltD, .HotLetter = 'D'});
-    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = 14, .Row = 14, .Cols = 12, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    const int import = AddControl({.Kind = PushButton,
+                                   .Data = 15,
+                                   .Col = 4,
+                                   .Row = 5,
+                                   .Cols = 32,
+                                   .Rows = 2,
+                                   .Text = "Import a picture as a new icon",
+                                   .HotKey = KeyAltI,
+                                   .HotLetter = 'I'});
+    const int exportIt = AddControl({.Kind = PushButton,
+                                     .Data = 15,
+                                     .Col = 4,
+                                     .Row = 8,
+                                     .Cols = 32,
+                                     .Rows = 2,
+                                     .Text = "Export this icon",
+                                     .HotKey = KeyAltE,
+                                     .HotLetter = 'E'});
+    const int edit = AddControl({.Kind = PushButton,
+                                 .Data = 15,
+                                 .Col = 4,
+                                 .Row = 11,
+                                 .Cols = 32,
+                                 .Rows = 2,
+                                 .Text = "Draw: edit this icon",
+                                 .HotKey = KeyAltD,
+                                 .HotLetter = 'D'});
+    AddControl({.Kind = PushButton,
+                .Option = 1,
+                .Data = 15,
+                .Col = 14,
+                .Row = 14,
+                .Cols = 12,
+                .Rows = 2,
+                .Text = "ESC=Cancel",
+                .HotKey = KeyEsc});
     const int chosen = RunDialog("Press I to import, E to export, D to draw, or ESC to cancel", true);
     if (!IconFileOpen || (chosen != import && chosen != exportIt && chosen != edit)) return false;
     if (chosen == import) {

@@ -3,8 +3,8 @@
 // 32x32 cells in the 16 colours or transparent.
 #pragma once
 
-#include "menu/icons.h"
 #include "desktop/picture_icon.h"
+#include "menu/icons.h"
 
 #include <cstdint>
 #include <string>

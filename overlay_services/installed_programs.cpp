@@ -1,6 +1,7 @@
 // Items for the installed programs, and a menu built from them.
 #include "overlay_services/installed_programs.h"
 
+#include "desktop/icon_theme.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
 #include "dialogs/work_area.h"
@@ -11,7 +12,6 @@
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
-#include "desktop/icon_theme.h"
 #include "overlay_services/program_updates.h"
 #include "overlay_services/services.h"
 #include "platform/common/text.h"
@@ -67,28 +67,66 @@ std::int16_t FirstIconHeld(const std::array<int, 2>& numbers) {
 }
 
 // The categories in the order their pages come.
-const char* const CategoryOrder[] = {"Office", "Development", "Graphics", "Internet", "Games", "Multimedia",
-                                     "System", "Utilities", "Settings", "Education", "Science", "Other"};
+const char* const CategoryOrder[] = {"Office", "Development", "Graphics", "Internet",  "Games",   "Multimedia",
+                                     "System", "Utilities",   "Settings", "Education", "Science", "Other"};
 
 }  // namespace
 
 std::int16_t StockIconOf(const DesktopEntry& entry) {
     // The desktop's finer categories first, in this order (a program that is a terminal and a
     // system tool shows the terminal); the numbers after the first are for older icon files.
-    struct Stock { const char* Category; std::array<int, 2> Icons; };
+    struct Stock {
+        const char* Category;
+        std::array<int, 2> Icons;
+    };
     static const Stock finer[] = {
-        {"TerminalEmulator", {1, -1}}, {"WebBrowser", {5, -1}}, {"Email", {6, -1}}, {"Calculator", {4, -1}},
-        {"Chat", {40, 14}}, {"InstantMessaging", {40, 14}}, {"IRCClient", {40, 14}}, {"Telephony", {14, -1}},
-        {"Calendar", {19, -1}}, {"Clock", {9, -1}}, {"ContactManagement", {41, 16}}, {"FileManager", {3, -1}},
-        {"Archiving", {46, 12}}, {"Compression", {46, 12}}, {"TextEditor", {2, -1}}, {"WordProcessor", {22, 2}},
-        {"Spreadsheet", {23, 2}}, {"Presentation", {24, 2}}, {"Database", {25, 2}}, {"Debugger", {78, 1}},
-        {"IDE", {28, 1}}, {"Photography", {31, 8}}, {"RasterGraphics", {29, 8}}, {"VectorGraphics", {30, 8}},
-        {"Viewer", {8, -1}}, {"Scanning", {31, 8}}, {"Recorder", {36, 7}}, {"Music", {7, -1}}, {"Audio", {34, 7}},
-        {"Video", {33, 7}}, {"TV", {39, 7}}, {"DiskBurning", {56, 12}}, {"Security", {43, 11}},
-        {"PackageManager", {47, 11}}, {"Monitor", {20, -1}}, {"Printing", {13, -1}}, {"FileTransfer", {50, 5}},
-        {"Network", {52, 5}}, {"Maps", {63, 5}}, {"News", {82, 5}}, {"Finance", {90, 4}},
-        {"Dictionary", {16, -1}}, {"BoardGame", {65, 10}}, {"CardGame", {66, 10}}, {"LogicGame", {68, 10}},
-        {"ArcadeGame", {69, 10}}, {"SportsGame", {70, 10}},
+        {"TerminalEmulator", {1, -1}},
+        {"WebBrowser", {5, -1}},
+        {"Email", {6, -1}},
+        {"Calculator", {4, -1}},
+        {"Chat", {40, 14}},
+        {"InstantMessaging", {40, 14}},
+        {"IRCClient", {40, 14}},
+        {"Telephony", {14, -1}},
+        {"Calendar", {19, -1}},
+        {"Clock", {9, -1}},
+        {"ContactManagement", {41, 16}},
+        {"FileManager", {3, -1}},
+        {"Archiving", {46, 12}},
+        {"Compression", {46, 12}},
+        {"TextEditor", {2, -1}},
+        {"WordProcessor", {22, 2}},
+        {"Spreadsheet", {23, 2}},
+        {"Presentation", {24, 2}},
+        {"Database", {25, 2}},
+        {"Debugger", {78, 1}},
+        {"IDE", {28, 1}},
+        {"Photography", {31, 8}},
+        {"RasterGraphics", {29, 8}},
+        {"VectorGraphics", {30, 8}},
+        {"Viewer", {8, -1}},
+        {"Scanning", {31, 8}},
+        {"Recorder", {36, 7}},
+        {"Music", {7, -1}},
+        {"Audio", {34, 7}},
+        {"Video", {33, 7}},
+        {"TV", {39, 7}},
+        {"DiskBurning", {56, 12}},
+        {"Security", {43, 11}},
+        {"PackageManager", {47, 11}},
+        {"Monitor", {20, -1}},
+        {"Printing", {13, -1}},
+        {"FileTransfer", {50, 5}},
+        {"Network", {52, 5}},
+        {"Maps", {63, 5}},
+        {"News", {82, 5}},
+        {"Finance", {90, 4}},
+        {"Dictionary", {16, -1}},
+        {"BoardGame", {65, 10}},
+        {"CardGame", {66, 10}},
+        {"LogicGame", {68, 10}},
+        {"ArcadeGame", {69, 10}},
+        {"SportsGame", {70, 10}},
     };
     for (const Stock& stock : finer)
         for (const std::string& category : entry.Categories)
@@ -97,11 +135,14 @@ std::int16_t StockIconOf(const DesktopEntry& entry) {
 }
 
 std::int16_t CategoryIcon(std::string_view category) {
-    struct Stock { const char* Category; std::array<int, 2> Icons; };
+    struct Stock {
+        const char* Category;
+        std::array<int, 2> Icons;
+    };
     static const Stock main[] = {
-        {"Office", {22, 2}}, {"Development", {28, 1}}, {"Graphics", {29, 8}}, {"Internet", {5, -1}},
-        {"Games", {10, -1}}, {"Multimedia", {33, 7}}, {"System", {20, -1}}, {"Utilities", {75, 11}},
-        {"Settings", {11, -1}}, {"Education", {80, 16}}, {"Science", {79, 4}},
+        {"Office", {22, 2}},    {"Development", {28, 1}}, {"Graphics", {29, 8}}, {"Internet", {5, -1}},
+        {"Games", {10, -1}},    {"Multimedia", {33, 7}},  {"System", {20, -1}},  {"Utilities", {75, 11}},
+        {"Settings", {11, -1}}, {"Education", {80, 16}},  {"Science", {79, 4}},
     };
     for (const Stock& stock : main)
         if (category == stock.Category) return FirstIconHeld(stock.Icons);
@@ -217,7 +258,8 @@ std::int16_t IconAppender::Append(const PictureIcon& icon) {
         for (std::int32_t i = 1; i < IconCount; ++i) {
             const std::size_t at = static_cast<std::size_t>(i) * IconRecordSize;
             if (std::string_view(open_).substr(at, IconRecordSize) != openRecord) continue;
-            if (!otherPath_.empty() && (i >= otherCount || std::string_view(other_).substr(at, IconRecordSize) != otherRecord))
+            if (!otherPath_.empty() &&
+                (i >= otherCount || std::string_view(other_).substr(at, IconRecordSize) != otherRecord))
                 continue;
             return static_cast<std::int16_t>(i);
         }
@@ -312,7 +354,8 @@ int BuildProgramPages(const std::vector<DesktopEntry>& programs, const DesktopEn
             for (;;) {
                 if (page > PageCount) break;
                 if (!pageOpen) {
-                    PageTitles[page] = part == 1 ? std::string(category) : std::string(category) + " (" + std::to_string(part) + ")";
+                    PageTitles[page] =
+                        part == 1 ? std::string(category) : std::string(category) + " (" + std::to_string(part) + ")";
                     column = 0;
                     rowTop = Top;
                     pageOpen = true;
@@ -426,7 +469,10 @@ namespace {
 // command that cannot be written, no room left), as the lines of a message box. None when
 // nothing was left out.
 std::vector<std::string> LeftOutLines(const ProgramsLeftOut& left, int notPut) {
-    struct Part { int Count; const char* Why; };
+    struct Part {
+        int Count;
+        const char* Why;
+    };
     const Part parts[] = {{left.Hidden, "hidden"},
                           {left.NotThisDesktop, "not for this desktop"},
                           {left.TryExecMissing, "TryExec missing"},
@@ -434,7 +480,8 @@ std::vector<std::string> LeftOutLines(const ProgramsLeftOut& left, int notPut) {
                           {notPut, "not put on the menu"}};
     const int total = left.Hidden + left.NotThisDesktop + left.TryExecMissing + left.Unusable + notPut;
     if (total == 0) return {};
-    std::vector<std::string> lines{std::to_string(total) + (total == 1 ? " entry was" : " entries were") + " left out:"};
+    std::vector<std::string> lines{std::to_string(total) + (total == 1 ? " entry was" : " entries were") +
+                                   " left out:"};
     std::string line;
     for (const Part& p : parts) {
         if (p.Count == 0) continue;
@@ -458,8 +505,15 @@ void ShowMessageLines(const std::vector<std::string>& lines) {
     AddControl({.Kind = SymbolPanel, .Col = 2, .Row = 2, .Cols = 4, .Rows = 3, .Text = "*"});
     for (std::size_t i = 0; i < lines.size(); ++i)
         AddControl({.Kind = Label, .Col = 8, .Row = static_cast<int>(3 + i), .Rows = 1, .Text = lines[i]});
-    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = (n + 10) / 2 - 5, .Row = 8 + more, .Cols = 10,
-                .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton,
+                .Option = 2,
+                .Data = 15,
+                .Col = (n + 10) / 2 - 5,
+                .Row = 8 + more,
+                .Cols = 10,
+                .Rows = 2,
+                .Text = "ENTER=Ok",
+                .HotKey = KeyEnter});
     AttentionBeep();
     RunDialog("Press ENTER after you have read the message", true);
     EndDialog();
@@ -508,9 +562,31 @@ int ChooseFromList(const std::vector<DesktopEntry>& programs) {
     BeginDialog(0, cols, rows);
     AddControl({.Kind = Label, .Style = 1, .Row = 1, .Rows = 1, .Text = "Which installed program?"});
     const int first = static_cast<int>(std::min<std::size_t>(programs.size(), 255));
-    const int list = AddControl({.Kind = ListField, .Data = static_cast<std::int16_t>(first), .Style = 1, .Col = 3, .Row = 3, .Cols = cols - 6, .Rows = listRows});
-    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = rows - 4, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-    const int cancel = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = rows - 4, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    const int list = AddControl({.Kind = ListField,
+                                 .Data = static_cast<std::int16_t>(first),
+                                 .Style = 1,
+                                 .Col = 3,
+                                 .Row = 3,
+                                 .Cols = cols - 6,
+                                 .Rows = listRows});
+    AddControl({.Kind = PushButton,
+                .Option = 2,
+                .Data = 15,
+                .Col = cols / 2 - 12,
+                .Row = rows - 4,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ENTER=Ok",
+                .HotKey = KeyEnter});
+    const int cancel = AddControl({.Kind = PushButton,
+                                   .Option = 1,
+                                   .Data = 15,
+                                   .Col = cols / 2 + 1,
+                                   .Row = rows - 4,
+                                   .Cols = 11,
+                                   .Rows = 2,
+                                   .Text = "ESC=Cancel",
+                                   .HotKey = KeyEsc});
     DialogDone = false;
     DialogResult = 0;
     DialogStatusText = "Type the name to find a program  ENTER=Ok  ESC=Cancel";

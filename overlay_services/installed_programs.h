@@ -79,7 +79,7 @@ public:
 
 private:
     bool openIsColour_ = true;
-    std::string open_;   // the open file's records, kept in step with what is written to it
+    std::string open_;  // the open file's records, kept in step with what is written to it
     std::string otherPath_;
     std::string other_;  // the other file's records, as they will be written
     bool otherChanged_ = false;

@@ -58,7 +58,7 @@ struct EditorControls {
     int runPassword = 0, editProtected = 0, pause = 0;
     int fast = 0, realTime = 0, slow = 0;
     int previous = 0, next = 0, ok = 0, cancel = 0;
-    int record = 0;  // a Macro item's "Record": accept, and record the macro file from the menu
+    int record = 0;     // a Macro item's "Record": accept, and record the macro file from the menu
     int iconTools = 0;  // the chosen icon's import, export and editor
     int iconLine = 0;
 };
@@ -67,7 +67,8 @@ struct EditorControls {
 int AddTextRow(int& row, std::string_view label, const PString<80>& text) {
     // A label of no height stands on the top edge of its row, clear of the field's frame below.
     AddControl({.Kind = Label, .Col = 2, .Row = row, .Text = label});
-    int field = AddControl({.Kind = EditField, .Style = AnyText, .Col = 2, .Row = row + 1, .Cols = 72, .Rows = 2, .Text = text});
+    int field = AddControl(
+        {.Kind = EditField, .Style = AnyText, .Col = 2, .Row = row + 1, .Cols = 72, .Rows = 2, .Text = text});
     row += 4;
     return field;
 }
@@ -76,8 +77,7 @@ int AddTextRow(int& row, std::string_view label, const PString<80>& text) {
 // focus goes to the control numbered focus, or to the title field for 0. A compact editor (for
 // screens of 200 lines) has no heading, shorter check-box texts beside the speed key, and no line
 // above the icons.
-EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIcon, std::uint8_t focus,
-                           bool compact) {
+EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIcon, std::uint8_t focus, bool compact) {
     EditorControls c;
     BeginDialog(focus, ItemEditorCols, ItemEditorRows(kind, compact));
     int row = 1;
@@ -96,17 +96,54 @@ EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIco
         c.target = AddTextRow(row, "Number or text to dial:", form.Target);
     }
     AddControl({.Kind = Label, .Col = 2, .Row = row, .Text = "Speed key:"});
-    c.speedKey = AddControl({.Kind = EditField, .Style = NameText, .Col = 2, .Row = row + 1, .Cols = 3, .Rows = 2, .Text = form.SpeedKey});
+    c.speedKey = AddControl(
+        {.Kind = EditField, .Style = NameText, .Col = 2, .Row = row + 1, .Cols = 3, .Rows = 2, .Text = form.SpeedKey});
     AddControl({.Kind = Label, .Col = 14, .Row = row, .Text = "Password:"});
-    c.password = AddControl({.Kind = EditField, .Style = PasswordText, .Col = 14, .Row = row + 1, .Cols = 14, .Rows = 2, .Text = form.Password});
+    c.password = AddControl({.Kind = EditField,
+                             .Style = PasswordText,
+                             .Col = 14,
+                             .Row = row + 1,
+                             .Cols = 14,
+                             .Rows = 2,
+                             .Text = form.Password});
     if (kind == KindPage) {
         AddControl({.Kind = Label, .Col = 32, .Row = row, .Text = "Go to page (1 to 50):"});
-        c.page = AddControl({.Kind = EditField, .Style = NumberText, .Col = 32, .Row = row + 1, .Cols = 6, .Rows = 2, .Text = form.TargetPage});
+        c.page = AddControl({.Kind = EditField,
+                             .Style = NumberText,
+                             .Col = 32,
+                             .Row = row + 1,
+                             .Cols = 6,
+                             .Rows = 2,
+                             .Text = form.TargetPage});
     } else if (kind == KindMacro) {
         AddControl({.Kind = Label, .Col = 32, .Row = row, .Text = "Playback:"});
-        c.fast = AddControl({.Kind = GroupButtonA, .Col = 32, .Row = row + 1, .Cols = 11, .Rows = 2, .Text = "Fast", .State = form.MacroSpeed == 0, .HotKey = KeyAltF, .HotLetter = 'F'});
-        c.realTime = AddControl({.Kind = GroupButtonA, .Col = 44, .Row = row + 1, .Cols = 11, .Rows = 2, .Text = "Real time", .State = form.MacroSpeed == 1, .HotKey = KeyAltT, .HotLetter = 't'});
-        c.slow = AddControl({.Kind = GroupButtonA, .Col = 56, .Row = row + 1, .Cols = 11, .Rows = 2, .Text = "Slow", .State = form.MacroSpeed == 2, .HotKey = KeyAltS, .HotLetter = 'S'});
+        c.fast = AddControl({.Kind = GroupButtonA,
+                             .Col = 32,
+                             .Row = row + 1,
+                             .Cols = 11,
+                             .Rows = 2,
+                             .Text = "Fast",
+                             .State = form.MacroSpeed == 0,
+                             .HotKey = KeyAltF,
+                             .HotLetter = 'F'});
+        c.realTime = AddControl({.Kind = GroupButtonA,
+                                 .Col = 44,
+                                 .Row = row + 1,
+                                 .Cols = 11,
+                                 .Rows = 2,
+                                 .Text = "Real time",
+                                 .State = form.MacroSpeed == 1,
+                                 .HotKey = KeyAltT,
+                                 .HotLetter = 't'});
+        c.slow = AddControl({.Kind = GroupButtonA,
+                             .Col = 56,
+                             .Row = row + 1,
+                             .Cols = 11,
+                             .Rows = 2,
+                             .Text = "Slow",
+                             .State = form.MacroSpeed == 2,
+                             .HotKey = KeyAltS,
+                             .HotLetter = 'S'});
     }
     // The check boxes: a row of their own, or in a compact editor beside the speed key where
     // that row has room.
@@ -115,13 +152,37 @@ EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIco
     int col = beside ? (kind == KindPage ? 42 : 30) : 2;
     const int step = beside ? 14 : 24;
     if (kind != KindPage) {
-        c.runPassword = AddControl({.Kind = CheckBox, .Col = col, .Row = boxRow, .Cols = step, .Rows = 2, .Text = compact ? "Ask to Run" : "Ask password to Run", .State = form.PasswordOnRun, .HotKey = KeyAltR, .HotLetter = 'R'});
+        c.runPassword = AddControl({.Kind = CheckBox,
+                                    .Col = col,
+                                    .Row = boxRow,
+                                    .Cols = step,
+                                    .Rows = 2,
+                                    .Text = compact ? "Ask to Run" : "Ask password to Run",
+                                    .State = form.PasswordOnRun,
+                                    .HotKey = KeyAltR,
+                                    .HotLetter = 'R'});
         col += step;
     }
-    c.editProtected = AddControl({.Kind = CheckBox, .Col = col, .Row = boxRow, .Cols = step, .Rows = 2, .Text = compact ? "No Editing" : "Protect from Editing", .State = form.EditProtected, .HotKey = KeyAltE, .HotLetter = 'E'});
+    c.editProtected = AddControl({.Kind = CheckBox,
+                                  .Col = col,
+                                  .Row = boxRow,
+                                  .Cols = step,
+                                  .Rows = 2,
+                                  .Text = compact ? "No Editing" : "Protect from Editing",
+                                  .State = form.EditProtected,
+                                  .HotKey = KeyAltE,
+                                  .HotLetter = 'E'});
     col += step;
     if (kind == KindSoftware)
-        c.pause = AddControl({.Kind = CheckBox, .Col = col, .Row = boxRow, .Cols = step, .Rows = 2, .Text = compact ? "Pause" : "Pause after program", .State = form.Pause, .HotKey = KeyAltP, .HotLetter = 'P'});
+        c.pause = AddControl({.Kind = CheckBox,
+                              .Col = col,
+                              .Row = boxRow,
+                              .Cols = step,
+                              .Rows = 2,
+                              .Text = compact ? "Pause" : "Pause after program",
+                              .State = form.Pause,
+                              .HotKey = KeyAltP,
+                              .HotLetter = 'P'});
     row = beside ? row + 4 : row + 7;
     if (!compact) {
         int last = static_cast<int>(IconCount) - 1;
@@ -132,26 +193,79 @@ EditorControls BuildEditor(std::uint8_t kind, const ItemForm& form, int firstIco
         c.iconLine = AddControl({.Kind = Label, .Col = 2, .Row = row, .Rows = 1, .Text = shown, .HotLetter = 'I'});
         row += 1;
     }
-    c.previous = AddControl({.Kind = PushButton, .Data = 15, .Col = 2, .Row = row + 1, .Cols = 6, .Rows = 2, .Text = "PGUP", .HotKey = KeyPgUp});
+    c.previous = AddControl({.Kind = PushButton,
+                             .Data = 15,
+                             .Col = 2,
+                             .Row = row + 1,
+                             .Cols = 6,
+                             .Rows = 2,
+                             .Text = "PGUP",
+                             .HotKey = KeyPgUp});
     for (int i = 0; i < IconCellsPerRow; ++i) {
         int k = firstIcon + i;
         bool exists = k >= 0 && k < IconCount;
-        AddControl({.Kind = IconChoice, .Data = static_cast<std::int16_t>(exists ? k : -1), .Col = 9 + 6 * i, .Row = row, .Cols = 6, .Rows = 5, .State = exists && k == form.Icon, .HotKey = KeyAltI});
+        AddControl({.Kind = IconChoice,
+                    .Data = static_cast<std::int16_t>(exists ? k : -1),
+                    .Col = 9 + 6 * i,
+                    .Row = row,
+                    .Cols = 6,
+                    .Rows = 5,
+                    .State = exists && k == form.Icon,
+                    .HotKey = KeyAltI});
     }
-    c.next = AddControl({.Kind = PushButton, .Data = 15, .Col = 70, .Row = row + 1, .Cols = 6, .Rows = 2, .Text = "PGDN", .HotKey = KeyPgDn});
+    c.next = AddControl({.Kind = PushButton,
+                         .Data = 15,
+                         .Col = 70,
+                         .Row = row + 1,
+                         .Cols = 6,
+                         .Rows = 2,
+                         .Text = "PGDN",
+                         .HotKey = KeyPgDn});
     row += compact ? 5 : 6;
     // The buttons, centred in a row: Ok, Record (Macro items), Icon..., Cancel.
     const int buttons = kind == KindMacro ? 4 : 3;
     int bcol = ItemEditorCols / 2 - (12 * buttons - 1) / 2;
-    c.ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = bcol, .Row = row, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    c.ok = AddControl({.Kind = PushButton,
+                       .Option = 2,
+                       .Data = 15,
+                       .Col = bcol,
+                       .Row = row,
+                       .Cols = 11,
+                       .Rows = 2,
+                       .Text = "ENTER=Ok",
+                       .HotKey = KeyEnter});
     bcol += 12;
     if (kind == KindMacro) {
-        c.record = AddControl({.Kind = PushButton, .Data = 15, .Col = bcol, .Row = row, .Cols = 11, .Rows = 2, .Text = "Record", .HotKey = KeyAltC, .HotLetter = 'c'});
+        c.record = AddControl({.Kind = PushButton,
+                               .Data = 15,
+                               .Col = bcol,
+                               .Row = row,
+                               .Cols = 11,
+                               .Rows = 2,
+                               .Text = "Record",
+                               .HotKey = KeyAltC,
+                               .HotLetter = 'c'});
         bcol += 12;
     }
-    c.iconTools = AddControl({.Kind = PushButton, .Data = 15, .Col = bcol, .Row = row, .Cols = 11, .Rows = 2, .Text = "Icon...", .HotKey = KeyAltO, .HotLetter = 'o'});
+    c.iconTools = AddControl({.Kind = PushButton,
+                              .Data = 15,
+                              .Col = bcol,
+                              .Row = row,
+                              .Cols = 11,
+                              .Rows = 2,
+                              .Text = "Icon...",
+                              .HotKey = KeyAltO,
+                              .HotLetter = 'o'});
     bcol += 12;
-    c.cancel = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = bcol, .Row = row, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    c.cancel = AddControl({.Kind = PushButton,
+                           .Option = 1,
+                           .Data = 15,
+                           .Col = bcol,
+                           .Row = row,
+                           .Cols = 11,
+                           .Rows = 2,
+                           .Text = "ESC=Cancel",
+                           .HotKey = KeyEsc});
     if (focus == 0) FocusField = static_cast<std::uint8_t>(c.title);
     return c;
 }
@@ -228,8 +342,7 @@ bool RunItemEditor(MenuItem*& item, std::uint8_t isNew) {
             Bar(r.x - 1, r.y - 1, DialogRect.x + DialogRect.width - 2 * CharWidth, r.y + r.height + 2);
             MouseShow();
         }
-        int result = RunDialog("TAB=Next field  PGUP PGDN=More icons  ENTER=Ok  ESC=Cancel",
-                               full);
+        int result = RunDialog("TAB=Next field  PGUP PGDN=More icons  ENTER=Ok  ESC=Cancel", full);
         full = false;
         focus = FocusField ? FocusField : focus;
         ReadEditor(c, form);
@@ -326,8 +439,7 @@ int TargetPageOfField(std::string_view text) {
     return page >= 1 && page <= PageCount ? page : 0;
 }
 
-std::string ItemFormProblem(std::uint8_t kind, const ItemForm& form, const MenuItem* self, int page,
-                            bool isNew) {
+std::string ItemFormProblem(std::uint8_t kind, const ItemForm& form, const MenuItem* self, int page, bool isNew) {
     LastProblemField = FieldNone;
     auto problem = [](FormField field, std::string_view text) {
         LastProblemField = field;

@@ -6,19 +6,19 @@
 #include "overlay_services/program_updates.h"
 
 #include "dialogs/dialogs.h"
+#include "dialogs/input.h"
 #include "dialogs/text_entry.h"
 #include "menu/launch.h"
 #include "menu/main_loop.h"
-#include "dialogs/input.h"
-#include "platform/dos/dos.h"
-#include "platform/dos/dos_command.h"
-#include "screen/drawing.h"
-#include "screen/layout.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
-#include "screen/main_screen.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
 #include "platform/graphics/graph.h"
+#include "screen/drawing.h"
+#include "screen/layout.h"
+#include "screen/main_screen.h"
 #include "screen/paths.h"
 
 #include <unistd.h>
@@ -83,7 +83,7 @@ int ResolvePage(int requestedPage, int referencePage) {
 
 void SaveMenuFile() {
     int rc = WriteMenuFile(Settings.MenuFileName.View());
-    if (rc == 255) return;   // the user kept the file on disk: the menu stays changed, unsaved
+    if (rc == 255) return;  // the user kept the file on disk: the menu stays changed, unsaved
     if (rc != 0) {
         ShowFileError(static_cast<std::int16_t>(rc), true);
         return;
@@ -134,9 +134,7 @@ void EmptyMenuStart() {
 void MenuStart() { OfferProgramUpdate(); }
 
 void ReportOverlayLoad(int result) {
-    if (result != 0) {
-        ShowFileError(static_cast<std::int16_t>(result), true);
-    }
+    if (result != 0) { ShowFileError(static_cast<std::int16_t>(result), true); }
 }
 
 void InfoCommand() {
@@ -146,8 +144,8 @@ void InfoCommand() {
     // The machine's free memory (the file manager tells the free disk space).
     long kb = static_cast<long>(sysconf(_SC_AVPHYS_PAGES) * (sysconf(_SC_PAGESIZE) / 1024));
     const std::string memory = kb < 100000 ? std::to_string(kb) + " KB" : std::to_string(kb / 1024) + " MB";
-    std::string text = "Iconara - page " + std::to_string(CurrentPage) + ": " + std::to_string(onPage) +
-                       " of " + std::to_string(ItemCount) + " items, " + memory + " of memory free" +
+    std::string text = "Iconara - page " + std::to_string(CurrentPage) + ": " + std::to_string(onPage) + " of " +
+                       std::to_string(ItemCount) + " items, " + memory + " of memory free" +
                        // whether items that name DOS programs can run
                        (FindDosbox().empty() ? ", no DOSBox" : ", DOSBox found");
     ShowMessage(text);

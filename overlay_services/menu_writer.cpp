@@ -54,8 +54,7 @@ std::string MenuFileText() {
                                 std::to_string(item->IconNumber) + " " + std::to_string(item->X) + " " +
                                 std::to_string(item->Y) + " " + std::to_string(item->Width) + " " +
                                 std::to_string(item->Height) + " " + std::to_string(item->Option) + " " +
-                                std::to_string(item->PasswordOnRun) + " " +
-                                std::to_string(item->EditProtected));
+                                std::to_string(item->PasswordOnRun) + " " + std::to_string(item->EditProtected));
             AppendLine(out, LineText(item->Title.View()));
             AppendLine(out, LineText(item->Target.View()));
             AppendLine(out, LineText(item->Command.View()));

@@ -29,9 +29,31 @@ void TitleCommand() {
     BeginDialog(2, cols, 13);
     AddControl({.Kind = Label, .Style = 1, .Row = 2, .Rows = 1, .Text = "Title of page " + std::to_string(page) + ":"});
     // 42 cells hold the 40 characters of a page title.
-    AddControl({.Kind = EditField, .Style = AnyText, .Col = cols / 2 - 21, .Row = 5, .Cols = 42, .Rows = 2, .Text = PageTitles[page].View()});
-    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 9, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    AddControl({.Kind = EditField,
+                .Style = AnyText,
+                .Col = cols / 2 - 21,
+                .Row = 5,
+                .Cols = 42,
+                .Rows = 2,
+                .Text = PageTitles[page].View()});
+    AddControl({.Kind = PushButton,
+                .Option = 2,
+                .Data = 15,
+                .Col = cols / 2 - 12,
+                .Row = 9,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ENTER=Ok",
+                .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton,
+                .Option = 1,
+                .Data = 15,
+                .Col = cols / 2 + 1,
+                .Row = 9,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ESC=Cancel",
+                .HotKey = KeyEsc});
     bool ok = RunDialog("Type the title of this page and press ENTER, or ESC to cancel", true) == 3;
     std::string title(Controls[2].Text.View());
     TrimSpaces(title);
@@ -80,18 +102,76 @@ void ProtectCommand() {
         BeginDialog(focus, cols, 19);
         AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = "Protection"});
         AddControl({.Kind = Label, .Col = 4, .Row = 4, .Text = "Menu password:"});
-        int menuIndex = AddControl({.Kind = EditField, .Style = PasswordText, .Col = 4, .Row = 5, .Cols = 14, .Rows = 2, .Text = menuField});
+        int menuIndex = AddControl(
+            {.Kind = EditField, .Style = PasswordText, .Col = 4, .Row = 5, .Cols = 14, .Rows = 2, .Text = menuField});
         AddControl({.Kind = Label, .Col = 28, .Row = 4, .Text = "Password of page " + std::to_string(page) + ":"});
-        int pageIndex = AddControl({.Kind = EditField, .Style = PasswordText, .Col = 28, .Row = 5, .Cols = 14, .Rows = 2, .Text = pageField});
+        int pageIndex = AddControl(
+            {.Kind = EditField, .Style = PasswordText, .Col = 28, .Row = 5, .Cols = 14, .Rows = 2, .Text = pageField});
         AddControl({.Kind = Label, .Col = 4, .Row = 8, .Rows = 1, .Text = "The menu password protects:"});
         int boxes[5];
-        boxes[0] = AddControl({.Kind = CheckBox, .Col = 4, .Row = 10, .Cols = 14, .Rows = 2, .Text = "Exit", .State = flags[0], .HotKey = KeyAltX, .HotLetter = 'x'});
-        boxes[1] = AddControl({.Kind = CheckBox, .Col = 20, .Row = 10, .Cols = 14, .Rows = 2, .Text = "DOS", .State = flags[1], .HotKey = KeyAltO, .HotLetter = 'O'});
-        boxes[2] = AddControl({.Kind = CheckBox, .Col = 36, .Row = 10, .Cols = 14, .Rows = 2, .Text = "MODIFY", .State = flags[2], .HotKey = KeyAltM, .HotLetter = 'M'});
-        boxes[3] = AddControl({.Kind = CheckBox, .Col = 4, .Row = 13, .Cols = 14, .Rows = 2, .Text = "Time Log", .State = flags[3], .HotKey = KeyAltL, .HotLetter = 'L'});
-        boxes[4] = AddControl({.Kind = CheckBox, .Col = 20, .Row = 13, .Cols = 18, .Rows = 2, .Text = "File Manager", .State = flags[4], .HotKey = KeyAltF, .HotLetter = 'F'});
-        int ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 16, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-        AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 16, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+        boxes[0] = AddControl({.Kind = CheckBox,
+                               .Col = 4,
+                               .Row = 10,
+                               .Cols = 14,
+                               .Rows = 2,
+                               .Text = "Exit",
+                               .State = flags[0],
+                               .HotKey = KeyAltX,
+                               .HotLetter = 'x'});
+        boxes[1] = AddControl({.Kind = CheckBox,
+                               .Col = 20,
+                               .Row = 10,
+                               .Cols = 14,
+                               .Rows = 2,
+                               .Text = "DOS",
+                               .State = flags[1],
+                               .HotKey = KeyAltO,
+                               .HotLetter = 'O'});
+        boxes[2] = AddControl({.Kind = CheckBox,
+                               .Col = 36,
+                               .Row = 10,
+                               .Cols = 14,
+                               .Rows = 2,
+                               .Text = "MODIFY",
+                               .State = flags[2],
+                               .HotKey = KeyAltM,
+                               .HotLetter = 'M'});
+        boxes[3] = AddControl({.Kind = CheckBox,
+                               .Col = 4,
+                               .Row = 13,
+                               .Cols = 14,
+                               .Rows = 2,
+                               .Text = "Time Log",
+                               .State = flags[3],
+                               .HotKey = KeyAltL,
+                               .HotLetter = 'L'});
+        boxes[4] = AddControl({.Kind = CheckBox,
+                               .Col = 20,
+                               .Row = 13,
+                               .Cols = 18,
+                               .Rows = 2,
+                               .Text = "File Manager",
+                               .State = flags[4],
+                               .HotKey = KeyAltF,
+                               .HotLetter = 'F'});
+        int ok = AddControl({.Kind = PushButton,
+                             .Option = 2,
+                             .Data = 15,
+                             .Col = cols / 2 - 12,
+                             .Row = 16,
+                             .Cols = 11,
+                             .Rows = 2,
+                             .Text = "ENTER=Ok",
+                             .HotKey = KeyEnter});
+        AddControl({.Kind = PushButton,
+                    .Option = 1,
+                    .Data = 15,
+                    .Col = cols / 2 + 1,
+                    .Row = 16,
+                    .Cols = 11,
+                    .Rows = 2,
+                    .Text = "ESC=Cancel",
+                    .HotKey = KeyEsc});
         int result = RunDialog("TAB=Next field  ALT+letter=Check a command  ENTER=Ok  ESC=Cancel", full);
         menuField = Controls[menuIndex].Text;
         pageField = Controls[pageIndex].Text;

@@ -5,6 +5,8 @@
 #include "overlay_services/installed_programs.h"
 #include "overlay_services/services.h"
 
+#include "desktop/icon_theme.h"
+#include "desktop/picture_icon.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
 #include "dialogs/work_area.h"
@@ -12,8 +14,6 @@
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
-#include "desktop/icon_theme.h"
-#include "desktop/picture_icon.h"
 #include "platform/common/text.h"
 #include "platform/dos/dos.h"
 #include "screen/layout.h"
@@ -51,10 +51,14 @@ bool ParseHex(std::string_view text, std::uint64_t& v) {
     v = 0;
     for (char c : text) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
         v = v << 4 | static_cast<std::uint64_t>(d);
     }
     return true;
@@ -250,7 +254,8 @@ bool Offer(ProgramTies& ties, const DesktopEnvironment& env, std::uint64_t signa
 
 // An id the ties file can hold on one line: a file name may hold a line end, which would split it.
 bool TieableId(const std::string& id) {
-    return !id.empty() && std::none_of(id.begin(), id.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    return !id.empty() &&
+           std::none_of(id.begin(), id.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 }  // namespace

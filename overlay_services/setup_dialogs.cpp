@@ -130,23 +130,136 @@ ScreenControls BuildScreenDialog(const ScreenForm& f) {
     BeginDialog(0, ScreenCols, ScreenRows);
     AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = "Screen"});
     AddControl({.Kind = Label, .Col = 2, .Row = 4, .Rows = 2, .Text = "Screen saver after"});
-    c.saver = AddControl({.Kind = EditField, .Style = NumberText, .Col = 21, .Row = 4, .Cols = 5, .Rows = 2, .Text = f.SaverMinutes});
+    c.saver = AddControl(
+        {.Kind = EditField, .Style = NumberText, .Col = 21, .Row = 4, .Cols = 5, .Rows = 2, .Text = f.SaverMinutes});
     AddControl({.Kind = Label, .Col = 27, .Row = 4, .Rows = 2, .Text = "minutes (0 = never)"});
-    c.threeD = AddControl({.Kind = CheckBox, .Col = 2, .Row = 7, .Cols = 27, .Rows = 2, .Text = "Bevelled 3-D look", .State = f.ThreeD, .HotKey = KeyAltB, .HotLetter = 'B'});
-    c.sound = AddControl({.Kind = CheckBox, .Col = 31, .Row = 7, .Cols = 25, .Rows = 2, .Text = "Sound effects", .State = f.Sound, .HotKey = KeyAltS, .HotLetter = 'S'});
-    c.speedKeys = AddControl({.Kind = CheckBox, .Col = 2, .Row = 10, .Cols = 27, .Rows = 2, .Text = "Show speed keys", .State = f.SpeedKeys, .HotKey = KeyAltK, .HotLetter = 'k'});
-    c.confirm = AddControl({.Kind = CheckBox, .Col = 31, .Row = 10, .Cols = 25, .Rows = 2, .Text = "Ask for confirmation", .State = f.Confirm, .HotKey = KeyAltA, .HotLetter = 'A'});
-    c.pattern = AddControl({.Kind = CheckBox, .Col = 2, .Row = 13, .Cols = 27, .Rows = 2, .Text = "Dotted MODIFY background", .State = f.Pattern, .HotKey = KeyAltD, .HotLetter = 'D'});
-    c.snap = AddControl({.Kind = CheckBox, .Col = 31, .Row = 13, .Cols = 25, .Rows = 2, .Text = "Snap to grid", .State = f.Snap, .HotKey = KeyAltG, .HotLetter = 'g'});
+    c.threeD = AddControl({.Kind = CheckBox,
+                           .Col = 2,
+                           .Row = 7,
+                           .Cols = 27,
+                           .Rows = 2,
+                           .Text = "Bevelled 3-D look",
+                           .State = f.ThreeD,
+                           .HotKey = KeyAltB,
+                           .HotLetter = 'B'});
+    c.sound = AddControl({.Kind = CheckBox,
+                          .Col = 31,
+                          .Row = 7,
+                          .Cols = 25,
+                          .Rows = 2,
+                          .Text = "Sound effects",
+                          .State = f.Sound,
+                          .HotKey = KeyAltS,
+                          .HotLetter = 'S'});
+    c.speedKeys = AddControl({.Kind = CheckBox,
+                              .Col = 2,
+                              .Row = 10,
+                              .Cols = 27,
+                              .Rows = 2,
+                              .Text = "Show speed keys",
+                              .State = f.SpeedKeys,
+                              .HotKey = KeyAltK,
+                              .HotLetter = 'k'});
+    c.confirm = AddControl({.Kind = CheckBox,
+                            .Col = 31,
+                            .Row = 10,
+                            .Cols = 25,
+                            .Rows = 2,
+                            .Text = "Ask for confirmation",
+                            .State = f.Confirm,
+                            .HotKey = KeyAltA,
+                            .HotLetter = 'A'});
+    c.pattern = AddControl({.Kind = CheckBox,
+                            .Col = 2,
+                            .Row = 13,
+                            .Cols = 27,
+                            .Rows = 2,
+                            .Text = "Dotted MODIFY background",
+                            .State = f.Pattern,
+                            .HotKey = KeyAltD,
+                            .HotLetter = 'D'});
+    c.snap = AddControl({.Kind = CheckBox,
+                         .Col = 31,
+                         .Row = 13,
+                         .Cols = 25,
+                         .Rows = 2,
+                         .Text = "Snap to grid",
+                         .State = f.Snap,
+                         .HotKey = KeyAltG,
+                         .HotLetter = 'g'});
     AddControl({.Kind = Label, .Col = 2, .Row = 16, .Rows = 1, .Text = "Buttons on the command bar:"});
-    c.exit = AddControl({.Kind = CheckBox, .Col = 2, .Row = 18, .Cols = 10, .Rows = 2, .Text = "Exit", .State = f.ShowExit, .HotKey = KeyAltX, .HotLetter = 'x'});
-    c.dos = AddControl({.Kind = CheckBox, .Col = 13, .Row = 18, .Cols = 10, .Rows = 2, .Text = "DOS", .State = f.ShowDos, .HotKey = KeyAltO, .HotLetter = 'O'});
-    c.modify = AddControl({.Kind = CheckBox, .Col = 24, .Row = 18, .Cols = 10, .Rows = 2, .Text = "Modify", .State = f.ShowModify, .HotKey = KeyAltM, .HotLetter = 'M'});
-    c.log = AddControl({.Kind = CheckBox, .Col = 35, .Row = 18, .Cols = 10, .Rows = 2, .Text = "Log", .State = f.ShowLog, .HotKey = KeyAltL, .HotLetter = 'L'});
-    c.files = AddControl({.Kind = CheckBox, .Col = 46, .Row = 18, .Cols = 10, .Rows = 2, .Text = "Files", .State = f.ShowFiles, .HotKey = KeyAltF, .HotLetter = 'F'});
-    c.colors = AddControl({.Kind = PushButton, .Data = 15, .Col = ScreenCols / 2 - 18, .Row = 21, .Cols = 11, .Rows = 2, .Text = "Colors", .HotKey = KeyAltC, .HotLetter = 'C'});
-    c.ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = ScreenCols / 2 - 5, .Row = 21, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-    c.cancel = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = ScreenCols / 2 + 8, .Row = 21, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    c.exit = AddControl({.Kind = CheckBox,
+                         .Col = 2,
+                         .Row = 18,
+                         .Cols = 10,
+                         .Rows = 2,
+                         .Text = "Exit",
+                         .State = f.ShowExit,
+                         .HotKey = KeyAltX,
+                         .HotLetter = 'x'});
+    c.dos = AddControl({.Kind = CheckBox,
+                        .Col = 13,
+                        .Row = 18,
+                        .Cols = 10,
+                        .Rows = 2,
+                        .Text = "DOS",
+                        .State = f.ShowDos,
+                        .HotKey = KeyAltO,
+                        .HotLetter = 'O'});
+    c.modify = AddControl({.Kind = CheckBox,
+                           .Col = 24,
+                           .Row = 18,
+                           .Cols = 10,
+                           .Rows = 2,
+                           .Text = "Modify",
+                           .State = f.ShowModify,
+                           .HotKey = KeyAltM,
+                           .HotLetter = 'M'});
+    c.log = AddControl({.Kind = CheckBox,
+                        .Col = 35,
+                        .Row = 18,
+                        .Cols = 10,
+                        .Rows = 2,
+                        .Text = "Log",
+                        .State = f.ShowLog,
+                        .HotKey = KeyAltL,
+                        .HotLetter = 'L'});
+    c.files = AddControl({.Kind = CheckBox,
+                          .Col = 46,
+                          .Row = 18,
+                          .Cols = 10,
+                          .Rows = 2,
+                          .Text = "Files",
+                          .State = f.ShowFiles,
+                          .HotKey = KeyAltF,
+                          .HotLetter = 'F'});
+    c.colors = AddControl({.Kind = PushButton,
+                           .Data = 15,
+                           .Col = ScreenCols / 2 - 18,
+                           .Row = 21,
+                           .Cols = 11,
+                           .Rows = 2,
+                           .Text = "Colors",
+                           .HotKey = KeyAltC,
+                           .HotLetter = 'C'});
+    c.ok = AddControl({.Kind = PushButton,
+                       .Option = 2,
+                       .Data = 15,
+                       .Col = ScreenCols / 2 - 5,
+                       .Row = 21,
+                       .Cols = 11,
+                       .Rows = 2,
+                       .Text = "ENTER=Ok",
+                       .HotKey = KeyEnter});
+    c.cancel = AddControl({.Kind = PushButton,
+                           .Option = 1,
+                           .Data = 15,
+                           .Col = ScreenCols / 2 + 8,
+                           .Row = 21,
+                           .Cols = 11,
+                           .Rows = 2,
+                           .Text = "ESC=Cancel",
+                           .HotKey = KeyEsc});
     FocusField = static_cast<std::uint8_t>(c.saver);
     return c;
 }
@@ -174,13 +287,20 @@ struct ColorPair {
     ColorElement Background, Text;
 };
 constexpr ColorPair ColorPairs[] = {
-    {ClrMenuBackground, ClrIconText},        {ClrTitleBar, ClrTitleText},
-    {ClrMenuBar, ClrMenuText},               {ClrStatusBar, ClrStatusText},
-    {ClrDialogInterior, ClrDialogText},      {ClrDialogEditBox, ClrDialogEditText},
-    {ClrListBoxTitleBar, ClrListBoxTitleText}, {ClrListBoxInterior, ClrListBoxText},
-    {ClrHelpBackground, ClrHelpText},        {ClrHelpHighlight, ClrHelpHighlightText},
-    {ClrViewerBackground, ClrViewerText},    {ClrEditorBackground, ClrEditorText},
-    {ClrEditorCursor, ClrEditorCursorText},  {ClrTimeLogTitleBar, ClrTimeLogTitleText},
+    {ClrMenuBackground, ClrIconText},
+    {ClrTitleBar, ClrTitleText},
+    {ClrMenuBar, ClrMenuText},
+    {ClrStatusBar, ClrStatusText},
+    {ClrDialogInterior, ClrDialogText},
+    {ClrDialogEditBox, ClrDialogEditText},
+    {ClrListBoxTitleBar, ClrListBoxTitleText},
+    {ClrListBoxInterior, ClrListBoxText},
+    {ClrHelpBackground, ClrHelpText},
+    {ClrHelpHighlight, ClrHelpHighlightText},
+    {ClrViewerBackground, ClrViewerText},
+    {ClrEditorBackground, ClrEditorText},
+    {ClrEditorCursor, ClrEditorCursorText},
+    {ClrTimeLogTitleBar, ClrTimeLogTitleText},
     {ClrTimeLogBackground, ClrTimeLogText},
 };
 
@@ -205,18 +325,58 @@ ColorControls BuildColorsDialog(int element, const std::uint8_t scheme[ColorElem
     ColorControls c;
     BeginDialog(0, ColorsCols, ColorsRows);
     AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = "Colors"});
-    c.previous = AddControl({.Kind = PushButton, .Data = 15, .Col = 2, .Row = 4, .Cols = 6, .Rows = 2, .Text = "PGUP", .HotKey = KeyPgUp});
+    c.previous = AddControl(
+        {.Kind = PushButton, .Data = 15, .Col = 2, .Row = 4, .Cols = 6, .Rows = 2, .Text = "PGUP", .HotKey = KeyPgUp});
     c.name = AddControl({.Kind = TextBox, .Col = 12, .Row = 4, .Cols = 34, .Rows = 2});
-    c.next = AddControl({.Kind = PushButton, .Data = 15, .Col = ColorsCols - 8, .Row = 4, .Cols = 6, .Rows = 2, .Text = "PGDN", .HotKey = KeyPgDn});
+    c.next = AddControl({.Kind = PushButton,
+                         .Data = 15,
+                         .Col = ColorsCols - 8,
+                         .Row = 4,
+                         .Cols = 6,
+                         .Rows = 2,
+                         .Text = "PGDN",
+                         .HotKey = KeyPgDn});
     c.sample = AddControl({.Kind = Panel, .Col = 3, .Row = 8, .Cols = ColorsCols - 6, .Rows = 4});
     for (int color = 0; color < ColorCount; ++color) {
-        int cell = AddControl({.Kind = ColorChoiceA, .Data = static_cast<std::int16_t>(color), .Col = CellsCol + 3 * color, .Row = CellsRow, .Cols = 2, .Rows = 2, .State = scheme[element] % ColorCount == color, .HotKey = KeyAltC});
+        int cell = AddControl({.Kind = ColorChoiceA,
+                               .Data = static_cast<std::int16_t>(color),
+                               .Col = CellsCol + 3 * color,
+                               .Row = CellsRow,
+                               .Cols = 2,
+                               .Rows = 2,
+                               .State = scheme[element] % ColorCount == color,
+                               .HotKey = KeyAltC});
         if (color == 0) c.firstCell = cell;
     }
-    AddControl({.Kind = Label, .Style = 1, .Row = 19, .Rows = 1, .Text = "Color: click, ALT+C, LEFT RIGHT, or type 0 to 15"});
-    c.defaults = AddControl({.Kind = PushButton, .Data = 15, .Col = ColorsCols / 2 - 18, .Row = 21, .Cols = 11, .Rows = 2, .Text = "Defaults", .HotKey = KeyAltD, .HotLetter = 'D'});
-    c.ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = ColorsCols / 2 - 5, .Row = 21, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-    c.cancel = AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = ColorsCols / 2 + 8, .Row = 21, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    AddControl(
+        {.Kind = Label, .Style = 1, .Row = 19, .Rows = 1, .Text = "Color: click, ALT+C, LEFT RIGHT, or type 0 to 15"});
+    c.defaults = AddControl({.Kind = PushButton,
+                             .Data = 15,
+                             .Col = ColorsCols / 2 - 18,
+                             .Row = 21,
+                             .Cols = 11,
+                             .Rows = 2,
+                             .Text = "Defaults",
+                             .HotKey = KeyAltD,
+                             .HotLetter = 'D'});
+    c.ok = AddControl({.Kind = PushButton,
+                       .Option = 2,
+                       .Data = 15,
+                       .Col = ColorsCols / 2 - 5,
+                       .Row = 21,
+                       .Cols = 11,
+                       .Rows = 2,
+                       .Text = "ENTER=Ok",
+                       .HotKey = KeyEnter});
+    c.cancel = AddControl({.Kind = PushButton,
+                           .Option = 1,
+                           .Data = 15,
+                           .Col = ColorsCols / 2 + 8,
+                           .Row = 21,
+                           .Cols = 11,
+                           .Rows = 2,
+                           .Text = "ESC=Cancel",
+                           .HotKey = KeyEsc});
     return c;
 }
 
@@ -267,9 +427,7 @@ bool RunColorsDialog(std::uint8_t scheme[ColorElementCount]) {
         SelectExclusive(c.firstCell + working[element] % ColorCount, ColorChoiceA);
         DrawDialog("", false);
     };
-    auto choose = [&](int color) {
-        SelectExclusive(c.firstCell + (color + ColorCount) % ColorCount, ColorChoiceA);
-    };
+    auto choose = [&](int color) { SelectExclusive(c.firstCell + (color + ColorCount) % ColorCount, ColorChoiceA); };
     Controls[c.name].Text = ElementTitle(element);
     bool afterOne = false;  // the last key typed was the digit 1: a second digit makes 10..15
     auto take = [&](std::uint8_t kind) {
@@ -310,8 +468,8 @@ bool RunColorsDialog(std::uint8_t scheme[ColorElementCount]) {
             working[element] = static_cast<std::uint8_t>(Controls[cell].Data);
         DrawColorSample(c, element, working);
     };
-    const int result = RunFollowingDialog("PGUP PGDN=Element  ALT+C or 0 to 15=Color  ENTER=Ok  ESC=Cancel", true,
-                                          take, follow);
+    const int result =
+        RunFollowingDialog("PGUP PGDN=Element  ALT+C or 0 to 15=Color  ENTER=Ok  ESC=Cancel", true, take, follow);
     EndDialog();
     if (result != c.ok) return false;
     std::memcpy(scheme, working, ColorElementCount);
@@ -375,13 +533,40 @@ void SetupDateTime() {
     BeginDialog(0, cols, 18);
     AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = "Date and Time"});
     AddControl({.Kind = Label, .Col = 8, .Row = 4, .Rows = 2, .Text = "Date:"});
-    int date = AddControl({.Kind = TextBox, .Col = 15, .Row = 4, .Cols = 31, .Rows = 2, .Text = FormatLongDate().View()});
+    int date =
+        AddControl({.Kind = TextBox, .Col = 15, .Row = 4, .Cols = 31, .Rows = 2, .Text = FormatLongDate().View()});
     AddControl({.Kind = Label, .Col = 8, .Row = 7, .Rows = 2, .Text = "Time:"});
-    int time = AddControl({.Kind = TextBox, .Col = 15, .Row = 7, .Cols = 12, .Rows = 2, .Text = timeText(old != 0).View()});
-    int twentyFour = AddControl({.Kind = CheckBox, .Col = 15, .Row = 10, .Cols = 24, .Rows = 2, .Text = "24-hour clock", .State = old != 0, .HotKey = KeyAltH, .HotLetter = 'h'});
-    AddControl({.Kind = Label, .Style = 1, .Row = 13, .Rows = 1, .Text = "The computer's own clock gives the date and time."});
-    int ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 15, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 15, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    int time =
+        AddControl({.Kind = TextBox, .Col = 15, .Row = 7, .Cols = 12, .Rows = 2, .Text = timeText(old != 0).View()});
+    int twentyFour = AddControl({.Kind = CheckBox,
+                                 .Col = 15,
+                                 .Row = 10,
+                                 .Cols = 24,
+                                 .Rows = 2,
+                                 .Text = "24-hour clock",
+                                 .State = old != 0,
+                                 .HotKey = KeyAltH,
+                                 .HotLetter = 'h'});
+    AddControl(
+        {.Kind = Label, .Style = 1, .Row = 13, .Rows = 1, .Text = "The computer's own clock gives the date and time."});
+    int ok = AddControl({.Kind = PushButton,
+                         .Option = 2,
+                         .Data = 15,
+                         .Col = cols / 2 - 12,
+                         .Row = 15,
+                         .Cols = 11,
+                         .Rows = 2,
+                         .Text = "ENTER=Ok",
+                         .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton,
+                .Option = 1,
+                .Data = 15,
+                .Col = cols / 2 + 1,
+                .Row = 15,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ESC=Cancel",
+                .HotKey = KeyEsc});
     auto follow = [&]() {
         PString<80> d = FormatLongDate().View();
         PString<80> t = timeText(Controls[twentyFour].State != 0).View();
@@ -391,8 +576,8 @@ void SetupDateTime() {
         Controls[date].Dirty = Controls[time].Dirty = 1;
         DrawDialog("", false);
     };
-    const int result = RunFollowingDialog("ALT+H=12 or 24 hours  ENTER=Ok  ESC=Cancel", true,
-                                          [](std::uint8_t) { return false; }, follow);
+    const int result = RunFollowingDialog(
+        "ALT+H=12 or 24 hours  ENTER=Ok  ESC=Cancel", true, [](std::uint8_t) { return false; }, follow);
     if (result == ok) Settings.TwentyFourHourClock = Controls[twentyFour].State ? 1 : 0;
     EndDialog();
 }
@@ -405,12 +590,52 @@ void SetupMouse() {
     BeginDialog(0, cols, 15);
     AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = "Mouse"});
     AddControl({.Kind = Label, .Style = 1, .Row = 4, .Rows = 1, .Text = "Speed of the mouse pointer:"});
-    int slow = AddControl({.Kind = GroupButtonA, .Col = 4, .Row = 6, .Cols = 11, .Rows = 2, .Text = "Slow", .State = shown == 0, .HotKey = KeyAltS, .HotLetter = 'S'});
-    AddControl({.Kind = GroupButtonA, .Col = 16, .Row = 6, .Cols = 11, .Rows = 2, .Text = "Normal", .State = shown == 1, .HotKey = KeyAltN, .HotLetter = 'N'});
-    AddControl({.Kind = GroupButtonA, .Col = 28, .Row = 6, .Cols = 11, .Rows = 2, .Text = "Fast", .State = shown == 2, .HotKey = KeyAltF, .HotLetter = 'F'});
+    int slow = AddControl({.Kind = GroupButtonA,
+                           .Col = 4,
+                           .Row = 6,
+                           .Cols = 11,
+                           .Rows = 2,
+                           .Text = "Slow",
+                           .State = shown == 0,
+                           .HotKey = KeyAltS,
+                           .HotLetter = 'S'});
+    AddControl({.Kind = GroupButtonA,
+                .Col = 16,
+                .Row = 6,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "Normal",
+                .State = shown == 1,
+                .HotKey = KeyAltN,
+                .HotLetter = 'N'});
+    AddControl({.Kind = GroupButtonA,
+                .Col = 28,
+                .Row = 6,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "Fast",
+                .State = shown == 2,
+                .HotKey = KeyAltF,
+                .HotLetter = 'F'});
     AddControl({.Kind = Label, .Style = 1, .Row = 10, .Rows = 1, .Text = "The pointer takes the new speed at once."});
-    int ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 12, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-    AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 12, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+    int ok = AddControl({.Kind = PushButton,
+                         .Option = 2,
+                         .Data = 15,
+                         .Col = cols / 2 - 12,
+                         .Row = 12,
+                         .Cols = 11,
+                         .Rows = 2,
+                         .Text = "ENTER=Ok",
+                         .HotKey = KeyEnter});
+    AddControl({.Kind = PushButton,
+                .Option = 1,
+                .Data = 15,
+                .Col = cols / 2 + 1,
+                .Row = 12,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ESC=Cancel",
+                .HotKey = KeyEsc});
     int applied = shown;
     auto speed = [&]() {
         int chosen = SelectedOfKind(GroupButtonA);
@@ -422,8 +647,8 @@ void SetupMouse() {
             SetMouseSpeed(static_cast<std::uint8_t>(applied));
         }
     };
-    const int result = RunFollowingDialog("ALT+S ALT+N ALT+F=Speed  ENTER=Ok  ESC=Cancel", true,
-                                          [](std::uint8_t) { return false; }, follow);
+    const int result = RunFollowingDialog(
+        "ALT+S ALT+N ALT+F=Speed  ENTER=Ok  ESC=Cancel", true, [](std::uint8_t) { return false; }, follow);
     if (result == ok) {
         Settings.MouseSpeed = static_cast<std::uint8_t>(applied);
     } else {
@@ -442,12 +667,31 @@ void SetupPassword() {
         AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 2, .Text = "Menu Password"});
         AddControl({.Kind = Label, .Col = 4, .Row = 5, .Rows = 2, .Text = "New password:"});
         // 14 cells hold the 12 characters of a password.
-        int newField = AddControl({.Kind = EditField, .Style = PasswordText, .Col = 22, .Row = 5, .Cols = 14, .Rows = 2});
+        int newField =
+            AddControl({.Kind = EditField, .Style = PasswordText, .Col = 22, .Row = 5, .Cols = 14, .Rows = 2});
         AddControl({.Kind = Label, .Col = 4, .Row = 8, .Rows = 2, .Text = "Type it again:"});
-        int againField = AddControl({.Kind = EditField, .Style = PasswordText, .Col = 22, .Row = 8, .Cols = 14, .Rows = 2});
-        AddControl({.Kind = Label, .Style = 1, .Row = 11, .Rows = 1, .Text = "Leave both empty to remove the password."});
-        int ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 13, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-        AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 13, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+        int againField =
+            AddControl({.Kind = EditField, .Style = PasswordText, .Col = 22, .Row = 8, .Cols = 14, .Rows = 2});
+        AddControl(
+            {.Kind = Label, .Style = 1, .Row = 11, .Rows = 1, .Text = "Leave both empty to remove the password."});
+        int ok = AddControl({.Kind = PushButton,
+                             .Option = 2,
+                             .Data = 15,
+                             .Col = cols / 2 - 12,
+                             .Row = 13,
+                             .Cols = 11,
+                             .Rows = 2,
+                             .Text = "ENTER=Ok",
+                             .HotKey = KeyEnter});
+        AddControl({.Kind = PushButton,
+                    .Option = 1,
+                    .Data = 15,
+                    .Col = cols / 2 + 1,
+                    .Row = 13,
+                    .Cols = 11,
+                    .Rows = 2,
+                    .Text = "ESC=Cancel",
+                    .HotKey = KeyEsc});
         int result = RunDialog("TAB=Next field  ENTER=Ok  ESC=Cancel", full);
         first = Controls[newField].Text;
         second = Controls[againField].Text;

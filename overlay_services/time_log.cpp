@@ -12,8 +12,8 @@
 #include "menu/settings.h"
 #include "menu/startup.h"
 #include "overlay_services/services.h"
-#include "platform/common/text.h"
 #include "platform/bios/bios.h"
+#include "platform/common/text.h"
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "screen/drawing.h"
@@ -109,8 +109,7 @@ long DaysFromCivil(int y, int m, int d) {
 // other line is of kind Other.
 LogLine ParseLogLine(std::string_view line) {
     LogLine out;
-    if (line.size() < 22 || line[4] != '-' || line[7] != '-' || line[10] != ' ' || line[13] != ':' ||
-        line[16] != ' ')
+    if (line.size() < 22 || line[4] != '-' || line[7] != '-' || line[10] != ' ' || line[13] != ':' || line[16] != ' ')
         return out;
     int y = 0, mo = 0, d = 0, h = 0, mi = 0;
     if (!Digits(line.substr(0, 4), y) || !Digits(line.substr(5, 2), mo) || !Digits(line.substr(8, 2), d) ||
@@ -299,10 +298,9 @@ void ShowTimeLog() {
     const int windowHeight = win.Bottom() - win.Y;
     AnimateExplode(win.X, win.Y, win.Width, windowHeight, true);
     DrawLogStrips(win, launches);
-    const std::uint8_t slot =
-        OpenListBox(PlainList, SchemeColor(ClrTimeLogBackground), SchemeColor(ClrTimeLogText),
-                    SchemeColor(ClrTimeLogScrollBar), 0, 0, 0, "", "", win.X, win.ListY, win.Width,
-                    (win.Rows + 1) * (CharHeight + 2), false, false);
+    const std::uint8_t slot = OpenListBox(PlainList, SchemeColor(ClrTimeLogBackground), SchemeColor(ClrTimeLogText),
+                                          SchemeColor(ClrTimeLogScrollBar), 0, 0, 0, "", "", win.X, win.ListY,
+                                          win.Width, (win.Rows + 1) * (CharHeight + 2), false, false);
     if (slot != 0) {
         SetMouseCursor(BusyCursor);
         FillLogList(slot, rows, RowChars(win));
@@ -363,11 +361,42 @@ void SetupTimeLog() {
         SetHelpTopic("LOGSETUP");
         BeginDialog(0, cols, 15);
         AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 2, .Rows = 1, .Text = "Time Log"});
-        const int box =
-            AddControl({.Kind = CheckBox, .Col = 12, .Row = 5, .Cols = 32, .Rows = 2, .Text = "Log the programs you start", .State = logging, .HotKey = KeyAltL, .HotLetter = 'L'});
-        const int clear = AddControl({.Kind = PushButton, .Data = 15, .Col = cols / 2 - 9, .Row = 8, .Cols = 18, .Rows = 2, .Text = "Clear the log", .HotKey = KeyAltC, .HotLetter = 'C'});
-        const int ok = AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = cols / 2 - 12, .Row = 12, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
-        AddControl({.Kind = PushButton, .Option = 1, .Data = 15, .Col = cols / 2 + 1, .Row = 12, .Cols = 11, .Rows = 2, .Text = "ESC=Cancel", .HotKey = KeyEsc});
+        const int box = AddControl({.Kind = CheckBox,
+                                    .Col = 12,
+                                    .Row = 5,
+                                    .Cols = 32,
+                                    .Rows = 2,
+                                    .Text = "Log the programs you start",
+                                    .State = logging,
+                                    .HotKey = KeyAltL,
+                                    .HotLetter = 'L'});
+        const int clear = AddControl({.Kind = PushButton,
+                                      .Data = 15,
+                                      .Col = cols / 2 - 9,
+                                      .Row = 8,
+                                      .Cols = 18,
+                                      .Rows = 2,
+                                      .Text = "Clear the log",
+                                      .HotKey = KeyAltC,
+                                      .HotLetter = 'C'});
+        const int ok = AddControl({.Kind = PushButton,
+                                   .Option = 2,
+                                   .Data = 15,
+                                   .Col = cols / 2 - 12,
+                                   .Row = 12,
+                                   .Cols = 11,
+                                   .Rows = 2,
+                                   .Text = "ENTER=Ok",
+                                   .HotKey = KeyEnter});
+        AddControl({.Kind = PushButton,
+                    .Option = 1,
+                    .Data = 15,
+                    .Col = cols / 2 + 1,
+                    .Row = 12,
+                    .Cols = 11,
+                    .Rows = 2,
+                    .Text = "ESC=Cancel",
+                    .HotKey = KeyEsc});
         const int result = RunDialog("ALT+L=Logging on/off  ALT+C=Clear the log  ENTER=Ok  ESC=Cancel", true);
         logging = Controls[box].State ? 1 : 0;
         if (result == ok) Settings.TimeLog = logging;

@@ -13,7 +13,7 @@ struct TimeLogRow {
     std::string Date;     // "2026-12-22"
     std::string Start;    // "09:05"
     std::string Title;
-    int Minutes = -1;     // from the start to the RETURN line that follows it; -1 when not known
+    int Minutes = -1;  // from the start to the RETURN line that follows it; -1 when not known
     std::string Text;
 };
 

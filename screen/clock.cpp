@@ -13,9 +13,8 @@
 double ClockStamp = 100.0;
 bool ClockEnabled = true;
 
-const PString<9> MonthNames[13] = {"",     "January", "February", "March",     "April",
-                                   "May",  "June",    "July",     "August",    "September",
-                                   "October", "November", "December"};
+const PString<9> MonthNames[13] = {"",     "January", "February",  "March",   "April",    "May",     "June",
+                                   "July", "August",  "September", "October", "November", "December"};
 const PString<9> DayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 PString<20> FormatTime(int hour, int minute, bool longForm) {

@@ -102,8 +102,7 @@ void DrawButton(int x, int y, int width, int height, std::string_view label, cha
     DrawButtonLabel(x, y, width, height, label, hotKey, pressed);
 }
 
-void DrawButtonLabel(int x, int y, int width, int height, std::string_view label, char hotKey,
-                     bool pressed) {
+void DrawButtonLabel(int x, int y, int width, int height, std::string_view label, char hotKey, bool pressed) {
     SetColor(pressed ? White : Black);
     SetTextJustify(CenterText, CenterText);
     // The underline text: blanks as long as the label, "_" under the first hot key character.
@@ -128,8 +127,8 @@ void DrawButtonLabel(int x, int y, int width, int height, std::string_view label
 }
 
 void DrawTextBox(int x, int y, int width, int height, std::string_view text) {
-    DrawPanel(x - 3, y - 3, width + 5, height + 5, SchemeColor(ClrDialogEditBox),
-              Settings.ThreeDStyle && ColorDisplay, true);
+    DrawPanel(x - 3, y - 3, width + 5, height + 5, SchemeColor(ClrDialogEditBox), Settings.ThreeDStyle && ColorDisplay,
+              true);
     SetColor(SchemeColor(ClrDialogEditText));
     OutTextView(x + CharWidth - 2, y + height / 2, text);
 }
@@ -314,8 +313,7 @@ void AnimateZoom(int fromX, int fromY, int fromW, int fromH, int toX, int toY, i
     SweepUp();
 }
 
-void AnimateMoveThenZoom(int x, int y, int width, int height, int areaX, int areaY, int areaW,
-                         int areaH, bool zoom) {
+void AnimateMoveThenZoom(int x, int y, int width, int height, int areaX, int areaY, int areaW, int areaH, bool zoom) {
     const int tx = (areaW / 2 + areaX) - width / 2;
     const int ty = (areaH / 2 + areaY) - height / 2;
     const int sx = (tx - x) / 12, sy = (ty - y) / 12;

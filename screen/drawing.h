@@ -33,8 +33,7 @@ void DrawFrame(int x1, int y1, int x2, int y2, int fill, int border);
 // A raised or sunken bevelled box (bevel), or a flat black-edged one; fill < 0 keeps the inside.
 void DrawPanel(int x, int y, int width, int height, int fill, bool bevel, bool pressed);
 void DrawButton(int x, int y, int width, int height, std::string_view label, char hotKey, bool pressed);
-void DrawButtonLabel(int x, int y, int width, int height, std::string_view label, char hotKey,
-                     bool pressed);
+void DrawButtonLabel(int x, int y, int width, int height, std::string_view label, char hotKey, bool pressed);
 // A sunken edit box showing a text (not clipped).
 void DrawTextBox(int x, int y, int width, int height, std::string_view text);
 // On: the WorkArea is the viewport; off: the whole screen. Clipping on in both.
@@ -52,5 +51,4 @@ void SweepDown();
 void AnimateExplode(int x, int y, int width, int height, bool withSound);
 void AnimateImplode(int x, int y, int width, int height, bool withSound);
 void AnimateZoom(int fromX, int fromY, int fromW, int fromH, int toX, int toY, int toW, int toH);
-void AnimateMoveThenZoom(int x, int y, int width, int height, int areaX, int areaY, int areaW,
-                         int areaH, bool zoom);
+void AnimateMoveThenZoom(int x, int y, int width, int height, int areaX, int areaY, int areaW, int areaH, bool zoom);

@@ -112,8 +112,7 @@ void BuildCommandBar(std::uint8_t mode, std::string_view title) {
             b.Add("Save", 'S', true);
             b.Add("Done", 'D', true);
             break;
-        default:
-            break;
+        default: break;
     }
     if (mode != BarBanner) {
         b.Add("F1=Help", 0, true);

@@ -21,12 +21,12 @@ constexpr int CommandBarCapacity = 12;
 
 // The command sets.
 enum BarModes : std::uint8_t {
-    BarMain = 0,     // browse: Info Modify Page up down DOS Files Log Exit F1=Help
-    BarBanner = 1,   // help window: Done
-    BarModify = 2,   // MODIFY: Add Edit Copy Move Delete Title Protect Setup Done F1=Help
-    BarViewer = 3,   // Edit Print Done F1=Help
-    BarSearch = 4,   // Search Print Done F1=Help
-    BarEditor = 5,   // Save Done F1=Help
+    BarMain = 0,    // browse: Info Modify Page up down DOS Files Log Exit F1=Help
+    BarBanner = 1,  // help window: Done
+    BarModify = 2,  // MODIFY: Add Edit Copy Move Delete Title Protect Setup Done F1=Help
+    BarViewer = 3,  // Edit Print Done F1=Help
+    BarSearch = 4,  // Search Print Done F1=Help
+    BarEditor = 5,  // Save Done F1=Help
 };
 
 struct CommandBarRecord {

@@ -16,14 +16,15 @@ PString<255> UpperCase(std::string_view text) {
 
 void TrimSpaces(std::string& text) {
     std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) { text.clear(); return; }
+    if (first == std::string::npos) {
+        text.clear();
+        return;
+    }
     std::size_t last = text.find_last_not_of(' ');
     text = text.substr(first, last - first + 1);
 }
 
-bool ContainsBrackets(std::string_view text) {
-    return text.find_first_of("[]") != std::string_view::npos;
-}
+bool ContainsBrackets(std::string_view text) { return text.find_first_of("[]") != std::string_view::npos; }
 
 PString<12> EncodePassword(std::string_view text, bool encode) {
     PString<12> out = encode ? PString<12>(UpperCase(text.substr(0, 12))) : PString<12>(text);
@@ -63,8 +64,10 @@ void SplitParts(std::string_view path, PString<67>& dir, PString<8>& name, PStri
     std::string_view rest = path.substr(start);
     std::size_t dot = rest.find('.');
     name = rest.substr(0, dot);
-    if (dot == std::string_view::npos) ext.clear();
-    else ext = rest.substr(dot);
+    if (dot == std::string_view::npos)
+        ext.clear();
+    else
+        ext = rest.substr(dot);
 }
 
 // Changes back to a directory remembered with DosGetCurDir, which also selects its drive.
@@ -137,8 +140,10 @@ void ListDrives(PString<26>& drives) {
     drives.clear();
     std::uint16_t equipment = BiosEquipmentWord();
     int floppies = (equipment & 1) ? ((equipment >> 6) & 3) + 1 : 0;
-    if (floppies >= 2) drives = "AB";
-    else if (floppies == 1) drives = "A";
+    if (floppies >= 2)
+        drives = "AB";
+    else if (floppies == 1)
+        drives = "A";
     // Selecting a drive reads no medium: a drive whose directory is gone still counts.
     for (char letter = 'C'; letter <= 'Z'; ++letter)
         if (DosSetDrive(letter) == DosOk) drives += letter;

@@ -22,7 +22,10 @@ template <std::size_t N>
 void TrimSpaces(PString<N>& text) {
     std::string_view v = text.View();
     std::size_t first = v.find_first_not_of(' ');
-    if (first == std::string_view::npos) { text.clear(); return; }
+    if (first == std::string_view::npos) {
+        text.clear();
+        return;
+    }
     std::size_t last = v.find_last_not_of(' ');
     text = std::string(v.substr(first, last - first + 1));
 }

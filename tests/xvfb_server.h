@@ -48,7 +48,8 @@ public:
             dup2(null, 1);
             dup2(null, 2);
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            std::vector<std::string> args = {"Xvfb", "-displayfd", "9", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+            std::vector<std::string> args = {"Xvfb", "-displayfd",   "9",         "-screen",
+                                             "0",    "1280x1024x24", "-nolisten", "tcp"};
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());

@@ -1,9 +1,9 @@
 #include "zk/batch_interpreter.h"
 
-#include "platform/dos/dos.h"
-#include "platform/dos/dos_command.h"
 #include "platform/common/host_process.h"
 #include "platform/common/text.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
 #include "zk/dosbox_launch.h"
 
 #include <poll.h>
@@ -41,12 +41,13 @@ std::string ComspecBase() {
 
 bool IsComspecWord(const std::string& word) {
     std::string comspec = DosGetEnv("COMSPEC");
-    return EqualNoCase(word, ComspecBase()) || EqualNoCase(word, comspec) ||
-           EqualNoCase(word, "COMMAND") || EqualNoCase(word, "COMMAND.COM");
+    return EqualNoCase(word, ComspecBase()) || EqualNoCase(word, comspec) || EqualNoCase(word, "COMMAND") ||
+           EqualNoCase(word, "COMMAND.COM");
 }
 
 void Print(BatchContext& ctx, const std::string& text) {
-    if (ctx.Host.Print) ctx.Host.Print(text);
+    if (ctx.Host.Print)
+        ctx.Host.Print(text);
     else { std::cout << text << std::endl; }
 }
 
@@ -66,7 +67,7 @@ public:
         ++active_;
         if (!outermost_) return;
         InterruptPending = 0;
-        struct sigaction note{};
+        struct sigaction note {};
         note.sa_handler = NoteInterrupt;
         sigemptyset(&note.sa_mask);
         // Output and reads go on after the note (a write broken off would lose the text and
@@ -89,7 +90,7 @@ public:
 private:
     BatchContext& ctx_;
     bool outermost_;
-    struct sigaction old_{};
+    struct sigaction old_ {};
     static inline int active_ = 0;
 };
 
@@ -170,11 +171,17 @@ bool AskTerminateOnTerminal() {
         bool got;
         if (terminal) {
             got = ReadTerminalKey(c);
-            if (!got && InterruptPending) { InterruptPending = 0; continue; }  // another Ctrl+C: ask on
+            if (!got && InterruptPending) {
+                InterruptPending = 0;
+                continue;
+            }  // another Ctrl+C: ask on
         } else {
             got = read(STDIN_FILENO, &c, 1) == 1;
         }
-        if (!got) { std::cout << std::endl; return true; }  // no one to answer: end the batch
+        if (!got) {
+            std::cout << std::endl;
+            return true;
+        }  // no one to answer: end the batch
         char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (up == 'Y' || up == 'N') {
             std::cout << up << std::endl;
@@ -185,8 +192,10 @@ bool AskTerminateOnTerminal() {
 
 // Asks about a Ctrl+C that came while the batch ran; true when the batches are to end.
 bool StopRequested(BatchContext& ctx) {
-    if (ctx.State.LineBudget == 0) ctx.State.Terminating = true;
-    else if (ctx.State.LineBudget > 0) --ctx.State.LineBudget;
+    if (ctx.State.LineBudget == 0)
+        ctx.State.Terminating = true;
+    else if (ctx.State.LineBudget > 0)
+        --ctx.State.LineBudget;
     if (InterruptPending && !ctx.State.Terminating) {
         InterruptPending = 0;
         if (ctx.Host.AskTerminate ? ctx.Host.AskTerminate() : AskTerminateOnTerminal()) ctx.State.Terminating = true;
@@ -213,10 +222,14 @@ BatchOutcome RunRem(const std::string&, BatchContext&) { return BatchOutcome::Fi
 
 BatchOutcome RunEcho(const std::string& rest, BatchContext& ctx) {
     std::string r = UpperText(rest);
-    if (r == "OFF") ctx.State.Echo = false;
-    else if (r == "ON") ctx.State.Echo = true;
-    else if (rest.empty()) Print(ctx, ctx.State.Echo ? "ECHO is on" : "ECHO is off");
-    else Print(ctx, rest[0] == '.' ? rest.substr(1) : rest);
+    if (r == "OFF")
+        ctx.State.Echo = false;
+    else if (r == "ON")
+        ctx.State.Echo = true;
+    else if (rest.empty())
+        Print(ctx, ctx.State.Echo ? "ECHO is on" : "ECHO is off");
+    else
+        Print(ctx, rest[0] == '.' ? rest.substr(1) : rest);
     return BatchOutcome::Finished;
 }
 
@@ -263,7 +276,8 @@ BatchOutcome RunCd(const std::string& rest, BatchContext& ctx) {
         char current = DosGetDrive();
         int rc = DosChDir(rest);
         if (rest.size() >= 2 && rest[1] == ':') DosSetDrive(current);
-        if (rc != DosOk) PrintError(ctx, "Invalid directory");
+        if (rc != DosOk)
+            PrintError(ctx, "Invalid directory");
         else if (!(rest.size() >= 2 && rest[1] == ':' && std::toupper(static_cast<unsigned char>(rest[0])) != current))
             SetHostDirectory("");
     }
@@ -271,17 +285,22 @@ BatchOutcome RunCd(const std::string& rest, BatchContext& ctx) {
 }
 
 BatchOutcome RunPrompt(const std::string& rest, BatchContext&) {
-    if (rest.empty()) unsetenv("PROMPT");
-    else setenv("PROMPT", rest.c_str(), 1);
+    if (rest.empty())
+        unsetenv("PROMPT");
+    else
+        setenv("PROMPT", rest.c_str(), 1);
     return BatchOutcome::Finished;
 }
 
 BatchOutcome RunPath(const std::string& rest, BatchContext& ctx) {
     std::string r = rest;
     if (!r.empty() && r[0] == '=') r = TrimLine(r.substr(1));
-    if (r.empty()) Print(ctx, "PATH=" + DosGetEnv("PATH"));
-    else if (r == ";") DosSetPath("");
-    else DosSetPath(r);
+    if (r.empty())
+        Print(ctx, "PATH=" + DosGetEnv("PATH"));
+    else if (r == ";")
+        DosSetPath("");
+    else
+        DosSetPath(r);
     return BatchOutcome::Finished;
 }
 
@@ -296,9 +315,12 @@ BatchOutcome RunSet(const std::string& rest, BatchContext& ctx) {
     }
     std::string name = UpperText(TrimLine(rest.substr(0, eq)));
     std::string value = rest.substr(eq + 1);
-    if (name == "PATH") DosSetPath(value);
-    else if (value.empty()) unsetenv(name.c_str());
-    else setenv(name.c_str(), value.c_str(), 1);
+    if (name == "PATH")
+        DosSetPath(value);
+    else if (value.empty())
+        unsetenv(name.c_str());
+    else
+        setenv(name.c_str(), value.c_str(), 1);
     return BatchOutcome::Finished;
 }
 
@@ -381,10 +403,9 @@ struct InternalCommand {
 // Every command the interpreter runs itself, whether it stands on a line of a batch or is given
 // to the command processor with /C.
 constexpr InternalCommand InternalCommands[] = {
-    {"REM", false, RunRem},       {"ECHO", true, RunEcho},   {"PAUSE", false, RunPause},
-    {"CLS", false, RunCls},       {"CD", true, RunCd},       {"CHDIR", true, RunCd},
-    {"PROMPT", false, RunPrompt}, {"PATH", false, RunPath},  {"SET", false, RunSet},
-    {"CALL", false, RunCall},     {"IF", false, RunIf},      {"SHIFT", false, RunShift},
+    {"REM", false, RunRem}, {"ECHO", true, RunEcho},  {"PAUSE", false, RunPause},   {"CLS", false, RunCls},
+    {"CD", true, RunCd},    {"CHDIR", true, RunCd},   {"PROMPT", false, RunPrompt}, {"PATH", false, RunPath},
+    {"SET", false, RunSet}, {"CALL", false, RunCall}, {"IF", false, RunIf},         {"SHIFT", false, RunShift},
 };
 
 // The internal command a command word names; nullptr for any other word.
@@ -450,8 +471,10 @@ void RunProgram(const std::string& dosCommand, const DosCommandTarget& target, B
         SplitCommand(dosCommand, word, rest);
         std::cout.flush();
         int code = RunDosProgram(target.HostPath, rest, MenuDirectoryOf(ctx), error);
-        if (code < 0) PrintError(ctx, error + ": " + word);
-        else ctx.State.ErrorLevel = code;
+        if (code < 0)
+            PrintError(ctx, error + ": " + word);
+        else
+            ctx.State.ErrorLevel = code;
         return;
     }
     std::string host, error;
@@ -460,7 +483,7 @@ void RunProgram(const std::string& dosCommand, const DosCommandTarget& target, B
         return;
     }
     ctx.State.ErrorLevel = ctx.Host.RunHost ? ctx.Host.RunHost(host, DosCurrentHostDirectory())
-                                 : DefaultRunHost(host, DosCurrentHostDirectory());
+                                            : DefaultRunHost(host, DosCurrentHostDirectory());
 }
 
 // Runs a command given to the command processor with /C: internal commands and batches run
@@ -495,7 +518,10 @@ void RunThroughShell(const std::string& command, BatchContext& ctx) {
 BatchOutcome RunLine(const std::string& rawLine, BatchContext& ctx) {
     std::string line = TrimLine(rawLine);
     bool quiet = false;
-    if (!line.empty() && line[0] == '@') { quiet = true; line = TrimLine(line.substr(1)); }
+    if (!line.empty() && line[0] == '@') {
+        quiet = true;
+        line = TrimLine(line.substr(1));
+    }
     if (line.empty() || line[0] == ':') return BatchOutcome::Finished;
     line = ExpandBatchVariables(line, ctx.State.Parameters);
     if (ctx.State.Echo && !quiet) {
@@ -513,8 +539,10 @@ BatchOutcome RunCommand(const std::string& line, BatchContext& ctx) {
     SplitCommand(line, word, rest);
 
     if (IsDriveWord(word) && rest.empty()) {
-        if (DosSetDrive(word[0]) != DosOk) PrintError(ctx, "Invalid drive specification");
-        else SetHostDirectory("");
+        if (DosSetDrive(word[0]) != DosOk)
+            PrintError(ctx, "Invalid drive specification");
+        else
+            SetHostDirectory("");
         return BatchOutcome::Finished;
     }
     if (const InternalCommand* internal = FindInternal(word)) return internal->Run(rest, ctx);
@@ -531,8 +559,10 @@ BatchOutcome RunCommand(const std::string& line, BatchContext& ctx) {
         } else {
             std::string prompt = DosGetEnv("PROMPT");
             if (prompt.empty()) prompt = "$P$G";
-            if (ctx.Host.RunShell) ctx.Host.RunShell(prompt, DosCurrentHostDirectory());
-            else DefaultRunShell(prompt, DosCurrentHostDirectory());
+            if (ctx.Host.RunShell)
+                ctx.Host.RunShell(prompt, DosCurrentHostDirectory());
+            else
+                DefaultRunShell(prompt, DosCurrentHostDirectory());
         }
         return BatchOutcome::Finished;
     }
@@ -540,7 +570,8 @@ BatchOutcome RunCommand(const std::string& line, BatchContext& ctx) {
     // the launch batch itself it returns instead, so that the menu comes back after it.
     DosCommandTarget target = ResolveDosCommand(word);
     if (target.Kind == DosCommandKind::Batch) {
-        if (ctx.Options.NamedBatchesReturn && ctx.State.CallDepth == 0) return RunNestedBatch(target.HostPath, ParametersOf(word, rest), ctx);
+        if (ctx.Options.NamedBatchesReturn && ctx.State.CallDepth == 0)
+            return RunNestedBatch(target.HostPath, ParametersOf(word, rest), ctx);
         ctx.State.HandOverTo = target.HostPath;
         ctx.State.HandOverParameters = ParametersOf(word, rest);
         return BatchOutcome::Finished;
@@ -650,8 +681,15 @@ std::vector<std::string> SplitBatchParameters(const std::string& text) {
 std::string ExpandBatchVariables(const std::string& line, const std::vector<std::string>& parameters) {
     std::string out;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != '%') { out += line[i]; continue; }
-        if (i + 1 < line.size() && line[i + 1] == '%') { out += '%'; ++i; continue; }
+        if (line[i] != '%') {
+            out += line[i];
+            continue;
+        }
+        if (i + 1 < line.size() && line[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
         if (i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9') {
             const std::size_t n = static_cast<std::size_t>(line[i + 1] - '0');
             if (n < parameters.size()) out += parameters[n];
@@ -659,9 +697,15 @@ std::string ExpandBatchVariables(const std::string& line, const std::vector<std:
             continue;
         }
         std::size_t end = line.find('%', i + 1);
-        if (end == std::string::npos) { out += line.substr(i); break; }
+        if (end == std::string::npos) {
+            out += line.substr(i);
+            break;
+        }
         std::string name = line.substr(i + 1, end - i - 1);
-        if (name.empty() || name.find(' ') != std::string::npos) { out += '%'; continue; }
+        if (name.empty() || name.find(' ') != std::string::npos) {
+            out += '%';
+            continue;
+        }
         out += DosGetEnv(UpperText(name));
         i = end;
     }
@@ -671,7 +715,10 @@ std::string ExpandBatchVariables(const std::string& line, const std::vector<std:
 std::string ExpandPromptText(const std::string& prompt) {
     std::string out;
     for (std::size_t i = 0; i < prompt.size(); ++i) {
-        if (prompt[i] != '$' || i + 1 >= prompt.size()) { out += prompt[i]; continue; }
+        if (prompt[i] != '$' || i + 1 >= prompt.size()) {
+            out += prompt[i];
+            continue;
+        }
         char code = static_cast<char>(std::toupper(static_cast<unsigned char>(prompt[++i])));
         PathString cwd;
         std::time_t now = std::time(nullptr);
@@ -679,7 +726,10 @@ std::string ExpandPromptText(const std::string& prompt) {
         localtime_r(&now, &tm);
         char buf[32];
         switch (code) {
-            case 'P': DosGetCurDir(0, cwd); out += cwd.Str(); break;
+            case 'P':
+                DosGetCurDir(0, cwd);
+                out += cwd.Str();
+                break;
             case 'N': out += DosGetDrive(); break;
             case 'G': out += '>'; break;
             case 'L': out += '<'; break;
@@ -688,9 +738,17 @@ std::string ExpandPromptText(const std::string& prompt) {
             case '$': out += '$'; break;
             case '_': out += '\n'; break;
             case 'E': out += '\x1b'; break;
-            case 'H': if (!out.empty()) out.pop_back(); break;
-            case 'T': std::strftime(buf, sizeof buf, "%H:%M:%S", &tm); out += buf; break;
-            case 'D': std::strftime(buf, sizeof buf, "%a %m-%d-%Y", &tm); out += buf; break;
+            case 'H':
+                if (!out.empty()) out.pop_back();
+                break;
+            case 'T':
+                std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
+                out += buf;
+                break;
+            case 'D':
+                std::strftime(buf, sizeof buf, "%a %m-%d-%Y", &tm);
+                out += buf;
+                break;
             case 'V': out += "Iconara"; break;
             default: break;
         }

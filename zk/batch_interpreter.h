@@ -8,16 +8,16 @@
 
 // How one batch (or one line) ended.
 enum class BatchOutcome {
-    Finished,   // ran to its end (or to a line that handed over to another batch, which finished)
-    Restart,    // reached the start batch's own name: the menu cycle goes on with RestartArgs
-    Failed,     // the batch file could not be read
+    Finished,  // ran to its end (or to a line that handed over to another batch, which finished)
+    Restart,   // reached the start batch's own name: the menu cycle goes on with RestartArgs
+    Failed,    // the batch file could not be read
 };
 
 // What a run of batches is told before it starts: which name is the restart line, whether a
 // person is at a terminal, where the menu lives, how the launch batch treats the batches it names.
 struct BatchOptions {
-    std::string StartBatchName = "ZK";       // a line whose first word is this is the restart line
-    bool Interactive = false;                // standard input is a terminal
+    std::string StartBatchName = "ZK";  // a line whose first word is this is the restart line
+    bool Interactive = false;           // standard input is a terminal
     // The host directory of the menu: where ZKDOSBOX.CONF, DOSBox's settings, may be.
     std::string MenuDirectory;
     // The launch batch: a batch named on one of its own lines returns to it when it ends (as
@@ -43,8 +43,8 @@ struct BatchHost {
 // The state of the batches while they run (a caller may set where they start: the ECHO state, a
 // budget of lines; and reads what they leave: the restart line's arguments, ERRORLEVEL, the errors).
 struct BatchState {
-    std::vector<std::string> RestartArgs;    // the arguments of the restart line
-    bool Echo = false;                       // ECHO state: batches of the menu run quietly
+    std::vector<std::string> RestartArgs;  // the arguments of the restart line
+    bool Echo = false;                     // ECHO state: batches of the menu run quietly
     // The exit code of the last program (ERRORLEVEL).
     int ErrorLevel = 0;
     // The parameters of the running batch: %0 is its name as it was named, %1 to %9 the words

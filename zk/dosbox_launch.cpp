@@ -79,8 +79,8 @@ const char* const QuietAutoexec = "[autoexec]\n@echo off\n";
 }  // namespace
 
 bool BuildDosboxLaunch(const std::string& dosbox, const std::string& programHost, const std::string& args,
-                       const std::string& menuDir, bool fullscreen, const std::string& scratchDir,
-                       DosboxLaunch& out, std::string& error) {
+                       const std::string& menuDir, bool fullscreen, const std::string& scratchDir, DosboxLaunch& out,
+                       std::string& error) {
     out = DosboxLaunch{};
     PathString programDos;
     if (!HostToDosPath(programHost, programDos)) {
@@ -139,8 +139,8 @@ bool BuildDosboxLaunch(const std::string& dosbox, const std::string& programHost
             batch += "CD " + BatchText(dir.Str()) + "\r\n";
     }
     const std::string scratch(1, out.ScratchDrive);
-    out.Argv.insert(out.Argv.end(), {"-c", "MOUNT " + scratch + " \"" + scratchDir + "\"", "-c",
-                                     scratch + ":\\ZKRUN.BAT", "-exit"});
+    out.Argv.insert(out.Argv.end(),
+                    {"-c", "MOUNT " + scratch + " \"" + scratchDir + "\"", "-c", scratch + ":\\ZKRUN.BAT", "-exit"});
     PathString dir;
     batch += std::string(1, current) + ":\r\n";
     if (DosGetCurDir(0, dir) == DosOk) batch += "CD \\" + BatchText(dir.Str().substr(3)) + "\r\n";
@@ -193,9 +193,12 @@ int RunDosProgram(const std::string& programHost, const std::string& args, const
             ReadWholeHostFile(scratchDir + "/" + DosboxExitFileName, exitText, 4096);
             std::istringstream exitFile(exitText);
             int code = 0;
-            if (exitFile >> code) result = code;
-            else if (status == 127) error = "DOSBox (" + dosbox + ") could not be started";
-            else result = status;
+            if (exitFile >> code)
+                result = code;
+            else if (status == 127)
+                error = "DOSBox (" + dosbox + ") could not be started";
+            else
+                result = status;
         }
     }
     RemoveHostTree(scratchDir);

@@ -24,8 +24,9 @@ struct DosboxLaunch {
     std::vector<std::string> Argv;  // DOSBox and its options
     char ScratchDrive = 0;          // the letter the scratch directory is mounted under
     std::string RunBatch;           // the text of ZKRUN.BAT
-    std::string DefaultConfig;      // the settings written to the scratch directory (with the menu's own: the quiet start only)
-    std::string Messages;           // DOSBox's messages file, written to the scratch directory
+    std::string
+        DefaultConfig;     // the settings written to the scratch directory (with the menu's own: the quiet start only)
+    std::string Messages;  // DOSBox's messages file, written to the scratch directory
 };
 
 // Builds the launch of `programHost` (a DOS program on a mapped drive) with the rest of its DOS
@@ -33,8 +34,8 @@ struct DosboxLaunch {
 // ZKDOSBOX.CONF; `fullscreen` says whether the menu's window was fullscreen. False with a message
 // when it cannot be run that way (the program or a drive is not reachable from DOSBox).
 bool BuildDosboxLaunch(const std::string& dosbox, const std::string& programHost, const std::string& args,
-                       const std::string& menuDir, bool fullscreen, const std::string& scratchDir,
-                       DosboxLaunch& out, std::string& error);
+                       const std::string& menuDir, bool fullscreen, const std::string& scratchDir, DosboxLaunch& out,
+                       std::string& error);
 
 // Runs a DOS program in DOSBox and waits for it. Returns its exit code (what ERRORLEVEL becomes),
 // or -1 with a message when it could not be started (DOSBox not installed, nothing mapped ...).

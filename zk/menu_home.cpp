@@ -36,9 +36,7 @@ std::string PrefixOf(const std::string& ownDirectory) {
     return dir.empty() ? "/" : dir;
 }
 
-std::string Join(const std::string& dir, const std::string& name) {
-    return dir == "/" ? "/" + name : dir + "/" + name;
-}
+std::string Join(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
 
 // Copies a shipped file into the menu directory when it is not there yet.
 bool CopyWhenMissing(const std::string& from, const std::string& to) {
@@ -92,8 +90,10 @@ bool PrepareUserMenu(const InstalledLayout& layout, const std::string& directory
             return false;
         }
     }
-    for (const char* name : {"ZK_COLOR.DEF", "ZK_MONO.DEF"}) CopyWhenMissing(Join(layout.DataFiles, name), Join(directory, name));
+    for (const char* name : {"ZK_COLOR.DEF", "ZK_MONO.DEF"})
+        CopyWhenMissing(Join(layout.DataFiles, name), Join(directory, name));
     if (fresh)
-        for (const char* name : {"MENU.TXT", "DEMO.MAC"}) CopyWhenMissing(Join(layout.DataFiles, name), Join(directory, name));
+        for (const char* name : {"MENU.TXT", "DEMO.MAC"})
+            CopyWhenMissing(Join(layout.DataFiles, name), Join(directory, name));
     return true;
 }

@@ -27,8 +27,10 @@ std::string AppBatchHostPath(const MenuCycleOptions& options) {
         const bool absolute = dos.size() >= 3 && dos[1] == ':' && dos[2] == '\\';
         const bool driveOnly = dos.size() >= 2 && dos[1] == ':' && !absolute;
         if (!absolute && !driveOnly && HostToDosPath(options.ProgramDirectory, program) && program.size() >= 3) {
-            if (dos[0] == '\\') dos = std::string(program.View().substr(0, 2)) + dos;
-            else dos = program.Str() + (program.View().back() == '\\' ? "" : "\\") + dos;
+            if (dos[0] == '\\')
+                dos = std::string(program.View().substr(0, 2)) + dos;
+            else
+                dos = program.Str() + (program.View().back() == '\\' ? "" : "\\") + dos;
         }
         if (dos.back() != '\\') dos += '\\';
         std::string host;
@@ -64,9 +66,7 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-std::string MenuLockPath(const MenuCycleOptions& options) {
-    return DirectoryOf(AppBatchHostPath(options)) + "/ZK.LCK";
-}
+std::string MenuLockPath(const MenuCycleOptions& options) { return DirectoryOf(AppBatchHostPath(options)) + "/ZK.LCK"; }
 
 namespace {
 
@@ -76,19 +76,17 @@ bool ClaimMenuDirectory(const MenuCycleOptions& options, MenuLock& lock) {
     const std::string path = MenuLockPath(options);
     int holder = 0;
     switch (ClaimMenuLock(path, lock, holder)) {
-    case MenuClaim::Claimed:
-        PassOnRaiseRequests();
-        return true;
-    case MenuClaim::Failed:
-        // A menu directory where not even the lock can be written: the menu itself says what it
-        // cannot write; nothing else could be running there and writing.
-        return true;
-    case MenuClaim::Running:
-        break;
+        case MenuClaim::Claimed: PassOnRaiseRequests(); return true;
+        case MenuClaim::Failed:
+            // A menu directory where not even the lock can be written: the menu itself says what it
+            // cannot write; nothing else could be running there and writing.
+            return true;
+        case MenuClaim::Running: break;
     }
     const std::string dir = DirectoryOf(path);
     if (SendRaiseRequest(holder))
-        std::cerr << "zk: the menu of " << dir << " is already running; it has been asked to come to the front" << std::endl;
+        std::cerr << "zk: the menu of " << dir << " is already running; it has been asked to come to the front"
+                  << std::endl;
     else
         std::cerr << "zk: the menu of " << dir << " is already running" << std::endl;
     return false;

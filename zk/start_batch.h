@@ -8,7 +8,7 @@
 #include <vector>
 
 struct MenuCycleOptions {
-    std::string ProgramDirectory;   // host directory holding zk_prog, ZK_PROG.OVR and the data
+    std::string ProgramDirectory;  // host directory holding zk_prog, ZK_PROG.OVR and the data
     std::string MenuProgram = "zk_prog";
     // Run each launch batch in a terminal window of the desktop (zk has no terminal of its own).
     bool TerminalWindow = false;

@@ -51,10 +51,18 @@ struct KnownTerminal {
 };
 const std::vector<KnownTerminal>& KnownTerminals() {
     static const std::vector<KnownTerminal> known = {
-        {"xterm", {"-e"}},          {"gnome-terminal", {"--wait", "--"}}, {"konsole", {"-e"}},
-        {"xfce4-terminal", {"-x"}}, {"mate-terminal", {"-x"}},            {"lxterminal", {"-e"}},
-        {"kitty", {}},              {"alacritty", {"-e"}},                {"foot", {}},
-        {"terminator", {"-x"}},     {"urxvt", {"-e"}},                    {"st", {"-e"}},
+        {"xterm", {"-e"}},
+        {"gnome-terminal", {"--wait", "--"}},
+        {"konsole", {"-e"}},
+        {"xfce4-terminal", {"-x"}},
+        {"mate-terminal", {"-x"}},
+        {"lxterminal", {"-e"}},
+        {"kitty", {}},
+        {"alacritty", {"-e"}},
+        {"foot", {}},
+        {"terminator", {"-x"}},
+        {"urxvt", {"-e"}},
+        {"st", {"-e"}},
     };
     return known;
 }
@@ -112,7 +120,7 @@ Result ReadResult(const std::string& path) {
         } else if (word == "done") {
             r.Started = r.Done = true;
         } else if (word == "outcome") {
-            r.Outcome = rest == "restart" ? BatchOutcome::Restart
+            r.Outcome = rest == "restart"  ? BatchOutcome::Restart
                         : rest == "failed" ? BatchOutcome::Failed
                                            : BatchOutcome::Finished;
         } else if (word == "arg") {
@@ -142,7 +150,6 @@ bool RestartLineOf(const std::string& batch, const std::string& startBatch, std:
     }
     return false;
 }
-
 
 }  // namespace
 
@@ -215,7 +222,8 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
         if (!r.Done) {
             // The window was closed while the program ran: the menu still comes back when the
             // batch was to bring it back.
-            r.Outcome = RestartLineOf(batch, ctx.Options.StartBatchName, r.Args) ? BatchOutcome::Restart : BatchOutcome::Finished;
+            r.Outcome = RestartLineOf(batch, ctx.Options.StartBatchName, r.Args) ? BatchOutcome::Restart
+                                                                                 : BatchOutcome::Finished;
         }
         outcome = r.Outcome;
         if (outcome == BatchOutcome::Restart) ctx.State.RestartArgs = r.Args;
@@ -258,11 +266,13 @@ namespace {
 
 // The command processor named as a command word: COMMAND, COMMAND.COM or COMSPEC, with any path.
 bool IsShellWord(const std::string& word) {
-    std::string name = UpperWord(word.substr(word.find_last_of("\\:") == std::string::npos ? 0 : word.find_last_of("\\:") + 1));
+    std::string name =
+        UpperWord(word.substr(word.find_last_of("\\:") == std::string::npos ? 0 : word.find_last_of("\\:") + 1));
     const std::string comspec = UpperWord(DosGetEnv("COMSPEC"));
-    const std::string comspecName = comspec.substr(comspec.find_last_of("\\:") == std::string::npos ? 0 : comspec.find_last_of("\\:") + 1);
-    return name == "COMMAND" || name == "COMMAND.COM" || (!comspecName.empty() && (name == comspecName ||
-                                                                                    name + ".COM" == comspecName));
+    const std::string comspecName =
+        comspec.substr(comspec.find_last_of("\\:") == std::string::npos ? 0 : comspec.find_last_of("\\:") + 1);
+    return name == "COMMAND" || name == "COMMAND.COM" ||
+           (!comspecName.empty() && (name == comspecName || name + ".COM" == comspecName));
 }
 
 // Whether a command word names a DOS program, which shows itself in DOSBox's window: looked for in
@@ -296,9 +306,12 @@ bool BatchRunsAProgram(const std::string& batch) {
             continue;
         }
         if (word == "CD" || word == "CHDIR") {
-            if (rest.size() >= 2 && rest[1] == ':') dir = rest;
-            else if (!rest.empty() && rest[0] == '\\') dir = std::string(1, drive) + ":" + rest;
-            else dir.clear();
+            if (rest.size() >= 2 && rest[1] == ':')
+                dir = rest;
+            else if (!rest.empty() && rest[0] == '\\')
+                dir = std::string(1, drive) + ":" + rest;
+            else
+                dir.clear();
             continue;
         }
         static const char* const quiet[] = {"CD", "CHDIR", "REM", "SET", "PATH", "PROMPT", "ZK"};
@@ -325,7 +338,9 @@ std::string InstalledDesktopEntry(const std::string& startCommand) {
            "Name=Iconara\n"
            "GenericName=Program launcher\n"
            "Comment=Start programs from pages of icons\n"
-           "Exec=" + DesktopEntryValue(DesktopExecArgument(startCommand)) + "\n"
+           "Exec=" +
+           DesktopEntryValue(DesktopExecArgument(startCommand)) +
+           "\n"
            "Icon=iconara\n"
            "Terminal=false\n"
            "Categories=Utility;\n"

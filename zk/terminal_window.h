@@ -16,7 +16,7 @@ bool WantTerminalWindow();
 // One way to start a terminal window: the program and the arguments that come before the
 // command it is to run ("-e", "--", ...).
 struct TerminalCommand {
-    std::string Program;             // as found on PATH (a full path)
+    std::string Program;  // as found on PATH (a full path)
     std::vector<std::string> Prefix;
 };
 // The terminals to try, in order: $TERMINAL, then the desktop's own x-terminal-emulator, then a

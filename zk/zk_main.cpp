@@ -55,8 +55,7 @@ std::string FindStartBatchDirectory(const std::string& ownMenu) {
         std::size_t end = path.find(':', start);
         if (end == std::string::npos) end = path.size();
         std::string dir = path.substr(start, end - start);
-        if (!dir.empty() && access((dir + "/zk_prog").c_str(), X_OK) == 0 &&
-            access((dir + "/zk").c_str(), X_OK) == 0)
+        if (!dir.empty() && access((dir + "/zk_prog").c_str(), X_OK) == 0 && access((dir + "/zk").c_str(), X_OK) == 0)
             return dir;
         start = end + 1;
     }

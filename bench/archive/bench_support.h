@@ -64,7 +64,7 @@ inline std::string MakeMixedSet(const std::filesystem::path& dir, int count, int
     std::filesystem::create_directories(dir);
     for (int n = 0; n < count; ++n) {
         std::uint32_t pick = rng.Below(20);
-        EncodeTestKind kind = pick < 9 ? EncodeTestKind::Text
+        EncodeTestKind kind = pick < 9    ? EncodeTestKind::Text
                               : pick < 17 ? EncodeTestKind::Binary
                               : pick < 19 ? EncodeTestKind::Runs
                                           : EncodeTestKind::Random;

@@ -53,8 +53,8 @@ enum PeerIndex { ZkzipPeer = 0, UnzipPeer = 1, SevenPeer = 2, HwzipPeer = 3 };
 
 // ARC and OUT in the command replaced by the (quoted) texts given.
 std::string Fill(std::string pattern, const std::string& arc, const std::string& out) {
-    for (auto [key, value] : {std::pair<std::string, std::string>{"ARC", arc},
-                              std::pair<std::string, std::string>{"OUT", out}}) {
+    for (auto [key, value] :
+         {std::pair<std::string, std::string>{"ARC", arc}, std::pair<std::string, std::string>{"OUT", out}}) {
         for (std::size_t at; (at = pattern.find(key)) != std::string::npos;) pattern.replace(at, key.size(), value);
     }
     return pattern;
@@ -124,8 +124,8 @@ Row Measure(const std::string& label, const std::vector<fs::path>& archives, std
             } else {
                 // One after another, each into a folder of its own, in one shell.
                 const std::string each = Fill(peers[p].Command, "\"$a\"", "\"" + out.string() + "/$n\"");
-                command = "n=0; for a in" + args + "; do n=$((n+1)); mkdir -p " + Quote(out.string()) +
-                          "/$n && { " + each + "; } || exit 1; done";
+                command = "n=0; for a in" + args + "; do n=$((n+1)); mkdir -p " + Quote(out.string()) + "/$n && { " +
+                          each + "; } || exit 1; done";
             }
             double w = 0, c = 0;
             long kb = 0;
@@ -161,14 +161,18 @@ void PrintHeader(const std::vector<Peer>& peers, int reps) {
 void PrintRow(const Row& r, const std::vector<Peer>& peers) {
     std::printf("%-34s %6.1f MB", r.Label.c_str(), r.Size / 1048576.0);
     for (std::size_t p = 0; p < peers.size(); ++p) {
-        if (r.Wall[p] < 0) std::printf(" | %-17s", "-");
-        else std::printf(" | %7.3f [%6.1f]", r.Wall[p], r.Peak[p] / 1024.0);
+        if (r.Wall[p] < 0)
+            std::printf(" | %-17s", "-");
+        else
+            std::printf(" | %7.3f [%6.1f]", r.Wall[p], r.Peak[p] / 1024.0);
     }
     std::size_t best = 0;
     for (std::size_t p = 1; p < peers.size(); ++p)
         if (r.Wall[p] > 0 && (best == 0 || r.Wall[p] < r.Wall[best])) best = p;
-    if (best == 0 || r.Wall[0] < 0) std::printf(" | %-13s | %10s", "-", "-");
-    else std::printf(" | %-13s | %10.2f", peers[best].Label, r.Wall[0] / r.Wall[best]);
+    if (best == 0 || r.Wall[0] < 0)
+        std::printf(" | %-13s | %10s", "-", "-");
+    else
+        std::printf(" | %-13s | %10.2f", peers[best].Label, r.Wall[0] / r.Wall[best]);
     if (r.Wall[0] > 0 && r.Wall[UnzipPeer] > 0)
         std::printf(" | %8.2f | %12.2f\n", r.Wall[0] / r.Wall[UnzipPeer],
                     static_cast<double>(r.Peak[0]) / static_cast<double>(r.Peak[UnzipPeer]));
@@ -271,7 +275,8 @@ std::size_t FilesFrom(const std::vector<fs::path>& archives, const fs::path& out
     for (const fs::path& a : archives) {
         fs::remove_all(out);
         fs::create_directories(out);
-        if (std::system(("unzip -qq -o " + Quote(a.string()) + " -d " + Quote(out.string()) + " >/dev/null 2>&1").c_str()) != 0)
+        if (std::system(
+                ("unzip -qq -o " + Quote(a.string()) + " -d " + Quote(out.string()) + " >/dev/null 2>&1").c_str()) != 0)
             return 0;
         total += CountFiles(out);
     }
@@ -290,15 +295,24 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (i + 1 >= argc) a = "?";
         const char* v = i + 1 < argc ? argv[i + 1] : "";
-        if (a == "--reps") reps = std::max(1, std::atoi(v));
-        else if (a == "--files") count = std::max(1, std::atoi(v));
-        else if (a == "--scale") scale = std::max(0, std::atoi(v));
-        else if (a == "--cpu") cpu = std::atoi(v);
-        else if (a == "--work") work = v;
-        else if (a == "--zkzip") zkzip = v;
-        else if (a == "--hwzip") hwzip = v;
-        else if (a == "--sets") sets = v;
-        else if (a == "--layouts") layouts = v;
+        if (a == "--reps")
+            reps = std::max(1, std::atoi(v));
+        else if (a == "--files")
+            count = std::max(1, std::atoi(v));
+        else if (a == "--scale")
+            scale = std::max(0, std::atoi(v));
+        else if (a == "--cpu")
+            cpu = std::atoi(v);
+        else if (a == "--work")
+            work = v;
+        else if (a == "--zkzip")
+            zkzip = v;
+        else if (a == "--hwzip")
+            hwzip = v;
+        else if (a == "--sets")
+            sets = v;
+        else if (a == "--layouts")
+            layouts = v;
         else {
             std::fprintf(stderr,
                          "usage: %s [--hwzip PATH] [--reps N] [--files N] [--scale K] [--cpu N] [--work DIR] "
@@ -352,7 +366,8 @@ int main(int argc, char** argv) {
 
     std::vector<FileSet> fileSets;
     if (wants(sets, "a")) fileSets.push_back({"a " + std::to_string(count), work / "data-a", {}, {}});
-    if (wants(sets, "b") && scale > 1) fileSets.push_back({"b " + std::to_string(count * scale), work / "data-b", {}, {}});
+    if (wants(sets, "b") && scale > 1)
+        fileSets.push_back({"b " + std::to_string(count * scale), work / "data-b", {}, {}});
     if (wants(sets, "c")) fileSets.push_back({"c 28 big", work / "data-c", {}, {}});
     for (FileSet& set : fileSets) {
         std::uintmax_t total = 0;
@@ -417,13 +432,15 @@ int main(int argc, char** argv) {
     if (wants(sets, "d")) {
         std::vector<fs::path> jars = DebianJars();
         if (jars.size() < 40) {
-            std::printf("\nset d: skipped: %zu Java archives of Debian packages found here, not 40 (install "
-                        "default-jre-headless or libcommons-lang3-java, say)\n",
-                        jars.size());
+            std::printf(
+                "\nset d: skipped: %zu Java archives of Debian packages found here, not 40 (install "
+                "default-jre-headless or libcommons-lang3-java, say)\n",
+                jars.size());
         } else {
             std::vector<fs::path> largest(jars.begin(), jars.begin() + 40), smallest(jars.end() - 40, jars.end());
-            for (const auto& [label, list] : {std::pair<std::string, std::vector<fs::path>>{"d 40 largest jars", largest},
-                                              {"d 40 smallest jars (start-up)", smallest}}) {
+            for (const auto& [label, list] :
+                 {std::pair<std::string, std::vector<fs::path>>{"d 40 largest jars", largest},
+                  {"d 40 smallest jars (start-up)", smallest}}) {
                 std::size_t expected = FilesFrom(list, out);
                 std::printf("\nset %s: %zu archives, from %s (%.1f MB) on\n", label.c_str(), list.size(),
                             list.front().c_str(), fs::file_size(list.front()) / 1048576.0);
@@ -439,7 +456,8 @@ int main(int argc, char** argv) {
         EncodeTestRandom rng(10000);
         for (int i = 0; i < 10000; ++i) {
             std::size_t size = 100 + rng.Below(4000);
-            std::vector<std::uint8_t> data = MakeEncodeTestData(EncodeTestKind::Text, size, static_cast<std::uint32_t>(i));
+            std::vector<std::uint8_t> data =
+                MakeEncodeTestData(EncodeTestKind::Text, size, static_cast<std::uint32_t>(i));
             ZipInputFile f;
             char name[32];
             std::snprintf(name, sizeof name, "n%05d.txt", i);

@@ -35,21 +35,30 @@ int main(int argc, char** argv) {
             continue;
         }
         if (i + 1 >= argc) break;
-        if (!std::strcmp(argv[i], "--reps")) reps = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--files")) count = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--cpu")) cpu = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--work")) work = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--zkzip")) zkzip = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--hwzip")) hwzip = argv[i + 1];
+        if (!std::strcmp(argv[i], "--reps"))
+            reps = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--files"))
+            count = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--cpu"))
+            cpu = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--work"))
+            work = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--zkzip"))
+            zkzip = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--hwzip"))
+            hwzip = argv[i + 1];
         else {
-            std::fprintf(stderr, "usage: %s --hwzip PATH [--reps N] [--files N] [--work DIR] [--zkzip PATH] [--cpu N]\n",
+            std::fprintf(stderr,
+                         "usage: %s --hwzip PATH [--reps N] [--files N] [--work DIR] [--zkzip PATH] [--cpu N]\n",
                          argv[0]);
             return 2;
         }
     }
     if (!fs::exists(zkzip) || hwzip.empty() || !fs::exists(hwzip)) {
-        std::fprintf(stderr, "needs %s and hwzip 2.3 (--hwzip PATH; build it from ../shared/peers/hwzip-2.3.zip "
-                             "outside the project as its README says)\n", zkzip.c_str());
+        std::fprintf(stderr,
+                     "needs %s and hwzip 2.3 (--hwzip PATH; build it from ../shared/peers/hwzip-2.3.zip "
+                     "outside the project as its README says)\n",
+                     zkzip.c_str());
         return 2;
     }
     fs::remove_all(work);
@@ -70,11 +79,12 @@ int main(int argc, char** argv) {
             bool zkTurn = (turn == 0) == (r % 2 == 0);
             fs::remove(zkTurn ? zkArc : hwArc);
             double wall = 0, cpu = 0;
-            bool ok = zkTurn ? Timed(in + pin + Quote(zkzip) + " a -m 6:8k:3 " + Quote(zkArc.string()) + list + " >/dev/null",
-                                     wall, cpu)
-                             : Timed(in + pin + Quote(hwzip) + " create " + Quote(hwArc.string()) + " -m implode" + list +
-                                         " >/dev/null",
-                                     wall, cpu);
+            bool ok =
+                zkTurn ? Timed(in + pin + Quote(zkzip) + " a -m 6:8k:3 " + Quote(zkArc.string()) + list + " >/dev/null",
+                               wall, cpu)
+                       : Timed(in + pin + Quote(hwzip) + " create " + Quote(hwArc.string()) + " -m implode" + list +
+                                   " >/dev/null",
+                               wall, cpu);
             if (!ok) {
                 std::fprintf(stderr, "%s failed\n", zkTurn ? "zkzip a" : "hwzip create");
                 return 1;

@@ -12,6 +12,7 @@
 //
 // Run: build/bin/zk_bench_graphics   (any Google Benchmark flag works, e.g.
 //      --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+#include "dialogs/input.h"
 #include "dialogs/work_area.h"
 #include "menu/icons.h"
 #include "menu/pages.h"
@@ -23,15 +24,14 @@
 #include "platform/graphics/graph.h"
 #include "screen/layout.h"
 #include "screen/main_screen.h"
-#include "dialogs/input.h"
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -148,8 +148,8 @@ void BM_DrawIcon60(benchmark::State& state) {
     SetViewPort(WorkArea.x, WorkArea.y, WorkArea.x + WorkArea.width, WorkArea.y + WorkArea.height, ClipOn);
     for (auto _ : state) {
         for (int i = 0; i < ItemCountOnPage; ++i)
-            DrawIcon(static_cast<std::int16_t>(i % IconCount), 2 + (i % Columns) * 63 + 15,
-                     2 + (i / Columns) * 68, true);
+            DrawIcon(static_cast<std::int16_t>(i % IconCount), 2 + (i % Columns) * 63 + 15, 2 + (i / Columns) * 68,
+                     true);
         benchmark::ClobberMemory();
     }
     SetViewPort(0, 0, MaxX, MaxY, ClipOn);

@@ -81,10 +81,14 @@ int main(int argc, char** argv) {
             --i;
             continue;
         }
-        if (!std::strcmp(argv[i], "--reps")) reps = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--files")) files = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--tree")) tree = std::max(400, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--work")) work = argv[i + 1];
+        if (!std::strcmp(argv[i], "--reps"))
+            reps = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--files"))
+            files = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--tree"))
+            tree = std::max(400, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--work"))
+            work = argv[i + 1];
     }
     if (work.empty()) {
         const char* tmp = std::getenv("TMPDIR");
@@ -112,8 +116,7 @@ int main(int argc, char** argv) {
     }
     if (reuse) Touch(madeMark);
     std::printf("%s %d files in %s and %d files in %s (%.1f s)\n", haveFiles ? "took" : "made", files, flat.c_str(),
-                made, deep.c_str(),
-                Seconds(t0, Clock::now()));
+                made, deep.c_str(), Seconds(t0, Clock::now()));
 
     setenv("ZK_VIDEO", "headless", 1);
     int driver = VGA, mode = VGAHi;
@@ -167,7 +170,8 @@ int main(int argc, char** argv) {
     a = Clock::now();
     std::size_t sum = 0;
     constexpr int Lookups = 100000;
-    for (int i = 0; i < Lookups; ++i) sum += EntryAt(s, static_cast<std::int32_t>(rng() % ListBoxes[s].count))->text.size();
+    for (int i = 0; i < Lookups; ++i)
+        sum += EntryAt(s, static_cast<std::int32_t>(rng() % ListBoxes[s].count))->text.size();
     const double lookups = Seconds(a, Clock::now());
     CloseListBox(s);
     CloseGraph();
@@ -176,8 +180,8 @@ int main(int argc, char** argv) {
         std::printf("rep %d: FileList %.3f s, SearchList %.3f s, find flat %.3f s, find tree %.3f s\n", r + 1,
                     fileFill[r], searchFill[r], findFlat[r], findTree[r]);
     std::printf("\n%-44s %10s %10s\n", "", "first", "median");
-    std::printf("%-44s %9.3fs %9.3fs   (%d entries)\n", "FileList of the flat directory", fileFill[0],
-                Median(fileFill), fileCount);
+    std::printf("%-44s %9.3fs %9.3fs   (%d entries)\n", "FileList of the flat directory", fileFill[0], Median(fileFill),
+                fileCount);
     std::printf("%-44s %9.3fs %9.3fs\n", "find | sort of the flat directory", findFlat[0], Median(findFlat));
     std::printf("%-44s %9.3fs %9.3fs   (%d entries)\n", "SearchList of the tree", searchFill[0], Median(searchFill),
                 searchCount);

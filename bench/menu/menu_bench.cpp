@@ -302,9 +302,9 @@ struct Bench {
         const fs::path inf = Stage / "ZK.INF";
         std::string s = ReadFile(inf);
         if (s.size() < 479) Fail("ZK.INF was not written by the warm-up run");
-        s[40] = 1;                  // CurrentPage
-        s[44] = 0;                  // MacroMode off
-        s[52] = confirm ? 1 : 0;    // ConfirmActions
+        s[40] = 1;                // CurrentPage
+        s[44] = 0;                // MacroMode off
+        s[52] = confirm ? 1 : 0;  // ConfirmActions
         WriteFile(inf, s);
     }
 
@@ -368,7 +368,7 @@ struct Bench {
         SetSettings(confirm);
         EmptyFolder(Shots);
         std::vector<std::string> args = {(Stage / "zk").string(), "/MC:\\STAGE\\MENU.TXT",
-                                          std::string("/CC:\\STAGE\\") + (confirm ? "RT_ASK.MAC" : "RT_GO.MAC")};
+                                         std::string("/CC:\\STAGE\\") + (confirm ? "RT_ASK.MAC" : "RT_GO.MAC")};
         RunResult r = RunWatched(args, Env(true, true), Stage, {{"shots", Shots}, {"stage", Stage}});
         if (r.TimedOut) Fail("zk did not end");
         std::optional<double> key, batch, settings, removed, back;
@@ -506,8 +506,8 @@ struct Bench {
         if (access("/usr/bin/Xvfb", X_OK) != 0) return std::nullopt;
         int fds[2];
         if (pipe(fds) != 0) return std::nullopt;
-        std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                         "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {
+            "/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
         const pid_t pid = Spawn(args, env, "/", true);
@@ -536,7 +536,8 @@ struct Bench {
         if (!Opt.Xvfb) return;
         auto x = StartXvfb();
         if (!x) {
-            std::printf("| %-40s | %12s | %12s | %-12s |\n", "zk_prog in a window (no Xvfb: skipped)", "-", "-", "< 2 %");
+            std::printf("| %-40s | %12s | %12s | %-12s |\n", "zk_prog in a window (no Xvfb: skipped)", "-", "-",
+                        "< 2 %");
             return;
         }
         std::vector<std::string> env = Env(false, false);
@@ -546,7 +547,8 @@ struct Bench {
         Stop(pid);
         Stop(x->first);
         if (r.CpuPercent < 0) {
-            std::printf("| %-40s | %12s | %12s | %-12s |\n", "zk_prog in a window (it ended: skipped)", "-", "-", "< 2 %");
+            std::printf("| %-40s | %12s | %12s | %-12s |\n", "zk_prog in a window (it ended: skipped)", "-", "-",
+                        "< 2 %");
             return;
         }
         std::printf("| %-40s | %11.3f%% | %12.0f | %-12s |\n", "zk_prog in an Xvfb window", r.CpuPercent,
@@ -563,13 +565,20 @@ Options ParseOptions(int argc, char** argv) {
             if (i + 1 >= argc) Fail(a + " needs a value");
             return argv[++i];
         };
-        if (a == "--reps") o.Reps = std::max(1, std::atoi(value().c_str()));
-        else if (a == "--idle-seconds") o.IdleSeconds = std::max(1, std::atoi(value().c_str()));
-        else if (a == "--no-idle") o.Idle = false;
-        else if (a == "--no-xvfb") o.Xvfb = false;
-        else if (a == "--stage") o.Stage = value();
-        else if (a == "--work") o.Work = value();
-        else if (a == "--keep") o.Keep = true;
+        if (a == "--reps")
+            o.Reps = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--idle-seconds")
+            o.IdleSeconds = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--no-idle")
+            o.Idle = false;
+        else if (a == "--no-xvfb")
+            o.Xvfb = false;
+        else if (a == "--stage")
+            o.Stage = value();
+        else if (a == "--work")
+            o.Work = value();
+        else if (a == "--keep")
+            o.Keep = true;
         else {
             std::fprintf(stderr,
                          "usage: zk_bench_menu [--reps N] [--idle-seconds S] [--no-idle] [--no-xvfb] [--stage DIR] "

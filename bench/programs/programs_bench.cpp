@@ -84,17 +84,18 @@ void SolidPng(const fs::path& p, int size, unsigned rgb) {
 fs::path Applications() { return Work / "desk" / "usr" / "share" / "applications"; }
 
 std::string ProgramName(int i) {
-    static const char* first[] = {"Text", "Image", "Sound", "Web", "Mail", "Chess", "Draw", "Music", "Video", "Disk",
-                                  "Terminal", "Calc", "Notes", "Maps", "Clock", "Photo", "Code", "Archive", "Scan",
-                                  "Font", "Network", "Power", "Print", "Screen", "Game"};
-    static const char* second[] = {"Editor", "Viewer", "Player", "Browser", "Manager", "Tool", "Studio", "Monitor",
-                                   "Reader", "Writer", "Recorder", "Finder"};
+    static const char* first[] = {"Text",  "Image", "Sound",  "Web",      "Mail", "Chess", "Draw",
+                                  "Music", "Video", "Disk",   "Terminal", "Calc", "Notes", "Maps",
+                                  "Clock", "Photo", "Code",   "Archive",  "Scan", "Font",  "Network",
+                                  "Power", "Print", "Screen", "Game"};
+    static const char* second[] = {"Editor", "Viewer",  "Player", "Browser", "Manager",  "Tool",
+                                   "Studio", "Monitor", "Reader", "Writer",  "Recorder", "Finder"};
     return std::string(first[i % 25]) + " " + second[(i / 25) % 12] + " " + std::to_string(i / 300 + 1);
 }
 
 void WriteProgram(int i) {
-    static const char* categories[] = {"Office", "Development", "Graphics", "Network", "Game", "AudioVideo",
-                                       "System", "Utility", "Settings", "Education", "Science", "X-Other"};
+    static const char* categories[] = {"Office", "Development", "Graphics", "Network",   "Game",    "AudioVideo",
+                                       "System", "Utility",     "Settings", "Education", "Science", "X-Other"};
     const std::string icon = i % 3 == 2 ? "" : "prog" + std::to_string(i);
     std::string text = "[Desktop Entry]\nType=Application\nName=" + ProgramName(i) + "\nName[de]=" + ProgramName(i) +
                        " (de)\nComment=Program number " + std::to_string(i) + "\nExec=prog-" + std::to_string(i) +
@@ -161,7 +162,8 @@ void FreshMenu() {
 // The built menu, kept aside so that each repetition starts from it.
 void KeepBuilt(const fs::path& to) {
     fs::create_directories(to);
-    for (const auto& e : fs::directory_iterator(MenuDir())) fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
+    for (const auto& e : fs::directory_iterator(MenuDir()))
+        fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
 }
 void RestoreBuilt(const fs::path& from) {
     if (!fs::exists(from)) {  // the build was not among the benchmarks run
@@ -172,7 +174,8 @@ void RestoreBuilt(const fs::path& from) {
     CloseIconFile();
     for (const auto& e : fs::directory_iterator(MenuDir()))
         if (e.path().filename().string().rfind("ZKRUN", 0) == 0) fs::remove(e.path());
-    for (const auto& e : fs::directory_iterator(from)) fs::copy_file(e.path(), MenuDir() / e.path().filename(), fs::copy_options::overwrite_existing);
+    for (const auto& e : fs::directory_iterator(from))
+        fs::copy_file(e.path(), MenuDir() / e.path().filename(), fs::copy_options::overwrite_existing);
     ResetPages();
     if (!OpenIconFile("C:\\ZK\\ZK_COLOR.DEF", 30, true)) Fail("the icon file could not be opened");
     int error = 0;
@@ -321,11 +324,15 @@ int main(int argc, char** argv) {
     Settings.MenuFileName = "C:\\ZK\\MENU.TXT";
     const std::string n = std::to_string(Programs);
     benchmark::RegisterBenchmark(("Build/" + n + " programs").c_str(), BM_Build)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("StartCheck/" + n + " programs").c_str(), BM_StartCheck)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("FindKey/" + n + " items").c_str(), BM_FindKey)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("StartCheck/" + n + " programs").c_str(), BM_StartCheck)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("FindKey/" + n + " items").c_str(), BM_FindKey)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("FindMatch/" + n + " items").c_str(), BM_FindMatch)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Update/10 new, 10 gone", BM_Update)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("ReadEntries/" + n + " programs").c_str(), BM_ReadEntries)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("ReadEntries/" + n + " programs").c_str(), BM_ReadEntries)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("update-desktop-database/" + n + " programs").c_str(), BM_UpdateDesktopDatabase)
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

@@ -109,8 +109,10 @@ int main(int argc, char** argv) {
         if (visible > MaxVisibleWidth) return Fail(number, "line wider than the help window");
         if (line.size() > 250) return Fail(number, "line too long");
         open->body.push_back(out);
-        if (static_cast<int>(open->body.size()) > MaxBodyLines) return Fail(number, "more than 60 lines in " + open->key);
-        if (static_cast<int>(open->targets.size()) > MaxLinks) return Fail(number, "more than 15 links in " + open->key);
+        if (static_cast<int>(open->body.size()) > MaxBodyLines)
+            return Fail(number, "more than 60 lines in " + open->key);
+        if (static_cast<int>(open->targets.size()) > MaxLinks)
+            return Fail(number, "more than 15 links in " + open->key);
     }
     if (open) return Fail(open->line, "topic " + open->key + " is not closed by }");
     for (const Topic& t : topics)

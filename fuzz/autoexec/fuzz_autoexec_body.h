@@ -96,11 +96,11 @@ inline void RunOnce(const std::uint8_t* data, std::size_t size) {
     InstallStartUp("A:\\INSTALL");
     DestinationDir = dest;
     BiosPushKey(static_cast<std::uint16_t>(0x1500 | (lowerY ? 'y' : 'Y')));
-    BiosPushKey(0x3920);   // "Press any key to continue..."
-    BiosPushKey(0x011B);   // an error box, which must not come
+    BiosPushKey(0x3920);  // "Press any key to continue..."
+    BiosPushKey(0x011B);  // an error box, which must not come
     UpdateAutoexec();
     Check(!InstallAborted && !InstallFailed);
-    Check(BiosKeyPressed());   // the Esc is left: no error box took it
+    Check(BiosKeyPressed());  // the Esc is left: no error box took it
     BiosFlushKeys();
 
     std::string written = ReadAll(s.HostFile);

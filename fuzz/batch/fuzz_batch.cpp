@@ -7,10 +7,10 @@
 #include "platform/dos/dos.h"
 #include "zk/batch_interpreter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -79,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (DosChDir("C:\\ZK") != DosOk) std::abort();
 
     BatchContext ctx;
-    ctx.Host.RunHost = [](const std::string& command, const std::string&) { return static_cast<int>(command.size() % 7); };
+    ctx.Host.RunHost = [](const std::string& command, const std::string&) {
+        return static_cast<int>(command.size() % 7);
+    };
     ctx.Host.RunShell = [](const std::string&, const std::string&) {};
     ctx.Host.Print = [](const std::string&) {};
     ctx.Host.AskTerminate = [] { return true; };

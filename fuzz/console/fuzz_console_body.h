@@ -59,7 +59,7 @@ inline void RunOnce(const std::uint8_t* data, std::size_t size) {
     }
     Check(BiosKeysWaiting() + ConsoleWaitingKeyCount() == keys.size());
     for (std::uint16_t expected : keys) {
-        Check(ConsoleKeyPressed());          // moves waiting keys into the BIOS buffer
+        Check(ConsoleKeyPressed());  // moves waiting keys into the BIOS buffer
         Check(BiosReadKey() == expected);
     }
     Check(!BiosKeyPressed() && ConsoleWaitingKeyCount() == 0);

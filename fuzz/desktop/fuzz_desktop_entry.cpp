@@ -4,8 +4,8 @@
 #include "desktop/desktop_entry.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {

@@ -22,14 +22,16 @@ const std::string& ThemeRoot() {
         std::string scratch = MakeHostScratchFolder("zk-fuzz-theme-");
         if (scratch.empty()) Fail("no scratch folder", "");
         const std::string theme = scratch + "/icons/hicolor";
-        for (const char* file : {"/32x32/apps/app.png", "/48x48/apps/app.png", "/scalable/apps/app.svg", "/16x16/apps/other.png"}) {
+        for (const char* file :
+             {"/32x32/apps/app.png", "/48x48/apps/app.png", "/scalable/apps/app.svg", "/16x16/apps/other.png"}) {
             std::string path = theme + file;
             MakeHostFolders(path.substr(0, path.rfind('/')));
             WriteWholeHostFile(path, "icon");
         }
         return theme;
     }());
-    static const bool removedAtExit = std::atexit([] { RemoveHostTree(ThemeRoot().substr(0, ThemeRoot().rfind("/icons/"))); }) == 0;
+    static const bool removedAtExit =
+        std::atexit([] { RemoveHostTree(ThemeRoot().substr(0, ThemeRoot().rfind("/icons/"))); }) == 0;
     (void)removedAtExit;
     return root;
 }

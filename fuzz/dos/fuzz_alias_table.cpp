@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (table.empty()) Fail("no alias table path");
     mkdir((root + "/state/iconara").c_str(), 0700);
     mkdir((root + "/state/iconara/aliases").c_str(), 0700);
-    std::ofstream(table, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(table, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     const std::map<std::string, std::string> first = Names("C:\\" + dir);
     std::set<std::string> files;

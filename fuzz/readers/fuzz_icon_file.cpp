@@ -5,7 +5,9 @@
 
 namespace {
 
-struct Mode { int Driver, Number; };
+struct Mode {
+    int Driver, Number;
+};
 constexpr Mode Modes[] = {{VGA, VGAHi}, {CGA, CGAHi}, {HercMono, HercMonoHi}};
 
 }  // namespace

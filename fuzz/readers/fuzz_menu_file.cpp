@@ -2,8 +2,8 @@
 // written back, read again and written again; the two written texts must be the same (what the
 // menu writes it reads back unchanged), and the file read the second time must load without an
 // error.
-#include "fuzz/readers/fuzz_env.h"
 #include "dialogs/work_area.h"
+#include "fuzz/readers/fuzz_env.h"
 #include "overlay_services/services.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // libFuzzer target: ZK.INF. Whatever the file holds, the record read must have every field the
 // menu uses in its range, the main screen must draw from it, and it must be written and read
 // back unchanged.
-#include "fuzz/readers/fuzz_env.h"
 #include "dialogs/work_area.h"
+#include "fuzz/readers/fuzz_env.h"
 #include "screen/main_screen.h"
 
 #include <cstring>
@@ -12,9 +12,10 @@ namespace {
 void CheckRanges(const SettingsRecord& s) {
     for (std::uint8_t c : s.ColorScheme)
         if (c > 15) fuzz_env::Fail("a colour above 15");
-    const std::uint8_t switches[] = {s.HideExit, s.HideDos, s.HideModify, s.HideLog, s.HideFiles,
-                                     s.SoundEnabled, s.ConfirmActions, s.ThreeDStyle, s.ShowSpeedKeys,
-                                     s.ModifyPattern, s.SnapToGrid, s.TimeLog, s.TwentyFourHourClock};
+    const std::uint8_t switches[] = {s.HideExit,           s.HideDos,       s.HideModify,     s.HideLog,
+                                     s.HideFiles,          s.SoundEnabled,  s.ConfirmActions, s.ThreeDStyle,
+                                     s.ShowSpeedKeys,      s.ModifyPattern, s.SnapToGrid,     s.TimeLog,
+                                     s.TwentyFourHourClock};
     for (std::uint8_t v : switches)
         if (v > 1) fuzz_env::Fail("a switch above 1");
     if (s.MouseSpeed > 2 || s.MacroSpeed > 2 || s.MacroMode > 3) fuzz_env::Fail("a speed or mode out of range");
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (SaveSettings() != 0) fuzz_env::Fail("ZK.INF could not be written");
     Settings = SettingsRecord{};
     if (!LoadSettings()) fuzz_env::Fail("the ZK.INF written does not read back");
-    if (std::memcmp(&read, &Settings, sizeof Settings) != 0) fuzz_env::Fail("ZK.INF changes when written and read back");
+    if (std::memcmp(&read, &Settings, sizeof Settings) != 0)
+        fuzz_env::Fail("ZK.INF changes when written and read back");
     return 0;
 }

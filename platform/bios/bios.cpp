@@ -20,14 +20,14 @@ struct BiosState {
     std::uint8_t Shift = 0;
     bool EquipmentSet = false;
     std::uint16_t Equipment = 0;
-    std::uint8_t VideoMode = 3;   // 80x25 colour text, what DOS starts in
+    std::uint8_t VideoMode = 3;  // 80x25 colour text, what DOS starts in
     PumpHook Pump = nullptr;
     bool DelaysSkipped = false;
     SpeakerHook Speaker = nullptr;
     int Tone = 0;
     bool ClockOverridden = false;
     bool ClockAdvances = true;
-    std::time_t ClockBase = 0;      // the overriding time, whole seconds
+    std::time_t ClockBase = 0;  // the overriding time, whole seconds
     int ClockBaseHundredths = 0;
     std::chrono::steady_clock::time_point ClockSetAt;
 };
@@ -141,7 +141,10 @@ void Now(std::time_t& seconds, int& hundredths) {
     }
     long long centis = Bios.ClockBaseHundredths;
     if (Bios.ClockAdvances)
-        centis += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Bios.ClockSetAt).count() / 10;
+        centis +=
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Bios.ClockSetAt)
+                .count() /
+            10;
     seconds = Bios.ClockBase + static_cast<std::time_t>(centis / 100);
     hundredths = static_cast<int>(centis % 100);
 }

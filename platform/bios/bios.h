@@ -5,13 +5,13 @@
 #include <cstdint>
 
 // ---- keyboard buffer: entries are (scan code << 8) | character code, as INT 16h gives them ----
-bool BiosKeyPressed();              // a key is waiting (pumps host events first, never blocks)
-std::uint16_t BiosReadKey();        // waits for a key and takes it
+bool BiosKeyPressed();        // a key is waiting (pumps host events first, never blocks)
+std::uint16_t BiosReadKey();  // waits for a key and takes it
 // The display (or a test) puts a key into the buffer. Like the PC's, the buffer holds 16 keys: when
 // it is full the key is not taken (false), and a caller that must not lose it keeps it waiting.
 bool BiosPushKey(std::uint16_t entry);
 void BiosFlushKeys();
-int BiosKeysWaiting();               // how many keys the buffer holds (never pumps)
+int BiosKeysWaiting();  // how many keys the buffer holds (never pumps)
 
 // Shift-state byte of 0040:0017: bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt.
 std::uint8_t BiosShiftState();
@@ -41,8 +41,12 @@ void Sound(int hz);
 void NoSound();
 
 // ---- clock: the host clock, or a fixed time for tests ----
-struct DosTime { int Hour, Minute, Second, Hundredths; };
-struct DosDate { int Year, Month, Day, DayOfWeek; };  // DayOfWeek 0 = Sunday
+struct DosTime {
+    int Hour, Minute, Second, Hundredths;
+};
+struct DosDate {
+    int Year, Month, Day, DayOfWeek;
+};  // DayOfWeek 0 = Sunday
 DosTime GetTime();
 DosDate GetDate();
 // Tests: from now on the clock reads this date and time and advances with real time elapsed
@@ -58,10 +62,13 @@ void ClearClockOverride();
 // bit 6 transmitter empty, bit 5 holding register empty, bit 0 data ready) and the modem status
 // (init, status) or the character (send, receive) in the low byte.
 enum SerialLineStatus : std::uint8_t {
-    SerialDataReady = 0x01, SerialHoldingEmpty = 0x20, SerialTransmitterEmpty = 0x40, SerialTimeOut = 0x80,
+    SerialDataReady = 0x01,
+    SerialHoldingEmpty = 0x20,
+    SerialTransmitterEmpty = 0x40,
+    SerialTimeOut = 0x80,
 };
-std::uint16_t BiosSerialInit(int port, std::uint8_t parameters);   // AH = 0
-std::uint16_t BiosSerialSend(int port, std::uint8_t character);    // AH = 1: waits for the port (time-out)
-std::uint16_t BiosSerialReceive(int port);                         // AH = 2: waits for a character (time-out)
-std::uint16_t BiosSerialStatus(int port);                          // AH = 3: never waits
-void BiosSerialClose(int port);                                    // lets the host device go (tests, shut-down)
+std::uint16_t BiosSerialInit(int port, std::uint8_t parameters);  // AH = 0
+std::uint16_t BiosSerialSend(int port, std::uint8_t character);   // AH = 1: waits for the port (time-out)
+std::uint16_t BiosSerialReceive(int port);                        // AH = 2: waits for a character (time-out)
+std::uint16_t BiosSerialStatus(int port);                         // AH = 3: never waits
+void BiosSerialClose(int port);                                   // lets the host device go (tests, shut-down)

@@ -18,7 +18,7 @@ constexpr int TimeOutMs = 1000;
 
 struct SerialPort {
     int Fd = -1;
-    bool HasPeek = false;     // a character already read by a status check
+    bool HasPeek = false;  // a character already read by a status check
     std::uint8_t Peek = 0;
 };
 
@@ -45,9 +45,9 @@ void ConfigureTerminal(int fd, std::uint8_t parameters) {
     tio.c_cflag |= sizes[parameters & 3] | CLOCAL | CREAD;
     if (parameters & 0x04) tio.c_cflag |= CSTOPB;
     switch (parameters >> 3 & 3) {
-    case 1: tio.c_cflag |= PARENB | PARODD; break;
-    case 3: tio.c_cflag |= PARENB; break;
-    default: break;
+        case 1: tio.c_cflag |= PARENB | PARODD; break;
+        case 3: tio.c_cflag |= PARENB; break;
+        default: break;
     }
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;

@@ -37,9 +37,15 @@ inline std::string FolderMenuDesktopEntry(const std::string& programDirectory) {
            "Name=Iconara\n"
            "GenericName=Program launcher\n"
            "Comment=Start programs from pages of icons\n"
-           "Exec=" + DesktopEntryValue(DesktopExecArgument(programDirectory + "/zk")) + "\n"
-           "Path=" + DesktopEntryValue(programDirectory) + "\n"
-           "Icon=" + DesktopEntryValue(programDirectory + "/ICONARA.PNG") + "\n"
+           "Exec=" +
+           DesktopEntryValue(DesktopExecArgument(programDirectory + "/zk")) +
+           "\n"
+           "Path=" +
+           DesktopEntryValue(programDirectory) +
+           "\n"
+           "Icon=" +
+           DesktopEntryValue(programDirectory + "/ICONARA.PNG") +
+           "\n"
            "Terminal=false\n"
            "Categories=Utility;\n"
            "StartupWMClass=iconara\n";

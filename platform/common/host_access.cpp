@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 bool HostFileReadOnly(const std::string& hostPath) {
-    struct stat st{};
+    struct stat st {};
     if (stat(hostPath.c_str(), &st) != 0) return false;
     if (S_ISDIR(st.st_mode)) return false;
     return HostFileReadOnly(hostPath, st);

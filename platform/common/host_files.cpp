@@ -48,7 +48,7 @@ HostRead ReadWholeHostFile(const std::string& path, std::string& text, std::size
     // Non-blocking, so that a named pipe standing there is refused rather than waited on.
     Fd fd{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (fd.N < 0) return errno == ENOENT || errno == ENOTDIR ? HostRead::Missing : HostRead::Unreadable;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd.N, &st) != 0) return HostRead::Unreadable;
     if (!S_ISREG(st.st_mode)) return HostRead::NotAFile;
     if (static_cast<unsigned long long>(st.st_size) > limit) return HostRead::TooLarge;
@@ -97,7 +97,7 @@ bool ListHostFolder(const std::string& path, std::vector<HostDirEntry>& entries)
 }
 
 bool HostPathKind(const std::string& path, HostEntryKind& kind, unsigned* permissions) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;
     kind = KindOf(st.st_mode);
     if (permissions) *permissions = static_cast<unsigned>(st.st_mode) & 07777u;
@@ -106,7 +106,7 @@ bool HostPathKind(const std::string& path, HostEntryKind& kind, unsigned* permis
 
 bool HostEntryDetails(const std::string& path, HostEntryInfo& info) {
     info = HostEntryInfo{};
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return false;
     if (S_ISLNK(st.st_mode)) {
         info.IsLink = true;
@@ -141,9 +141,8 @@ bool MakeHostSymlink(const std::string& target, const std::string& path) {
     return false;
 }
 
-
 bool HostPathId(const std::string& path, HostFileId& id) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;
     id.Device = static_cast<unsigned long long>(st.st_dev);
     id.Inode = static_cast<unsigned long long>(st.st_ino);
@@ -151,7 +150,7 @@ bool HostPathId(const std::string& path, HostFileId& id) {
 }
 
 bool HostPathStamp(const std::string& path, HostFileStamp& stamp) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;
     stamp.Size = static_cast<unsigned long long>(st.st_size);
     stamp.ModifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
@@ -169,7 +168,7 @@ std::string HostRealPath(const std::string& path) {
 HostMakeDir MakeHostFolder(const std::string& path) {
     if (mkdir(path.c_str(), 0777) == 0) return HostMakeDir::Made;
     // Whatever the host's reason, what stands there now tells the answer.
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return HostMakeDir::Failed;
     if (S_ISLNK(st.st_mode)) return HostMakeDir::LinkInTheWay;
     return S_ISDIR(st.st_mode) ? HostMakeDir::Existed : HostMakeDir::FileInTheWay;
@@ -189,7 +188,7 @@ bool MakeHostFolders(const std::string& path) {
 }
 
 bool RemoveHostTree(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
     if (!S_ISDIR(st.st_mode)) return unlink(path.c_str()) == 0;
     nftw(path.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
@@ -203,7 +202,7 @@ std::string MakeHostScratchFolder(const std::string& prefix) {
 }
 
 HostLink PlaceHostLink(const std::string& target, const std::string& link) {
-    struct stat st{};
+    struct stat st {};
     if (lstat(link.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) return HostLink::InTheWay;
         std::string old(static_cast<std::size_t>(st.st_size) + 1, '\0');

@@ -46,12 +46,12 @@ bool HostPathKind(const std::string& path, HostEntryKind& kind, unsigned* permis
 // What stands at a path, told without following a symbolic link there and, for a link, also
 // what it leads to.
 struct HostEntryInfo {
-    bool IsLink = false;            // a symbolic link stands at the path
-    std::string LinkTarget;         // its target as written in it
-    bool Reaches = false;           // the path (a link: followed) names something existing
+    bool IsLink = false;                        // a symbolic link stands at the path
+    std::string LinkTarget;                     // its target as written in it
+    bool Reaches = false;                       // the path (a link: followed) names something existing
     HostEntryKind Kind = HostEntryKind::Other;  // of what it reaches
-    unsigned Permissions = 0;       // of what it reaches (07777)
-    std::uint64_t Device = 0, Inode = 0;  // of what it reaches: the same pair is the same entry
+    unsigned Permissions = 0;                   // of what it reaches (07777)
+    std::uint64_t Device = 0, Inode = 0;        // of what it reaches: the same pair is the same entry
 };
 // False when nothing stands at the path (not even a link).
 bool HostEntryDetails(const std::string& path, HostEntryInfo& info);
@@ -105,9 +105,9 @@ bool RemoveHostTree(const std::string& path);
 std::string MakeHostScratchFolder(const std::string& prefix);
 
 enum class HostLink {
-    Placed,     // the link now points at the target (made, or an old link replaced)
-    Kept,       // the link pointed at the target already
-    InTheWay,   // a file or folder (not a link) stands there; left as it is
+    Placed,    // the link now points at the target (made, or an old link replaced)
+    Kept,      // the link pointed at the target already
+    InTheWay,  // a file or folder (not a link) stands there; left as it is
     Failed,
 };
 // Makes the path a symbolic link to the target, replacing a link that points elsewhere (or

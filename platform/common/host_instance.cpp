@@ -78,7 +78,7 @@ bool SendRaiseRequest(int pid) {
 }
 
 void PassOnRaiseRequests() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = PassOn;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -62,7 +62,8 @@ int RunHostProcess(const HostRun& run) {
         return 0;
     }
 
-    struct sigaction ignore{}, oldInt{}, oldQuit{};
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
     if (run.IgnoreInterrupts) {
         ignore.sa_handler = SIG_IGN;
         sigaction(SIGINT, &ignore, &oldInt);
@@ -136,7 +137,9 @@ void StopHostProcess(int& pid) {
             pid = -1;
             return;
         }
-        struct timespec pause{0, 20 * 1000 * 1000};
+        struct timespec pause {
+            0, 20 * 1000 * 1000
+        };
         nanosleep(&pause, nullptr);
     }
     kill(pid, SIGKILL);

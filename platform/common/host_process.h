@@ -10,12 +10,12 @@
 #include <vector>
 
 struct HostRun {
-    std::vector<std::string> Argv;   // the program's path and its arguments (never searched along PATH)
-    std::string Directory;           // the child's working directory; "" keeps the caller's
-    bool StdinFromNull = false;      // the child reads /dev/null instead of the caller's input
-    std::string OutputTo;            // a file (made or emptied) for the child's output and errors; "" keeps the caller's
-    bool IgnoreInterrupts = false;   // the caller ignores SIGINT and SIGQUIT while it waits
-    bool Detached = false;           // not waited for; the result is 0 once the child is forked
+    std::vector<std::string> Argv;  // the program's path and its arguments (never searched along PATH)
+    std::string Directory;          // the child's working directory; "" keeps the caller's
+    bool StdinFromNull = false;     // the child reads /dev/null instead of the caller's input
+    std::string OutputTo;           // a file (made or emptied) for the child's output and errors; "" keeps the caller's
+    bool IgnoreInterrupts = false;  // the caller ignores SIGINT and SIGQUIT while it waits
+    bool Detached = false;          // not waited for; the result is 0 once the child is forked
     // The child starts with the menu's raise requests (host_instance.h) ignored, until it watches
     // for them itself; every other child starts with them as the host sets them up by default.
     bool RaiseRequestsIgnored = false;

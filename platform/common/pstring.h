@@ -23,13 +23,27 @@ public:
     PString(std::string_view text) { Assign(text); }
     PString(const std::string& text) { Assign(std::string_view(text)); }
     template <std::size_t M>
-    PString(const PString<M>& other) { Assign(other.View()); }
+    PString(const PString<M>& other) {
+        Assign(other.View());
+    }
 
-    PString& operator=(std::string_view text) { Assign(text); return *this; }
-    PString& operator=(const char* text) { Assign(std::string_view(text ? text : "")); return *this; }
-    PString& operator=(const std::string& text) { Assign(std::string_view(text)); return *this; }
+    PString& operator=(std::string_view text) {
+        Assign(text);
+        return *this;
+    }
+    PString& operator=(const char* text) {
+        Assign(std::string_view(text ? text : ""));
+        return *this;
+    }
+    PString& operator=(const std::string& text) {
+        Assign(std::string_view(text));
+        return *this;
+    }
     template <std::size_t M>
-    PString& operator=(const PString<M>& other) { Assign(other.View()); return *this; }
+    PString& operator=(const PString<M>& other) {
+        Assign(other.View());
+        return *this;
+    }
 
     void Assign(std::string_view text) {
         length_ = static_cast<std::uint8_t>(std::min(text.size(), N));
@@ -56,7 +70,9 @@ public:
     char back() const { return data_[length_ - 1]; }
 
     // Cuts the text to at most n characters.
-    void Truncate(std::size_t n) { if (n < length_) length_ = static_cast<std::uint8_t>(n); }
+    void Truncate(std::size_t n) {
+        if (n < length_) length_ = static_cast<std::uint8_t>(n);
+    }
 
     std::string_view View() const { return std::string_view(data_, length_); }
     std::string Str() const { return std::string(data_, length_); }
@@ -86,9 +102,13 @@ private:
 };
 
 template <std::size_t N>
-std::string operator+(const PString<N>& a, std::string_view b) { return a.Str().append(b); }
+std::string operator+(const PString<N>& a, std::string_view b) {
+    return a.Str().append(b);
+}
 template <std::size_t N>
-std::string operator+(std::string_view a, const PString<N>& b) { return std::string(a).append(b.View()); }
+std::string operator+(std::string_view a, const PString<N>& b) {
+    return std::string(a).append(b.View());
+}
 
 // Paths and file names hold at most 79 characters everywhere in the program.
 using PathString = PString<79>;

@@ -5,12 +5,12 @@
 #include "platform/bios/bios.h"
 #include "platform/console/console_keys.h"
 
+#include <langinfo.h>
+#include <unistd.h>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <langinfo.h>
-#include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
@@ -23,17 +23,17 @@ struct ConsoleState {
     std::uint8_t Attr = ConsoleStartAttr;
     std::uint8_t VideoMode = VideoModeColorText;
     int WinX1 = 1, WinY1 = 1, WinX2 = ConsoleColumns, WinY2 = ConsoleRows;
-    int CurX = 1, CurY = 1;                 // screen coordinates
+    int CurX = 1, CurY = 1;  // screen coordinates
     bool Dirty = true;
     // The terminal
     bool Open = false;
     SCREEN* Screen = nullptr;
     bool Colors = false;
-    bool Colors16 = false;                  // bright colours as colour numbers 8..15
+    bool Colors16 = false;  // bright colours as colour numbers 8..15
     unsigned char PairReady[129] = {};
-    int OffsetX = 0, OffsetY = 0;           // where the 80x25 screen lies in a larger terminal
+    int OffsetX = 0, OffsetY = 0;  // where the 80x25 screen lies in a larger terminal
     int LastTone = 0;
-    int TermColumns = 0, TermRows = 0;      // reported by a failed open
+    int TermColumns = 0, TermRows = 0;  // reported by a failed open
 };
 
 ConsoleState Con;
@@ -54,16 +54,18 @@ void ScrollWindowUp() {
 }
 
 void LineFeed() {
-    if (Con.CurY < Con.WinY2) ++Con.CurY;
-    else ScrollWindowUp();
+    if (Con.CurY < Con.WinY2)
+        ++Con.CurY;
+    else
+        ScrollWindowUp();
 }
 
 // ---- terminal output ----
 
 // Colour numbers of the terminal for the PC's colour numbers 0..7 (black, blue, green, cyan, red,
 // magenta, brown, light gray).
-const short CursesColor[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                              COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+const short CursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 bool MonoMode() { return !Con.Colors || Con.VideoMode == VideoModeMonoText; }
 
@@ -78,7 +80,7 @@ void TerminalStyle(std::uint8_t attr, attr_t& style, short& pair) {
         if ((attr & 0x77) == 0x01) style |= A_UNDERLINE;
         return;
     }
-    if (attr == ConsoleStartAttr) return;   // the terminal's own colours
+    if (attr == ConsoleStartAttr) return;  // the terminal's own colours
     int id;
     short fgColor;
     if (Con.Colors16) {
@@ -209,8 +211,7 @@ std::string ScreenTranscript() {
     for (int y = 1; y <= Con.CurY; ++y) {
         int end = y < Con.CurY ? ConsoleColumns : Con.CurX - 1;
         // Trailing blanks in the start attribute are left out.
-        while (end > 0 && Con.Cells[y - 1][end - 1].Ch == ' ' &&
-               Con.Cells[y - 1][end - 1].Attr == ConsoleStartAttr)
+        while (end > 0 && Con.Cells[y - 1][end - 1].Ch == ' ' && Con.Cells[y - 1][end - 1].Attr == ConsoleStartAttr)
             --end;
         int current = -1;
         for (int x = 1; x <= end; ++x) {
@@ -250,10 +251,10 @@ int ConsoleOpen() {
         Con.Screen = nullptr;
         return ConsoleTooSmall;
     }
-    raw();        // Ctrl+C, Ctrl+Break and Ctrl+S are keys, never signals
+    raw();  // Ctrl+C, Ctrl+Break and Ctrl+S are keys, never signals
     noecho();
     nonl();
-    keypad(stdscr, FALSE);   // the key sequences are decoded here (console_keys.h)
+    keypad(stdscr, FALSE);  // the key sequences are decoded here (console_keys.h)
     meta(stdscr, TRUE);
     curs_set(1);
     Con.Colors = has_colors();
@@ -281,15 +282,14 @@ int ConsoleOpen() {
 std::string ConsoleOpenMessage(int result) {
     char text[160];
     switch (result) {
-    case ConsoleOk: return {};
-    case ConsoleTooSmall:
-        std::snprintf(text, sizeof text,
-                      "INSTALL needs a text screen of at least 80 columns and 25 rows; "
-                      "this terminal has %d columns and %d rows.",
-                      Con.TermColumns, Con.TermRows);
-        return text;
-    default:
-        return "INSTALL needs a terminal: run it in a terminal window or console.";
+        case ConsoleOk: return {};
+        case ConsoleTooSmall:
+            std::snprintf(text, sizeof text,
+                          "INSTALL needs a text screen of at least 80 columns and 25 rows; "
+                          "this terminal has %d columns and %d rows.",
+                          Con.TermColumns, Con.TermRows);
+            return text;
+        default: return "INSTALL needs a terminal: run it in a terminal window or console.";
     }
 }
 
@@ -380,24 +380,24 @@ void ConsoleClrEol() {
 void ConsoleWriteChar(std::uint8_t ch) {
     ClampCursor();
     switch (ch) {
-    case '\r': Con.CurX = Con.WinX1; break;
-    case '\n': LineFeed(); break;
-    case '\b':
-        if (Con.CurX > Con.WinX1) --Con.CurX;
-        break;
-    case '\a':
-        Sound(800);
-        NoSound();
-        break;
-    default:
-        Con.Cells[Con.CurY - 1][Con.CurX - 1] = ConsoleCell{ch, Con.Attr};
-        if (Con.CurX < Con.WinX2) {
-            ++Con.CurX;
-        } else {
-            Con.CurX = Con.WinX1;
-            LineFeed();
-        }
-        break;
+        case '\r': Con.CurX = Con.WinX1; break;
+        case '\n': LineFeed(); break;
+        case '\b':
+            if (Con.CurX > Con.WinX1) --Con.CurX;
+            break;
+        case '\a':
+            Sound(800);
+            NoSound();
+            break;
+        default:
+            Con.Cells[Con.CurY - 1][Con.CurX - 1] = ConsoleCell{ch, Con.Attr};
+            if (Con.CurX < Con.WinX2) {
+                ++Con.CurX;
+            } else {
+                Con.CurX = Con.WinX1;
+                LineFeed();
+            }
+            break;
     }
     Con.Dirty = true;
 }
@@ -482,7 +482,7 @@ std::uint8_t ConsoleReadKeyCode() {
             return first;
         }
         std::uint8_t second = NextKeyByte();
-        while (second == 0) second = NextKeyByte();   // a 0 again is a new first byte
+        while (second == 0) second = NextKeyByte();  // a 0 again is a new first byte
         if (second <= 127) return static_cast<std::uint8_t>(second + 128);
         // Above 127 (Ctrl+PgUp gives 132): no key code; the scan code is used up, read afresh.
     }

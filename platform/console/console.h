@@ -29,8 +29,8 @@ constexpr std::uint8_t ConsoleStartAttr = 0x07;
 
 enum ConsoleOpenResult {
     ConsoleOk = 0,
-    ConsoleNoTerminal = 1,   // standard input/output is no terminal, or its type is unknown
-    ConsoleTooSmall = 2,     // fewer than 80 columns or 25 rows
+    ConsoleNoTerminal = 1,  // standard input/output is no terminal, or its type is unknown
+    ConsoleTooSmall = 2,    // fewer than 80 columns or 25 rows
 };
 
 // ---- opening and closing the terminal ----
@@ -52,22 +52,22 @@ void ConsoleReset();
 
 // ---- video mode and attribute ----
 std::uint8_t ConsoleVideoMode();
-void ConsoleSetVideoMode(std::uint8_t mode);   // tests: 3 colour, 7 monochrome
+void ConsoleSetVideoMode(std::uint8_t mode);  // tests: 3 colour, 7 monochrome
 std::uint8_t ConsoleAttr();
 void ConsoleSetAttr(std::uint8_t attr);
 
 // ---- window and cursor ----
 // An impossible window (outside the screen or inverted) is ignored. The cursor goes to its home.
 void ConsoleWindow(int x1, int y1, int x2, int y2);
-void ConsoleGotoXY(int x, int y);              // outside the window: ignored
+void ConsoleGotoXY(int x, int y);  // outside the window: ignored
 int ConsoleWhereX();
 int ConsoleWhereY();
 int ConsoleWindowWidth();
 int ConsoleWindowHeight();
 
 // ---- writing (characters are code page 437 bytes) ----
-void ConsoleClrScr();                          // the window in the current attribute, cursor home
-void ConsoleClrEol();                          // from the cursor to the window's right edge
+void ConsoleClrScr();  // the window in the current attribute, cursor home
+void ConsoleClrEol();  // from the cursor to the window's right edge
 // Writes at the cursor and moves it on: CR goes to column 1, LF one row down, BS one column
 // back, BEL sounds the bell; every other byte is drawn as its glyph. Past the right edge the
 // cursor wraps to the next row; past the bottom the window scrolls up one row.
@@ -83,8 +83,8 @@ struct ConsoleCell {
     std::uint8_t Ch = ' ';
     std::uint8_t Attr = ConsoleStartAttr;
 };
-ConsoleCell ConsoleCellAt(int x, int y);       // screen coordinates; outside: a blank cell
-std::string ConsoleRowText(int y);             // row y of the screen as UTF-8, trailing blanks cut
+ConsoleCell ConsoleCellAt(int x, int y);  // screen coordinates; outside: a blank cell
+std::string ConsoleRowText(int y);        // row y of the screen as UTF-8, trailing blanks cut
 
 // ---- keyboard ----
 bool ConsoleKeyPressed();
@@ -94,14 +94,14 @@ std::uint8_t ConsoleReadKeyCode();
 // Whether the key ConsoleReadKeyCode gave last is a typed character (also one from 128 up, of the
 // code page's upper half), not an extended key.
 bool ConsoleLastKeyIsCharacter();
-void ConsoleFlushKeys();                       // throws away every waiting key
+void ConsoleFlushKeys();  // throws away every waiting key
 // The terminal's bytes, as the pump reads them: decoded (console_keys.h) into keys that wait in
 // the console and move into the BIOS buffer as far as it has room; reading keys makes room and
 // moves more, so that nothing typed or pasted ahead is lost. ConsoleTerminalQuiet: nothing more
 // came within the wait, so a lone Esc is the Esc key.
 void ConsoleTakeTerminalBytes(std::string_view bytes);
 void ConsoleTerminalQuiet();
-std::size_t ConsoleWaitingKeyCount();          // decoded keys not yet in the BIOS buffer
+std::size_t ConsoleWaitingKeyCount();  // decoded keys not yet in the BIOS buffer
 // True while ConsoleReadKeyCode waits for the keyboard (so a pump hook can tell a key read from
 // any other wait).
 bool ConsoleReadingKey();

@@ -1,6 +1,6 @@
 // Code page 437, the character set of the PC text screen, and its Unicode forms.
-#include "platform/console/console.h"
 #include "platform/common/cp437.h"
+#include "platform/console/console.h"
 
 namespace {
 

@@ -35,7 +35,7 @@ bool ColourAt(double x, double y, Rgb& c) {
         Rgb Colour;
     };
     const Tile tiles[] = {
-        {0.17, 0.35, {1.0, 1.0, 0.33}},  // yellow
+        {0.17, 0.35, {1.0, 1.0, 0.33}},   // yellow
         {0.54, 0.35, {1.0, 0.33, 0.33}},  // light red
         {0.17, 0.61, {0.33, 1.0, 0.33}},  // light green
         {0.54, 0.61, {1.0, 1.0, 1.0}},    // white
@@ -75,7 +75,8 @@ std::vector<std::uint32_t> AppIconPixels(int size) {
                 const std::uint32_t alpha = static_cast<std::uint32_t>(covered * 255 / (Samples * Samples));
                 value = alpha << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
             }
-            pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)] = value;
+            pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)] =
+                value;
         }
     }
     return pixels;

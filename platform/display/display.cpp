@@ -180,8 +180,8 @@ bool EnsureTexture(Display& d) {
     const FrameBuffer& fb = *d.Fb;
     if (d.Texture && d.TextureW == fb.Width && d.TextureH == fb.Height) return true;
     if (d.Texture) SDL_DestroyTexture(d.Texture);
-    d.Texture = SDL_CreateTexture(d.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  fb.Width, fb.Height);
+    d.Texture =
+        SDL_CreateTexture(d.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fb.Width, fb.Height);
     d.TextureW = d.Texture ? fb.Width : 0;
     d.TextureH = d.Texture ? fb.Height : 0;
     return d.Texture != nullptr;
@@ -204,8 +204,8 @@ bool PresentToSurface(Display& d) {
     } else {
         d.Scaled.resize(static_cast<std::size_t>(s->w) * s->h);
         ScaleNearest(d.Argb.data(), fb.Width, fb.Height, d.Scaled.data(), s->w, s->h, s->w, dest);
-        SDL_ConvertPixels(s->w, s->h, SDL_PIXELFORMAT_ARGB8888, d.Scaled.data(), s->w * 4, s->format->format,
-                          s->pixels, s->pitch);
+        SDL_ConvertPixels(s->w, s->h, SDL_PIXELFORMAT_ARGB8888, d.Scaled.data(), s->w * 4, s->format->format, s->pixels,
+                          s->pitch);
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return SDL_UpdateWindowSurface(d.Window) == 0;
@@ -313,9 +313,7 @@ constexpr std::uint16_t PasteKeyEntry = 0x2F16;  // Ctrl+V
 
 void HandleEvent(Display& d, const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT:
-            d.CloseRequested = true;
-            break;
+        case SDL_QUIT: d.CloseRequested = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) d.CloseRequested = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) KeepShiftState(SDL_GetModState());
@@ -337,18 +335,10 @@ void HandleEvent(Display& d, const SDL_Event& e) {
             d.Keys.KeyDown(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod, d.KeyEntries);
             break;
         }
-        case SDL_TEXTINPUT:
-            d.Keys.Text(e.text.text, d.KeyEntries);
-            break;
-        case SDL_KEYUP:
-            KeepShiftState(e.key.keysym.mod);
-            break;
-        case SDL_MOUSEMOTION:
-            HandleMouse(d, 0, e.motion.x, e.motion.y);
-            break;
-        case SDL_MOUSEWHEEL:
-            HandleWheel(d, e.wheel);
-            break;
+        case SDL_TEXTINPUT: d.Keys.Text(e.text.text, d.KeyEntries); break;
+        case SDL_KEYUP: KeepShiftState(e.key.keysym.mod); break;
+        case SDL_MOUSEMOTION: HandleMouse(d, 0, e.motion.x, e.motion.y); break;
+        case SDL_MOUSEWHEEL: HandleWheel(d, e.wheel); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const std::uint16_t bit = ButtonBit(e.button.button);
@@ -369,8 +359,7 @@ void HandleEvent(Display& d, const SDL_Event& e) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -672,8 +661,8 @@ void DisplayScreenshotFrame() {
         d.NextFrame = 0;
         d.HaveLastFrame = false;
     }
-    if (d.HaveLastFrame && d.LastFrameW == fb.Width && d.LastFrameH == fb.Height &&
-        d.LastFrameColors == fb.Colors && d.LastFramePixels == fb.Pixels)
+    if (d.HaveLastFrame && d.LastFrameW == fb.Width && d.LastFrameH == fb.Height && d.LastFrameColors == fb.Colors &&
+        d.LastFramePixels == fb.Pixels)
         return;
     // Numbering goes on after the frames already in the folder, so the runs of a menu that is
     // started again and again (after every launched program) add to one sequence.

@@ -19,11 +19,16 @@ struct CharKey {
 };
 
 const CharKey CharKeys[] = {
-    {SDL_SCANCODE_1, 0x02, '1', '!', None, 0x7800}, {SDL_SCANCODE_2, 0x03, '2', '@', 0x0300, 0x7900},
-    {SDL_SCANCODE_3, 0x04, '3', '#', None, 0x7A00}, {SDL_SCANCODE_4, 0x05, '4', '$', None, 0x7B00},
-    {SDL_SCANCODE_5, 0x06, '5', '%', None, 0x7C00}, {SDL_SCANCODE_6, 0x07, '6', '^', 0x071E, 0x7D00},
-    {SDL_SCANCODE_7, 0x08, '7', '&', None, 0x7E00}, {SDL_SCANCODE_8, 0x09, '8', '*', None, 0x7F00},
-    {SDL_SCANCODE_9, 0x0A, '9', '(', None, 0x8000}, {SDL_SCANCODE_0, 0x0B, '0', ')', None, 0x8100},
+    {SDL_SCANCODE_1, 0x02, '1', '!', None, 0x7800},
+    {SDL_SCANCODE_2, 0x03, '2', '@', 0x0300, 0x7900},
+    {SDL_SCANCODE_3, 0x04, '3', '#', None, 0x7A00},
+    {SDL_SCANCODE_4, 0x05, '4', '$', None, 0x7B00},
+    {SDL_SCANCODE_5, 0x06, '5', '%', None, 0x7C00},
+    {SDL_SCANCODE_6, 0x07, '6', '^', 0x071E, 0x7D00},
+    {SDL_SCANCODE_7, 0x08, '7', '&', None, 0x7E00},
+    {SDL_SCANCODE_8, 0x09, '8', '*', None, 0x7F00},
+    {SDL_SCANCODE_9, 0x0A, '9', '(', None, 0x8000},
+    {SDL_SCANCODE_0, 0x0B, '0', ')', None, 0x8100},
     {SDL_SCANCODE_MINUS, 0x0C, '-', '_', 0x0C1F, 0x8200},
     {SDL_SCANCODE_EQUALS, 0x0D, '=', '+', None, 0x8300},
     {SDL_SCANCODE_LEFTBRACKET, 0x1A, '[', '{', 0x1A1B, 0x1A00},

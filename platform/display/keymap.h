@@ -33,8 +33,8 @@ public:
     void Settle(std::vector<std::uint16_t>& out);
 
 private:
-    bool Waiting_ = false;   // a press that may make text, not yet resolved
-    bool Swallow_ = false;   // the press was given as a key: its text is not typed again
+    bool Waiting_ = false;  // a press that may make text, not yet resolved
+    bool Swallow_ = false;  // the press was given as a key: its text is not typed again
     std::uint16_t Entry_ = 0;
     std::uint8_t Scan_ = 0;
     SDL_Keycode Sym_ = SDLK_UNKNOWN;

@@ -26,8 +26,7 @@ bool EncodeRows(std::FILE* file, const FrameBuffer& fb) {
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(fb.Width), static_cast<png_uint_32>(fb.Height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < fb.Height; ++y) {
         const std::uint8_t* src = fb.Pixels.data() + static_cast<std::size_t>(y) * fb.Width;

@@ -16,8 +16,8 @@ int SourceIndex(int i, int n, int s) {
 
 }  // namespace
 
-void ScaleNearest(const std::uint32_t* src, int srcW, int srcH, std::uint32_t* out, int outW, int outH,
-                  int pitchPixels, const ScaleRect& dest) {
+void ScaleNearest(const std::uint32_t* src, int srcW, int srcH, std::uint32_t* out, int outW, int outH, int pitchPixels,
+                  const ScaleRect& dest) {
     if (outW <= 0 || outH <= 0) return;
     const bool empty = srcW <= 0 || srcH <= 0 || dest.W <= 0 || dest.H <= 0;
     const int x0 = empty ? 0 : std::clamp(dest.X, 0, outW), x1 = empty ? 0 : std::clamp(dest.X + dest.W, 0, outW);

@@ -11,5 +11,5 @@ struct ScaleRect {
 
 // Writes an outW x outH image (rows pitchPixels words apart) of 0xAARRGGBB words: the srcW x srcH
 // source scaled into dest, black around it. The part of dest outside the image is cut off.
-void ScaleNearest(const std::uint32_t* src, int srcW, int srcH, std::uint32_t* out, int outW, int outH,
-                  int pitchPixels, const ScaleRect& dest);
+void ScaleNearest(const std::uint32_t* src, int srcW, int srcH, std::uint32_t* out, int outW, int outH, int pitchPixels,
+                  const ScaleRect& dest);

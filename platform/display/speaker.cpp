@@ -21,7 +21,7 @@ struct Speaker {
     double Phase = 0.0;  // touched only by the audio thread
     int Requested = 0;
     std::atomic<int> BeepSamples{0};  // samples of the refusal beep still to play
-    Uint32 SilentSince = 0;  // SDL ticks when the open device last fell silent
+    Uint32 SilentSince = 0;           // SDL ticks when the open device last fell silent
 };
 
 // An open device keeps SDL's audio thread waking for every buffer, silence or not: after this

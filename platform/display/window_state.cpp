@@ -50,11 +50,13 @@ bool WindowSizeFor(const WindowPlacement& p, int pictureWidth, int pictureHeight
 
 void SetWindowSize(WindowPlacement& p, int pictureWidth, int pictureHeight, int width, int height) {
     std::vector<WindowSize> others;
-    if (p.Width > 0 && !SamePicture({p.Width, p.Height, p.PictureWidth, p.PictureHeight}, pictureWidth, pictureHeight) &&
+    if (p.Width > 0 &&
+        !SamePicture({p.Width, p.Height, p.PictureWidth, p.PictureHeight}, pictureWidth, pictureHeight) &&
         !SamePicture({p.Width, p.Height, p.PictureWidth, p.PictureHeight}, 0, 0))
         others.push_back({p.Width, p.Height, p.PictureWidth, p.PictureHeight});
     for (const WindowSize& s : p.OtherSizes)
-        if (!SamePicture(s, pictureWidth, pictureHeight) && !SamePicture(s, 0, 0) && others.size() < 16) others.push_back(s);
+        if (!SamePicture(s, pictureWidth, pictureHeight) && !SamePicture(s, 0, 0) && others.size() < 16)
+            others.push_back(s);
     p.OtherSizes = others;
     p.Width = width;
     p.Height = height;
@@ -104,8 +106,8 @@ WindowPlacement ParseWindowPlacement(const std::string& text) {
 
 std::string FormatWindowPlacement(const WindowPlacement& p) {
     auto sizeLine = [](const WindowSize& s) {
-        return "size " + std::to_string(s.Width) + " " + std::to_string(s.Height) + " " + std::to_string(s.PictureWidth) +
-               " " + std::to_string(s.PictureHeight) + "\n";
+        return "size " + std::to_string(s.Width) + " " + std::to_string(s.Height) + " " +
+               std::to_string(s.PictureWidth) + " " + std::to_string(s.PictureHeight) + "\n";
     };
     std::string text = "position " + std::to_string(p.X) + " " + std::to_string(p.Y) + "\n" +
                        sizeLine({p.Width, p.Height, p.PictureWidth, p.PictureHeight});

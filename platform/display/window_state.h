@@ -22,8 +22,8 @@ struct WindowSize {
 };
 
 struct WindowPlacement {
-    bool Valid = false;  // a position and a size were read
-    int X = 0, Y = 0;    // the frame's top left corner
+    bool Valid = false;         // a position and a size were read
+    int X = 0, Y = 0;           // the frame's top left corner
     int Width = 0, Height = 0;  // the latest size, for PictureWidth by PictureHeight
     int PictureWidth = 0, PictureHeight = 0;
     bool Fullscreen = false;

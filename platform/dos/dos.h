@@ -22,8 +22,8 @@ enum DosResult : int {
     DosNotSameDevice = 17,
     DosNoMoreFiles = 18,
     DosFileAlreadyExists = 80,  // a file that must be new is there already (create new, 5Bh)
-    DosReadError = 100,      // read past the end of a file, or a failed read
-    DosWriteError = 101,     // disk full or a failed write
+    DosReadError = 100,         // read past the end of a file, or a failed read
+    DosWriteError = 101,        // disk full or a failed write
     DosFileNotOpen = 103,
     DosInvalidFormat = 106,
     DosWriteProtected = 150,
@@ -37,11 +37,11 @@ enum DosResult : int {
 // resets every drive's current directory to its root; the current drive becomes C: when mapped,
 // else the first mapped drive. Without a call the mapping comes from ZK_DRIVES, or C = $HOME, D = /.
 void DosMapDrives(std::string_view spec);
-bool DosDriveMapped(char letter);        // letter A..Z, either case
-std::string DosDriveRoot(char letter);   // host directory of a mapped drive, "" otherwise
-char DosGetDrive();                      // current drive letter, upper case
-int DosSetDrive(char letter);            // DosInvalidDrive when not mapped
-int DosFloppyCount();                    // how many of A: and B: are mapped (0..2)
+bool DosDriveMapped(char letter);       // letter A..Z, either case
+std::string DosDriveRoot(char letter);  // host directory of a mapped drive, "" otherwise
+char DosGetDrive();                     // current drive letter, upper case
+int DosSetDrive(char letter);           // DosInvalidDrive when not mapped
+int DosFloppyCount();                   // how many of A: and B: are mapped (0..2)
 // Maps the drives as a first use does: from ZK_DRIVES, or C = $HOME, D = /; then, when the host's
 // working directory lies on a mapped drive, that drive and directory become current (so a
 // program started in a directory finds itself there, as under DOS).
@@ -75,7 +75,7 @@ int DosToHostPath(std::string_view dosPath, std::string& hostPath);
 bool HostToDosPath(std::string_view hostPath, PathString& dosPath);
 
 // ---- files ----
-using DosHandle = int;                   // -1: none
+using DosHandle = int;  // -1: none
 enum class DosOpenMode { Read, Write, ReadWrite };
 int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out);
 // Opens a regular file by its host path for reading (for a program whose files lie at host
@@ -87,20 +87,19 @@ int DosCreate(std::string_view path, DosHandle& out);  // creates or truncates, 
 // other, and for any entry already there (a link, even a broken one, included).
 int DosCreateNew(std::string_view path, DosHandle& out);
 int DosRead(DosHandle h, void* buffer, std::size_t count, std::size_t& got);  // got < count at end
-int DosWrite(DosHandle h, const void* buffer, std::size_t count);  // short write: DosWriteError
+int DosWrite(DosHandle h, const void* buffer, std::size_t count);             // short write: DosWriteError
 // Reads from a position without moving the handle's own position; got < count at the end.
 int DosReadAt(DosHandle h, std::int64_t position, void* buffer, std::size_t count, std::size_t& got);
 // Maps up to count bytes of an open file from a position, for reading them where they lie;
 // got is less than count where the file ends (0 at or past its end). The view stays valid until
 // DosUnmapView, whatever happens to the handle. Files that cannot be mapped give an error, and
 // the caller reads them instead.
-int DosMapView(DosHandle h, std::int64_t position, std::size_t count, const std::uint8_t*& view,
-               std::size_t& got);
+int DosMapView(DosHandle h, std::int64_t position, std::size_t count, const std::uint8_t*& view, std::size_t& got);
 void DosUnmapView(const std::uint8_t* view, std::size_t got);
 int DosSeek(DosHandle h, std::int64_t position);
 int DosTell(DosHandle h, std::int64_t& position);
 int DosFileSize(DosHandle h, std::int64_t& size);
-int DosTruncate(DosHandle h);            // cuts the file at the current position
+int DosTruncate(DosHandle h);  // cuts the file at the current position
 int DosClose(DosHandle h);
 // The file's modification time as a packed DOS date (high word) and time (low word).
 int DosSetFileTime(DosHandle h, std::uint32_t packed);
@@ -128,8 +127,13 @@ int DosReadWholeFile(std::string_view path, std::string& data, std::size_t maxSi
 
 // ---- attributes and find first/next ----
 enum DosAttr : std::uint8_t {
-    AttrReadOnly = 0x01, AttrHidden = 0x02, AttrSystem = 0x04, AttrVolume = 0x08,
-    AttrDirectory = 0x10, AttrArchive = 0x20, AttrAnyFile = 0x3F,
+    AttrReadOnly = 0x01,
+    AttrHidden = 0x02,
+    AttrSystem = 0x04,
+    AttrVolume = 0x08,
+    AttrDirectory = 0x10,
+    AttrArchive = 0x20,
+    AttrAnyFile = 0x3F,
     // What DOS lists by default: every file and directory that is neither hidden nor a system file
     // (a host name that starts with "." is hidden).
     AttrListed = AttrReadOnly | AttrDirectory | AttrArchive,
@@ -138,10 +142,10 @@ int DosGetAttr(std::string_view path, std::uint8_t& attr);
 
 struct DosSearchRec {
     std::uint8_t Attr = 0;
-    std::uint32_t Time = 0;   // packed DOS date (high word) and time (low word)
+    std::uint32_t Time = 0;  // packed DOS date (high word) and time (low word)
     std::int32_t Size = 0;
-    PString<12> Name;         // 8.3 name (or its alias), upper case
-    int Slot = -1;            // the search in progress (internal)
+    PString<12> Name;  // 8.3 name (or its alias), upper case
+    int Slot = -1;     // the search in progress (internal)
 };
 // Finds the first entry matching an 8.3 wildcard pattern (e.g. C:\ZK\*.DEF) whose attributes fit
 // attrMask the DOS way (directories, hidden and system entries only when asked). Entries come in
@@ -155,11 +159,11 @@ int DosFindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& 
 // For lists that show names, which it fills without asking the host about every entry.
 int DosFindFirstNames(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec);
 int DosFindNext(DosSearchRec& rec);
-void DosFindClose(DosSearchRec& rec);    // frees the search early (FindNext's end frees it too)
-int DosOpenSearchCount();                // searches holding a slot (tests)
+void DosFindClose(DosSearchRec& rec);  // frees the search early (FindNext's end frees it too)
+int DosOpenSearchCount();              // searches holding a slot (tests)
 
 // ---- names ----
-bool IsValid83Name(std::string_view name);                 // NAME.EXT, upper case, legal characters
+bool IsValid83Name(std::string_view name);  // NAME.EXT, upper case, legal characters
 // DOS wildcard rules: both sides in their 11-character form (name padded to 8, extension to 3);
 // "?" matches any character or the padding, "*" fills the rest of its part with "?". So "*.*"
 // matches everything, "*" only names without extension, "A?.TXT" matches A.TXT and AB.TXT.
@@ -191,7 +195,8 @@ void ClearDosFaults();
 // after DosDiscard or a failed close, the old file is untouched. A new name is made in its place
 // at once, and DosDiscard or a failed close removes it again. A file that is replaced keeps its
 // permission bits; a symbolic link in its place is replaced itself, never written through. An
-// existing read-only file (no owner write bit) or a directory of that name: DosAccessDenied. A name with "\", "/" or ":": DosPathNotFound.
+// existing read-only file (no owner write bit) or a directory of that name: DosAccessDenied. A name with "\", "/" or
+// ":": DosPathNotFound.
 int DosCreateHostName(std::string_view name, DosHandle& out);
 // How a name given to DosCreateHostName finds an existing file: the DOS way (the same host name,
 // else one differing only in case, else the file whose 8.3 alias it is), or only an entry of

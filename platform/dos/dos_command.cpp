@@ -33,16 +33,28 @@ std::vector<Token> Tokenize(const std::string& line) {
     for (std::size_t i = 0; i < line.size(); ++i) {
         char c = line[i];
         if (inQuotes) {
-            if (c == '"') inQuotes = false;
-            else current += c;
+            if (c == '"')
+                inQuotes = false;
+            else
+                current += c;
             continue;
         }
-        if (c == '"') { inQuotes = true; has = true; continue; }
-        if (c == ' ' || c == '\t') { flush(); continue; }
+        if (c == '"') {
+            inQuotes = true;
+            has = true;
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            flush();
+            continue;
+        }
         if (c == '|' || c == '<' || c == '>') {
             flush();
             std::string op(1, c);
-            if (c == '>' && i + 1 < line.size() && line[i + 1] == '>') { op += '>'; ++i; }
+            if (c == '>' && i + 1 < line.size() && line[i + 1] == '>') {
+                op += '>';
+                ++i;
+            }
             out.push_back({op, true});
             continue;
         }
@@ -52,7 +64,6 @@ std::vector<Token> Tokenize(const std::string& line) {
     flush();
     return out;
 }
-
 
 // The host PATH the process started with: programs of the host stay reachable whatever a batch
 // sets as its DOS PATH.
@@ -88,17 +99,17 @@ std::string TranslateArgument(const std::string& word) {
 }  // namespace
 
 bool HostIsDirectory(const std::string& host) {
-    struct stat st{};
+    struct stat st {};
     return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool HostIsExecutableFile(const std::string& host) {
-    struct stat st{};
+    struct stat st {};
     return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
 }
 
 bool HostIsRegularFile(const std::string& host) {
-    struct stat st{};
+    struct stat st {};
     return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -135,8 +146,10 @@ void DosSetPath(const std::string& dosValue) {
 std::string ShellQuote(const std::string& word) {
     std::string out = "'";
     for (char c : word) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -226,8 +239,10 @@ DosCommandTarget ResolveDosCommand(const std::string& word) {
     DosCommandTarget none;
     if (word.empty()) return none;
     std::vector<std::string> names;
-    if (UpperExtension(word).empty()) names = {word + ".COM", word + ".EXE", word + ".BAT", word};
-    else names = {word};
+    if (UpperExtension(word).empty())
+        names = {word + ".COM", word + ".EXE", word + ".BAT", word};
+    else
+        names = {word};
     auto tryName = [](const std::string& host, const std::string& name) {
         DosCommandTarget t;
         t.Kind = host.empty() ? DosCommandKind::None : ClassifyCommandFile(host, UpperExtension(name));
@@ -270,8 +285,7 @@ std::string DosCurrentHostDirectory() {
     if (!OutsideHostDirectory.empty()) return OutsideHostDirectory;
     PathString cwd;
     std::string host;
-    if (DosGetCurDir(0, cwd) == DosOk && DosToHostPath(cwd.View(), host) == DosOk && HostIsDirectory(host))
-        return host;
+    if (DosGetCurDir(0, cwd) == DosOk && DosToHostPath(cwd.View(), host) == DosOk && HostIsDirectory(host)) return host;
     char buf[4096];
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
 }
@@ -306,4 +320,3 @@ bool TranslateDosCommand(const std::string& dosCommand, std::string& hostCommand
     }
     return true;
 }
-

@@ -33,7 +33,7 @@ struct OpenFile {
     std::string PlaceAt;   // a staged file: where it goes when it is closed complete
 };
 
-constexpr int FirstHandle = 5;      // 0..4 are DOS's standard devices
+constexpr int FirstHandle = 5;  // 0..4 are DOS's standard devices
 constexpr int MaxOpenFiles = 250;
 std::vector<OpenFile> Files;
 
@@ -80,7 +80,7 @@ int WriteAll(int fd, const void* buffer, std::size_t count) {
 int OpenRegular(const std::string& host, int flags, int& fd) {
     fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return ErrnoResult(errno);
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         fd = -1;
@@ -186,9 +186,9 @@ int ReadFully(DosHandle h, std::int64_t position, void* buffer, std::size_t coun
     if (!f->CanRead || ReadsRefused()) return DosAccessDenied;
     char* p = static_cast<char*>(buffer);
     while (got < count) {
-        ssize_t n = position < 0 ? read(f->Fd, p + got, count - got)
-                                 : pread(f->Fd, p + got, count - got,
-                                         static_cast<off_t>(position) + static_cast<off_t>(got));
+        ssize_t n = position < 0
+                        ? read(f->Fd, p + got, count - got)
+                        : pread(f->Fd, p + got, count - got, static_cast<off_t>(position) + static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR) continue;
             return DosReadError;
@@ -211,18 +211,17 @@ int DosReadAt(DosHandle h, std::int64_t position, void* buffer, std::size_t coun
     return ReadFully(h, position, buffer, count, got);
 }
 
-int DosMapView(DosHandle h, std::int64_t position, std::size_t count, const std::uint8_t*& view,
-               std::size_t& got) {
+int DosMapView(DosHandle h, std::int64_t position, std::size_t count, const std::uint8_t*& view, std::size_t& got) {
     view = nullptr;
     got = 0;
     OpenFile* f = FileOf(h);
     if (!f) return DosInvalidHandle;
     if (!f->CanRead || ReadsRefused()) return DosAccessDenied;
-    struct stat st{};
+    struct stat st {};
     if (fstat(f->Fd, &st) != 0 || position < 0 || !S_ISREG(st.st_mode)) return DosReadError;
     if (position >= st.st_size || count == 0) return DosOk;
-    std::size_t avail = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(count), st.st_size - position));
+    std::size_t avail =
+        static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), st.st_size - position));
     const std::int64_t page = sysconf(_SC_PAGESIZE);
     const std::int64_t start = position / page * page;
     const std::size_t lead = static_cast<std::size_t>(position - start);
@@ -271,7 +270,7 @@ int DosTell(DosHandle h, std::int64_t& position) {
 int DosFileSize(DosHandle h, std::int64_t& size) {
     OpenFile* f = FileOf(h);
     if (!f) return DosInvalidHandle;
-    struct stat st{};
+    struct stat st {};
     if (fstat(f->Fd, &st) != 0) return DosReadError;
     size = st.st_size;
     return DosOk;
@@ -307,8 +306,8 @@ int DosDiscard(DosHandle h) {
     f->PlaceAt.clear();
     // A staged file is only a scratch file: removing it leaves the file in its place untouched.
     int rc = !f->CanWrite || (WritesRefused() && !staged) ? DosAccessDenied
-             : unlink(f->HostPath.c_str()) == 0        ? DosOk
-                                                       : ErrnoResult(errno);
+             : unlink(f->HostPath.c_str()) == 0           ? DosOk
+                                                          : ErrnoResult(errno);
     DosClose(h);
     return rc;
 }
@@ -412,7 +411,7 @@ int DosSetFileTime(DosHandle h, std::uint32_t packed) {
 int DosGetFileTime(DosHandle h, std::uint32_t& packed) {
     OpenFile* f = FileOf(h);
     if (!f) return DosInvalidHandle;
-    struct stat st{};
+    struct stat st {};
     if (fstat(f->Fd, &st) != 0) return DosReadError;
     packed = PackDosTime(st.st_mtime);
     return DosOk;
@@ -425,7 +424,7 @@ int DosDelete(std::string_view path) {
     if (IsHostDir(host)) return DosAccessDenied;
     if (WritesRefused()) return DosAccessDenied;
     // A read-only file is not deleted, as DOS refuses it.
-    struct stat st{};
+    struct stat st {};
     if (stat(host.c_str(), &st) != 0 || HostFileReadOnly(host, st)) return DosAccessDenied;
     if (unlink(host.c_str()) != 0) return ErrnoResult(errno);
     return DosOk;
@@ -472,11 +471,11 @@ int ReplaceHostFile(std::string_view path, Fill fill) {
     mode_t mode = 0666;
     if (exists) {
         if (IsHostDir(host)) return DosAccessDenied;
-        struct stat old{};
+        struct stat old {};
         if (stat(host.c_str(), &old) != 0 || HostFileReadOnly(host, old)) return DosAccessDenied;
         char real[PATH_MAX];
         if (realpath(host.c_str(), real)) host = real;
-        struct stat st{};
+        struct stat st {};
         if (stat(host.c_str(), &st) == 0) mode = st.st_mode & 07777;
     }
     std::size_t slash = host.rfind('/');
@@ -487,10 +486,9 @@ int ReplaceHostFile(std::string_view path, Fill fill) {
     int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) return ErrnoResult(errno);
     temp = tmpl.data();
-    if (exists) fchmod(fd, mode);
-    else {
-        fchmod(fd, static_cast<mode_t>(DosNewFileHostMode()));
-    }
+    if (exists)
+        fchmod(fd, mode);
+    else { fchmod(fd, static_cast<mode_t>(DosNewFileHostMode())); }
     rc = fill(fd);
     if (rc == DosOk && fsync(fd) != 0) rc = ErrnoResult(errno) == DosAccessDenied ? DosWriteError : ErrnoResult(errno);
     if (close(fd) != 0 && rc == DosOk) rc = DosWriteError;
@@ -519,7 +517,7 @@ void DosRemoveStaleScratchFiles(std::string_view dosDir) {
     while (dirent* d = readdir(dir)) {
         std::string_view name = d->d_name;
         if (name.size() != ScratchNameLength || name.substr(0, ScratchPrefix.size()) != ScratchPrefix) continue;
-        struct stat st{};
+        struct stat st {};
         if (fstatat(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
         if (now - st.st_mtime < staleAfterSeconds) continue;
         unlinkat(dirfd(dir), d->d_name, 0);
@@ -548,7 +546,7 @@ int DosCopyFile(std::string_view from, std::string_view to) {
             if (!ReserveWrite(n)) return static_cast<int>(DosWriteError);
             if (int w = WriteAll(fd, buffer.data(), n); w != DosOk) return w;
         }
-        struct stat st{};
+        struct stat st {};
         if (fstat(FileOf(in)->Fd, &st) == 0) {
             const struct timespec times[2] = {st.st_atim, st.st_mtim};
             futimens(fd, times);
@@ -562,7 +560,8 @@ int DosCopyFile(std::string_view from, std::string_view to) {
 bool DosSameHostFile(std::string_view a, std::string_view b) {
     std::string ha, hb;
     if (ResolveExisting(a, ha) != DosOk || ResolveExisting(b, hb) != DosOk) return false;
-    struct stat sa{}, sb{};
+    struct stat sa {
+    }, sb{};
     return stat(ha.c_str(), &sa) == 0 && stat(hb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -590,11 +589,12 @@ int DosDiskFree(char drive, std::int64_t& freeBytes) {
     EnsureInit();
     int d = drive == 0 ? State.CurrentDrive : DriveIndex(drive);
     if (d < 0 || !State.Drives[d].Mapped) return DosInvalidDrive;
-    struct statvfs vfs{};
+    struct statvfs vfs {};
     if (statvfs(State.Drives[d].Root.c_str(), &vfs) != 0) return DosDriveNotReady;
     freeBytes = static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
     if (State.Faults.DiskFullAfterBytes >= 0)
-        freeBytes = std::min<std::int64_t>(freeBytes, std::max<std::int64_t>(0, State.Faults.DiskFullAfterBytes - State.BytesWritten));
+        freeBytes = std::min<std::int64_t>(
+            freeBytes, std::max<std::int64_t>(0, State.Faults.DiskFullAfterBytes - State.BytesWritten));
     return DosOk;
 }
 

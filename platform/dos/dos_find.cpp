@@ -74,7 +74,8 @@ int FindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec
         DirNames* names = DirectoryNames(host);
         if (!names) return ErrnoResult(errno) == DosFileNotFound ? DosPathNotFound : ErrnoResult(errno);
         entries = &names->Entries();
-    } else if (!ListHostDirectory(host, listed, details)) return ErrnoResult(errno) == DosFileNotFound ? DosPathNotFound : ErrnoResult(errno);
+    } else if (!ListHostDirectory(host, listed, details))
+        return ErrnoResult(errno) == DosFileNotFound ? DosPathNotFound : ErrnoResult(errno);
 
     Search s;
     s.Found.reserve(entries->size() + 2);
@@ -88,7 +89,7 @@ int FindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec
         s.Found.push_back(r);
     };
     if (!p.Parts.empty()) {
-        struct stat st{};
+        struct stat st {};
         std::uint32_t t = stat(host.c_str(), &st) == 0 ? PackDosTime(st.st_mtime) : 0;
         add(".", AttrDirectory, t, 0);
         add("..", AttrDirectory, t, 0);

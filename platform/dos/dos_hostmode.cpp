@@ -20,11 +20,13 @@ namespace {
 // are (so a scratch file left by a kill is recognised and removed), made with the host's usual
 // permission bits (0666 less the umask).
 int CreateScratchBeside(const std::string& dir, std::string& path) {
-    static std::uint64_t seed = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^
-                                static_cast<std::uint64_t>(time(nullptr));
+    static std::uint64_t seed =
+        static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(time(nullptr));
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        seed ^= seed << 13; seed ^= seed >> 7; seed ^= seed << 17;
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
         std::string suffix;
         for (int k = 0; k < 6; ++k) suffix += digits[(seed >> (k * 6)) % 62];
         path = dir + "/" + std::string(dosimpl::ScratchPrefix) + suffix;
@@ -62,7 +64,7 @@ int DosCreateHostName(std::string_view name, DosHandle& out, HostNameLookup look
         name.find('\0') != std::string_view::npos)
         return DosPathNotFound;
     std::string hostDir;
-    struct stat dirStat{};
+    struct stat dirStat {};
     int rc = dosimpl::CurrentHostDir(hostDir, dirStat);
     if (rc != DosOk) return rc;
     return CreateIn(hostDir, dirStat, name, out, lookup);
@@ -73,7 +75,7 @@ int DosCreateHostNameIn(const std::string& hostDir, std::string_view name, DosHa
     if (name.empty() || name == "." || name == ".." || name.size() > 255 || name.find('/') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
         return DosPathNotFound;
-    struct stat dirStat{};
+    struct stat dirStat {};
     if (stat(hostDir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return DosPathNotFound;
     return CreateIn(hostDir, dirStat, name, out, lookup);
 }
@@ -99,7 +101,7 @@ int CreateIn(const std::string& hostDir, struct stat& dirStat, std::string_view 
     }
     std::string full = hostDir + "/" + target;
     bool replacing = false;
-    struct stat st{};
+    struct stat st {};
     mode_t keepMode = 0;
     {
         // A new name is made in its place at once (and removed again if it fails); only an

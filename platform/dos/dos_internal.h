@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/stat.h>
@@ -46,14 +46,14 @@ std::string Truncate83(std::string_view component);
 
 // One entry of a host directory as DOS sees it.
 struct DirEntry {
-    std::string HostName;   // the name on the host
-    std::string DosName;    // its 8.3 name or alias
+    std::string HostName;  // the name on the host
+    std::string DosName;   // its 8.3 name or alias
     bool IsDir = false;
     std::uint8_t Attr = 0;
     std::uint32_t Time = 0;
     std::int32_t Size = 0;
-    bool Checked = true;    // false: reported new, its kind not looked at yet
-    std::int64_t Born = -1; // when it was made (ns), where known; -1 not looked at
+    bool Checked = true;     // false: reported new, its kind not looked at yet
+    std::int64_t Born = -1;  // when it was made (ns), where known; -1 not looked at
 };
 
 // Lists a host directory: regular files and directories only (symbolic links followed; devices,
@@ -85,7 +85,7 @@ public:
 
     // Reads the directory afresh; false when it cannot be read (errno set).
     bool Read(const std::string& hostDir);
-    void Add(DirEntry entry);                      // a new or changed entry
+    void Add(DirEntry entry);  // a new or changed entry
     void Remove(const std::string& hostName);
     // The entry of exactly this host name, or nullptr.
     const DirEntry* Host(const std::string& hostName);
@@ -111,10 +111,10 @@ private:
     std::unordered_map<std::string, DirEntry> ByHost;
     std::unordered_map<std::string, std::set<std::string>> ByUpper;  // upper-cased → host names
     bool UpperIndexed = false;
-    bool HostsIndexed = true;  // false: ByHost and ByDos are still to be made from Sorted
+    bool HostsIndexed = true;      // false: ByHost and ByDos are still to be made from Sorted
     std::vector<DirEntry> Sorted;  // what Entries gives, while SortedCurrent
     bool SortedCurrent = false;
-    std::unordered_map<std::string, std::string> ByDos;              // DOS name → host name
+    std::unordered_map<std::string, std::string> ByDos;  // DOS name → host name
     std::size_t Unchecked = 0;
     bool AliasesCurrent = false;
 };
@@ -156,8 +156,8 @@ constexpr std::size_t MaxDosPath = 79;
 
 struct Drive {
     bool Mapped = false;
-    std::string Root;                    // host directory, no trailing slash (except "/")
-    std::vector<std::string> Current;    // the drive's current directory, as DOS names
+    std::string Root;                  // host directory, no trailing slash (except "/")
+    std::vector<std::string> Current;  // the drive's current directory, as DOS names
 };
 
 struct DosState {
@@ -165,7 +165,7 @@ struct DosState {
     Drive Drives[26];
     int CurrentDrive = 2;
     DosFaults Faults;
-    std::int64_t BytesWritten = 0;       // since SetDosFaults, for DiskFullAfterBytes
+    std::int64_t BytesWritten = 0;  // since SetDosFaults, for DiskFullAfterBytes
 };
 
 extern DosState State;
@@ -195,7 +195,7 @@ int CurrentHostDir(std::string& host, struct stat& st);
 
 struct DosPath {
     int Drive = 0;
-    std::vector<std::string> Parts;   // upper-cased components from the root, "." and ".." resolved
+    std::vector<std::string> Parts;  // upper-cased components from the root, "." and ".." resolved
 };
 
 // Parses a DOS path against the drive's current directory. Wildcards are refused here; find

@@ -19,11 +19,11 @@
 #include <unordered_set>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace dosimpl {
@@ -85,7 +85,14 @@ std::uint32_t PackDosTime(std::int64_t unixTime) {
     if (!localtime_r(&t, &tm)) return (1u << 5 | 1u) << 16;
     int year = tm.tm_year + 1900;
     if (year < 1980) return (1u << 5 | 1u) << 16;  // 1980-01-01 00:00:00, the earliest DOS date
-    if (year > 2107) { year = 2107; tm.tm_mon = 11; tm.tm_mday = 31; tm.tm_hour = 23; tm.tm_min = 59; tm.tm_sec = 58; }
+    if (year > 2107) {
+        year = 2107;
+        tm.tm_mon = 11;
+        tm.tm_mday = 31;
+        tm.tm_hour = 23;
+        tm.tm_min = 59;
+        tm.tm_sec = 58;
+    }
     std::uint32_t date = static_cast<std::uint32_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
     std::uint32_t time = static_cast<std::uint32_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
     return date << 16 | time;
@@ -128,11 +135,12 @@ std::string NoCaseKey(std::string_view hostName) {
 }  // namespace
 
 bool FillDetails(const std::string& hostPath, DirEntry& e) {
-    struct stat st{};
+    struct stat st {};
     if (stat(hostPath.c_str(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
     std::size_t slash = hostPath.rfind('/');
-    std::string_view name = slash == std::string::npos ? std::string_view(hostPath) : std::string_view(hostPath).substr(slash + 1);
+    std::string_view name =
+        slash == std::string::npos ? std::string_view(hostPath) : std::string_view(hostPath).substr(slash + 1);
     e.IsDir = S_ISDIR(st.st_mode);
     e.Attr = AttributesOf(hostPath, name, st);
     e.Time = PackDosTime(st.st_mtime);
@@ -145,7 +153,7 @@ namespace {
 // The moment a host entry was made (its birth time), for ordering the entries that compete for
 // the same aliases; 0 where the file system does not keep it.
 std::int64_t BirthTime(int dirFd, const std::string& name) {
-    struct statx sx{};
+    struct statx sx {};
     if (statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_BTIME, &sx) != 0) return 0;
     if (!(sx.stx_mask & STATX_BTIME)) return 0;
     return static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
@@ -180,7 +188,8 @@ std::string NumberedAlias(const std::string& base, const std::string& ext, int n
 bool IsNumberedAliasOf(const std::string& alias, const std::string& base, const std::string& ext) {
     std::string stem = alias;
     if (!ext.empty()) {
-        if (stem.size() <= ext.size() + 1 || stem.compare(stem.size() - ext.size() - 1, std::string::npos, "." + ext) != 0)
+        if (stem.size() <= ext.size() + 1 ||
+            stem.compare(stem.size() - ext.size() - 1, std::string::npos, "." + ext) != 0)
             return false;
         stem.resize(stem.size() - ext.size() - 1);
     }
@@ -231,7 +240,7 @@ std::string AliasTableFolder() {
 
 std::string AliasTablePath(const std::string& hostDir) {
     const std::string folder = AliasTableFolder();
-    struct stat st{};
+    struct stat st {};
     if (folder.empty() || stat(hostDir.c_str(), &st) != 0) return "";
     char name[64];
     std::snprintf(name, sizeof name, "/%llx-%llx", static_cast<unsigned long long>(st.st_dev),
@@ -287,12 +296,17 @@ private:
 }  // namespace
 
 void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) {
-    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.HostName < b.HostName; });
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.HostName < b.HostName; });
     // First the names that are 8.3 names as they stand (upper-cased): the first in byte order of
     // those that differ only in case keeps the plain name.
     std::unordered_set<std::string> plain;
     plain.reserve(entries.size());
-    struct Pending { std::size_t Index; std::string Base, Ext; std::int64_t Born = 0; };
+    struct Pending {
+        std::size_t Index;
+        std::string Base, Ext;
+        std::int64_t Born = 0;
+    };
     std::vector<Pending> pending;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i].DosName.clear();
@@ -331,7 +345,8 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
         if (dirFd >= 0) p.Born = BirthTime(dirFd, entries[p.Index].HostName);
     }
     if (dirFd >= 0) close(dirFd);
-    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.Born < b.Born; });
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Pending& a, const Pending& b) { return a.Born < b.Born; });
 
     // Gives the aliases from a table: the kept ones first, then new ones (numbered where they can
     // be kept, else made from the name); true when a new numbered one was given.
@@ -342,7 +357,7 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
         // A name of the table that this listing does not hold but that is there (made a moment
         // after it was read, by another program) keeps its alias from the new ones.
         for (const auto& [name, alias] : table) {
-            struct stat st{};
+            struct stat st {};
             if (!listed.count(name) && lstat(HostJoin(hostDir, name).c_str(), &st) == 0) used.insert(alias);
         }
         std::vector<const Pending*> fresh, hashed;
@@ -350,7 +365,8 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
             DirEntry& e = entries[p.Index];
             e.DosName.clear();
             auto kept = table.find(e.HostName);
-            if (kept != table.end() && IsNumberedAliasOf(kept->second, p.Base, p.Ext) && used.insert(kept->second).second)
+            if (kept != table.end() && IsNumberedAliasOf(kept->second, p.Base, p.Ext) &&
+                used.insert(kept->second).second)
                 e.DosName = kept->second;
             else
                 (canKeep ? fresh : hashed).push_back(&p);
@@ -366,8 +382,9 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
                 }
             }
         }
-        std::sort(hashed.begin(), hashed.end(),
-                  [&](const Pending* a, const Pending* b) { return entries[a->Index].HostName < entries[b->Index].HostName; });
+        std::sort(hashed.begin(), hashed.end(), [&](const Pending* a, const Pending* b) {
+            return entries[a->Index].HostName < entries[b->Index].HostName;
+        });
         for (const Pending* p : hashed) {
             DirEntry& e = entries[p->Index];
             for (unsigned salt = 0; salt < 100000; ++salt) {
@@ -394,11 +411,12 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     // this listing was read); the names that have gone set their aliases free.
     AliasTable kept;
     for (const auto& [name, alias] : table) {
-        struct stat st{};
+        struct stat st {};
         if (lstat(HostJoin(hostDir, name).c_str(), &st) == 0) kept[name] = alias;
     }
     for (const Pending& p : pending)
-        if (IsNumberedAliasOf(entries[p.Index].DosName, p.Base, p.Ext)) kept[entries[p.Index].HostName] = entries[p.Index].DosName;
+        if (IsNumberedAliasOf(entries[p.Index].DosName, p.Base, p.Ext))
+            kept[entries[p.Index].HostName] = entries[p.Index].DosName;
     std::string text;
     for (const auto& [name, alias] : kept) {
         text += alias;
@@ -417,12 +435,12 @@ namespace {
 class DetailReader {
 public:
     explicit DetailReader(int dirFd) : dirFd_(dirFd), euid_(geteuid()) {
-        struct statvfs vfs{};
+        struct statvfs vfs {};
         readOnlyFs_ = fstatvfs(dirFd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
     }
     // False when the entry is gone or neither a file nor a directory (a link: what it leads to).
     bool Fill(DirEntry& e, unsigned char type) {
-        struct statx sx{};
+        struct statx sx {};
         const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_MTIME | STATX_SIZE | STATX_BTIME;
         if (statx(dirFd_, e.HostName.c_str(), AT_STATX_DONT_SYNC, mask, &sx) != 0) return false;
         const mode_t mode = sx.stx_mode;
@@ -434,8 +452,12 @@ public:
         e.Time = PackDosTime(sx.stx_mtime.tv_sec);
         e.Size = e.IsDir ? 0 : static_cast<std::int32_t>(std::min<std::uint64_t>(sx.stx_size, INT32_MAX));
         // The moment the entry was made: of a link, the link's own.
-        if (type == DT_LNK) e.Born = BirthTime(dirFd_, e.HostName);
-        else e.Born = (sx.stx_mask & STATX_BTIME) ? static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec : 0;
+        if (type == DT_LNK)
+            e.Born = BirthTime(dirFd_, e.HostName);
+        else
+            e.Born = (sx.stx_mask & STATX_BTIME)
+                         ? static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
+                         : 0;
         return true;
     }
 
@@ -546,7 +568,7 @@ const DirEntry* DirNames::Checked(const std::string& hostName) {
     if (it == ByHost.end()) return nullptr;
     DirEntry& e = it->second;
     if (e.Checked) return &e;
-    struct stat st{};
+    struct stat st {};
     if (stat(HostJoin(HostDir, hostName).c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
         Remove(hostName);
         return nullptr;
@@ -644,8 +666,8 @@ namespace {
 struct KeptDirectory {
     dev_t Dev = 0;
     ino_t Ino = 0;
-    struct timespec Mtime{};
-    int Watch = -1;              // the inotify watch, -1 when the modification time decides
+    struct timespec Mtime {};
+    int Watch = -1;  // the inotify watch, -1 when the modification time decides
     DirNames Names;
 };
 
@@ -654,7 +676,7 @@ std::unordered_map<std::string, KeptDirectory> Kept;
 // watch → the paths kept under it (one directory may be reached by several paths, /bin and
 // /usr/bin: the kernel gives them one watch)
 std::unordered_map<int, std::vector<std::string>> WatchedDirs;
-int Notify = -2;                                    // the inotify descriptor; -2 not tried, -1 none
+int Notify = -2;  // the inotify descriptor; -2 not tried, -1 none
 DirNames Uncached;
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
@@ -685,8 +707,8 @@ void ForgetAll() {
     Kept.clear();
 }
 
-constexpr std::uint32_t WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                                        IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+constexpr std::uint32_t WatchedEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 int OnceDepth = 0;          // ReportsOnce scopes alive
 bool TakenInScope = false;  // the reports were read in the outermost of them
@@ -748,8 +770,10 @@ namespace {
 // stat in st, or errno set when there is none) when they are not kept or no longer hold.
 DirNames* StillKept(const std::string& hostDir, const struct stat* known, struct stat& st, bool& statted) {
     statted = false;
-    if (known) st = *known;
-    else if (stat(hostDir.c_str(), &st) != 0) return nullptr;
+    if (known)
+        st = *known;
+    else if (stat(hostDir.c_str(), &st) != 0)
+        return nullptr;
     statted = true;
     if (!S_ISDIR(st.st_mode)) {
         errno = ENOTDIR;
@@ -770,7 +794,7 @@ DirNames* StillKept(const std::string& hostDir, const struct stat* known, struct
 }  // namespace
 
 DirNames* KeptDirectoryNames(const std::string& hostDir, const struct stat* known) {
-    struct stat st{};
+    struct stat st {};
     bool statted = false;
     return StillKept(hostDir, known, st, statted);
 }
@@ -782,7 +806,7 @@ void EnterReportsOnce() {
 void LeaveReportsOnce() { --OnceDepth; }
 
 DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
-    struct stat st{};
+    struct stat st {};
     bool statted = false;
     if (DirNames* kept = StillKept(hostDir, known, st, statted)) return kept;
     if (!statted || !S_ISDIR(st.st_mode)) return nullptr;
@@ -791,7 +815,7 @@ DirNames* DirectoryNames(const std::string& hostDir, const struct stat* known) {
     // Watched before it is read, so that no change made while it is read goes unreported.
     // The same directory under another path gets the watch it already has, and shares it.
     int watch = Notify >= 0 ? inotify_add_watch(Notify, hostDir.c_str(), WatchedEvents) : -1;
-    struct timespec now{};
+    struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     DirNames names;
     if (!names.Read(hostDir)) {

@@ -58,21 +58,26 @@ std::string HostJoin(const std::string& dir, const std::string& name) {
 }
 
 bool IsHostDir(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int ErrnoResult(int err) {
     switch (err) {
-    case 0: return DosOk;
-    case ENOENT: return DosFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return DosPathNotFound;
-    case EMFILE: case ENFILE: return DosTooManyFiles;
-    case ENOSPC: case EDQUOT: case EFBIG: return DosWriteError;
-    case EXDEV: return DosNotSameDevice;
-    case EBADF: return DosInvalidHandle;
-    case EIO: return DosHardwareFailure;
-    default: return DosAccessDenied;  // EACCES, EPERM, EROFS, EISDIR, EEXIST, ENOTEMPTY, EBUSY...
+        case 0: return DosOk;
+        case ENOENT: return DosFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return DosPathNotFound;
+        case EMFILE:
+        case ENFILE: return DosTooManyFiles;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return DosWriteError;
+        case EXDEV: return DosNotSameDevice;
+        case EBADF: return DosInvalidHandle;
+        case EIO: return DosHardwareFailure;
+        default: return DosAccessDenied;  // EACCES, EPERM, EROFS, EISDIR, EEXIST, ENOTEMPTY, EBUSY...
     }
 }
 
@@ -108,7 +113,10 @@ void ApplyMapping(std::string_view spec) {
     State.CurrentDrive = 2;
     if (!State.Drives[2].Mapped) {
         for (int k = 0; k < 26; ++k)
-            if (State.Drives[k].Mapped) { State.CurrentDrive = k; break; }
+            if (State.Drives[k].Mapped) {
+                State.CurrentDrive = k;
+                break;
+            }
     }
 }
 
@@ -173,9 +181,7 @@ int DosFloppyCount() {
 
 namespace {
 
-bool IllegalPathChar(unsigned char c) {
-    return c < 32 || std::strchr("\"*+,;<=>?[]|", c) != nullptr;
-}
+bool IllegalPathChar(unsigned char c) { return c < 32 || std::strchr("\"*+,;<=>?[]|", c) != nullptr; }
 
 // Finds the host entry of one DOS component in a host directory: by its 8.3 name or alias, or by
 // its host name compared without regard to case. denied (when given) tells whether the directory
@@ -275,7 +281,7 @@ int ResolveHost(const DosPath& p, std::string& host, bool& lastExists, DirEntry*
     // Each directory on the way is looked at once (the stat that says it is one also tells
     // whether its kept names still hold), and the kernel's change reports are read once.
     ReportsOnce once;
-    struct stat st{};
+    struct stat st {};
     std::size_t from = 0;
     // A path below the current directory (every relative one) starts there: the directory the
     // current one led to last time is the same one while its stat says so.
@@ -340,7 +346,6 @@ int CurrentHostDir(std::string& host, struct stat& st) {
     last.Ino = st.st_ino;
     return DosOk;
 }
-
 
 int ResolveExisting(std::string_view path, std::string& host, DirEntry* entry, DosPath* parsed) {
     DosPath p;
@@ -486,8 +491,12 @@ bool HostToDosPath(std::string_view hostPath, PathString& dosPath) {
             const Drive& dr = State.Drives[d];
             if (!dr.Mapped) continue;
             const std::string& r = dr.Root;
-            bool inside = r == "/" || path == r || (path.size() > r.size() && path.compare(0, r.size(), r) == 0 && path[r.size()] == '/');
-            if (inside && (best < 0 || r.size() > bestLen)) { best = d; bestLen = r.size(); }
+            bool inside = r == "/" || path == r ||
+                          (path.size() > r.size() && path.compare(0, r.size(), r) == 0 && path[r.size()] == '/');
+            if (inside && (best < 0 || r.size() > bestLen)) {
+                best = d;
+                bestLen = r.size();
+            }
         }
         if (best < 0) return false;
         std::string rest = path.substr(State.Drives[best].Root == "/" ? 0 : bestLen);

@@ -29,9 +29,7 @@ constexpr std::uint8_t FillPatterns[UserFill][8] = {
 
 constexpr std::uint16_t LinePatterns[UserBitLn] = {0xFFFF, 0xCCCC, 0xFC78, 0xF8F8};
 
-inline bool PatternBit(std::uint16_t pattern, int index) {
-    return (pattern >> (15 - (index & 15))) & 1;
-}
+inline bool PatternBit(std::uint16_t pattern, int index) { return (pattern >> (15 - (index & 15))) & 1; }
 
 // One pixel of a line at absolute coordinates, clipped.
 inline void LinePixel(int x, int y, std::uint8_t color, int mode) {
@@ -43,8 +41,7 @@ inline void LinePixel(int x, int y, std::uint8_t color, int mode) {
 
 // A one-pixel-wide run of `count` pixels from (x, y), stepping (sx, sy) per pixel, with the
 // pattern bits firstBit, firstBit + 1, ... Used for the edges of rectangles.
-void Run(int x, int y, int sx, int sy, int count, int firstBit, std::uint16_t pattern,
-         std::uint8_t color, int mode) {
+void Run(int x, int y, int sx, int sy, int count, int firstBit, std::uint16_t pattern, std::uint8_t color, int mode) {
     for (int i = 0; i < count; ++i, x += sx, y += sy)
         if (PatternBit(pattern, firstBit + i)) LinePixel(x, y, color, mode);
 }
@@ -64,8 +61,10 @@ void DrawLineAbs(int x1, int y1, int x2, int y2) {
         if (a > b) return;
         FrameBuffer& fb = ActiveFrameBuffer();
         std::uint8_t* row = &fb.Pixels[static_cast<size_t>(y1) * fb.Width];
-        if (mode == XORPut) for (int x = a; x <= b; ++x) row[x] ^= color;
-        else std::memset(row + a, color, static_cast<size_t>(b - a + 1));
+        if (mode == XORPut)
+            for (int x = a; x <= b; ++x) row[x] ^= color;
+        else
+            std::memset(row + a, color, static_cast<size_t>(b - a + 1));
         return;
     }
 
@@ -88,11 +87,17 @@ void DrawLineAbs(int x1, int y1, int x2, int y2) {
         if (xMajor) {
             x += sx;
             err -= dy;
-            if (err < 0) { y += sy; err += dx; }
+            if (err < 0) {
+                y += sy;
+                err += dx;
+            }
         } else {
             y += sy;
             err -= dx;
-            if (err < 0) { x += sx; err += dy; }
+            if (err < 0) {
+                x += sx;
+                err += dy;
+            }
         }
     }
 }
@@ -178,8 +183,7 @@ void Bar(int x1, int y1, int x2, int y2) {
         } else if (bits == 0) {
             std::memset(row + ax1, 0, len);
         } else {
-            for (int x = ax1; x <= ax2; ++x)
-                row[x] = ((bits >> (7 - (x & 7))) & 1) ? color : 0;
+            for (int x = ax1; x <= ax2; ++x) row[x] = ((bits >> (7 - (x & 7))) & 1) ? color : 0;
         }
     }
 }
@@ -197,8 +201,10 @@ void Rectangle(int x1, int y1, int x2, int y2) {
     gfx::Touch();
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    x1 += st.ViewX1; x2 += st.ViewX1;
-    y1 += st.ViewY1; y2 += st.ViewY1;
+    x1 += st.ViewX1;
+    x2 += st.ViewX1;
+    y1 += st.ViewY1;
+    y2 += st.ViewY1;
     if (st.LineThickness != ThickWidth) {
         ThinRectangleAbs(x1, y1, x2, y2);
         return;
@@ -209,8 +215,14 @@ void Rectangle(int x1, int y1, int x2, int y2) {
     if (x2 - x1 >= 2 && y2 - y1 >= 2) ThinRectangleAbs(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
 }
 
-void MoveTo(int x, int y) { State().CurX = x; State().CurY = y; }
-void MoveRel(int dx, int dy) { State().CurX += dx; State().CurY += dy; }
+void MoveTo(int x, int y) {
+    State().CurX = x;
+    State().CurY = y;
+}
+void MoveRel(int dx, int dy) {
+    State().CurX += dx;
+    State().CurY += dy;
+}
 int GetX() { return State().CurX; }
 int GetY() { return State().CurY; }
 

@@ -15,8 +15,8 @@ constexpr int SmallFontHeight = 9;
 constexpr int SmallFontCapRows = 7;  // rows above the baseline
 constexpr int SmallFontSpacing = 1;  // blank columns after every glyph
 struct SmallGlyph {
-    std::uint8_t Width;                 // ink columns (the advance is Width + SmallFontSpacing)
-    std::uint8_t Rows[SmallFontHeight]; // leftmost pixel in the high bit
+    std::uint8_t Width;                  // ink columns (the advance is Width + SmallFontSpacing)
+    std::uint8_t Rows[SmallFontHeight];  // leftmost pixel in the high bit
 };
 // Glyph of a code page 437 character; characters the font lacks get a hollow box.
 const SmallGlyph& SmallFontGlyph(unsigned char c);

@@ -8,11 +8,11 @@
 #include <vector>
 
 struct FrameBuffer {
-    int Width = 0;            // pixels per row (GetMaxX + 1)
-    int Height = 0;           // rows (GetMaxY + 1)
-    int Colors = 16;          // 16 or 2
-    int AspectNum = 1;        // pixel aspect of the mode: a pixel is AspectNum/AspectDen as tall
-    int AspectDen = 1;        //   as it is wide on the screen the mode was made for
+    int Width = 0;                     // pixels per row (GetMaxX + 1)
+    int Height = 0;                    // rows (GetMaxY + 1)
+    int Colors = 16;                   // 16 or 2
+    int AspectNum = 1;                 // pixel aspect of the mode: a pixel is AspectNum/AspectDen as tall
+    int AspectDen = 1;                 //   as it is wide on the screen the mode was made for
     std::vector<std::uint8_t> Pixels;  // Width * Height palette indices, row by row
     std::uint64_t Generation = 0;      // grows on every change, so a presenter can skip redraws
 };

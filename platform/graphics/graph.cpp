@@ -117,8 +117,10 @@ void InitGraph(int& driver, int& mode, const char* path) {
     }
     const ModeInfo* info = nullptr;
     int error = grOk;
-    if (!DriverKnown(driver)) error = grInvalidDriver;
-    else if (!(info = FindMode(driver, mode))) error = grInvalidMode;
+    if (!DriverKnown(driver))
+        error = grInvalidDriver;
+    else if (!(info = FindMode(driver, mode)))
+        error = grInvalidMode;
     if (error != grOk) {
         st.Result = error;
         driver = error;

@@ -42,35 +42,72 @@ enum GraphErrors {
 
 // Drivers.
 enum GraphDrivers {
-    Detect = 0, CGA = 1, MCGA = 2, EGA = 3, EGA64 = 4, EGAMono = 5, IBM8514 = 6, HercMono = 7,
-    ATT400 = 8, VGA = 9, PC3270 = 10,
+    Detect = 0,
+    CGA = 1,
+    MCGA = 2,
+    EGA = 3,
+    EGA64 = 4,
+    EGAMono = 5,
+    IBM8514 = 6,
+    HercMono = 7,
+    ATT400 = 8,
+    VGA = 9,
+    PC3270 = 10,
 };
 // The first driver number handed out by InstallUserDriver.
 constexpr int FirstUserDriver = 11;
 
 // Modes of the built-in drivers that exist here.
 enum GraphModes {
-    CGAHi = 4,                      // 640x200x2 (CGA modes 0..3, 320x200x4, are refused)
-    EGALo = 0, EGAHi = 1,           // 640x200x16, 640x350x16
-    EGAMonoHi = 3,                  // 640x350x2
-    HercMonoHi = 0,                 // 720x348x2
-    ATT400Hi = 5,                   // 640x400x2
-    VGALo = 0, VGAMed = 1, VGAHi = 2,  // 640x200, 640x350, 640x480, x16
+    CGAHi = 4,  // 640x200x2 (CGA modes 0..3, 320x200x4, are refused)
+    EGALo = 0,
+    EGAHi = 1,       // 640x200x16, 640x350x16
+    EGAMonoHi = 3,   // 640x350x2
+    HercMonoHi = 0,  // 720x348x2
+    ATT400Hi = 5,    // 640x400x2
+    VGALo = 0,
+    VGAMed = 1,
+    VGAHi = 2,  // 640x200, 640x350, 640x480, x16
 };
 // Modes of the user driver "ZKSVGA": 0 800x600, 1 1024x768, 2 1280x1024, all 16 colours.
 enum ZkSvgaModes { ZkSvga800 = 0, ZkSvga1024 = 1, ZkSvga1280 = 2 };
 
 enum Colors {
-    Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGray,
-    DarkGray, LightBlue, LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White,
+    Black,
+    Blue,
+    Green,
+    Cyan,
+    Red,
+    Magenta,
+    Brown,
+    LightGray,
+    DarkGray,
+    LightBlue,
+    LightGreen,
+    LightCyan,
+    LightRed,
+    LightMagenta,
+    Yellow,
+    White,
 };
 
 enum LineStyles { SolidLn = 0, DottedLn = 1, CenterLn = 2, DashedLn = 3, UserBitLn = 4 };
 enum LineWidths { NormWidth = 1, ThickWidth = 3 };
 
 enum FillStyles {
-    EmptyFill, SolidFill, LineFill, LtSlashFill, SlashFill, BkSlashFill, LtBkSlashFill, HatchFill,
-    XHatchFill, InterleaveFill, WideDotFill, CloseDotFill, UserFill,
+    EmptyFill,
+    SolidFill,
+    LineFill,
+    LtSlashFill,
+    SlashFill,
+    BkSlashFill,
+    LtBkSlashFill,
+    HatchFill,
+    XHatchFill,
+    InterleaveFill,
+    WideDotFill,
+    CloseDotFill,
+    UserFill,
 };
 
 // Write modes (SetWriteMode takes CopyPut or XORPut; PutImage takes all five).
@@ -83,10 +120,22 @@ enum TextDirections { HorizDir = 0, VertDir = 1 };
 constexpr bool ClipOn = true;
 constexpr bool ClipOff = false;
 
-struct ViewPortType { int X1, Y1, X2, Y2; bool Clip; };
-struct LineSettingsType { int LineStyle; std::uint16_t Pattern; int Thickness; };
-struct FillSettingsType { int Pattern; int Color; };
-struct TextSettingsType { int Font, Direction, CharSize, Horiz, Vert; };
+struct ViewPortType {
+    int X1, Y1, X2, Y2;
+    bool Clip;
+};
+struct LineSettingsType {
+    int LineStyle;
+    std::uint16_t Pattern;
+    int Thickness;
+};
+struct FillSettingsType {
+    int Pattern;
+    int Color;
+};
+struct TextSettingsType {
+    int Font, Direction, CharSize, Horiz, Vert;
+};
 using FillPatternType = std::uint8_t[8];
 
 // Mode set-up. InitGraph allocates the mode's framebuffer, opens the display (DisplayOpen) and

@@ -13,7 +13,7 @@ struct GraphState {
     bool Open = false;
     int Driver = 0;
     int Mode = 0;
-    int MaxColor = 15;        // 15 or 1; also the mask applied to colours
+    int MaxColor = 15;  // 15 or 1; also the mask applied to colours
     int Result = grOk;
 
     // Viewport in absolute coordinates, and its intersection with the screen (ClipX1..ClipY2,
@@ -26,8 +26,8 @@ struct GraphState {
     int BkColor = 0;
     int FillStyle = SolidFill;
     int FillColor = 15;
-    std::uint8_t FillPattern[8] = {};   // the pattern Bar uses now
-    std::uint8_t UserPattern[8] = {};   // the last SetFillPattern
+    std::uint8_t FillPattern[8] = {};  // the pattern Bar uses now
+    std::uint8_t UserPattern[8] = {};  // the last SetFillPattern
     int LineStyle = SolidLn;
     std::uint16_t LinePattern = 0xFFFF;  // the pattern Line uses now
     std::uint16_t UserLinePattern = 0xFFFF;
@@ -53,7 +53,10 @@ void Touch();
 
 // Writes one pixel at absolute coordinates already known to be inside the clip rectangle.
 inline void PlotAbs(std::uint8_t* row, int x, std::uint8_t color, int mode) {
-    if (mode == XORPut) row[x] ^= color; else row[x] = color;
+    if (mode == XORPut)
+        row[x] ^= color;
+    else
+        row[x] = color;
 }
 
 }  // namespace gfx

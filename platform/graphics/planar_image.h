@@ -43,7 +43,8 @@ inline unsigned Pixel(const std::uint8_t* image, int width, int planes, int x, i
     const std::uint8_t* row = Row(image, width, planes, y);
     const int rowBytes = RowBytes(width);
     unsigned c = 0;
-    for (int k = 0; k < planes; ++k) c |= static_cast<unsigned>((row[k * rowBytes + (x >> 3)] >> (7 - (x & 7))) & 1) << k;
+    for (int k = 0; k < planes; ++k)
+        c |= static_cast<unsigned>((row[k * rowBytes + (x >> 3)] >> (7 - (x & 7))) & 1) << k;
     return c;
 }
 

@@ -14,14 +14,12 @@ int SmallScale(int size) { return size <= 4 ? 1 : size / 4; }
 
 int CharAdvance(unsigned char c) {
     const gfx::GraphState& st = State();
-    if (st.Font == SmallFont)
-        return (gfx::SmallFontGlyph(c).Width + gfx::SmallFontSpacing) * SmallScale(st.CharSize);
+    if (st.Font == SmallFont) return (gfx::SmallFontGlyph(c).Width + gfx::SmallFontSpacing) * SmallScale(st.CharSize);
     return 8 * st.CharSize;
 }
 
 // Draws `rows` (leftmost pixel in the high bit) magnified by `scale` at absolute (x, y), clipped.
-void DrawGlyph(const std::uint8_t* rows, int rowCount, int width, int x, int y, int scale,
-               std::uint8_t color) {
+void DrawGlyph(const std::uint8_t* rows, int rowCount, int width, int x, int y, int scale, std::uint8_t color) {
     const gfx::GraphState& st = State();
     FrameBuffer& fb = ActiveFrameBuffer();
     for (int r = 0; r < rowCount; ++r) {
@@ -72,8 +70,7 @@ void GetTextSettings(TextSettingsType& s) {
 int TextWidth(const char* text) {
     if (!text) return 0;
     int w = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        w += CharAdvance(*p);
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) w += CharAdvance(*p);
     return w;
 }
 
@@ -89,15 +86,18 @@ void OutTextXY(int x, int y, const char* text) {
     gfx::Touch();
     const int w = TextWidth(text), h = TextHeight(text);
     int left = x, top = y;
-    if (st.Horiz == CenterText) left = x - w / 2;
-    else if (st.Horiz == RightText) left = x - w + 1;
-    if (st.Vert == CenterText) top = y - h / 2;
-    else if (st.Vert == BottomText) top = y - h + 1;
+    if (st.Horiz == CenterText)
+        left = x - w / 2;
+    else if (st.Horiz == RightText)
+        left = x - w + 1;
+    if (st.Vert == CenterText)
+        top = y - h / 2;
+    else if (st.Vert == BottomText)
+        top = y - h + 1;
     left += st.ViewX1;
     top += st.ViewY1;
     // Nothing to do when the whole text lies outside the clip rectangle.
-    if (left > st.ClipX2 || left + w - 1 < st.ClipX1 || top > st.ClipY2 || top + h - 1 < st.ClipY1)
-        return;
+    if (left > st.ClipX2 || left + w - 1 < st.ClipX1 || top > st.ClipY2 || top + h - 1 < st.ClipY1) return;
     const std::uint8_t color = static_cast<std::uint8_t>(st.Color);
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         if (st.Font == SmallFont) {

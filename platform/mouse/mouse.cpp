@@ -188,8 +188,7 @@ MouseRange MouseDriverRanges() {
 
 void MouseDriverSetShape(int hotX, int hotY, const std::uint8_t masks[64]) {
     std::uint16_t words[32];
-    for (int i = 0; i < 32; ++i)
-        words[i] = static_cast<std::uint16_t>(masks[2 * i] | (masks[2 * i + 1] << 8));
+    for (int i = 0; i < 32; ++i) words[i] = static_cast<std::uint16_t>(masks[2 * i] | (masks[2 * i + 1] << 8));
     MouseDriverSetShapeWords(hotX, hotY, words);
 }
 
@@ -229,15 +228,15 @@ void MouseDriverEvent(std::uint16_t mask, std::uint16_t buttons, int x, int y) {
     if (d.X != oldX || d.Y != oldY) ++d.PointerGeneration;
 
     static constexpr std::uint16_t PressBits[3] = {MouseLeftPressed, MouseRightPressed, MouseMiddlePressed};
-    static constexpr std::uint16_t ReleaseBits[3] = {MouseLeftReleased, MouseRightReleased,
-                                                     MouseMiddleReleased};
+    static constexpr std::uint16_t ReleaseBits[3] = {MouseLeftReleased, MouseRightReleased, MouseMiddleReleased};
     for (int b = 0; b < 3; ++b) {
-        if (mask & PressBits[b]) d.Presses[b] = ButtonCounter{static_cast<std::uint16_t>(d.Presses[b].Count + 1), Word(d.X), Word(d.Y)};
-        if (mask & ReleaseBits[b]) d.Releases[b] = ButtonCounter{static_cast<std::uint16_t>(d.Releases[b].Count + 1), Word(d.X), Word(d.Y)};
+        if (mask & PressBits[b])
+            d.Presses[b] = ButtonCounter{static_cast<std::uint16_t>(d.Presses[b].Count + 1), Word(d.X), Word(d.Y)};
+        if (mask & ReleaseBits[b])
+            d.Releases[b] = ButtonCounter{static_cast<std::uint16_t>(d.Releases[b].Count + 1), Word(d.X), Word(d.Y)};
     }
 
-    if (d.Handler && (mask & d.HandlerMask) != 0)
-        d.Handler(mask, buttons, Word(d.X), Word(d.Y));
+    if (d.Handler && (mask & d.HandlerMask) != 0) d.Handler(mask, buttons, Word(d.X), Word(d.Y));
 }
 
 void MouseDriverQueueEvent(std::uint16_t mask, std::uint16_t buttons, int x, int y) {
@@ -248,8 +247,8 @@ void MouseDriverQueueEvent(std::uint16_t mask, std::uint16_t buttons, int x, int
         return;
     }
     if (static_cast<int>(d.Queue.size()) >= MouseQueueCapacity) {
-        auto move = std::find_if(d.Queue.begin(), d.Queue.end(),
-                                 [](const QueuedEvent& q) { return q.Mask == MouseMoved; });
+        auto move =
+            std::find_if(d.Queue.begin(), d.Queue.end(), [](const QueuedEvent& q) { return q.Mask == MouseMoved; });
         d.Queue.erase(move != d.Queue.end() ? move : d.Queue.begin());
     }
     d.Queue.push_back(e);

@@ -31,7 +31,10 @@ bool MouseDriverPresent();
 void MouseDriverSetScreen(int width, int height);
 
 // ---- the driver functions ----
-struct MouseResetResult { bool Present; std::uint16_t Buttons; };
+struct MouseResetResult {
+    bool Present;
+    std::uint16_t Buttons;
+};
 // Function 0: pointer hidden (counter -1) at the centre of the screen, full-screen ranges, the
 // default arrow shape, counters cleared, ratio 8/16, handler removed. Buttons is 2 when present.
 MouseResetResult MouseDriverReset();
@@ -39,19 +42,28 @@ void MouseDriverShow();  // function 1: counter +1, never above 0 (0 = visible)
 void MouseDriverHide();  // function 2: counter -1
 int MouseDriverShowCounter();
 
-struct MouseState { std::uint16_t Buttons; std::int16_t X, Y; };
-MouseState MouseDriverGetState();                // function 3
-void MouseDriverMoveTo(int x, int y);            // function 4 (clamped to the ranges; no handler call)
+struct MouseState {
+    std::uint16_t Buttons;
+    std::int16_t X, Y;
+};
+MouseState MouseDriverGetState();      // function 3
+void MouseDriverMoveTo(int x, int y);  // function 4 (clamped to the ranges; no handler call)
 
 // Functions 5 and 6: button 0 left, 1 right, 2 middle. Count is the number of presses (releases)
 // since the last call for that button, which clears it; X, Y the position of the last one.
-struct MouseButtonInfo { std::uint16_t Buttons; std::uint16_t Count; std::int16_t X, Y; };
+struct MouseButtonInfo {
+    std::uint16_t Buttons;
+    std::uint16_t Count;
+    std::int16_t X, Y;
+};
 MouseButtonInfo MouseDriverButtonPresses(int button);
 MouseButtonInfo MouseDriverButtonReleases(int button);
 
 void MouseDriverLimitX(int a, int b);  // function 7: range min(a,b)..max(a,b); position clamped
 void MouseDriverLimitY(int a, int b);  // function 8
-struct MouseRange { int MinX, MaxX, MinY, MaxY; };
+struct MouseRange {
+    int MinX, MaxX, MinY, MaxY;
+};
 MouseRange MouseDriverRanges();
 
 // Function 9: hot spot and 64 bytes: 16 words of screen mask, then 16 words of cursor mask, one
@@ -62,7 +74,9 @@ void MouseDriverSetShapeWords(int hotX, int hotY, const std::uint16_t words[32])
 
 void MouseDriverSetHandler(std::uint16_t mask, MouseHandler handler);  // function 0Ch
 void MouseDriverSetRatio(int horizontal, int vertical);                // function 0Fh
-struct MouseRatio { int Horizontal, Vertical; };
+struct MouseRatio {
+    int Horizontal, Vertical;
+};
 MouseRatio MouseDriverRatio();
 
 // ---- input from the host ----
@@ -87,9 +101,9 @@ inline int MouseWheelSteps(std::uint16_t buttons) { return static_cast<std::int8
 
 // ---- what the display needs to draw the pointer ----
 struct MousePointerView {
-    bool Visible;          // show counter >= 0
-    int X, Y;              // position
-    int HotX, HotY;        // hot spot inside the 16x16 shape
+    bool Visible;    // show counter >= 0
+    int X, Y;        // position
+    int HotX, HotY;  // hot spot inside the 16x16 shape
     std::uint16_t ScreenMask[16];
     std::uint16_t CursorMask[16];
 };

@@ -27,7 +27,8 @@ std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); 
 void Block(std::uint32_t h[8], const std::uint8_t* p) {
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i)
-        w[i] = std::uint32_t{p[4 * i]} << 24 | std::uint32_t{p[4 * i + 1]} << 16 | std::uint32_t{p[4 * i + 2]} << 8 | p[4 * i + 3];
+        w[i] = std::uint32_t{p[4 * i]} << 24 | std::uint32_t{p[4 * i + 1]} << 16 | std::uint32_t{p[4 * i + 2]} << 8 |
+               p[4 * i + 3];
     for (int i = 16; i < 64; ++i) {
         std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
         std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
@@ -37,13 +38,33 @@ void Block(std::uint32_t h[8], const std::uint8_t* p) {
     for (int i = 0; i < 64; ++i) {
         std::uint32_t t1 = hh + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + K[i] + w[i];
         std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-        hh = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
+        hh = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
     }
-    h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
+    h[0] += a;
+    h[1] += b;
+    h[2] += c;
+    h[3] += d;
+    h[4] += e;
+    h[5] += f;
+    h[6] += g;
+    h[7] += hh;
 }
 
-void Put16(Bytes& b, std::uint32_t v) { b.push_back(v & 0xFF); b.push_back((v >> 8) & 0xFF); }
-void Put32(Bytes& b, std::uint32_t v) { Put16(b, v & 0xFFFF); Put16(b, v >> 16); }
+void Put16(Bytes& b, std::uint32_t v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+}
+void Put32(Bytes& b, std::uint32_t v) {
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
 void PutBytes(Bytes& b, const void* p, std::size_t n) {
     const auto* q = static_cast<const std::uint8_t*>(p);
     b.insert(b.end(), q, q + n);
@@ -97,28 +118,43 @@ Bytes ZipBuilder::Build() const {
                                                       : static_cast<std::uint32_t>(e.Data.size());
         std::uint32_t csize = e.CompressedSize >= 0 ? static_cast<std::uint32_t>(e.CompressedSize)
                                                     : static_cast<std::uint32_t>(e.Data.size());
-        std::uint32_t offset = e.PointsAt >= 0 ? offsets.at(static_cast<std::size_t>(e.PointsAt))
-                                               : static_cast<std::uint32_t>(out.size());
+        std::uint32_t offset =
+            e.PointsAt >= 0 ? offsets.at(static_cast<std::size_t>(e.PointsAt)) : static_cast<std::uint32_t>(out.size());
         offsets.push_back(offset);
         if (e.PointsAt < 0) {
-        PutBytes(out, "PK\x03\x04", 4);
-        Put16(out, e.VersionNeeded); Put16(out, e.Flags); Put16(out, e.Method);
-        Put16(out, e.ModTime); Put16(out, e.ModDate); Put32(out, crc);
-        Put32(out, csize); Put32(out, usize);
-        Put16(out, static_cast<std::uint32_t>(e.Name.size())); Put16(out, static_cast<std::uint32_t>(e.LocalExtra.size()));
-        PutBytes(out, e.Name.data(), e.Name.size());
-        PutBytes(out, e.LocalExtra.data(), e.LocalExtra.size());
-        PutBytes(out, e.Data.data(), e.Data.size());
+            PutBytes(out, "PK\x03\x04", 4);
+            Put16(out, e.VersionNeeded);
+            Put16(out, e.Flags);
+            Put16(out, e.Method);
+            Put16(out, e.ModTime);
+            Put16(out, e.ModDate);
+            Put32(out, crc);
+            Put32(out, csize);
+            Put32(out, usize);
+            Put16(out, static_cast<std::uint32_t>(e.Name.size()));
+            Put16(out, static_cast<std::uint32_t>(e.LocalExtra.size()));
+            PutBytes(out, e.Name.data(), e.Name.size());
+            PutBytes(out, e.LocalExtra.data(), e.LocalExtra.size());
+            PutBytes(out, e.Data.data(), e.Data.size());
         }
 
         PutBytes(central, "PK\x01\x02", 4);
-        Put16(central, e.VersionMadeBy); Put16(central, e.VersionNeeded); Put16(central, e.Flags);
-        Put16(central, e.Method); Put16(central, e.ModTime); Put16(central, e.ModDate);
-        Put32(central, crc); Put32(central, csize); Put32(central, usize);
+        Put16(central, e.VersionMadeBy);
+        Put16(central, e.VersionNeeded);
+        Put16(central, e.Flags);
+        Put16(central, e.Method);
+        Put16(central, e.ModTime);
+        Put16(central, e.ModDate);
+        Put32(central, crc);
+        Put32(central, csize);
+        Put32(central, usize);
         Put16(central, static_cast<std::uint32_t>(e.Name.size()));
         Put16(central, static_cast<std::uint32_t>(e.CentralExtra.size()));
-        Put16(central, 0); Put16(central, 0); Put16(central, 0);
-        Put32(central, e.ExternalAttr); Put32(central, offset);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put32(central, e.ExternalAttr);
+        Put32(central, offset);
         PutBytes(central, e.Name.data(), e.Name.size());
         PutBytes(central, e.CentralExtra.data(), e.CentralExtra.size());
     }
@@ -126,9 +162,12 @@ Bytes ZipBuilder::Build() const {
     PutBytes(out, central.data(), central.size());
     PutBytes(out, CentralInsert.data(), CentralInsert.size());
     PutBytes(out, "PK\x05\x06", 4);
-    Put16(out, 0); Put16(out, 0);
-    Put16(out, static_cast<std::uint32_t>(Entries.size())); Put16(out, static_cast<std::uint32_t>(Entries.size()));
-    Put32(out, static_cast<std::uint32_t>(central.size())); Put32(out, cdOffset);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, static_cast<std::uint32_t>(Entries.size()));
+    Put16(out, static_cast<std::uint32_t>(Entries.size()));
+    Put32(out, static_cast<std::uint32_t>(central.size()));
+    Put32(out, cdOffset);
     Put16(out, static_cast<std::uint32_t>(Comment.size()));
     PutBytes(out, Comment.data(), Comment.size());
     return out;

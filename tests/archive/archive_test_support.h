@@ -24,25 +24,25 @@ std::string FixtureDir(const std::string& name);
 // can be set to anything to make damaged or refused entries.
 struct ZipItem {
     std::string Name;
-    Bytes Data;                 // the entry's data as it stands in the archive
+    Bytes Data;  // the entry's data as it stands in the archive
     std::uint16_t Method = 0;
     std::uint16_t VersionNeeded = 10;
     std::uint16_t VersionMadeBy = 10;
     std::uint16_t Flags = 0;
     std::uint32_t ExternalAttr = 0;
-    std::uint16_t ModTime = 0x6000;   // 12:00:00
-    std::uint16_t ModDate = 0x5A2F;   // 2025-01-15
-    std::int64_t Crc = -1;            // -1: the CRC of Data
+    std::uint16_t ModTime = 0x6000;      // 12:00:00
+    std::uint16_t ModDate = 0x5A2F;      // 2025-01-15
+    std::int64_t Crc = -1;               // -1: the CRC of Data
     std::int64_t UncompressedSize = -1;  // -1: the size of Data
     std::int64_t CompressedSize = -1;    // -1: the size of Data
     Bytes LocalExtra, CentralExtra;
-    int PointsAt = -1;   // >= 0: no data of its own; its central header points at that entry's
+    int PointsAt = -1;  // >= 0: no data of its own; its central header points at that entry's
 };
 
 struct ZipBuilder {
     std::vector<ZipItem> Entries;
-    Bytes Comment;                    // archive comment
-    Bytes CentralInsert;              // bytes placed between the central headers and the end record
+    Bytes Comment;        // archive comment
+    Bytes CentralInsert;  // bytes placed between the central headers and the end record
     Bytes Build() const;
 };
 

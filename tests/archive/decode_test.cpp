@@ -20,7 +20,11 @@ struct BitWriter {
     BitWriter& Put(std::uint32_t value, unsigned bits) {
         for (unsigned i = 0; i < bits; ++i) {
             Acc |= ((value >> i) & 1u) << Count;
-            if (++Count == 8) { Out.push_back(static_cast<std::uint8_t>(Acc)); Acc = 0; Count = 0; }
+            if (++Count == 8) {
+                Out.push_back(static_cast<std::uint8_t>(Acc));
+                Acc = 0;
+                Count = 0;
+            }
         }
         return *this;
     }
@@ -63,16 +67,34 @@ TEST(Crc32, TheFastPathAgreesWithTheTableOnEveryLengthAndOffset) {
 
 TEST(StatusText, EveryTextAndTheUnknownCodes) {
     const std::pair<std::uint16_t, const char*> table[] = {
-        {0, "Ok"}, {2, "File not found"}, {3, "Path not found"}, {4, "Too many open files"},
-        {5, "File access denied"}, {8, "Insufficient memory"}, {15, "Invalid drive"},
-        {100, "Attempt to read beyond end of file"}, {101, "Disk is full"},
-        {150, "Disk is write-protected"}, {151, "Unknown disk unit"}, {152, "Drive is not ready"},
-        {153, "Unknown command"}, {154, "Data error"}, {155, "Bad request structure length"},
-        {156, "Seek error"}, {157, "Unknown media type"}, {158, "Disk sector not found"},
-        {160, "Device write error"}, {161, "Device read error"}, {162, "General failure"},
-        {2926, "User aborted while waiting"}, {9964, "Bad LZH file format"}, {9966, "Not a ZIP file"},
-        {19906, "No matching files in protocol transmit"}, {19960, "Unknown compression method"},
-        {19961, "Cannot extract, file is encrypted"}, {19962, "Bad CRC, file is probably corrupted"},
+        {0, "Ok"},
+        {2, "File not found"},
+        {3, "Path not found"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {8, "Insufficient memory"},
+        {15, "Invalid drive"},
+        {100, "Attempt to read beyond end of file"},
+        {101, "Disk is full"},
+        {150, "Disk is write-protected"},
+        {151, "Unknown disk unit"},
+        {152, "Drive is not ready"},
+        {153, "Unknown command"},
+        {154, "Data error"},
+        {155, "Bad request structure length"},
+        {156, "Seek error"},
+        {157, "Unknown media type"},
+        {158, "Disk sector not found"},
+        {160, "Device write error"},
+        {161, "Device read error"},
+        {162, "General failure"},
+        {2926, "User aborted while waiting"},
+        {9964, "Bad LZH file format"},
+        {9966, "Not a ZIP file"},
+        {19906, "No matching files in protocol transmit"},
+        {19960, "Unknown compression method"},
+        {19961, "Cannot extract, file is encrypted"},
+        {19962, "Bad CRC, file is probably corrupted"},
         {19963, "Unable to create output file"},
     };
     for (const auto& [code, text] : table) EXPECT_EQ(StatusText(code), text) << code;
@@ -113,52 +135,69 @@ TEST(Explode, HandBuiltStreamWithLiteralsAndACopy) {
 }
 
 TEST(Decoders, DamagedStreamsEndInAnErrorStatus) {
-    struct Case { const char* What; int Method; std::uint16_t Flags; Bytes In; std::uint32_t Size; int Status; };
+    struct Case {
+        const char* What;
+        int Method;
+        std::uint16_t Flags;
+        Bytes In;
+        std::uint32_t Size;
+        int Status;
+    };
     std::vector<Case> cases;
 
-    {   // reduce: a follower set longer than 32
-        BitWriter w; w.Put(33, 6);
+    {  // reduce: a follower set longer than 32
+        BitWriter w;
+        w.Put(33, 6);
         cases.push_back({"follower set of 33", 2, 0, w.Done(), 100, StatusBadData});
     }
-    {   // reduce: an index beyond the follower set of byte 0 (3 followers, index 3)
+    {  // reduce: an index beyond the follower set of byte 0 (3 followers, index 3)
         BitWriter w;
         for (int c = 255; c >= 1; --c) w.Put(0, 6);
         w.Put(3, 6).Put('a', 8).Put('b', 8).Put('c', 8);
         w.Put(0, 1).Put(3, 2);
         cases.push_back({"follower index out of range", 5, 0, w.Done(), 100, StatusBadData});
     }
-    {   // explode: a tree describing more codes than it has
-        BitWriter w; w.Put(4, 8);
+    {  // explode: a tree describing more codes than it has
+        BitWriter w;
+        w.Put(4, 8);
         for (int i = 0; i < 5; ++i) w.Put(15u << 4 | 5, 8);  // 80 lengths for 64 codes
         cases.push_back({"tree too long", 6, 0, w.Done(), 100, StatusBadData});
     }
-    {   // explode: an over-full tree (64 codes of length 1)
-        BitWriter w; PutFlatTree(w, 64, 1); PutFlatTree(w, 64, 6);
+    {  // explode: an over-full tree (64 codes of length 1)
+        BitWriter w;
+        PutFlatTree(w, 64, 1);
+        PutFlatTree(w, 64, 6);
         cases.push_back({"over-full tree", 6, 0, w.Done(), 100, StatusBadData});
     }
-    {   // explode: a tree with too few codes
-        BitWriter w; w.Put(0, 8).Put(15u << 4 | 5, 8);
+    {  // explode: a tree with too few codes
+        BitWriter w;
+        w.Put(0, 8).Put(15u << 4 | 5, 8);
         cases.push_back({"tree too short", 6, 0, w.Done(), 100, StatusBadData});
     }
-    {   // shrink: the first code is no literal
-        BitWriter w; w.Put(300, 9);
+    {  // shrink: the first code is no literal
+        BitWriter w;
+        w.Put(300, 9);
         cases.push_back({"first code not a literal", 1, 0, w.Done(), 100, StatusBadData});
     }
-    {   // shrink: an unknown control code
-        BitWriter w; w.Put('a', 9).Put(256, 9).Put(7, 9);
+    {  // shrink: an unknown control code
+        BitWriter w;
+        w.Put('a', 9).Put(256, 9).Put(7, 9);
         cases.push_back({"control code 7", 1, 0, w.Done(), 100, StatusBadData});
     }
-    {   // shrink: a code that is not defined yet
-        BitWriter w; w.Put('a', 9).Put(400, 9);
+    {  // shrink: a code that is not defined yet
+        BitWriter w;
+        w.Put('a', 9).Put(400, 9);
         cases.push_back({"undefined code", 1, 0, w.Done(), 100, StatusBadData});
     }
-    {   // shrink: widening past 13 bits
-        BitWriter w; w.Put('a', 9);
+    {  // shrink: widening past 13 bits
+        BitWriter w;
+        w.Put('a', 9);
         for (unsigned bits = 9; bits <= 13; ++bits) w.Put(256, bits).Put(1, bits);
         cases.push_back({"codes wider than 13 bits", 1, 0, w.Done(), 100, StatusBadData});
     }
-    {   // any method: a declared size far beyond what the data gives
-        BitWriter w; w.Put('a', 9).Put('b', 9);
+    {  // any method: a declared size far beyond what the data gives
+        BitWriter w;
+        w.Put('a', 9).Put('b', 9);
         cases.push_back({"shrink, 4 GB declared", 1, 0, w.Done(), 0xFFFFFFF0u, StatusBadData});
         cases.push_back({"method 7", 7, 0, Bytes{1}, 1, StatusUnknownMethod});
     }
@@ -171,8 +210,11 @@ TEST(Decoders, DamagedStreamsEndInAnErrorStatus) {
             ASSERT_NE(reason, nullptr);
             std::string why = reason;
             if (c.Size < 0x10000)
-                EXPECT_NE(why.find(c.Method == 1 ? "shrunk" : c.Method == 6 ? "imploded" : "reduced"),
-                          std::string::npos) << why;
+                EXPECT_NE(why.find(c.Method == 1   ? "shrunk"
+                                   : c.Method == 6 ? "imploded"
+                                                   : "reduced"),
+                          std::string::npos)
+                    << why;
             else
                 EXPECT_EQ(why, ReasonTooShort);
         } else {
@@ -217,16 +259,27 @@ TEST(Unshrink, ACodeExtendingAFreedCodeFollowsItsNewDefinition) {
 TEST(Decoders, FixtureDataWithWrongSizesOrCutShort) {
     std::string dir = FixtureDir("zip-generated");
     if (dir.empty()) GTEST_SKIP() << "fixtures/zip-generated is absent beside the project";
-    struct Arc { const char* File; int Method; std::uint16_t Flags; };
-    const Arc arcs[] = {{"shrink.zip", 1, 0}, {"reduce1.zip", 2, 0}, {"reduce4.zip", 5, 0},
-                        {"implode-8k-3trees.zip", 6, 6}, {"implode-4k-2trees.zip", 6, 0}};
+    struct Arc {
+        const char* File;
+        int Method;
+        std::uint16_t Flags;
+    };
+    const Arc arcs[] = {{"shrink.zip", 1, 0},
+                        {"reduce1.zip", 2, 0},
+                        {"reduce4.zip", 5, 0},
+                        {"implode-8k-3trees.zip", 6, 6},
+                        {"implode-4k-2trees.zip", 6, 0}};
     for (const Arc& a : arcs) {
         SCOPED_TRACE(a.File);
         Bytes zip;
         ASSERT_TRUE(ReadHostFile(dir + "/" + a.File, zip));
         // The first entry is TEXT.TXT: its local header starts the archive.
         ASSERT_EQ(std::memcmp(zip.data(), "PK\x03\x04", 4), 0);
-        auto le = [&](std::size_t at, int n) { std::uint32_t v = 0; for (int i = n - 1; i >= 0; --i) v = v << 8 | zip[at + i]; return v; };
+        auto le = [&](std::size_t at, int n) {
+            std::uint32_t v = 0;
+            for (int i = n - 1; i >= 0; --i) v = v << 8 | zip[at + i];
+            return v;
+        };
         ASSERT_EQ(le(8, 2), static_cast<std::uint32_t>(a.Method));
         std::uint32_t csize = le(18, 4), usize = le(22, 4), crc = le(14, 4);
         std::size_t start = 30 + le(26, 2) + le(28, 2);
@@ -260,7 +313,10 @@ int ReadShort(void* ctx, std::uint8_t* buf, std::size_t max, std::size_t& got) {
 }
 int Discard(void*, const std::uint8_t*, std::size_t, std::uint32_t) { return 0; }
 int FailingWrite(void*, const std::uint8_t*, std::size_t, std::uint32_t) { return 101; }
-int FailingRead(void*, std::uint8_t*, std::size_t, std::size_t& got) { got = 0; return 154; }
+int FailingRead(void*, std::uint8_t*, std::size_t, std::size_t& got) {
+    got = 0;
+    return 154;
+}
 
 TEST(Decoders, SourceAndSinkFailuresBecomeTheStatus) {
     for (int method = 0; method <= 6; ++method) {

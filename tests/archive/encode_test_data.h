@@ -38,11 +38,46 @@ private:
 };
 
 inline std::vector<std::uint8_t> MakeEncodeTestData(EncodeTestKind kind, std::size_t size, std::uint32_t seed) {
-    static const char* const words[] = {
-        "the", "menu", "program", "icon", "page", "file", "directory", "archive", "install", "drive",
-        "command", "batch", "mouse", "screen", "window", "help", "password", "macro", "dialer", "setup",
-        "of", "and", "a", "to", "is", "in", "for", "with", "on", "when", "each", "every", "item",
-        "C:\\ZK\\ZK_PROG.EXE", "AUTOEXEC.BAT", "1234", "1989", "EGA", "VGA", "Hercules"};
+    static const char* const words[] = {"the",
+                                        "menu",
+                                        "program",
+                                        "icon",
+                                        "page",
+                                        "file",
+                                        "directory",
+                                        "archive",
+                                        "install",
+                                        "drive",
+                                        "command",
+                                        "batch",
+                                        "mouse",
+                                        "screen",
+                                        "window",
+                                        "help",
+                                        "password",
+                                        "macro",
+                                        "dialer",
+                                        "setup",
+                                        "of",
+                                        "and",
+                                        "a",
+                                        "to",
+                                        "is",
+                                        "in",
+                                        "for",
+                                        "with",
+                                        "on",
+                                        "when",
+                                        "each",
+                                        "every",
+                                        "item",
+                                        "C:\\ZK\\ZK_PROG.EXE",
+                                        "AUTOEXEC.BAT",
+                                        "1234",
+                                        "1989",
+                                        "EGA",
+                                        "VGA",
+                                        "Hercules"};
     const std::size_t wordCount = sizeof(words) / sizeof(words[0]);
     EncodeTestRandom rng(seed);
     std::vector<std::uint8_t> out;

@@ -71,17 +71,19 @@ TEST_P(GeneratedFixture, ExtractsEveryFileToTheManifest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMethods, GeneratedFixture,
-                         ::testing::Values("shrink.zip", "reduce1.zip", "reduce2.zip", "reduce3.zip",
-                                           "reduce4.zip", "implode-8k-3trees.zip", "implode-8k-2trees.zip",
-                                           "implode-4k-3trees.zip", "implode-4k-2trees.zip"));
+                         ::testing::Values("shrink.zip", "reduce1.zip", "reduce2.zip", "reduce3.zip", "reduce4.zip",
+                                           "implode-8k-3trees.zip", "implode-8k-2trees.zip", "implode-4k-3trees.zip",
+                                           "implode-4k-2trees.zip"));
 
 TEST(LegacyFixtures, EachMethodGivesFirstTxtUnderTheEntrysOwnCase) {
     std::string dir = FixtureDir("zip-legacy");
     if (dir.empty()) GTEST_SKIP() << "fixtures/zip-legacy is absent beside the project";
     Bytes want;
     ASSERT_TRUE(ReadHostFile(dir + "/first.txt", want));
-    struct Case { const char* Archive; const char* HostName; } cases[] = {
-        {"shrink.zip", "FIRST.TXT"}, {"reduce.zip", "first.txt"}, {"implode.zip", "first.txt"}};
+    struct Case {
+        const char* Archive;
+        const char* HostName;
+    } cases[] = {{"shrink.zip", "FIRST.TXT"}, {"reduce.zip", "first.txt"}, {"implode.zip", "first.txt"}};
     for (const Case& c : cases) {
         ScratchDrive drive;
         std::string archive = PlaceArchive(drive, dir + "/" + c.Archive, "L.ZIP");

@@ -20,20 +20,28 @@ void Mutate(Bytes& b, std::mt19937& rng) {
         std::size_t i = at(rng);
         switch (kind(rng)) {
             case 0: b[i] ^= static_cast<std::uint8_t>(1u << (byte(rng) & 7)); break;  // one bit
-            case 1: b[i] = static_cast<std::uint8_t>(byte(rng)); break;                // any byte
+            case 1: b[i] = static_cast<std::uint8_t>(byte(rng)); break;               // any byte
             case 2: b[i] = 0xFF; break;                                               // large values
-            default: b.resize(i); if (b.empty()) return; break;                        // cut short
+            default:
+                b.resize(i);
+                if (b.empty()) return;
+                break;  // cut short
         }
     }
 }
 
 TEST(fuzz_archive_smoke, MutatedFixturesDecodeSafely) {
-    struct Set { const char* Dir; std::vector<const char*> Files; int Rounds; };
+    struct Set {
+        const char* Dir;
+        std::vector<const char*> Files;
+        int Rounds;
+    };
     const Set sets[] = {
         {"zip-legacy", {"shrink.zip", "reduce.zip", "implode.zip"}, 20000},
-        {"zip-generated", {"shrink.zip", "reduce1.zip", "reduce2.zip", "reduce3.zip", "reduce4.zip",
-                           "implode-8k-3trees.zip", "implode-8k-2trees.zip", "implode-4k-3trees.zip",
-                           "implode-4k-2trees.zip"}, 100},
+        {"zip-generated",
+         {"shrink.zip", "reduce1.zip", "reduce2.zip", "reduce3.zip", "reduce4.zip", "implode-8k-3trees.zip",
+          "implode-8k-2trees.zip", "implode-4k-3trees.zip", "implode-4k-2trees.zip"},
+         100},
         {"zip-shrink-clear", {"shrink-clear.zip"}, 60},
     };
     int archives = 0;
@@ -63,7 +71,10 @@ TEST(fuzz_archive_smoke, MutatedFixturesDecodeSafely) {
 namespace {
 
 TEST(fuzz_archive_smoke, RandomBytesThroughEveryDecoder) {
-    struct Combo { int Method; std::uint16_t Flags; };
+    struct Combo {
+        int Method;
+        std::uint16_t Flags;
+    };
     const Combo combos[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {6, 2}, {6, 4}, {6, 6}};
     std::mt19937 rng(4242);
     std::uniform_int_distribution<int> len(0, 600), byte(0, 255);

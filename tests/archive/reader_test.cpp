@@ -104,7 +104,11 @@ ZipBuilder OneFile(const std::string& name, const Bytes& data) {
 // ---- the end record ----
 
 TEST_F(Reader, FindsTheEndRecordWhereverTheCommentPutsIt) {
-    struct Case { const char* What; std::size_t Comment; std::int64_t SignatureFromEnd; };
+    struct Case {
+        const char* What;
+        std::size_t Comment;
+        std::int64_t SignatureFromEnd;
+    };
     const Case cases[] = {
         {"archive shorter than 512 bytes, one read", 0, 22},
         {"600-byte comment: found by the second, backward block", 600, 622},
@@ -128,7 +132,11 @@ TEST_F(Reader, FindsTheEndRecordWhereverTheCommentPutsIt) {
 }
 
 TEST_F(Reader, ArchivesThatAreNotZipFiles) {
-    struct Case { const char* What; Bytes Data; std::uint16_t Status; };
+    struct Case {
+        const char* What;
+        Bytes Data;
+        std::uint16_t Status;
+    };
     Bytes noSig = Pattern(3000);
     Bytes cutEnd = Text("PK\x05\x06");
     cutEnd.resize(9, 0);  // the end record stops after 5 of its 18 bytes
@@ -191,17 +199,21 @@ TEST_F(Reader, UnknownSignatureInTheCentralDirectory) {
 TEST_F(Reader, OutputNamesStayInTheCurrentDirectory) {
     fs::create_directory(Drive.Host("DEST"));
     ASSERT_EQ(DosChDir("C:\\DEST"), 0);
-    struct Case { std::string Entry; std::string HostFile; std::uint16_t Status; };
+    struct Case {
+        std::string Entry;
+        std::string HostFile;
+        std::uint16_t Status;
+    };
     std::string longName = std::string(70, 'D') + "/" + "LONG.TXT" + std::string(21, 'X');
     ASSERT_EQ(longName.size(), 100u);
     const Case cases[] = {
         {"SUB/FILE.TXT", "FILE.TXT", 0},
-        {longName, "LONG.TXT", 0},             // base name of the first 79 characters
+        {longName, "LONG.TXT", 0},  // base name of the first 79 characters
         {"../EVIL.TXT", "EVIL.TXT", 0},
         {"/etc/ROOT.TXT", "ROOT.TXT", 0},
         {"C:\\DOS\\DRV.TXT", "DRV.TXT", 0},
         {"D:NAME.TXT", "NAME.TXT", 0},
-        {"MixedCase.Txt", "MixedCase.Txt", 0},  // names keep their case
+        {"MixedCase.Txt", "MixedCase.Txt", 0},                     // names keep their case
         {"docs/A Long Name.markdown", "A Long Name.markdown", 0},  // and their length
         {"a/..", "", StatusCannotCreate},
         {"x/.", "", StatusCannotCreate},
@@ -248,7 +260,11 @@ TEST_F(Reader, DirectoryEntriesCreateNothingAndPassUnreported) {
 // ---- refusals ----
 
 TEST_F(Reader, RefusedEntriesCreateNoFile) {
-    struct Case { const char* What; std::uint16_t Method, Version, Flags; std::uint16_t Status; };
+    struct Case {
+        const char* What;
+        std::uint16_t Method, Version, Flags;
+        std::uint16_t Status;
+    };
     const Case cases[] = {
         {"deflated", 8, 10, 0, StatusUnknownMethod},
         {"version needed 2.0", 0, 20, 0, StatusUnknownMethod},
@@ -316,12 +332,12 @@ TEST_F(Reader, DeflatedEntriesReadOnlyWithTheExtraDecoders) {
 TEST_F(Reader, EmptyStoredEntryGetsItsDateAndOneProgressCall) {
     ZipBuilder z = OneFile("EMPTY.TXT", {});
     z.Entries[0].ModDate = static_cast<std::uint16_t>((2021 - 1980) << 9 | 3 << 5 | 14);  // 2021-03-14
-    z.Entries[0].ModTime = static_cast<std::uint16_t>(15 << 11 | 9 << 5 | 26 / 2);     // 15:09:26
+    z.Entries[0].ModTime = static_cast<std::uint16_t>(15 << 11 | 9 << 5 | 26 / 2);        // 15:09:26
     EXPECT_EQ(Extract(z.Build()), 0);
     ASSERT_TRUE(HostHas("EMPTY.TXT"));
     EXPECT_EQ(fs::file_size(Drive.Host("EMPTY.TXT")), 0u);
     EXPECT_EQ(Log.Progress, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0}}));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(Drive.Host("EMPTY.TXT").c_str(), &st), 0);
     std::tm tm{};
     localtime_r(&st.st_mtime, &tm);
@@ -337,8 +353,8 @@ TEST_F(Reader, StoredDataIsWrittenInInputBlocksWithProgress) {
     Bytes data = Pattern(10000);
     EXPECT_EQ(Extract(OneFile("BIG.BIN", data).Build()), 0);
     EXPECT_EQ(HostRead("BIG.BIN"), data);
-    EXPECT_EQ(Log.Progress, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
-                                {4096, 10000}, {8192, 10000}, {10000, 10000}}));
+    EXPECT_EQ(Log.Progress,
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{4096, 10000}, {8192, 10000}, {10000, 10000}}));
 }
 
 // Larger than one mapping of the archive (8 MB): the CRC runs on across the mappings, and the
@@ -433,7 +449,8 @@ TEST_F(Reader, ExistingFiles) {
     ASSERT_TRUE(WriteHostFile(Drive.Host("readme.txt"), Text("old")));
     EXPECT_EQ(Extract(OneFile("README.TXT", Text("new")).Build(), false), 0);
     EXPECT_EQ(HostRead("readme.txt"), Text("new"));
-    EXPECT_FALSE(fs::exists(Drive.Host("README.TXT")) && !fs::equivalent(Drive.Host("README.TXT"), Drive.Host("readme.txt")));
+    EXPECT_FALSE(fs::exists(Drive.Host("README.TXT")) &&
+                 !fs::equivalent(Drive.Host("README.TXT"), Drive.Host("readme.txt")));
 
     // A directory of that name (in any case) is left as it is.
     ASSERT_TRUE(fs::create_directory(Drive.Host("Docs")));
@@ -466,13 +483,17 @@ TEST_F(Reader, ReadOnlyDiskFailsTheCreateAndLeavesNothing) {
 // ---- host permissions ----
 
 TEST_F(Reader, UnixEntriesKeepTheirPermissionBits) {
-    struct Case { const char* Name; std::uint16_t MadeBy; std::uint32_t Mode; bool Exec; };
+    struct Case {
+        const char* Name;
+        std::uint16_t MadeBy;
+        std::uint32_t Mode;
+        bool Exec;
+    };
     const Case cases[] = {
-        {"zk_prog", 0x031E, 0100755, true},       // Unix, rwxr-xr-x
-        {"setuid", 0x031E, 0104755, true},        // only the rwx bits are taken
-        {"plain.txt", 0x031E, 0100644, false},
-        {"DOS.EXE", 0x0014, 0, false},            // MS-DOS entry: ordinary permissions
-        {"nomode", 0x031E, 0, false},             // Unix entry without a mode
+        {"zk_prog", 0x031E, 0100755, true},                                    // Unix, rwxr-xr-x
+        {"setuid", 0x031E, 0104755, true},                                     // only the rwx bits are taken
+        {"plain.txt", 0x031E, 0100644, false}, {"DOS.EXE", 0x0014, 0, false},  // MS-DOS entry: ordinary permissions
+        {"nomode", 0x031E, 0, false},                                          // Unix entry without a mode
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -480,7 +501,7 @@ TEST_F(Reader, UnixEntriesKeepTheirPermissionBits) {
         z.Entries[0].VersionMadeBy = c.MadeBy;
         z.Entries[0].ExternalAttr = c.Mode << 16;
         EXPECT_EQ(Extract(z.Build(), false), 0);
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat(Drive.Host(c.Name).c_str(), &st), 0);
         EXPECT_EQ((st.st_mode & 0111) != 0, c.Exec);
         EXPECT_EQ(st.st_mode & 07000, 0u);

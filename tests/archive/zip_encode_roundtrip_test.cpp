@@ -149,7 +149,10 @@ std::optional<Bytes> RefUnreduce(const Bytes& in, int factor, std::size_t size) 
         last = static_cast<std::uint8_t>(c);
         switch (state) {
             case 0:
-                if (c == 144) state = 1; else out.push_back(static_cast<std::uint8_t>(c));
+                if (c == 144)
+                    state = 1;
+                else
+                    out.push_back(static_cast<std::uint8_t>(c));
                 break;
             case 1:
                 if (c == 0) {
@@ -278,9 +281,9 @@ struct Variant {
 };
 
 const Variant kVariants[] = {
-    {"shrink", 1, true, 0},          {"reduce1", 2, true, 0},        {"reduce2", 3, true, 0},
-    {"reduce3", 4, true, 0},         {"reduce4", 5, true, 0},        {"implode-4k-2", 6, false, 2},
-    {"implode-4k-3", 6, false, 3},   {"implode-8k-2", 6, true, 2},   {"implode-8k-3", 6, true, 3},
+    {"shrink", 1, true, 0},        {"reduce1", 2, true, 0},      {"reduce2", 3, true, 0},
+    {"reduce3", 4, true, 0},       {"reduce4", 5, true, 0},      {"implode-4k-2", 6, false, 2},
+    {"implode-4k-3", 6, false, 3}, {"implode-8k-2", 6, true, 2}, {"implode-8k-3", 6, true, 3},
 };
 
 ZipCompressed Encode(const Variant& v, const Bytes& data) {
@@ -405,10 +408,17 @@ std::vector<FixtureEntry> ReadZip(const Bytes& zip) {
 }
 
 const char* kFixtureArchives[] = {
-    "zip-legacy/shrink.zip",           "zip-legacy/reduce.zip",           "zip-legacy/implode.zip",
-    "zip-generated/shrink.zip",        "zip-generated/reduce1.zip",       "zip-generated/reduce2.zip",
-    "zip-generated/reduce3.zip",       "zip-generated/reduce4.zip",       "zip-generated/implode-4k-2trees.zip",
-    "zip-generated/implode-4k-3trees.zip", "zip-generated/implode-8k-2trees.zip",
+    "zip-legacy/shrink.zip",
+    "zip-legacy/reduce.zip",
+    "zip-legacy/implode.zip",
+    "zip-generated/shrink.zip",
+    "zip-generated/reduce1.zip",
+    "zip-generated/reduce2.zip",
+    "zip-generated/reduce3.zip",
+    "zip-generated/reduce4.zip",
+    "zip-generated/implode-4k-2trees.zip",
+    "zip-generated/implode-4k-3trees.zip",
+    "zip-generated/implode-8k-2trees.zip",
     "zip-generated/implode-8k-3trees.zip",
 };
 

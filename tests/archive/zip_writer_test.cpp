@@ -1,9 +1,9 @@
 // The archive writer against Debian's Info-ZIP unzip and 7-Zip (for the methods they read:
 // stored, shrunk, imploded), plus its own rules: method arguments, names, failures.
-#include "test_scratch.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "test_scratch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,8 +67,9 @@ TEST_F(ZipWriterTest, UnzipAnd7zipAcceptStoredShrunkAndImplodedArchives) {
     const std::size_t sizes[] = {0, 1, 2, 100, 4095, 4096, 4097, 65536, 300 * 1024};
     for (EncodeTestKind kind : AllEncodeTestKinds())
         for (std::size_t size : sizes)
-            files.push_back(Memory(std::string("data/") + EncodeTestKindName(kind) + "_" + std::to_string(size) + ".bin",
-                                   MakeEncodeTestData(kind, size, static_cast<std::uint32_t>(size))));
+            files.push_back(
+                Memory(std::string("data/") + EncodeTestKindName(kind) + "_" + std::to_string(size) + ".bin",
+                       MakeEncodeTestData(kind, size, static_cast<std::uint32_t>(size))));
     // Big enough for many partial clears of the shrink dictionary, and a run that makes every
     // string a leaf when the dictionary fills.
     files.push_back(Memory("big/text.txt", MakeEncodeTestData(EncodeTestKind::Text, 3 << 20, 5)));
@@ -89,9 +90,7 @@ TEST_F(ZipWriterTest, UnzipAnd7zipAcceptStoredShrunkAndImplodedArchives) {
             ASSERT_EQ(RunQuiet("unzip -o -qq " + Quote(zip.string()) + " -d " + Quote(out.string())), 0);
             for (const ZipInputFile& f : files) EXPECT_TRUE(ReadFile(out / f.Name) == f.Data) << f.Name;
         }
-        if (have7z) {
-            EXPECT_EQ(RunQuiet("7zz t " + Quote(zip.string())), 0);
-        }
+        if (have7z) { EXPECT_EQ(RunQuiet("7zz t " + Quote(zip.string())), 0); }
     }
 }
 
@@ -126,7 +125,7 @@ TEST_F(ZipWriterTest, ModesTimesAndNamesComeBackThroughUnzip) {
     ASSERT_EQ(WriteZipArchive(zip.string(), files, opts, error), 0) << error;
     fs::path out = dir_ / "out";
     ASSERT_EQ(RunQuiet("unzip -o -qq " + Quote(zip.string()) + " -d " + Quote(out.string())), 0);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((out / "Bin/Run.sh").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
     EXPECT_EQ(st.st_mtime, when);
@@ -141,11 +140,10 @@ TEST(ZipWriterRules, MethodArguments) {
         int ok, method, trees;
         bool dict8K;
     } cases[] = {
-        {"0", 1, 0, 0, true},      {"1", 1, 1, 0, true},      {"5", 1, 5, 0, true},
-        {"6", 1, 6, 0, true},      {"6:4k", 1, 6, 0, false},  {"6:8k:3", 1, 6, 3, true},
-        {"6:4k:2", 1, 6, 2, false}, {"auto", 1, -1, 0, true}, {"7", 0, 0, 0, true},
-        {"6:2k", 0, 0, 0, true},   {"6:4k:4", 0, 0, 0, true}, {"6:4k:", 0, 0, 0, true},
-        {"", 0, 0, 0, true},       {"12", 0, 0, 0, true},
+        {"0", 1, 0, 0, true},     {"1", 1, 1, 0, true},      {"5", 1, 5, 0, true},       {"6", 1, 6, 0, true},
+        {"6:4k", 1, 6, 0, false}, {"6:8k:3", 1, 6, 3, true}, {"6:4k:2", 1, 6, 2, false}, {"auto", 1, -1, 0, true},
+        {"7", 0, 0, 0, true},     {"6:2k", 0, 0, 0, true},   {"6:4k:4", 0, 0, 0, true},  {"6:4k:", 0, 0, 0, true},
+        {"", 0, 0, 0, true},      {"12", 0, 0, 0, true},
     };
     for (const Case& c : cases) {
         ZipMethodChoice choice;
@@ -177,9 +175,12 @@ TEST_F(ZipWriterTest, AutomaticChoiceStoresWhatDoesNotShrink) {
     EXPECT_EQ(packed.Method, 0);
 
     // A method given by name or number stores what it would grow; with "!" it is forced.
-    struct Named { const char* Spec; int RandomMethod; int TextMethod; } named[] = {
-        {"shrink", 0, 1}, {"1", 0, 1}, {"shrink!", 1, 1}, {"implode:4k:2", 0, 6}, {"6:4k:2!", 6, 6},
-        {"reduce3", 0, 4}, {"store", 0, 0}};
+    struct Named {
+        const char* Spec;
+        int RandomMethod;
+        int TextMethod;
+    } named[] = {{"shrink", 0, 1},  {"1", 0, 1},       {"shrink!", 1, 1}, {"implode:4k:2", 0, 6},
+                 {"6:4k:2!", 6, 6}, {"reduce3", 0, 4}, {"store", 0, 0}};
     for (const Named& n : named) {
         SCOPED_TRACE(n.Spec);
         ZipMethodChoice choice;
@@ -246,7 +247,8 @@ namespace {
 // and zkzip read every entry.
 TEST_F(ZipWriterTest, MoreThan65535EntriesGetZip64EndRecords) {
     std::vector<ZipInputFile> files;
-    for (int i = 0; i < 66000; ++i) files.push_back(Memory("e/" + std::to_string(i), Bytes{static_cast<std::uint8_t>(i)}));
+    for (int i = 0; i < 66000; ++i)
+        files.push_back(Memory("e/" + std::to_string(i), Bytes{static_cast<std::uint8_t>(i)}));
     ZipWriteOptions opts;
     opts.Choice.Method = 0;
     std::string error;
@@ -256,16 +258,10 @@ TEST_F(ZipWriterTest, MoreThan65535EntriesGetZip64EndRecords) {
     const Bytes zip64End = {'P', 'K', 6, 6}, locator = {'P', 'K', 6, 7};
     EXPECT_NE(std::search(zip.begin(), zip.end(), zip64End.begin(), zip64End.end()), zip.end());
     EXPECT_NE(std::search(zip.begin(), zip.end(), locator.begin(), locator.end()), zip.end());
-    if (HaveTool("unzip")) {
-        EXPECT_EQ(RunQuiet("unzip -tqq " + Quote(arc) + " </dev/null"), 0);
-    }
-    if (HaveTool("7zz")) {
-        EXPECT_EQ(RunQuiet("7zz t " + Quote(arc) + " </dev/null"), 0);
-    }
+    if (HaveTool("unzip")) { EXPECT_EQ(RunQuiet("unzip -tqq " + Quote(arc) + " </dev/null"), 0); }
+    if (HaveTool("7zz")) { EXPECT_EQ(RunQuiet("7zz t " + Quote(arc) + " </dev/null"), 0); }
     const std::string zkzip = std::string(ZK_BIN_DIR) + "/zkzip";
-    if (fs::exists(zkzip)) {
-        EXPECT_EQ(RunQuiet(zkzip + " t -q " + Quote(arc) + " </dev/null"), 0);
-    }
+    if (fs::exists(zkzip)) { EXPECT_EQ(RunQuiet(zkzip + " t -q " + Quote(arc) + " </dev/null"), 0); }
 }
 
 }  // namespace

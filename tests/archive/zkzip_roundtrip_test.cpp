@@ -1,8 +1,8 @@
 // zkzip end to end: "a" writes an archive of a folder with each method, "t" tests it and "x"
 // extracts it with the installer's engine, and the files come back byte for byte.
-#include "test_scratch.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include "test_scratch.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -73,7 +73,8 @@ TEST(ZkzipRoundTrip, AddTestExtractWithEveryMethod) {
     {
         const fs::path zip = dir / "mixed.zip";
         ASSERT_EQ(Sh("cd " + dir.string() + "/src && " + z + " a " + zip.string() +
-                     " -m 1 ReadMe.TXT -m 6:4k:2 sub/DATA.BIN"), 0);
+                     " -m 1 ReadMe.TXT -m 6:4k:2 sub/DATA.BIN"),
+                  0);
         EXPECT_EQ(Sh(z + " t " + zip.string()), 0);
         EXPECT_EQ(Sh(z + " l " + zip.string() + " | grep -q '^Shrunk .*ReadMe.TXT$'"), 0);
         EXPECT_EQ(Sh(z + " l " + zip.string() + " | grep -q '^Imploded4K2 .*sub/DATA.BIN$'"), 0);

@@ -1,8 +1,8 @@
 // zkzip run as a program: listing, testing and extracting fixture archives, and its exit status
 // and messages for a damaged archive.
-#include "test_scratch.h"
-#include "archive_test_support.h"
 #include "archive/crc32.h"
+#include "archive_test_support.h"
+#include "test_scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,8 @@ protected:
 TEST_F(Zkzip, ListsTestsAndExtracts) {
     ToolRun l = RunTool("l " + Dir + "/implode-8k-3trees.zip");
     EXPECT_EQ(l.Exit, 0) << l.Err;
-    EXPECT_NE(l.Out.find("Imploded8K3       28352      60028  2026-12-22 10:01  df259482  TEXT.TXT"), std::string::npos) << l.Out;
+    EXPECT_NE(l.Out.find("Imploded8K3       28352      60028  2026-12-22 10:01  df259482  TEXT.TXT"), std::string::npos)
+        << l.Out;
     EXPECT_NE(l.Out.find("6 entries"), std::string::npos);
 
     ToolRun t = RunTool("t " + Dir + "/reduce3.zip");
@@ -117,7 +118,11 @@ TEST_F(Zkzip, FailuresHaveTheirExitStatusAndZipMessages) {
     ASSERT_TRUE(ReadHostFile(Dir + "/shrink.zip", cut));
     cut.resize(cut.size() - 30);  // the end record is gone
     ASSERT_TRUE(WriteHostFile(Work + "/cut.zip", cut));
-    struct Case { std::string Args; int Exit; const char* Message; } cases[] = {
+    struct Case {
+        std::string Args;
+        int Exit;
+        const char* Message;
+    } cases[] = {
         {"t " + Work + "/missing.zip", 9, "cannot find or open the archive"},
         {"t " + Work + "/cut.zip", 9, "not a ZIP archive"},
         {"t " + write("sig.zip", sig), 2, "damaged central directory"},
@@ -203,8 +208,8 @@ TEST_F(ZkzipWithZip, FoldersAreKeptAndNothingIsReplacedUnasked) {
 }
 
 TEST_F(ZkzipWithZip, EncryptedEntriesNeedTheRightPassword) {
-    Zip("-r -P s3cret", "enc.zip");       // deflated and encrypted
-    Zip("-r -0 -P s3cret", "enc0.zip");   // stored and encrypted
+    Zip("-r -P s3cret", "enc.zip");      // deflated and encrypted
+    Zip("-r -0 -P s3cret", "enc0.zip");  // stored and encrypted
     for (const char* name : {"enc.zip", "enc0.zip"}) {
         SCOPED_TRACE(name);
         const std::string arc = Work + "/" + name;
@@ -226,7 +231,7 @@ TEST_F(ZkzipWithZip, EncryptedEntriesNeedTheRightPassword) {
 // destination is replaced, never written through.
 TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
     ZipBuilder z;
-    const std::string longName = "in/" + std::string(252, 'L') + ".txt";   // 256 bytes: more than a host name holds
+    const std::string longName = "in/" + std::string(252, 'L') + ".txt";  // 256 bytes: more than a host name holds
     for (std::string name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt", "in/link.txt", "in/ok.txt",
                              "", "in/a\tb.txt", longName.c_str()}) {
         ZipItem e;
@@ -244,14 +249,15 @@ TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
     EXPECT_EQ(t.Exit, 1);
     ToolRun x = RunTool("x -o -d " + Work + "/dest " + Work + "/evil.zip </dev/null");
     EXPECT_EQ(x.Exit, 1);
-    for (std::string name : {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt", "in/a^Ib.txt", longName.c_str()}) {
+    for (std::string name :
+         {"../up.txt", "/abs.txt", "C:/drive.txt", "in/../../up2.txt", "in/a^Ib.txt", longName.c_str()}) {
         EXPECT_NE(t.Err.find(name + ": skipped"), std::string::npos) << t.Err;
         EXPECT_NE(x.Err.find(name + ": skipped"), std::string::npos) << x.Err;
     }
     EXPECT_NE(x.Err.find(": skipped: empty name"), std::string::npos) << x.Err;
     EXPECT_EQ(std::distance(fs::directory_iterator(Work + "/dest/in"), fs::directory_iterator{}), 2);
     EXPECT_EQ(Get("victim.txt"), "private\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat((Work + "/victim.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(fs::is_symlink(Work + "/dest/in/link.txt"));
@@ -300,7 +306,8 @@ TEST_F(ZkzipWithZip, AsksOnATerminalBeforeReplacing) {
     Zip("-r", "tree.zip");
     const std::string arc = Work + "/tree.zip", out = Work + "/out";
     ASSERT_EQ(RunTool("x -d " + out + " " + arc + " </dev/null").Exit, 0);
-    for (const char* f : {"src/one/README.TXT", "src/two/README.TXT", "src/big.txt"}) Put(std::string("out/") + f, "mine\n");
+    for (const char* f : {"src/one/README.TXT", "src/two/README.TXT", "src/big.txt"})
+        Put(std::string("out/") + f, "mine\n");
 
     ExtractOnATerminal run(out, arc);
     ASSERT_GE(run.Pid, 0);
@@ -311,8 +318,7 @@ TEST_F(ZkzipWithZip, AsksOnATerminalBeforeReplacing) {
     // in the order it met them; the first question is about the first file entry.
     ToolRun order = RunTool("l " + arc);
     std::vector<std::string> files;
-    for (const char* f : {"src/one/README.TXT", "src/two/README.TXT", "src/big.txt"})
-        files.push_back(f);
+    for (const char* f : {"src/one/README.TXT", "src/two/README.TXT", "src/big.txt"}) files.push_back(f);
     std::sort(files.begin(), files.end(), [&](const std::string& a, const std::string& b) {
         return order.Out.find(a + "\n") < order.Out.find(b + "\n");
     });
@@ -357,8 +363,12 @@ TEST_F(ZkzipWithZip, Zip64ArchivesAreRead) {
         SCOPED_TRACE(arc);
         ToolRun x = RunTool("x -q -d " + Work + "/zk-" + arc + " " + Work + "/" + arc);
         EXPECT_EQ(x.Exit, 0) << x.Err;
-        ASSERT_EQ(std::system(("unzip -qq -d " + Work + "/uz-" + arc + " " + Work + "/" + arc + " >/dev/null 2>&1 </dev/null").c_str()), 0);
-        EXPECT_EQ(std::system(("diff -r " + Work + "/zk-" + arc + " " + Work + "/uz-" + arc + " >/dev/null").c_str()), 0);
+        ASSERT_EQ(
+            std::system(("unzip -qq -d " + Work + "/uz-" + arc + " " + Work + "/" + arc + " >/dev/null 2>&1 </dev/null")
+                            .c_str()),
+            0);
+        EXPECT_EQ(std::system(("diff -r " + Work + "/zk-" + arc + " " + Work + "/uz-" + arc + " >/dev/null").c_str()),
+                  0);
     }
     EXPECT_EQ(Get("zk-forced.zip/src/one/README.TXT"), "first readme\n");
 }
@@ -405,8 +415,8 @@ TEST_F(ZkzipWithZip, AsksForThePasswordOnATerminal) {
 TEST_F(ZkzipWithZip, MethodsByName) {
     const std::string arc = Work + "/named.zip";
     // README.TXT (13 bytes) would grow: stored under "-m shrink", imploded when forced with "!".
-    ToolRun a = RunTool("a -m shrink " + arc + " " + Work + "/src/big.txt " + Work + "/src/two/README.TXT -m implode:4k:2! " +
-                        Work + "/src/one/README.TXT");
+    ToolRun a = RunTool("a -m shrink " + arc + " " + Work + "/src/big.txt " + Work +
+                        "/src/two/README.TXT -m implode:4k:2! " + Work + "/src/one/README.TXT");
     ASSERT_EQ(a.Exit, 0) << a.Err;
     ToolRun l = RunTool("l " + arc);
     EXPECT_NE(l.Out.find("Shrunk"), std::string::npos) << l.Out;
@@ -514,7 +524,10 @@ TEST_F(ZkzipSafety, OverlappingEntriesAreRefused) {
     }
     std::size_t cd = 0;
     for (std::size_t i = 0; i + 4 <= quoted.size(); ++i)
-        if (quoted[i] == 'P' && quoted[i + 1] == 'K' && quoted[i + 2] == 1 && quoted[i + 3] == 2) { cd = i; break; }
+        if (quoted[i] == 'P' && quoted[i + 1] == 'K' && quoted[i + 2] == 1 && quoted[i + 3] == 2) {
+            cd = i;
+            break;
+        }
     for (std::size_t at : {cd + 20, cd + 24}) {
         quoted[at] = span & 0xFF;
         quoted[at + 1] = span >> 8;
@@ -529,9 +542,7 @@ TEST_F(ZkzipSafety, OverlappingEntriesAreRefused) {
         }
         EXPECT_FALSE(fs::exists(Work + "/out/f0"));
         EXPECT_FALSE(fs::exists(Work + "/out/outer"));
-        if (Have("unzip")) {
-            EXPECT_NE(std::system(("unzip -tqq " + a + " >/dev/null 2>&1 </dev/null").c_str()), 0);
-        }
+        if (Have("unzip")) { EXPECT_NE(std::system(("unzip -tqq " + a + " >/dev/null 2>&1 </dev/null").c_str()), 0); }
     }
 }
 
@@ -542,14 +553,19 @@ TEST_F(ZkzipSafety, AnEntryLongerThanDeclaredStopsAtItsSize) {
     std::string text;
     for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\n";
     Write("big.txt", Bytes(text.begin(), text.end()));
-    ASSERT_EQ(std::system(("cd " + Work + " && zip -q -9 def.zip big.txt && zip -q -0 sto.zip big.txt </dev/null").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("cd " + Work + " && zip -q -9 def.zip big.txt && zip -q -0 sto.zip big.txt </dev/null").c_str()),
+        0);
     for (const char* name : {"def.zip", "sto.zip"}) {
         SCOPED_TRACE(name);
         Bytes zip;
         ASSERT_TRUE(ReadHostFile(Work + "/" + std::string(name), zip));
         // The uncompressed size, in the local and the central header, says 1000 bytes.
         auto patch = [&](std::size_t at) {
-            zip[at] = 1000 & 0xFF; zip[at + 1] = 1000 >> 8; zip[at + 2] = 0; zip[at + 3] = 0;
+            zip[at] = 1000 & 0xFF;
+            zip[at + 1] = 1000 >> 8;
+            zip[at + 2] = 0;
+            zip[at + 3] = 0;
         };
         patch(22);
         for (std::size_t i = 0; i + 4 <= zip.size(); ++i)
@@ -569,17 +585,23 @@ TEST_F(ZkzipSafety, AnEntryLongerThanDeclaredStopsAtItsSize) {
 // lines, the messages and the question before a file is replaced.
 TEST_F(ZkzipSafety, NamesAreShownWithControlCharactersEscaped) {
     ZipBuilder z;
-    for (std::string name : {std::string("evil\x1b]0;owned\x07.txt"), std::string("csi\xc2\x9b" "2J.txt"),
-                             std::string("bad\x9b" "1m.txt"), std::string("ok.txt")}) {
+    for (std::string name : {std::string("evil\x1b]0;owned\x07.txt"),
+                             std::string("csi\xc2\x9b"
+                                         "2J.txt"),
+                             std::string("bad\x9b"
+                                         "1m.txt"),
+                             std::string("ok.txt")}) {
         ZipItem e;
         e.Name = name;
         e.Data = {'d'};
-        e.Flags = 0x0800;   // UTF-8 as stored
+        e.Flags = 0x0800;  // UTF-8 as stored
         z.Entries.push_back(e);
     }
     const std::string arc = Write("esc.zip", z.Build());
     fs::create_directories(Work + "/out");
-    ASSERT_TRUE(WriteHostFile(Work + "/out/csi\xc2\x9b" "2J.txt", Bytes{'m'}));
+    ASSERT_TRUE(WriteHostFile(Work + "/out/csi\xc2\x9b"
+                                     "2J.txt",
+                              Bytes{'m'}));
     ToolRun l = RunTool("l " + arc);
     ToolRun t = RunTool("t " + arc);
     ToolRun x = RunTool("x -d " + Work + "/out " + arc);
@@ -630,19 +652,31 @@ TEST_F(ZkzipSafety, EntryNamesAreHostNamesNotAliases) {
 // Without the UTF-8 flag a name is code page 437; with it, or with an Info-ZIP Unicode Path
 // field whose CRC-32 is the stored name's, it is UTF-8 as stored.
 TEST_F(ZkzipSafety, NameEncodings) {
-    struct Case { std::string Stored; std::uint16_t Flags; Bytes Extra; const char* Host; std::uint16_t MadeBy = 10; } cases[] = {
-        {"\x81" "ber.txt", 0, {}, "\xc3\xbc" "ber.txt"},                       // 81h is u-umlaut in 437
-        {"\xc3\xa9t\xc3\xa9.txt", 0x0800, {}, "\xc3\xa9t\xc3\xa9.txt"},      // flagged UTF-8
-        {"caf\x82.txt", 0, {}, "caf\xc3\xa9.txt"},                           // 82h is e-acute
+    struct Case {
+        std::string Stored;
+        std::uint16_t Flags;
+        Bytes Extra;
+        const char* Host;
+        std::uint16_t MadeBy = 10;
+    } cases[] = {
+        {"\x81"
+         "ber.txt",
+         0,
+         {},
+         "\xc3\xbc"
+         "ber.txt"},                                                     // 81h is u-umlaut in 437
+        {"\xc3\xa9t\xc3\xa9.txt", 0x0800, {}, "\xc3\xa9t\xc3\xa9.txt"},  // flagged UTF-8
+        {"caf\x82.txt", 0, {}, "caf\xc3\xa9.txt"},                       // 82h is e-acute
         // From a Unix archiver without the flag (as Debian's zip writes): sound UTF-8 is taken
         // so, as unzip and 7-Zip take it; other bytes are still code page 437.
         {"unix-\xc3\xa0.txt", 0, {}, "unix-\xc3\xa0.txt", 3 << 8 | 30},
-        {"unix2-\x85.txt", 0, {}, "unix2-\xc3\xa0.txt", 3 << 8 | 30},    // 85h is a-grave
+        {"unix2-\x85.txt", 0, {}, "unix2-\xc3\xa0.txt", 3 << 8 | 30},  // 85h is a-grave
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     auto unicodePath = [](const std::string& stored, const std::string& utf8, bool rightCrc) {
         Bytes x = {0x75, 0x70, 0, 0, 1};
-        std::uint32_t crc = ~Crc32Update(0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size());
+        std::uint32_t crc =
+            ~Crc32Update(0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size());
         if (!rightCrc) crc ^= 1;
         for (int k = 0; k < 4; ++k) x.push_back(static_cast<std::uint8_t>(crc >> (8 * k)));
         x.insert(x.end(), utf8.begin(), utf8.end());
@@ -700,22 +734,26 @@ TEST_F(ZkzipSafety, SymbolicLinksAndModes) {
     ASSERT_EQ(chmod((Work + "/t/run.sh").c_str(), 0777), 0);
     ASSERT_EQ(chmod((Work + "/t/sub/data.txt").c_str(), 0640), 0);
     fs::create_symlink("sub/data.txt", Work + "/t/in.txt");
-    fs::create_symlink("../../../secret", Work + "/t/sub/out");   // one level above the destination
+    fs::create_symlink("../../../secret", Work + "/t/sub/out");  // one level above the destination
     fs::create_symlink("/etc/passwd", Work + "/t/abs");
-    ASSERT_EQ(std::system(("cd " + Work + " && " + std::string(ZK_BIN_DIR) + "/zkzip a -y t.zip t >/dev/null 2>&1 </dev/null").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("cd " + Work + " && " + std::string(ZK_BIN_DIR) + "/zkzip a -y t.zip t >/dev/null 2>&1 </dev/null")
+                        .c_str()),
+        0);
     // Made by zip -y too: the same links, read the same way.
-    if (Have("zip")) {
-        ASSERT_EQ(std::system(("cd " + Work + " && zip -qry tz.zip t </dev/null").c_str()), 0);
-    }
+    if (Have("zip")) { ASSERT_EQ(std::system(("cd " + Work + " && zip -qry tz.zip t </dev/null").c_str()), 0); }
     for (const char* arc : {"t.zip", "tz.zip"}) {
         if (!fs::exists(Work + "/" + arc)) continue;
         SCOPED_TRACE(arc);
         const std::string out = Work + "/out-" + arc;
         int rc = std::system(("umask 027; " + std::string(ZK_BIN_DIR) + "/zkzip x -d " + out + " " + Work + "/" + arc +
-                              " >/dev/null 2>" + Work + "/err </dev/null").c_str());
+                              " >/dev/null 2>" + Work + "/err </dev/null")
+                                 .c_str());
         EXPECT_EQ(WEXITSTATUS(rc), 1);
         const std::string err = Get("err");
-        EXPECT_NE(err.find("t/sub/out: skipped: a symbolic link to ../../../secret, outside the destination"), std::string::npos) << err;
+        EXPECT_NE(err.find("t/sub/out: skipped: a symbolic link to ../../../secret, outside the destination"),
+                  std::string::npos)
+            << err;
         EXPECT_NE(err.find("abs: skipped: a symbolic link to /etc/passwd"), std::string::npos) << err;
         const std::string base = out + "/t";
         ASSERT_TRUE(fs::is_symlink(base + "/in.txt")) << base;
@@ -723,7 +761,7 @@ TEST_F(ZkzipSafety, SymbolicLinksAndModes) {
         EXPECT_EQ(Get(base.substr(Work.size() + 1) + "/in.txt"), "d");
         EXPECT_FALSE(fs::exists(fs::symlink_status(base + "/sub/out")));
         EXPECT_FALSE(fs::exists(fs::symlink_status(base + "/abs")));
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat((base + "/run.sh").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0750u);
         ASSERT_EQ(stat((base + "/sub/data.txt").c_str(), &st), 0);
@@ -758,14 +796,18 @@ TEST_F(ZkzipSafety, NoEntryIsWrittenThroughAnEarlierLink) {
 // -q and -qq; what is extracted is what unzip extracts with the same words.
 TEST_F(ZkzipSafety, UnzipsCommandLine) {
     if (!Have("zip") || !Have("unzip")) GTEST_SKIP() << "Debian's zip and unzip are needed";
-    for (const char* f : {"src/a.txt", "src/b.txt", "src/c.dat", "src/one/d.txt", "src/two/e.txt", "src/[x].txt", "-dash.txt"}) {
+    for (const char* f :
+         {"src/a.txt", "src/b.txt", "src/c.dat", "src/one/d.txt", "src/two/e.txt", "src/[x].txt", "-dash.txt"}) {
         fs::create_directories(fs::path(Work + "/" + f).parent_path());
         ASSERT_TRUE(WriteHostFile(Work + "/" + f, Bytes(f, f + std::strlen(f))));
     }
     ASSERT_EQ(std::system(("cd " + Work + " && zip -qr sel.zip src -- -dash.txt </dev/null").c_str()), 0);
     const std::string arc = Work + "/sel.zip";
-    struct Case { std::string Zk, Unzip; } cases[] = {
-        {"x -q -d" + Work + "/zk1 " + arc + " 'src/*.txt' -x '*/two/*'", "-d " + Work + "/uz1 " + arc + " 'src/*.txt' -x '*/two/*'"},
+    struct Case {
+        std::string Zk, Unzip;
+    } cases[] = {
+        {"x -q -d" + Work + "/zk1 " + arc + " 'src/*.txt' -x '*/two/*'",
+         "-d " + Work + "/uz1 " + arc + " 'src/*.txt' -x '*/two/*'"},
         {"x -qjo " + arc + " 'src/?.*' -d " + Work + "/zk2", "-jo " + arc + " 'src/?.*' -d " + Work + "/uz2"},
         {"x -qq -d " + Work + "/zk3 " + arc + " 'src/[ab].txt' 'src/\\[x].txt'",
          "-d " + Work + "/uz3 " + arc + " 'src/[ab].txt' 'src/\\[x].txt'"},
@@ -814,19 +856,22 @@ TEST_F(ZkzipSafety, SystemArchivesExtractAsUnzipExtractsThem) {
     for (const char* top : {"/usr/share/java", "/usr/lib/python3", "/usr/share"}) {
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(top, fs::directory_options::skip_permission_denied, ec);
-             !ec && it != fs::recursive_directory_iterator() && found.size() < 40 && ++visited < 200000; it.increment(ec)) {
+             !ec && it != fs::recursive_directory_iterator() && found.size() < 40 && ++visited < 200000;
+             it.increment(ec)) {
             const std::string ext = it->path().extension().string();
             if (ext != ".jar" && ext != ".whl" && ext != ".zip") continue;
             if (!it->is_regular_file(ec) || it->is_symlink(ec) || it->file_size(ec) > 10u << 20) continue;
-            if (std::find(found.begin(), found.end(), it->path().string()) == found.end()) found.push_back(it->path().string());
+            if (std::find(found.begin(), found.end(), it->path().string()) == found.end())
+                found.push_back(it->path().string());
         }
     }
     if (found.empty()) GTEST_SKIP() << "no ZIP archives under /usr on this system";
     auto utf8Names = [](const std::string& dir) {
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
             for (unsigned char c : it->path().filename().string())
-                if (c >= 0x80) return false;   // (names of plain ASCII only: the encodings agree)
+                if (c >= 0x80) return false;  // (names of plain ASCII only: the encodings agree)
         return true;
     };
     int compared = 0;
@@ -838,9 +883,10 @@ TEST_F(ZkzipSafety, SystemArchivesExtractAsUnzipExtractsThem) {
         ToolRun x = RunTool("x -qq -d " + zk + " '" + found[i] + "'");
         EXPECT_LE(x.Exit, 1) << x.Err;
         EXPECT_EQ(std::system(("diff -r " + uz + " " + zk + " >/dev/null 2>&1").c_str()), 0);
-        if (i < 15 && Have("7zz")) {   // 7-Zip takes longer: the first 15 are enough
+        if (i < 15 && Have("7zz")) {  // 7-Zip takes longer: the first 15 are enough
             const std::string sz = Work + "/sz" + std::to_string(i);
-            if (std::system(("7zz x -y -bd '-o" + sz + "' '" + found[i] + "' >/dev/null 2>&1 </dev/null").c_str()) == 0) {
+            if (std::system(("7zz x -y -bd '-o" + sz + "' '" + found[i] + "' >/dev/null 2>&1 </dev/null").c_str()) ==
+                0) {
                 EXPECT_EQ(std::system(("diff -r " + sz + " " + zk + " >/dev/null 2>&1").c_str()), 0) << "7zz";
             }
             fs::remove_all(sz);
@@ -888,11 +934,14 @@ TEST_F(ZkzipSafety, AddStoresUtf8NamesFlagged) {
     const std::string name = "caf\xc3\xa9 \xe2\x82\xac.txt";
     fs::create_directories(Work + "/u");
     ASSERT_TRUE(WriteHostFile(Work + "/u/" + name, Bytes{'e'}));
-    ASSERT_EQ(std::system(("cd " + Work + " && " + std::string(ZK_BIN_DIR) + "/zkzip a utf.zip u >/dev/null 2>&1 </dev/null").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("cd " + Work + " && " + std::string(ZK_BIN_DIR) + "/zkzip a utf.zip u >/dev/null 2>&1 </dev/null")
+                        .c_str()),
+        0);
     Bytes zip;
     ASSERT_TRUE(ReadHostFile(Work + "/utf.zip", zip));
     ASSERT_GT(zip.size(), 8u);
-    EXPECT_EQ(zip[7] & 0x08, 0x08);   // general purpose flag bit 11 of the local header
+    EXPECT_EQ(zip[7] & 0x08, 0x08);  // general purpose flag bit 11 of the local header
     ToolRun x = RunTool("x -q -d " + Work + "/zk " + Work + "/utf.zip");
     EXPECT_EQ(x.Exit, 0) << x.Err;
     EXPECT_EQ(Get("zk/u/" + name), "e");

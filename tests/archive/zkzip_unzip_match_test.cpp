@@ -5,8 +5,8 @@
 // and in another, and times on both sides of a change to summer time (the archives hold DOS
 // times only, zip -X, as zkzip reads no other). Damaged deflated data is refused, and leaves no
 // file.
-#include "test_scratch.h"
 #include "archive_test_support.h"
+#include "test_scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,8 @@ protected:
             EXPECT_TRUE(ReadHostFile(zk + "/" + rel, a)) << rel << " is missing";
             ReadHostFile(e.path().string(), b);
             EXPECT_TRUE(a == b) << rel << " differs";
-            struct stat sa{}, sb{};
+            struct stat sa {
+            }, sb{};
             EXPECT_EQ(stat((zk + "/" + rel).c_str(), &sa), 0) << rel;
             stat(e.path().c_str(), &sb);
             EXPECT_EQ(sa.st_mtime, sb.st_mtime) << rel;
@@ -104,7 +105,8 @@ TEST_F(ZkzipMatchesUnzip, DeflatedAndStoredEntriesOfEverySize) {
     const char* times[] = {"2024-03-31 01:59:58", "2024-03-31 03:00:00", "2024-07-01 12:34:56",
                            "2024-10-27 02:30:00", "2024-10-27 03:30:02", "1999-12-31 23:59:58"};
     for (int i = 0; i < 30; ++i) {
-        std::string rel = std::string(i % 3 == 1 ? "b/deeper/" : "a/") + "f" + std::to_string(i) + (i % 2 ? ".txt" : ".bin");
+        std::string rel =
+            std::string(i % 3 == 1 ? "b/deeper/" : "a/") + "f" + std::to_string(i) + (i % 2 ? ".txt" : ".bin");
         std::size_t size = std::size_t{1} << (i % 19);  // 1 byte to 256 KB
         Put(rel, i % 2 ? TextOf(size, i) : Bin(size, i), times[i % 6]);
         names.push_back(rel);
@@ -119,7 +121,8 @@ TEST_F(ZkzipMatchesUnzip, DeflatedAndStoredEntriesOfEverySize) {
     std::string list;
     for (const std::string& n : names) list += " " + n;
     ASSERT_EQ(Shell("cd " + Work + "/src && TZ=Europe/Berlin zip -q -X " + Work + "/d.zip" + list + " </dev/null"), 0);
-    ASSERT_EQ(Shell("cd " + Work + "/src && TZ=Europe/Berlin zip -q -X -0 " + Work + "/s.zip" + list + " </dev/null"), 0);
+    ASSERT_EQ(Shell("cd " + Work + "/src && TZ=Europe/Berlin zip -q -X -0 " + Work + "/s.zip" + list + " </dev/null"),
+              0);
     EXPECT_EQ(ExtractAndCompare(Work + "/d.zip"), names.size());
     EXPECT_EQ(ExtractAndCompare(Work + "/s.zip"), names.size());
 }

@@ -35,7 +35,9 @@ TEST_F(DesktopEntryTest, WhichEntriesAreShown) {
         {"a link", "[Desktop Entry]\nType=Link\nName=Site\nURL=http://example.org\n", {}, EntryVerdict::NotApplication},
         {"no group", "Type=Application\nName=Tool\nExec=tool\n", {}, EntryVerdict::NotApplication},
         {"keys of another group do not count",
-         "[Desktop Action new]\nType=Application\n[Desktop Entry]\nType=Link\nName=x\nExec=x\n", {}, EntryVerdict::NotApplication},
+         "[Desktop Action new]\nType=Application\n[Desktop Entry]\nType=Link\nName=x\nExec=x\n",
+         {},
+         EntryVerdict::NotApplication},
         {"NoDisplay", app + "NoDisplay=true\n", {}, EntryVerdict::NoDisplay},
         {"NoDisplay=false", app + "NoDisplay=false\n", {}, EntryVerdict::Shown},
         {"Hidden", app + "Hidden=true\n", {}, EntryVerdict::Hidden},
@@ -48,8 +50,14 @@ TEST_F(DesktopEntryTest, WhichEntriesAreShown) {
         {"NotShowIn this desktop", app + "NotShowIn=GNOME;\n", {"GNOME"}, EntryVerdict::NotThisDesktop},
         {"NotShowIn another desktop", app + "NotShowIn=GNOME;\n", {"KDE"}, EntryVerdict::Shown},
         {"no Exec", "[Desktop Entry]\nType=Application\nName=Tool\n", {}, EntryVerdict::Unusable},
-        {"an open quote in Exec", "[Desktop Entry]\nType=Application\nName=Tool\nExec=tool \"a b\n", {}, EntryVerdict::Unusable},
-        {"comments and blank lines", "# c\n\n[Desktop Entry]\n# c\nType=Application\n\nName=Tool\nExec=tool\n", {}, EntryVerdict::Shown},
+        {"an open quote in Exec",
+         "[Desktop Entry]\nType=Application\nName=Tool\nExec=tool \"a b\n",
+         {},
+         EntryVerdict::Unusable},
+        {"comments and blank lines",
+         "# c\n\n[Desktop Entry]\n# c\nType=Application\n\nName=Tool\nExec=tool\n",
+         {},
+         EntryVerdict::Shown},
     };
     for (const Case& c : cases) {
         DesktopEnvironment env = tree->Environment();
@@ -62,17 +70,24 @@ TEST_F(DesktopEntryTest, WhichEntriesAreShown) {
 TEST_F(DesktopEntryTest, NameInTheUsersLanguage) {
     const std::string text =
         "[Desktop Entry]\nType=Application\nExec=x\nName=Files\nName[de]=Dateien\nName[de_AT]=Dateien (AT)\n"
-        "Name[sr@latin]=Datoteke\nName[pt_BR]=Arquivos\nName[fr]=\nName[ja]=\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\n"
+        "Name[sr@latin]=Datoteke\nName[pt_BR]=Arquivos\nName[fr]=\nName[ja]="
+        "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\n"
         "Name[sv]=Filer \xC3\xA5\xC3\xB6\n";
     struct Case {
         const char* locale;
         const char* name;
     };
     const Case cases[] = {
-        {"", "Files"},           {"C", "Files"},          {"de_DE.UTF-8", "Dateien"}, {"de_AT.UTF-8", "Dateien (AT)"},
-        {"de", "Dateien"},       {"pt_BR.UTF-8", "Arquivos"}, {"pt_PT", "Files"},     {"sr_RS@latin", "Datoteke"},
-        {"fr_FR.UTF-8", "Files"},  // an empty translation is no translation
-        {"ja_JP.UTF-8", "Files"},  // letters the screen lacks: the untranslated name
+        {"", "Files"},
+        {"C", "Files"},
+        {"de_DE.UTF-8", "Dateien"},
+        {"de_AT.UTF-8", "Dateien (AT)"},
+        {"de", "Dateien"},
+        {"pt_BR.UTF-8", "Arquivos"},
+        {"pt_PT", "Files"},
+        {"sr_RS@latin", "Datoteke"},
+        {"fr_FR.UTF-8", "Files"},                   // an empty translation is no translation
+        {"ja_JP.UTF-8", "Files"},                   // letters the screen lacks: the untranslated name
         {"sv_SE.UTF-8", "Filer \xC3\xA5\xC3\xB6"},  // letters it has stay
     };
     for (const Case& c : cases) {
@@ -95,7 +110,8 @@ TEST_F(DesktopEntryTest, ATranslationTheScreenCannotShowOnlyWithoutAnUntranslate
 
 TEST_F(DesktopEntryTest, FieldsOfAnEntry) {
     const std::string text =
-        "[Desktop Entry]\nType=Application\nName=Edit\\sIt\nExec=edit %F\nPath=/srv/work\nIcon=accessories-text-editor\n"
+        "[Desktop Entry]\nType=Application\nName=Edit\\sIt\nExec=edit "
+        "%F\nPath=/srv/work\nIcon=accessories-text-editor\n"
         "Terminal=true\nCategories=Utility;TextEditor;\n";
     DesktopEntry entry;
     ASSERT_EQ(ovl::ReadDesktopEntry(text, tree->Environment(), entry), EntryVerdict::Shown);
@@ -142,9 +158,21 @@ TEST(NamesOnScreen, InTheScreensCodePage) {
     const Case cases[] = {
         {"Plain Text", "Plain Text", "plain text"},
         {"Bildbetrachter f\xC3\xBCr \xC3\x84rzte", "Bildbetrachter f\x81r \x8Erzte", "bildbetrachter fur arzte"},
-        {"\xC3\x89" "diteur", "\x90" "diteur", "editeur"},
-        {"Stra\xC3\x9F" "e", "Stra\xE1" "e", "strase"},
-        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xA2" "dz", "lodz"},  // Łódź: ó is in the code page, Ł and ź are not
+        {"\xC3\x89"
+         "diteur",
+         "\x90"
+         "diteur",
+         "editeur"},
+        {"Stra\xC3\x9F"
+         "e",
+         "Stra\xE1"
+         "e",
+         "strase"},
+        {"\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "L\xA2"
+         "dz",
+         "lodz"},  // Łódź: ó is in the code page, Ł and ź are not
         {"\xE2\x80\x9CQuoted\xE2\x80\x9D \xE2\x80\x93 more\xE2\x80\xA6", "\"Quoted\" - more...", nullptr},
         {"\xE6\x96\x87\xE5\xAD\x97", "??", nullptr},
         {"bad \xFF byte", "bad ? byte", nullptr},
@@ -153,9 +181,7 @@ TEST(NamesOnScreen, InTheScreensCodePage) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ovl::ScreenText(c.utf8), c.screen) << c.utf8;
-        if (c.folded) {
-            EXPECT_EQ(ovl::FoldedName(c.utf8), c.folded) << c.utf8;
-        }
+        if (c.folded) { EXPECT_EQ(ovl::FoldedName(c.utf8), c.folded) << c.utf8; }
     }
 }
 
@@ -165,11 +191,16 @@ TEST(MainCategories, FirstMainCategoryWins) {
         const char* title;
     };
     const Case cases[] = {
-        {{"GTK", "Office", "WordProcessor"}, "Office"}, {{"Development", "IDE"}, "Development"},
-        {{"Graphics", "Viewer"}, "Graphics"},          {{"Network", "WebBrowser"}, "Internet"},
-        {{"Game", "ArcadeGame"}, "Games"},            {{"AudioVideo", "Player"}, "Multimedia"},
-        {{"Audio"}, "Multimedia"},                    {{"System", "Monitor"}, "System"},
-        {{"Utility", "System"}, "Utilities"},         {{"GNOME", "GTK"}, "Other"},
+        {{"GTK", "Office", "WordProcessor"}, "Office"},
+        {{"Development", "IDE"}, "Development"},
+        {{"Graphics", "Viewer"}, "Graphics"},
+        {{"Network", "WebBrowser"}, "Internet"},
+        {{"Game", "ArcadeGame"}, "Games"},
+        {{"AudioVideo", "Player"}, "Multimedia"},
+        {{"Audio"}, "Multimedia"},
+        {{"System", "Monitor"}, "System"},
+        {{"Utility", "System"}, "Utilities"},
+        {{"GNOME", "GTK"}, "Other"},
         {{}, "Other"},
     };
     for (const Case& c : cases) {

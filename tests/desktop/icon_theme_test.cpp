@@ -94,7 +94,8 @@ TEST_F(IconThemeTest, PixmapsAbsolutePathsAndExtensions) {
     EXPECT_EQ(FindIconFile("oldapp", Search({"png"})), "");
     const fs::path themed = Put(tree->ThemeIcon(tree->System(), "hicolor", 48, "oldapp.png"));
     EXPECT_EQ(FindIconFile("oldapp", Search()), themed.string()) << "the theme before pixmaps";
-    EXPECT_EQ(FindIconFile("oldapp.png", Search()), themed.string()) << "a name with an extension is looked up without it";
+    EXPECT_EQ(FindIconFile("oldapp.png", Search()), themed.string())
+        << "a name with an extension is looked up without it";
 
     const fs::path own = Put(root / "somewhere" / "logo.png");
     EXPECT_EQ(FindIconFile(own.string(), Search()), own.string());

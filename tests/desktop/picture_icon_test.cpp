@@ -19,8 +19,8 @@
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
-using planar::IconPixel;
 using ovl::Picture;
+using planar::IconPixel;
 using xdg_test::Rgba;
 
 namespace {
@@ -34,7 +34,9 @@ protected:
         EXPECT_EQ(ovl::ReadPicture(p.string(), pic), 0);
         return pic;
     }
-    static unsigned Colour(const ovl::PictureIcon& icon, int x, int y) { return IconPixel(icon.Colour.Picture, 4, x, y); }
+    static unsigned Colour(const ovl::PictureIcon& icon, int x, int y) {
+        return IconPixel(icon.Colour.Picture, 4, x, y);
+    }
     static unsigned Mask(const ovl::PictureIcon& icon, int x, int y) { return IconPixel(icon.Colour.Mask, 4, x, y); }
     static unsigned Mono(const ovl::PictureIcon& icon, int x, int y) { return IconPixel(icon.Mono.Picture, 1, x, y); }
     static unsigned MonoMask(const ovl::PictureIcon& icon, int x, int y) { return IconPixel(icon.Mono.Mask, 1, x, y); }
@@ -55,7 +57,9 @@ TEST_F(PictureIconTest, ReadsPngOfAnySize) {
     xdg_test::WriteText(root / "text.png", "not a picture at all");
     EXPECT_EQ(ovl::ReadPicture((root / "text.png").string(), none), 106);
     // A PNG cut short is refused, never half read.
-    xdg_test::WritePng(root / "whole.png", 64, 64, [](int x, int y) { return Rgba{std::uint8_t(x * 4), std::uint8_t(y * 4), 0, 255}; });
+    xdg_test::WritePng(root / "whole.png", 64, 64, [](int x, int y) {
+        return Rgba{std::uint8_t(x * 4), std::uint8_t(y * 4), 0, 255};
+    });
     std::string whole;
     {
         std::ifstream in(root / "whole.png", std::ios::binary);
@@ -87,9 +91,7 @@ TEST_F(PictureIconTest, RecordFormatAndMask) {
             ASSERT_EQ(Mask(icon, x, y), opaque ? 15u : 0u) << x << "," << y;
             ASSERT_EQ(Colour(icon, x, y), opaque ? 12u : 15u) << x << "," << y;
             ASSERT_EQ(MonoMask(icon, x, y), opaque ? 1u : 0u);
-            if (!opaque) {
-                ASSERT_EQ(Mono(icon, x, y), 1u) << "transparent is white in the picture";
-            }
+            if (!opaque) { ASSERT_EQ(Mono(icon, x, y), 1u) << "transparent is white in the picture"; }
         }
 }
 
@@ -98,12 +100,15 @@ TEST_F(PictureIconTest, ShapeIsKeptWhenFitted) {
     ovl::PictureIcon wide = ovl::IconOfPicture(Png(64, 32, [](int, int) { return Rgba{0, 0, 170, 255}; }));
     for (int y = 0; y < 32; ++y) EXPECT_EQ(Mask(wide, 10, y), (y >= 8 && y < 24) ? 15u : 0u) << y;
     // 16 x 16 is repeated up to the whole icon, each pixel as a 2 x 2 block.
-    ovl::PictureIcon small = ovl::IconOfPicture(
-        Png(16, 16, [](int x, int y) { return (x + y) % 2 ? Rgba{255, 255, 85, 255} : Rgba{0, 170, 0, 255}; }));
+    ovl::PictureIcon small = ovl::IconOfPicture(Png(16, 16, [](int x, int y) {
+        return (x + y) % 2 ? Rgba{255, 255, 85, 255} : Rgba{0, 170, 0, 255};
+    }));
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) ASSERT_EQ(Colour(small, x, y), ((x / 2 + y / 2) % 2) ? 14u : 2u) << x << "," << y;
     // Half transparency: alpha 128 is opaque, 127 is not.
-    ovl::PictureIcon half = ovl::IconOfPicture(Png(32, 32, [](int x, int) { return Rgba{0, 0, 0, std::uint8_t(x < 16 ? 128 : 127)}; }));
+    ovl::PictureIcon half = ovl::IconOfPicture(Png(32, 32, [](int x, int) {
+        return Rgba{0, 0, 0, std::uint8_t(x < 16 ? 128 : 127)};
+    }));
     EXPECT_EQ(Mask(half, 0, 0), 15u);
     EXPECT_EQ(Mask(half, 31, 0), 0u);
 }
@@ -112,7 +117,9 @@ TEST_F(PictureIconTest, ShadingIsDitheredFlatColoursAreNot) {
     // A grey ramp: the nearest colours alone give four bands; error diffusion keeps the ramp,
     // so each column's mean brightness follows it.
     auto level = [](int x) { return static_cast<std::uint8_t>(x * 255 / 31); };
-    ovl::PictureIcon ramp = ovl::IconOfPicture(Png(32, 32, [&](int x, int) { return Rgba{level(x), level(x), level(x), 255}; }));
+    ovl::PictureIcon ramp = ovl::IconOfPicture(Png(32, 32, [&](int x, int) {
+        return Rgba{level(x), level(x), level(x), 255};
+    }));
     // The brightness of the 16 colours.
     double grey[16];
     for (int i = 0; i < 16; ++i) grey[i] = 0.299 * EgaColors[i].R + 0.587 * EgaColors[i].G + 0.114 * EgaColors[i].B;
@@ -167,8 +174,9 @@ TEST_F(PictureIconTest, OtherFormatsWhereBuiltIn) {
     EXPECT_EQ(formats.front(), "png");
     if (std::find(formats.begin(), formats.end(), "xpm") == formats.end())
         GTEST_SKIP() << "built without a reader for XPM and SVG (gdk-pixbuf)";
-    xdg_test::WriteText(root / "two.xpm",
-                        "/* XPM */\nstatic char *two[] = {\n\"4 2 2 1\",\n\"a c #0000AA\",\n\". c None\",\n\"aa..\",\n\"aa..\"};\n");
+    xdg_test::WriteText(
+        root / "two.xpm",
+        "/* XPM */\nstatic char *two[] = {\n\"4 2 2 1\",\n\"a c #0000AA\",\n\". c None\",\n\"aa..\",\n\"aa..\"};\n");
     Picture xpm;
     ASSERT_EQ(ovl::ReadPicture((root / "two.xpm").string(), xpm), 0);
     EXPECT_EQ(xpm.Width, 4);
@@ -223,7 +231,9 @@ TEST_F(PictureIconTest, PicturesBeyondTheLimitAreRefusedBeforeTheyAreDecoded) {
     fs::copy_file(root / "icon.xpm", root / "icon.png");
     fs::copy_file(root / "icon.xpm", root / "icon");
     ASSERT_LT(fs::file_size(root / "icon.png"), 200u * 1024);
-    xdg_test::WriteText(root / "header.xpm", "/* XPM */\nstatic char *big[] = {\n/* w h */ \"30000 30000 1 1\",\n\"a c #0000AA\",\n\"aaaa\"};\n");
+    xdg_test::WriteText(
+        root / "header.xpm",
+        "/* XPM */\nstatic char *big[] = {\n/* w h */ \"30000 30000 1 1\",\n\"a c #0000AA\",\n\"aaaa\"};\n");
     xdg_test::WriteText(root / "wide.xpm", "! XPM2\n5000 1 1 1\na c #0000AA\naaaaa\n");
     const long before = PeakMiB();
     for (const char* name : {"icon.xpm", "icon.png", "icon", "header.xpm", "wide.xpm"}) {

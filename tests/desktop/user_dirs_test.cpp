@@ -15,16 +15,19 @@ using ovl::ParseUserDirectory;
 
 TEST(UserDirs, TheLineOfTheNameGivesTheFolder) {
     const std::string home = "/home/ann";
-    struct Case { const char* text; const char* pictures; };
+    struct Case {
+        const char* text;
+        const char* pictures;
+    };
     const Case cases[] = {
         {"XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", "/home/ann/Pictures"},
         {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\r\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\r\n", "/home/ann/Bilder"},
-        {"  XDG_PICTURES_DIR=\"/srv/photos/\"  \n", "/srv/photos"},       // absolute, a trailing slash dropped
-        {"XDG_PICTURES_DIR=\"$HOME\"\n", "/home/ann"},                    // the home folder itself
+        {"  XDG_PICTURES_DIR=\"/srv/photos/\"  \n", "/srv/photos"},         // absolute, a trailing slash dropped
+        {"XDG_PICTURES_DIR=\"$HOME\"\n", "/home/ann"},                      // the home folder itself
         {"XDG_PICTURES_DIR=\"$HOME/My\\\"Pics\"\n", "/home/ann/My\"Pics"},  // a backslash escapes
         {"XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"\n", "/home/ann/b"},  // the last counts
-        {"XDG_PICTURES_DIR=\"relative/dir\"\n", ""},                       // neither $HOME nor absolute
-        {"XDG_PICTURES_DIR=$HOME/Pictures\n", ""},                         // not quoted
+        {"XDG_PICTURES_DIR=\"relative/dir\"\n", ""},                                      // neither $HOME nor absolute
+        {"XDG_PICTURES_DIR=$HOME/Pictures\n", ""},                                        // not quoted
         {"#XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", ""},
         {"XDG_PICTURES_DIRX=\"$HOME/x\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n", ""},
         {"", ""},

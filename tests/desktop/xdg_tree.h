@@ -2,8 +2,8 @@
 // desktop files and PNG icons written by the test, and the environment that points at them.
 #pragma once
 
-#include "test_scratch.h"
 #include "desktop/desktop_entry.h"
+#include "test_scratch.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,12 +1,12 @@
-#include "test_scratch.h"
 #include "dialogs/dialogs.h"
+#include "test_scratch.h"
 
 #include "dialogs/help.h"
 #include "dialogs/work_area.h"
 #include "lists/list_box.h"
 #include "platform/dos/dos.h"
-#include "screen/paths.h"
 #include "screen/drawing.h"
+#include "screen/paths.h"
 #include "screen/screen_fixture.h"
 
 #include <algorithm>
@@ -38,15 +38,22 @@ protected:
 };
 
 TEST_F(DialogTest, AskYesNoAnswersYesOnlyThroughTheYesButton) {
-    struct Case { const char* name; int how; bool yes; };
-    for (Case c : {Case{"Enter", 0, true}, Case{"Esc", 1, false}, Case{"click Yes", 2, true}, Case{"click No", 3, false},
-                   Case{"other keys", 4, false}}) {
+    struct Case {
+        const char* name;
+        int how;
+        bool yes;
+    };
+    for (Case c : {Case{"Enter", 0, true}, Case{"Esc", 1, false}, Case{"click Yes", 2, true},
+                   Case{"click No", 3, false}, Case{"other keys", 4, false}}) {
         switch (c.how) {
             case 0: Key(13); break;
             case 1: Key(27); break;
             case 2: Press(320 - 12 * 8 + 40, 249 - 52 + 8 * 8 + 8); break;  // inside "ENTER=Yes"
             case 3: Press(320 + 8 + 40, 249 - 52 + 8 * 8 + 8); break;       // inside "ESC=No"
-            case 4: Keys("yn "); Key(27); break;
+            case 4:
+                Keys("yn ");
+                Key(27);
+                break;
         }
         const bool answer = AskYesNo(-1, "Do you really want to Quit?");
         EXPECT_EQ(answer, c.yes) << c.name;
@@ -58,7 +65,10 @@ TEST_F(DialogTest, AskYesNoAnswersYesOnlyThroughTheYesButton) {
 }
 
 TEST_F(DialogTest, BoxWidthsFollowTheText) {
-    struct Case { int length; int message, question; };
+    struct Case {
+        int length;
+        int message, question;
+    };
     for (Case c : {Case{18, 28, 29}, Case{16, 26, 28}, Case{5, 15, 28}, Case{40, 50, 51}}) {
         const std::string text(static_cast<std::size_t>(c.length), 'x');
         Key(13);
@@ -96,12 +106,21 @@ TEST_F(DialogTest, GeometryCentresAndMovesTallDialogsUp) {
     const ScreenRect first = RepaintRect;
     BeginDialog(0, 60, 2);
     EXPECT_EQ(RepaintRect.x, std::min(first.x, DialogRect.x - 8));
-    EXPECT_EQ(RepaintRect.x + RepaintRect.width, std::max(first.x + first.width, DialogRect.x - 8 + DialogRect.width + 15));
+    EXPECT_EQ(RepaintRect.x + RepaintRect.width,
+              std::max(first.x + first.width, DialogRect.x - 8 + DialogRect.width + 15));
     EXPECT_EQ(RepaintRect.y, first.y);
     DialogShown = false;
     // Controls in cells; colour cells are 4 pixels taller.
     BeginDialog(0, 20, 10);
-    EXPECT_EQ(AddControl({.Kind = CheckBox, .Col = 2, .Row = 3, .Cols = 10, .Rows = 2, .Text = "Sound", .HotKey = 'S', .HotLetter = 'S'}), 1);
+    EXPECT_EQ(AddControl({.Kind = CheckBox,
+                          .Col = 2,
+                          .Row = 3,
+                          .Cols = 10,
+                          .Rows = 2,
+                          .Text = "Sound",
+                          .HotKey = 'S',
+                          .HotLetter = 'S'}),
+              1);
     EXPECT_EQ(AddControl({.Kind = ColorChoiceA, .Data = 4, .Col = 2, .Row = 6, .Cols = 2, .Rows = 1}), 2);
     EXPECT_EQ(Controls[1].X, 16);
     EXPECT_EQ(Controls[1].Y, 24);
@@ -116,9 +135,12 @@ TEST_F(DialogTest, GeometryCentresAndMovesTallDialogsUp) {
 
 TEST_F(DialogTest, HotKeysAreMatchedInUpperCaseAndTheLaterControlWins) {
     BeginDialog(0, 30, 10);
-    AddControl({.Kind = PushButton, .Data = 15, .Col = 1, .Row = 1, .Cols = 8, .Rows = 2, .Text = "One", .HotKey = 'A'});
-    AddControl({.Kind = PushButton, .Data = 15, .Col = 11, .Row = 1, .Cols = 8, .Rows = 2, .Text = "Two", .HotKey = 'A'});
-    AddControl({.Kind = PushButton, .Data = 15, .Col = 21, .Row = 1, .Cols = 8, .Rows = 2, .Text = "Three", .HotKey = 'B'});
+    AddControl(
+        {.Kind = PushButton, .Data = 15, .Col = 1, .Row = 1, .Cols = 8, .Rows = 2, .Text = "One", .HotKey = 'A'});
+    AddControl(
+        {.Kind = PushButton, .Data = 15, .Col = 11, .Row = 1, .Cols = 8, .Rows = 2, .Text = "Two", .HotKey = 'A'});
+    AddControl(
+        {.Kind = PushButton, .Data = 15, .Col = 21, .Row = 1, .Cols = 8, .Rows = 2, .Text = "Three", .HotKey = 'B'});
     DrawDialog("", true);
     KeyCode = 'a';
     EXPECT_EQ(FindControl(EvKey), 2);
@@ -142,14 +164,40 @@ TEST_F(DialogTest, HotKeysAreMatchedInUpperCaseAndTheLaterControlWins) {
 
 TEST_F(DialogTest, ButtonMenusTakeThePlainHotLetterToo) {
     constexpr std::uint8_t AltS = 159, AltP = 153;
-    struct Case { bool letters; std::uint8_t key; int hit; };
+    struct Case {
+        bool letters;
+        std::uint8_t key;
+        int hit;
+    };
     for (Case c : {Case{false, 's', 0}, Case{false, AltS, 1}, Case{true, 's', 1}, Case{true, 'P', 2},
                    Case{true, AltP, 2}, Case{true, 'c', 0}, Case{true, 'x', 0}}) {
         BeginDialog(0, 40, 10);
         DialogLetterKeys = c.letters;
-        AddControl({.Kind = PushButton, .Data = 15, .Col = 1, .Row = 1, .Cols = 8, .Rows = 2, .Text = "Screen", .HotKey = AltS, .HotLetter = 'S'});
-        AddControl({.Kind = PushButton, .Data = 15, .Col = 11, .Row = 1, .Cols = 8, .Rows = 2, .Text = "Page", .HotKey = AltP, .HotLetter = 'P'});
-        AddControl({.Kind = CheckBox, .Col = 21, .Row = 1, .Cols = 8, .Rows = 2, .Text = "Check", .HotLetter = 'C'});  // not a button: no letter
+        AddControl({.Kind = PushButton,
+                    .Data = 15,
+                    .Col = 1,
+                    .Row = 1,
+                    .Cols = 8,
+                    .Rows = 2,
+                    .Text = "Screen",
+                    .HotKey = AltS,
+                    .HotLetter = 'S'});
+        AddControl({.Kind = PushButton,
+                    .Data = 15,
+                    .Col = 11,
+                    .Row = 1,
+                    .Cols = 8,
+                    .Rows = 2,
+                    .Text = "Page",
+                    .HotKey = AltP,
+                    .HotLetter = 'P'});
+        AddControl({.Kind = CheckBox,
+                    .Col = 21,
+                    .Row = 1,
+                    .Cols = 8,
+                    .Rows = 2,
+                    .Text = "Check",
+                    .HotLetter = 'C'});  // not a button: no letter
         DrawDialog("", true);
         KeyCode = c.key;
         EXPECT_EQ(FindControl(EvKey), c.hit) << c.letters << " " << int(c.key);
@@ -161,10 +209,13 @@ TEST_F(DialogTest, ButtonMenusTakeThePlainHotLetterToo) {
 
 TEST_F(DialogTest, ColourCellsCycleWithTheirKeyAndIconCellsSkipNothing) {
     BeginDialog(0, 40, 10);
-    const int a = AddControl({.Kind = ColorChoiceA, .Data = 1, .Col = 2, .Row = 2, .Cols = 2, .Rows = 1, .State = 1, .HotKey = 'C'});
+    const int a = AddControl(
+        {.Kind = ColorChoiceA, .Data = 1, .Col = 2, .Row = 2, .Cols = 2, .Rows = 1, .State = 1, .HotKey = 'C'});
     AddControl({.Kind = ColorChoiceA, .Data = 2, .Col = 5, .Row = 2, .Cols = 2, .Rows = 1, .HotKey = 'C'});
-    const int c = AddControl({.Kind = ColorChoiceA, .Data = 3, .Col = 8, .Row = 2, .Cols = 2, .Rows = 1, .HotKey = 'C'});
-    const int other = AddControl({.Kind = ColorChoiceB, .Data = 4, .Col = 11, .Row = 2, .Cols = 2, .Rows = 1, .State = 1, .HotKey = 'D'});
+    const int c =
+        AddControl({.Kind = ColorChoiceA, .Data = 3, .Col = 8, .Row = 2, .Cols = 2, .Rows = 1, .HotKey = 'C'});
+    const int other = AddControl(
+        {.Kind = ColorChoiceB, .Data = 4, .Col = 11, .Row = 2, .Cols = 2, .Rows = 1, .State = 1, .HotKey = 'D'});
     DrawDialog("", true);
     std::vector<int> order;
     for (int i = 0; i < 4; ++i) {
@@ -189,8 +240,10 @@ TEST_F(DialogTest, ColourCellsCycleWithTheirKeyAndIconCellsSkipNothing) {
     EndDialog();
 
     BeginDialog(0, 40, 12);
-    const int i1 = AddControl({.Kind = IconChoice, .Col = 2, .Row = 2, .Cols = 5, .Rows = 5, .State = 1, .HotKey = 'I'});
-    const int blank = AddControl({.Kind = IconChoice, .Data = -1, .Col = 8, .Row = 2, .Cols = 5, .Rows = 5, .HotKey = 'I'});
+    const int i1 =
+        AddControl({.Kind = IconChoice, .Col = 2, .Row = 2, .Cols = 5, .Rows = 5, .State = 1, .HotKey = 'I'});
+    const int blank =
+        AddControl({.Kind = IconChoice, .Data = -1, .Col = 8, .Row = 2, .Cols = 5, .Rows = 5, .HotKey = 'I'});
     AddControl({.Kind = IconChoice, .Data = 1, .Col = 14, .Row = 2, .Cols = 5, .Rows = 5, .HotKey = 'I'});
     DrawDialog("", true);
     KeyCode = 'i';
@@ -209,9 +262,19 @@ TEST_F(DialogTest, ColourCellsCycleWithTheirKeyAndIconCellsSkipNothing) {
 
 TEST_F(DialogTest, CheckBoxesToggleAndShiftAlwaysChecks) {
     BeginDialog(0, 30, 8);
-    const int box = AddControl({.Kind = CheckBox, .Col = 2, .Row = 2, .Cols = 12, .Rows = 2, .Text = "Sound", .HotKey = 'S', .HotLetter = 'S'});
+    const int box = AddControl({.Kind = CheckBox,
+                                .Col = 2,
+                                .Row = 2,
+                                .Cols = 12,
+                                .Rows = 2,
+                                .Text = "Sound",
+                                .HotKey = 'S',
+                                .HotLetter = 'S'});
     DrawDialog("", true);
-    struct Step { bool shift; bool checked; };
+    struct Step {
+        bool shift;
+        bool checked;
+    };
     for (Step s : {Step{false, true}, Step{false, false}, Step{true, true}, Step{true, true}, Step{false, false}}) {
         KeyCode = 's';
         ShiftDown = s.shift;
@@ -303,14 +366,17 @@ TEST_F(HelpDialogTest, F1ShowsTheTopicAndRedrawsTheDialog) {
 }
 
 TEST_F(DialogTest, FileErrorTexts) {
-    struct Case { int code; const char* text; };
+    struct Case {
+        int code;
+        const char* text;
+    };
     for (Case c : {Case{2, "File NOT found."}, Case{3, "Path does NOT exist."}, Case{5, "File access denied."},
                    Case{15, "Drive does NOT exist."}, Case{17, "Cannot move/rename across drives."},
-                   Case{101, "Disk is full."}, Case{106, "Invalid file format."},
-                   Case{150, "Disk is write protected."}, Case{152, "Cannot read from drive."},
-                   Case{162, "Cannot read from drive."}, Case{160, "Error writing to device."},
-                   Case{254, "Filename was not specified."}, Case{-100, "Not enough memory!"},
-                   Case{999, "Unknown Error #999"}, Case{-5, "Unknown Error #-5"}, Case{0, "Unknown Error #0"}}) {
+                   Case{101, "Disk is full."}, Case{106, "Invalid file format."}, Case{150, "Disk is write protected."},
+                   Case{152, "Cannot read from drive."}, Case{162, "Cannot read from drive."},
+                   Case{160, "Error writing to device."}, Case{254, "Filename was not specified."},
+                   Case{-100, "Not enough memory!"}, Case{999, "Unknown Error #999"}, Case{-5, "Unknown Error #-5"},
+                   Case{0, "Unknown Error #0"}}) {
         EXPECT_EQ(FileErrorText(c.code).View(), c.text) << c.code;
     }
     Key(13);
@@ -350,7 +416,10 @@ TEST_F(HelpDialogTest, HelpOverModifyRestoresItsBarAndTitle) {
     RepaintScreen();
     ShowHint("Choose the item to edit", false);
     const auto before = Snapshot();
-    struct Case { const char* name; int how; };
+    struct Case {
+        const char* name;
+        int how;
+    };
     for (Case c : {Case{"Esc", 0}, Case{"Alt+D", 1}, Case{"Done", 2}}) {
         Key('x');  // other keys stay with the help list box
         if (c.how == 0) Key(27);
@@ -402,15 +471,33 @@ TEST_F(DialogTest, TheScreenSaverRedrawsAnOpenDialog) {
 TEST_F(DialogTest, EveryResidentControlKindDraws) {
     BeginDialog(0, 60, 24);
     const int big = AddControl({.Kind = Label, .Option = 1, .Style = 1, .Row = 1, .Rows = 1, .Text = "Setup"});
-    const int flat = AddControl({.Kind = Panel, .Option = SolidFill, .Data = Red, .Col = 2, .Row = 4, .Cols = 10, .Rows = 3});
+    const int flat =
+        AddControl({.Kind = Panel, .Option = SolidFill, .Data = Red, .Col = 2, .Row = 4, .Cols = 10, .Rows = 3});
     const int sunken = AddControl({.Kind = Panel, .Col = 14, .Row = 4, .Cols = 10, .Rows = 3});
     const int text = AddControl({.Kind = TextBox, .Col = 26, .Row = 4, .Cols = 20, .Rows = 2, .Text = "C:\\GAMES"});
-    const int groupA = AddControl({.Kind = GroupButtonA, .Col = 2, .Row = 10, .Cols = 8, .Rows = 2, .Text = "One", .State = 1, .HotKey = 'O', .HotLetter = 'O'});
-    const int groupB = AddControl({.Kind = GroupButtonA, .Col = 12, .Row = 10, .Cols = 8, .Rows = 2, .Text = "Two", .HotKey = 'T', .HotLetter = 'T'});
+    const int groupA = AddControl({.Kind = GroupButtonA,
+                                   .Col = 2,
+                                   .Row = 10,
+                                   .Cols = 8,
+                                   .Rows = 2,
+                                   .Text = "One",
+                                   .State = 1,
+                                   .HotKey = 'O',
+                                   .HotLetter = 'O'});
+    const int groupB = AddControl({.Kind = GroupButtonA,
+                                   .Col = 12,
+                                   .Row = 10,
+                                   .Cols = 8,
+                                   .Rows = 2,
+                                   .Text = "Two",
+                                   .HotKey = 'T',
+                                   .HotLetter = 'T'});
     const int symbol = AddControl({.Kind = SymbolPanel, .Col = 24, .Row = 9, .Cols = 4, .Rows = 3, .Text = "!"});
-    const int label = AddControl({.Kind = Label, .Col = 2, .Row = 15, .Rows = 1, .Text = "Hot letter", .HotKey = 'l', .HotLetter = 'l'});
+    const int label = AddControl(
+        {.Kind = Label, .Col = 2, .Row = 15, .Rows = 1, .Text = "Hot letter", .HotKey = 'l', .HotLetter = 'l'});
     const int right = AddControl({.Kind = Label, .Style = 2, .Col = 58, .Row = 17, .Rows = 1, .Text = "Right"});
-    const int invisible = AddControl({.Kind = 20, .Col = 40, .Row = 15, .Cols = 5, .Rows = 2, .Text = "never", .HotKey = 'N'});
+    const int invisible =
+        AddControl({.Kind = 20, .Col = 40, .Row = 15, .Cols = 5, .Rows = 2, .Text = "never", .HotKey = 'N'});
     DrawDialog("Choose an option", true);
     Shot("dialog_controls");
     EXPECT_EQ(StatusMessage.View(), "Choose an option");

@@ -1,5 +1,5 @@
-#include "test_scratch.h"
 #include "dialogs/input.h"
+#include "test_scratch.h"
 
 #include "dialogs/work_area.h"
 #include "lists/list_box.h"
@@ -53,7 +53,10 @@ protected:
 };
 
 TEST_F(InputTest, KeysAndTheirCodes) {
-    struct Case { std::uint16_t entry; std::uint8_t code; };
+    struct Case {
+        std::uint16_t entry;
+        std::uint8_t code;
+    };
     for (Case c : {Case{13, 13}, Case{27, 27}, Case{'a', 'a'}, Case{59 << 8, 187}, Case{72 << 8, 200},
                    Case{45 << 8, 173}, Case{81 << 8, 209}}) {
         Script.push_back({true, c.entry, 0, 0, 0, 0, 0});
@@ -97,7 +100,12 @@ TEST_F(InputTest, AKeyWinsOverAMouseEventOfTheSameMoment) {
 }
 
 TEST_F(InputTest, MouseEventsAndTheCommandBar) {
-    struct Case { std::uint16_t mask; int x, y; bool dialog, message; std::uint8_t kind, target; };
+    struct Case {
+        std::uint16_t mask;
+        int x, y;
+        bool dialog, message;
+        std::uint8_t kind, target;
+    };
     const Case cases[] = {
         {MouseMoved, 300, 200, false, false, EvMouseMove, 0},
         {MouseLeftPressed, 300, 200, false, false, EvLeftPress, 0},
@@ -105,13 +113,13 @@ TEST_F(InputTest, MouseEventsAndTheCommandBar) {
         {MouseMoved | MouseRightPressed, 300, 200, false, false, EvLeftPress, 0},  // mask 9
         {MouseRightPressed, 300, 200, false, false, EvRightPress, 0},
         {MouseLeftReleased, 300, 200, false, false, EvLeftRelease, 0},
-        {MouseMoved | MouseLeftReleased, 300, 200, false, false, 5, 0},            // passed through
-        {MouseLeftPressed, 20, 30, false, false, EvCommand, 1},                     // "Info"
-        {MouseRightPressed, 380, 30, false, false, EvCommand, 9},                   // "Exit"
-        {MouseLeftPressed, 450, 30, false, false, EvCommand, 0},                    // bar, no button
-        {MouseLeftPressed, 100, 5, false, false, EvCommand, 0},                     // title bar
-        {MouseLeftPressed, 20, 30, true, false, EvLeftPress, 0},                    // a dialog is shown
-        {MouseLeftPressed, 20, 30, false, true, EvLeftPress, 0},                    // a hint on the bar
+        {MouseMoved | MouseLeftReleased, 300, 200, false, false, 5, 0},  // passed through
+        {MouseLeftPressed, 20, 30, false, false, EvCommand, 1},          // "Info"
+        {MouseRightPressed, 380, 30, false, false, EvCommand, 9},        // "Exit"
+        {MouseLeftPressed, 450, 30, false, false, EvCommand, 0},         // bar, no button
+        {MouseLeftPressed, 100, 5, false, false, EvCommand, 0},          // title bar
+        {MouseLeftPressed, 20, 30, true, false, EvLeftPress, 0},         // a dialog is shown
+        {MouseLeftPressed, 20, 30, false, true, EvLeftPress, 0},         // a hint on the bar
         {MouseMoved, 20, 30, false, false, EvMouseMove, 0},
     };
     for (const Case& c : cases) {
@@ -173,13 +181,13 @@ TEST_F(InputTest, IdleWaitLastsUntilTheClockOrTheSaverIsDue) {
         int want;
     };
     const Case cases[] = {
-        {20, 58, 50, 0, 100.0, false, 1510},             // the clock's next minute
+        {20, 58, 50, 0, 100.0, false, 1510},              // the clock's next minute
         {20, 10, 0, 0, 100.0, false, LongestIdleWaitMs},  // 50 s away: the longest wait
-        {20, 58, 50, 5, 20.59, false, 510},              // the saver's second comes first
-        {20, 58, 50, 5, 20.59, true, 1510},              // a quiet service: the saver is not due
-        {20, 59, 0, 5, 20.59, false, 1010},              // in the saver's own second: the next one
+        {20, 58, 50, 5, 20.59, false, 510},               // the saver's second comes first
+        {20, 58, 50, 5, 20.59, true, 1510},               // a quiet service: the saver is not due
+        {20, 59, 0, 5, 20.59, false, 1010},               // in the saver's own second: the next one
         {20, 59, 99, 5, 20.59, false, 20},
-        {59, 59, 0, 5, 60.02, false, 1010},              // a deadline in the next hour
+        {59, 59, 0, 5, 60.02, false, 1010},  // a deadline in the next hour
         {59, 59, 0, 5, 61.00, false, 1010},
         {0, 0, 0, 5, 0.03, false, 3010},
     };
@@ -258,8 +266,8 @@ TEST_F(InputTest, TheActiveListBoxTakesPressesAndKeys) {
     // Without a list box nothing changes.
     Key(KeyEnter);
     EXPECT_EQ(Read(), EvKey);
-    const std::uint8_t slot = OpenListBox(PlainList, White, Black, LightGray, Blue, White, 3, "", "", 200, 120, 240,
-                                          200, false, false);
+    const std::uint8_t slot =
+        OpenListBox(PlainList, White, Black, LightGray, Blue, White, 3, "", "", 200, 120, 240, 200, false, false);
     ASSERT_GT(slot, 0);
     ASSERT_EQ(ActiveListBox, slot);
     Key(KeyEnter);  // chooses the entry under the cursor
@@ -303,8 +311,8 @@ TEST_F(InputTest, TheWheelStepsPagesOnTheMainScreenAndScrollsAList) {
     Mouse(MouseWheelMoved, Wheel(1), 300, 200);
     EXPECT_EQ(Read(), EvNone);
     // A list: three lines a notch, in the wheel's direction, and nothing else happens.
-    const std::uint8_t slot = OpenListBox(PlainList, White, Black, LightGray, Blue, White, 3, "", "", 200, 120, 240,
-                                          200, false, false);
+    const std::uint8_t slot =
+        OpenListBox(PlainList, White, Black, LightGray, Blue, White, 3, "", "", 200, 120, 240, 200, false, false);
     ASSERT_GT(slot, 0);
     ListBox& box = ListBoxes[slot];
     FreeListItems(slot);
@@ -371,10 +379,10 @@ TEST_F(InputTest, PlaybackDeliversRecordedEventsAndGlidesThePointer) {
     MapDrive();
     {
         std::ofstream out(dir_ + "/PLAY.MAC", std::ios::binary);
-        out << "32 0 0 65 10 10 1 0 0\r\n"     // a key with Shift
-            << "128 9 1 0 380 30 0 0 0\r\n"    // the recorded command, target as recorded
-            << "1 0 0 0 200 150 0 0 0\r\n"     // a move: the pointer jumps
-            << "2 0 1 0 250 100 0 0 0\r\n";    // a press: the pointer glides
+        out << "32 0 0 65 10 10 1 0 0\r\n"   // a key with Shift
+            << "128 9 1 0 380 30 0 0 0\r\n"  // the recorded command, target as recorded
+            << "1 0 0 0 200 150 0 0 0\r\n"   // a move: the pointer jumps
+            << "2 0 1 0 250 100 0 0 0\r\n";  // a press: the pointer glides
     }
     MouseMoveTo(0, 0);
     StartPlayback("C:\\PLAY.MAC", 0, 0);

@@ -195,7 +195,8 @@ TEST_F(SerialTextTest, OperationsOnAStreamInTheWrongStateAreRefused) {
 
     // A transfer handler that fails, or that leaves the buffer full, stops the write at the end
     // of the buffer, this write and every later one.
-    for (TextStreamHandler transfer : {TextStreamHandler{nullptr}, TextStreamHandler{[](TextStream&) -> std::uint16_t { return 160; }}}) {
+    for (TextStreamHandler transfer :
+         {TextStreamHandler{nullptr}, TextStreamHandler{[](TextStream&) -> std::uint16_t { return 160; }}}) {
         TextStream odd;
         AssignSerial(odd, Com2, Line9600);
         odd.OpenHandler = [](TextStream&) -> std::uint16_t { return 0; };

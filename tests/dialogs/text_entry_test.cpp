@@ -29,7 +29,15 @@ protected:
             AddControl({.Kind = EditField, .Style = t, .Col = 2, .Row = row, .Cols = 30, .Rows = 2});
             row += 3;
         }
-        AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = 2, .Row = row, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+        AddControl({.Kind = PushButton,
+                    .Option = 2,
+                    .Data = 15,
+                    .Col = 2,
+                    .Row = row,
+                    .Cols = 11,
+                    .Rows = 2,
+                    .Text = "ENTER=Ok",
+                    .HotKey = KeyEnter});
     }
 };
 
@@ -79,7 +87,11 @@ TEST_F(TextEntryTest, AskTextHoldsFiftyCharactersSilently) {
 }
 
 TEST_F(TextEntryTest, CaretEditing) {
-    struct Case { const char* name; std::vector<std::pair<bool, int>> keys; const char* result; };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<bool, int>> keys;
+        const char* result;
+    };
     // (extended, code): extended keys by scan code.
     const Case cases[] = {
         {"insert", {{false, 'a'}, {false, 'b'}, {false, 'c'}, {true, 75}, {true, 75}, {false, 'X'}}, "aXbc"},
@@ -105,13 +117,15 @@ TEST_F(TextEntryTest, CaretEditing) {
 }
 
 TEST_F(TextEntryTest, FieldTypesAcceptTheirCharacters) {
-    struct Case { std::int16_t type; const char* accepted; const char* refused; };
-    for (Case c : {Case{NumberText, "0123456789,-.", "aZ +/"},
-                   Case{LetterText, "azAZ ", "09.-_"},
-                   Case{PasswordText, "azAZ ", "09."},
-                   Case{NameText, "azAZ09@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'", " \x01\x7f"},
-                   Case{AnyText, " a~\x01\xfe", ""},
-                   Case{9, "", "a0 "}}) {
+    struct Case {
+        std::int16_t type;
+        const char* accepted;
+        const char* refused;
+    };
+    for (Case c :
+         {Case{NumberText, "0123456789,-.", "aZ +/"}, Case{LetterText, "azAZ ", "09.-_"},
+          Case{PasswordText, "azAZ ", "09."}, Case{NameText, "azAZ09@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'", " \x01\x7f"},
+          Case{AnyText, " a~\x01\xfe", ""}, Case{9, "", "a0 "}}) {
         for (const char* p = c.accepted; *p; ++p)
             EXPECT_TRUE(FieldAccepts(c.type, static_cast<std::uint8_t>(*p))) << c.type << " " << *p;
         for (const char* p = c.refused; *p; ++p)
@@ -170,11 +184,11 @@ TEST_F(TextEntryTest, PasswordFieldsShowOnlyStars) {
 TEST_F(TextEntryTest, FocusMovesBetweenFieldsAndWraps) {
     Form({AnyText, AnyText, AnyText});
     Key('a');
-    Key(9);    // Tab to the second
+    Key(9);  // Tab to the second
     Key('b');
     Extended(80);  // Down to the third
     Key('c');
-    Key(9);    // Tab on the last wraps to the first
+    Key(9);  // Tab on the last wraps to the first
     Key('d');
     Extended(15, 0x01);  // Shift+Tab on the first goes to the last
     Key('e');
@@ -233,9 +247,25 @@ TEST_F(TextEntryTest, TheCaretIsGoneOnceTheDialogEnds) {
 
 TEST_F(TextEntryTest, AOneLetterFieldTakesTheNewLetterInPlaceOfTheOld) {
     BeginDialog(1, 40, 10);
-    AddControl({.Kind = EditField, .Style = NameText, .Col = 2, .Row = 1, .Cols = 3, .Rows = 2, .Text = "A"});  // a speed key: one letter
-    AddControl({.Kind = EditField, .Style = NameText, .Col = 2, .Row = 4, .Cols = 4, .Rows = 2, .Text = "ab"});  // two letters, full
-    AddControl({.Kind = PushButton, .Option = 2, .Data = 15, .Col = 2, .Row = 7, .Cols = 11, .Rows = 2, .Text = "ENTER=Ok", .HotKey = KeyEnter});
+    AddControl(
+        {.Kind = EditField, .Style = NameText, .Col = 2, .Row = 1, .Cols = 3, .Rows = 2, .Text = "A"});  // a speed key:
+                                                                                                         // one letter
+    AddControl({.Kind = EditField,
+                .Style = NameText,
+                .Col = 2,
+                .Row = 4,
+                .Cols = 4,
+                .Rows = 2,
+                .Text = "ab"});  // two letters, full
+    AddControl({.Kind = PushButton,
+                .Option = 2,
+                .Data = 15,
+                .Col = 2,
+                .Row = 7,
+                .Cols = 11,
+                .Rows = 2,
+                .Text = "ENTER=Ok",
+                .HotKey = KeyEnter});
     Keys("b");
     Keys("c");
     Key(' ');  // a blank is no name character: refused, the letter stays
@@ -251,10 +281,10 @@ TEST_F(TextEntryTest, AOneLetterFieldTakesTheNewLetterInPlaceOfTheOld) {
 
 TEST_F(TextEntryTest, UpperHalfCharactersAreTypedWhereAltKeysOfTheSameNumberAreNot) {
     Form({AnyText});
-    Key(0x94);               // o-umlaut, typed: the number of Alt+T
-    Key(0x81);               // u-umlaut
-    Extended(0x14);          // Alt+T itself: a dialog key, not a character
-    Key(0xE1);               // sharp s
+    Key(0x94);       // o-umlaut, typed: the number of Alt+T
+    Key(0x81);       // u-umlaut
+    Extended(0x14);  // Alt+T itself: a dialog key, not a character
+    Key(0xE1);       // sharp s
     Key(13);
     RunDialog("", true);
     EXPECT_EQ(Controls[1].Text.View(), "\x94\x81\xE1");

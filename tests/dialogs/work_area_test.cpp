@@ -1,5 +1,5 @@
-#include "test_scratch.h"
 #include "dialogs/work_area.h"
+#include "test_scratch.h"
 
 #include "menu/icons.h"
 #include "platform/dos/dos.h"
@@ -43,7 +43,10 @@ protected:
 };
 
 TEST_F(WorkAreaTest, RepaintClipsToTheWorkArea) {
-    struct Case { int x, y, w, h; int x1, y1, x2, y2; };
+    struct Case {
+        int x, y, w, h;
+        int x1, y1, x2, y2;
+    };
     for (Case c : {Case{-10, 0, 100, 100, 0, 42, 100, 142},      // moved to the edges, size kept
                    Case{300, 400, 50, 200, 300, 400, 350, 457},  // cut at the bottom of the WorkArea
                    Case{600, 100, 100, 10, 600, 100, 639, 110},  // cut at the right
@@ -79,14 +82,17 @@ TEST_F(WorkAreaTest, PartialRepaintsMatchTheFullPictureAndSkipInvisibleItems) {
     EXPECT_LT(CountColor(115, top + 100, 146, top + 131, SchemeColor(ClrMenuBackground)), 32 * 32) << "its icon";
     EXPECT_EQ(CountColor(280, top + 90, 380, top + 160, ink), 0) << "nothing of the invisible item";
     Shot("work_area_items");
-    struct Case { int x, y, w, h; };
+    struct Case {
+        int x, y, w, h;
+    };
     for (Case c : {Case{110, top + 95, 20, 20}, Case{70, top + 130, 40, 30}, Case{140, top + 120, 100, 60},
                    Case{290, top + 90, 80, 80}}) {
         Smear();
         RepaintWorkArea(c.x, c.y, c.w, c.h);
         for (int y = c.y; y <= c.y + c.h; ++y)
             for (int x = c.x; x <= c.x + c.w; ++x)
-                ASSERT_EQ(Pixel(x, y), full[static_cast<std::size_t>(y) * 640 + x]) << c.x << "," << c.y << " at " << x << "," << y;
+                ASSERT_EQ(Pixel(x, y), full[static_cast<std::size_t>(y) * 640 + x])
+                    << c.x << "," << c.y << " at " << x << "," << y;
     }
 }
 

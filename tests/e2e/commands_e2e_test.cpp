@@ -30,7 +30,8 @@ protected:
     void SetUp() override {
         root_ = zk_test::MakeTempDir("zk_run_menu_");
         ASSERT_FALSE(root_.empty());
-        if (!fs::exists(fs::path(ZK_STAGE_DIR) / "zk_prog")) GTEST_SKIP() << "the menu is not built in " << ZK_STAGE_DIR;
+        if (!fs::exists(fs::path(ZK_STAGE_DIR) / "zk_prog"))
+            GTEST_SKIP() << "the menu is not built in " << ZK_STAGE_DIR;
         fs::create_directories(Stage());
         for (const auto& entry : fs::directory_iterator(ZK_STAGE_DIR)) {
             const std::string name = entry.path().filename().string();
@@ -45,8 +46,8 @@ protected:
     // The script with the switches, an environment of its own (env arguments) and a time limit.
     RunResult Run(const std::vector<std::string>& switches, const std::vector<std::string>& env) {
         const fs::path out = root_ / "output.txt";
-        std::string cmd = "cd '" + root_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u ZK_VIDEO 'ZK_DRIVES=C=" +
-                          root_.string() + ";D=/'";
+        std::string cmd = "cd '" + root_.string() +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u ZK_VIDEO 'ZK_DRIVES=C=" + root_.string() + ";D=/'";
         for (const std::string& e : env) cmd += " '" + e + "'";
         cmd += " timeout 60 '" ZK_SOURCE_DIR "/tools/run-menu.sh' build run";
         for (const std::string& s : switches) cmd += " '" + s + "'";
@@ -110,7 +111,7 @@ TEST(MacroSwitch, AMacroFileThatCannotBeOpenedIsNamed) {
     if (!menu.Ready()) GTEST_SKIP() << "the staged menu is not built in " << ZK_STAGE_DIR;
     RunResult r = menu.Run("zk_prog", {"/CNOPE.MAC"});
     ASSERT_EQ(r.Status, 0) << r.Output;
-    const std::string line = "zk_prog: macro file C:\\ZK\\NOPE.MAC (" + (menu.Dir() / "NOPE.MAC").string() +
-                             "): File NOT found.\n";
+    const std::string line =
+        "zk_prog: macro file C:\\ZK\\NOPE.MAC (" + (menu.Dir() / "NOPE.MAC").string() + "): File NOT found.\n";
     EXPECT_NE(r.Output.find(line), std::string::npos) << r.Output;
 }

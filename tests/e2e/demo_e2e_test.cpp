@@ -19,9 +19,12 @@ constexpr int Columns[] = {80, 240, 400, 560};
 constexpr int Rows[] = {64, 136};
 
 TEST_F(DemoSession, EveryIconOfTheFirstPageIsSeenAndTheBottomRowIsClickedInEveryMode) {
-    struct Mode { const char* Switch; int Height; };
-    for (const Mode m : {Mode{"/G9.0", 200}, Mode{"/G1.4", 200}, Mode{"/G3.1", 350}, Mode{"/G7.0", 348},
-                         Mode{"/G9.2", 480}}) {
+    struct Mode {
+        const char* Switch;
+        int Height;
+    };
+    for (const Mode m :
+         {Mode{"/G9.0", 200}, Mode{"/G1.4", 200}, Mode{"/G3.1", 350}, Mode{"/G7.0", 348}, Mode{"/G9.2", 480}}) {
         SCOPED_TRACE(m.Switch);
         fs::remove(menu.Dir() / "ZK.INF");
         fs::remove(menu.Dir() / "ZK_APP.BAT");

@@ -51,8 +51,8 @@ protected:
                                 (menu.Root() / "term.log").string() + "'\n[ \"$1\" = -e ] && shift\nexec \"$@\"\n");
         fs::permissions(terminal, fs::perms::owner_all);
         fs::path stamp = menu.Root() / "BIN" / "stamp";
-        WriteFile(stamp, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done >> '" + (menu.Root() / "stamp.log").string() +
-                             "'\n");
+        WriteFile(stamp, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done >> '" +
+                             (menu.Root() / "stamp.log").string() + "'\n");
         fs::permissions(stamp, fs::perms::owner_all);
         fs::create_directories(menu.Root() / "frames");
         // The runs have no controlling terminal (setsid, the default), as from a desktop launcher.
@@ -68,8 +68,10 @@ protected:
         std::vector<std::string> starts;
         std::istringstream lines(ReadFile(menu.Root() / "term.log"));
         for (std::string line; std::getline(lines, line);) {
-            if (line == "START") starts.emplace_back();
-            else if (!starts.empty()) starts.back() += (starts.back().empty() ? "" : " ") + line;
+            if (line == "START")
+                starts.emplace_back();
+            else if (!starts.empty())
+                starts.back() += (starts.back().empty() ? "" : " ") + line;
         }
         return starts;
     }
@@ -176,27 +178,29 @@ TEST(DesktopWindow, AQuickClickOnARealWindowActivatesTheIcon) {
     const fs::path frames = menu.Root() / "frames";
     fs::create_directories(frames);
     // The icon "Nothing" stands at (100, 100) of the work area, which starts 42 pixels down.
-    WriteFile(menu.Dir() / "drive.sh",
-              "#!/bin/sh\n"
-              "./zk_prog &\n"
-              "menu=$!\n"
-              "win=$(timeout 20 xdotool search --sync --name '^Iconara$' | head -n 1)\n"
-              "[ -n \"$win\" ] || { kill $menu; exit 3; }\n"
-              // Each step waits for the screen it brings (a new frame), however busy the machine.
-              "frames() { ls \"$ZK_SCREENSHOT_DIR\" | wc -l; }\n"
-              "settle() { i=0; while [ \"$(frames)\" -le \"$1\" ] && [ $i -lt 300 ]; do sleep 0.05; i=$((i+1)); done; }\n"
-              "step() { n=$(frames); \"$@\"; settle \"$n\"; }\n"
-              "settle 0\n"
-              "sleep 0.5\n"
-              "step xdotool mousemove --window \"$win\" 120 160 click 1\n"
-              "step xdotool key Escape\n"
-              "step xdotool click 5\n"  // the wheel, a notch towards the user: the next page
-              "step xdotool key alt+x\n"
-              "xdotool key Return\n"
-              "wait $menu\n");
+    WriteFile(
+        menu.Dir() / "drive.sh",
+        "#!/bin/sh\n"
+        "./zk_prog &\n"
+        "menu=$!\n"
+        "win=$(timeout 20 xdotool search --sync --name '^Iconara$' | head -n 1)\n"
+        "[ -n \"$win\" ] || { kill $menu; exit 3; }\n"
+        // Each step waits for the screen it brings (a new frame), however busy the machine.
+        "frames() { ls \"$ZK_SCREENSHOT_DIR\" | wc -l; }\n"
+        "settle() { i=0; while [ \"$(frames)\" -le \"$1\" ] && [ $i -lt 300 ]; do sleep 0.05; i=$((i+1)); done; }\n"
+        "step() { n=$(frames); \"$@\"; settle \"$n\"; }\n"
+        "settle 0\n"
+        "sleep 0.5\n"
+        "step xdotool mousemove --window \"$win\" 120 160 click 1\n"
+        "step xdotool key Escape\n"
+        "step xdotool click 5\n"  // the wheel, a notch towards the user: the next page
+        "step xdotool key alt+x\n"
+        "xdotool key Return\n"
+        "wait $menu\n");
     fs::permissions(menu.Dir() / "drive.sh", fs::perms::owner_all);
     menu.Wrapper = "setsid -w xvfb-run -a -s '-screen 0 1280x1024x24'";
-    RunResult r = menu.Run("drive.sh", {}, {"ZK_VIDEO=", "SDL_AUDIODRIVER=dummy", "ZK_SCREENSHOT_DIR=" + frames.string()});
+    RunResult r =
+        menu.Run("drive.sh", {}, {"ZK_VIDEO=", "SDL_AUDIODRIVER=dummy", "ZK_SCREENSHOT_DIR=" + frames.string()});
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the menu was left by Exit";
     const std::string inf = menu.Settings();
@@ -213,7 +217,8 @@ TEST(DesktopWindow, AQuickClickOnARealWindowActivatesTheIcon) {
     ASSERT_TRUE(ReadPicture(all.front(), main)) << main.Error;
     const int question = (static_cast<int>(std::string("Activate this Item?").size()) + 11 > 28
                               ? static_cast<int>(std::string("Activate this Item?").size()) + 11
-                              : 28) * 8;
+                              : 28) *
+                         8;
     for (const fs::path& f : all) {
         Picture p;
         ASSERT_TRUE(ReadPicture(f, p)) << p.Error;
@@ -234,8 +239,9 @@ TEST(DesktopWindow, AQuickClickOnARealWindowActivatesTheIcon) {
 TEST_F(Desktop, ADosProgramOpensNoTerminalWindow) {
     if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
     WriteFile(menu.Root() / "GAMES" / "MK.COM", zk_test::TinyDosProgram());
-    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
-                                       "1 4 71 1 100 100 40 46 0 0 0\r\nGame\r\nC:\\GAMES\r\nMK\r\n\r\n");
+    WriteFile(menu.Dir() / "MENU.TXT",
+              "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+              "1 4 71 1 100 100 40 46 0 0 0\r\nGame\r\nC:\\GAMES\r\nMK\r\n\r\n");
     Macro macro;
     macro.Key('G').Enter().AltX().Enter();
     RunResult r = RunFromDesktop(macro, true, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
@@ -258,8 +264,9 @@ TEST_F(Desktop, TheTerminalWindowIsTitledWithTheItem) {
     // It runs until the test has looked for its window (at most 20 seconds).
     WriteFile(slow, "#!/bin/sh\nfor i in $(seq 200); do [ -e '" + done.string() + "' ] && exit 0; sleep 0.1; done\n");
     fs::permissions(slow, fs::perms::owner_all);
-    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
-                                       "1 4 82 2 100 100 40 46 0 0 0\r\nReport Writer\r\nC:\\\r\nC:\\BIN\\SLOW\r\n\r\n");
+    WriteFile(menu.Dir() / "MENU.TXT",
+              "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+              "1 4 82 2 100 100 40 46 0 0 0\r\nReport Writer\r\nC:\\\r\nC:\\BIN\\SLOW\r\n\r\n");
     Macro macro;
     macro.Key('R').Enter().AltX().Enter();
     WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
@@ -268,7 +275,8 @@ TEST_F(Desktop, TheTerminalWindowIsTitledWithTheItem) {
         r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"}, {"DISPLAY=" + server.Name(), "TERMINAL=xterm"});
     });
     bool found = false;
-    const std::string search = "DISPLAY=" + server.Name() + " xdotool search --name '^Report Writer$' >/dev/null 2>&1 </dev/null";
+    const std::string search =
+        "DISPLAY=" + server.Name() + " xdotool search --name '^Report Writer$' >/dev/null 2>&1 </dev/null";
     for (int i = 0; i < 150 && !found; ++i) {
         found = std::system(search.c_str()) == 0;
         if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -43,19 +43,24 @@ protected:
 
 TEST_F(DialerRun, TheSetUpDialerDialsAnIconAndHangsUp) {
     Macro macro;
-    macro.Key(AltM).Key(AltS).Key(AltD)         // MODIFY, Setup, Dialer
-        .Key(AltS)                              // speed 2400 -> 4800 baud
-        .Key(Tab).Key(CtrlEnd).Keys("ATH")      // the hang-up command
-        .Enter()                                // Ok
-        .Enter()                                // Setup "ENTER=Done": the settings are saved
-        .Key(AltD)                              // leave MODIFY mode
-        .Keys("M").Enter()                      // the Dialer icon, "Activate this Item?" yes
-        .Enter();                               // the dialing box: the phone is picked up
+    macro.Key(AltM)
+        .Key(AltS)
+        .Key(AltD)  // MODIFY, Setup, Dialer
+        .Key(AltS)  // speed 2400 -> 4800 baud
+        .Key(Tab)
+        .Key(CtrlEnd)
+        .Keys("ATH")  // the hang-up command
+        .Enter()      // Ok
+        .Enter()      // Setup "ENTER=Done": the settings are saved
+        .Key(AltD)    // leave MODIFY mode
+        .Keys("M")
+        .Enter()   // the Dialer icon, "Activate this Item?" yes
+        .Enter();  // the dialing box: the phone is picked up
     WriteFile(menu.Dir() / "DIAL.MAC", macro.Text());
     fs::create_directories(menu.Root() / "frames");
-    RunResult r = menu.Run("zk_prog", {"/CC:\\ZK\\DIAL.MAC"},
-                           {"ZK_COM1=" + modem.DeviceName(), "ZK_SCREENSHOT_DIR=" + (menu.Root() / "frames").string()},
-                           "", 30);
+    RunResult r =
+        menu.Run("zk_prog", {"/CC:\\ZK\\DIAL.MAC"},
+                 {"ZK_COM1=" + modem.DeviceName(), "ZK_SCREENSHOT_DIR=" + (menu.Root() / "frames").string()}, "", 30);
     ASSERT_EQ(r.Status, 0) << r.Output;
 
     // The modem heard the dial command, cut after the ";", and then the new hang-up command.
@@ -67,10 +72,12 @@ TEST_F(DialerRun, TheSetUpDialerDialsAnIconAndHangsUp) {
     std::string inf = menu.Settings();
     ASSERT_EQ(inf.size(), 479u);
     EXPECT_EQ(inf[59], 1);
-    EXPECT_EQ(inf[60], 0);                                    // COM1
-    EXPECT_EQ(static_cast<unsigned char>(inf[61]), 0xC3);     // 4800 baud, no parity, 1 stop bit, 8 bits
-    EXPECT_EQ(inf.substr(155, 5), std::string("\x04" "ATDT"));
-    EXPECT_EQ(inf.substr(195, 4), std::string("\x03" "ATH"));
+    EXPECT_EQ(inf[60], 0);                                 // COM1
+    EXPECT_EQ(static_cast<unsigned char>(inf[61]), 0xC3);  // 4800 baud, no parity, 1 stop bit, 8 bits
+    EXPECT_EQ(inf.substr(155, 5), std::string("\x04"
+                                              "ATDT"));
+    EXPECT_EQ(inf.substr(195, 4), std::string("\x03"
+                                              "ATH"));
 
     // The dialing box, wider than the question before it, was the last screen the reader waited
     // on before the menu came back: the interior grey from x = 140 to 500 where the desk was.

@@ -55,7 +55,10 @@ TEST_F(DrawingSession, TheHighlightedLabelSitsInTheMiddleOfItsBar) {
     // bar covers x - 2 .. x + width + 2 and y + 33 .. y + height; the white letters keep the same
     // distance from its top and bottom edges, and from its left and right ones, give or take a pixel.
     const int left = 202 - 2, right = 202 + 77 + 2, top = 42 + 79 + 33, bottom = 42 + 79 + 46;
-    struct Case { const char* What; Macro Keys; };
+    struct Case {
+        const char* What;
+        Macro Keys;
+    };
     Macro launch, find;
     launch.Key('D');
     find.Key(F3).Keys("date").Enter();
@@ -64,7 +67,8 @@ TEST_F(DrawingSession, TheHighlightedLabelSitsInTheMiddleOfItsBar) {
         const Picture shot = LastScreen(c.Keys);
         ASSERT_EQ(shot.Height, 480);
         for (int x : {left, right})
-            for (int y : {top, bottom}) ASSERT_EQ(shot.At(x, y), Colour(0x000000)) << "no bar corner at " << x << "," << y;
+            for (int y : {top, bottom})
+                ASSERT_EQ(shot.At(x, y), Colour(0x000000)) << "no bar corner at " << x << "," << y;
         int inkTop = bottom + 1, inkBottom = top - 1, inkLeft = right + 1, inkRight = left - 1;
         for (int y = top; y <= bottom; ++y)
             for (int x = left; x <= right; ++x)
@@ -77,7 +81,8 @@ TEST_F(DrawingSession, TheHighlightedLabelSitsInTheMiddleOfItsBar) {
         const int before = inkLeft - left, after = right - inkRight;
         EXPECT_LE(std::abs(above - below), 1) << above << " rows of bar above the letters, " << below << " below";
         EXPECT_GE(above, 2) << "the letters touch the top of the bar";
-        EXPECT_LE(std::abs(before - after), 1) << before << " columns of bar left of the letters, " << after << " right";
+        EXPECT_LE(std::abs(before - after), 1)
+            << before << " columns of bar left of the letters, " << after << " right";
     }
 }
 
@@ -90,7 +95,10 @@ TEST_F(DrawingSession, TheTwoLinesOfThePasswordRequestStandApart) {
     for (char c : std::string("PEN")) coded += static_cast<char>(2 * c + static_cast<int>(coded.size()) + 1);
     Macro modify;
     modify.Key(AltM);
-    struct Mode { const char* Switch; int Height; };
+    struct Mode {
+        const char* Switch;
+        int Height;
+    };
     for (const Mode m : {Mode{"/G9.2", 480}, Mode{"/G3.1", 350}, Mode{"/G9.0", 200}}) {
         SCOPED_TRACE(m.Switch);
         WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n" + coded +

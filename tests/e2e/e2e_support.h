@@ -3,9 +3,9 @@
 // program run headless with a time limit.
 #pragma once
 
-#include "test_scratch.h"
 #include "picture.h"
 #include "platform/graphics/planar_image.h"
+#include "test_scratch.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -104,8 +104,8 @@ inline std::string ChessMenu() {
 }
 
 struct RunResult {
-    int Status = -1;      // exit status, or 128 + signal; 124 when the time limit ended it
-    std::string Output;   // standard output and error
+    int Status = -1;     // exit status, or 128 + signal; 124 when the time limit ended it
+    std::string Output;  // standard output and error
 };
 
 // A menu installed in a temp folder: the staged files copied to C:\ZK, drive C: mapped onto the
@@ -140,10 +140,12 @@ public:
         fs::create_directories(root_ / "home");
         fs::create_directories(root_ / "tmp");
         const std::string home = (root_ / "home").string();
-        std::string cmd = "cd '" + Dir().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TERMINAL ZK_VIDEO=headless 'ZK_DRIVES=C=" +
-                          root_.string() + ";D=/' 'HOME=" + home + "' 'XDG_CONFIG_HOME=" + home + "/.config' 'XDG_STATE_HOME=" +
-                          home + "/.local/state' 'XDG_DATA_HOME=" + home + "/.local/share' 'XDG_CACHE_HOME=" + home +
-                          "/.cache' 'TMPDIR=" + (root_ / "tmp").string() + "'";
+        std::string cmd =
+            "cd '" + Dir().string() +
+            "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TERMINAL ZK_VIDEO=headless 'ZK_DRIVES=C=" + root_.string() +
+            ";D=/' 'HOME=" + home + "' 'XDG_CONFIG_HOME=" + home + "/.config' 'XDG_STATE_HOME=" + home +
+            "/.local/state' 'XDG_DATA_HOME=" + home + "/.local/share' 'XDG_CACHE_HOME=" + home +
+            "/.cache' 'TMPDIR=" + (root_ / "tmp").string() + "'";
         for (const std::string& e : env) cmd += " '" + e + "'";
         cmd += " " + Wrapper + " timeout " + std::to_string(seconds) + " ./" + program;
         for (const std::string& a : args) cmd += " '" + a + "'";

@@ -27,7 +27,8 @@ std::string OneItemMenu() {
 }
 
 // The colour at each point of every PNG in a folder, by file name.
-std::map<std::string, std::vector<Colour>> ColoursAt(const fs::path& dir, const std::vector<std::pair<int, int>>& points) {
+std::map<std::string, std::vector<Colour>> ColoursAt(const fs::path& dir,
+                                                     const std::vector<std::pair<int, int>>& points) {
     std::map<std::string, std::vector<Colour>> out;
     for (const auto& f : fs::directory_iterator(dir)) {
         Picture p;
@@ -56,16 +57,16 @@ TEST(FilesSession, CopyRenameAndDeleteInTheFileManager) {
     fs::create_directories(frames);
 
     Macro m;
-    m.Key(AltF);                            // Files: the list shows C:\ZK, the program directory
-    m.Key(Down).Key(Down).Enter();          // [\]: the root, with the cursor on [ZK]
+    m.Key(AltF);                              // Files: the list shows C:\ZK, the program directory
+    m.Key(Down).Key(Down).Enter();            // [\]: the root, with the cursor on [ZK]
     m.Key(Home).Key(Down).Key(Down).Enter();  // [C:] [D:] [DOCS]
-    m.Key(End).Key(Up).Key(Up);             // A.TXT
+    m.Key(End).Key(Up).Key(Up);               // A.TXT
     m.Key(AltC).Key(CtrlEnd).Keys("SUB").Enter();
-    m.Key(Down);                            // B.TXT
+    m.Key(Down);  // B.TXT
     m.Key(AltR).Key(CtrlEnd).Keys("renamed.txt").Enter();
-    m.Key(Up);                              // C.TXT (the cursor stayed on the renamed file)
-    m.Key(AltD).Enter();                    // "Delete C.TXT?" yes
-    m.Esc();                                // ESC=Done; the macro ends and so does the menu
+    m.Key(Up);            // C.TXT (the cursor stayed on the renamed file)
+    m.Key(AltD).Enter();  // "Delete C.TXT?" yes
+    m.Esc();              // ESC=Done; the macro ends and so does the menu
     WriteFile(menu.Dir() / "FILES.MAC", m.Text());
     const fs::path last = frames / "zz_last.png";
     RunResult r = menu.Run("zk_prog", {"/CC:\\ZK\\FILES.MAC"},

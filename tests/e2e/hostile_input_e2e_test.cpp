@@ -23,9 +23,9 @@ protected:
     // The run's own home and scratch folders.
     std::vector<std::string> Env(std::vector<std::string> more = {}) const {
         const std::string home = (menu.Root() / "home").string();
-        for (std::string e : {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
-                              "XDG_CACHE_HOME=" + home + "/.cache", "XDG_DATA_HOME=" + home + "/.local/share",
-                              "TMPDIR=" + (menu.Root() / "tmp").string()})
+        for (std::string e :
+             {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
+              "XDG_DATA_HOME=" + home + "/.local/share", "TMPDIR=" + (menu.Root() / "tmp").string()})
             more.push_back(e);
         return more;
     }
@@ -79,9 +79,13 @@ TEST_F(HostileInput, ADamagedIconFileIsDrawnAsBlankIconsAndKeptAsItIs) {
     Picture blank;
     ASSERT_TRUE(ReadShot(blankShot, blank));
 
-    struct Damage { const char* What; std::size_t Half; unsigned char Low, High; };
-    const Damage damages[] = {{"picture FFFFh", 0, 0xFF, 0xFF}, {"mask FFFFh", IconImageBytes, 0xFF, 0xFF},
-                              {"picture 33 wide", 0, 32, 0}};
+    struct Damage {
+        const char* What;
+        std::size_t Half;
+        unsigned char Low, High;
+    };
+    const Damage damages[] = {
+        {"picture FFFFh", 0, 0xFF, 0xFF}, {"mask FFFFh", IconImageBytes, 0xFF, 0xFF}, {"picture 33 wide", 0, 32, 0}};
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.What);
         const std::string damaged = WithHeaders(original, d.Half, d.Low, d.High);
@@ -149,7 +153,7 @@ TEST_F(HostileInput, FieldsOfZkInfOutOfRangeAreBroughtIntoRange) {
     for (int i = 0; i < 37; ++i) inf[i] = static_cast<char>(200);
     for (int i : {46, 47, 48, 49, 50, 51, 52, 53, 54, 56, 57, 58, 478}) inf[i] = 7;
     inf[38] = 9;
-    inf[44] = 2;   // playing
+    inf[44] = 2;  // playing
     inf[45] = static_cast<char>(255);
     inf.replace(71, 4, std::string(4, '\0'));
     const std::string name = "C:\\ZK\\R.MAC";

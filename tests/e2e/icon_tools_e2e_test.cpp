@@ -2,9 +2,9 @@
 // imported as a new icon, that icon exported as PNG, drawn over in the icon editor with the
 // keyboard and saved as another new icon, which the item then shows. The icon files, the exported
 // picture, the saved menu and the screens are checked.
+#include "desktop/xdg_tree.h"
 #include "e2e_support.h"
 #include "menu_file.h"
-#include "desktop/xdg_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,6 @@ const int StockIcons = StockIconCount();
 constexpr int WorkX = 0, WorkY = 42;
 constexpr Colour Yellow = 0xFFFF55, Red = 0xAA0000;
 
-
 // The name the export offers for the first imported icon: ICON022.PNG after 22 stock icons.
 std::string ExportName() {
     char name[16];
@@ -42,8 +41,9 @@ protected:
         // A yellow disc on transparency, 96 by 64: the only picture in the user's Pictures folder
         // (as user-dirs.dirs names it), where the chooser starts; another in C:\ is not seen.
         const fs::path home = menu.Root() / "home";
-        WriteFile(home / ".config" / "user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                                       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+        WriteFile(home / ".config" / "user-dirs.dirs",
+                  "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                  "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
         xdg_test::WritePng(menu.Root() / "zzz.png", 8, 8, [](int, int) { return Rgba{0, 0, 170, 255}; });
         xdg_test::WritePng(home / "Bilder" / "sun.png", 96, 64, [](int x, int y) {
             const int dx = x - 48, dy = y - 32;
@@ -77,9 +77,9 @@ TEST_F(IconToolsSession, ImportExportAndDrawANewIcon) {
     m.Key(AltL).Key(Space);
     for (int i = 0; i < 31; ++i) m.Key(Left).Key(Up);  // back to the top left corner
     m.Key(Space);
-    m.Key(AltN);  // Save as new icon
-    m.Enter();    // the item editor: Ok, with the new icon chosen
-    m.Key(AltD);  // Done: the menu is saved
+    m.Key(AltN);             // Save as new icon
+    m.Enter();               // the item editor: Ok, with the new icon chosen
+    m.Key(AltD);             // Done: the menu is saved
     m.Key(Alt(45)).Enter();  // Exit, yes
     RunResult r = Run(m);
     ASSERT_EQ(r.Status, 0) << r.Output;
@@ -101,7 +101,8 @@ TEST_F(IconToolsSession, ImportExportAndDrawANewIcon) {
     }
     EXPECT_EQ(IconRecordPixel(colour, StockIcons + 1, 0, 16, 12), 14u);
     EXPECT_EQ(IconRecordPixel(colour, StockIcons + 1, 1, 2, 16), 0u) << "inside the frame the transparency stays";
-    EXPECT_EQ(colour.substr(0, StockIcons * RecordSize), ReadFile(ZK_STAGE_DIR "/ZK_COLOR.DEF")) << "the stock icons stay";
+    EXPECT_EQ(colour.substr(0, StockIcons * RecordSize), ReadFile(ZK_STAGE_DIR "/ZK_COLOR.DEF"))
+        << "the stock icons stay";
     // Its mono record is a picture of the same shape.
     EXPECT_NE(mono.substr((StockIcons + 1) * RecordSize, RecordSize), mono.substr(StockIcons * RecordSize, RecordSize));
 

@@ -18,10 +18,11 @@ using namespace e2e;
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
-        struct stat st{};
+        struct stat st {};
         lstat(e.path().c_str(), &st);
-        out[e.path().lexically_relative(dir).string()] =
-            std::to_string(st.st_size) + "@" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+        out[e.path().lexically_relative(dir).string()] = std::to_string(st.st_size) + "@" +
+                                                         std::to_string(st.st_mtim.tv_sec) + "." +
+                                                         std::to_string(st.st_mtim.tv_nsec);
     }
     return out;
 }
@@ -51,12 +52,15 @@ protected:
     RunResult Run(const std::string& commandLine, const std::vector<std::string>& env = {}, int seconds = 60) {
         const fs::path out = root_ / "output.txt";
         const std::string home = Home().string();
-        std::string cmd = "cd '" + root_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TERMINAL ZK_VIDEO=headless 'ZK_DRIVES=C=" +
-                          home + ";D=/' 'HOME=" + home + "' 'XDG_CONFIG_HOME=" + home + "/.config' 'XDG_STATE_HOME=" + home +
+        std::string cmd = "cd '" + root_.string() +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TERMINAL ZK_VIDEO=headless 'ZK_DRIVES=C=" + home +
+                          ";D=/' 'HOME=" + home + "' 'XDG_CONFIG_HOME=" + home + "/.config' 'XDG_STATE_HOME=" + home +
                           "/.local/state' 'XDG_DATA_HOME=" + home + "/.local/share' 'XDG_CACHE_HOME=" + home +
-                          "/.cache' 'TMPDIR=" + (root_ / "tmp").string() + "' 'ICONARA=" + (prefix_ / "bin" / "iconara").string() + "'";
+                          "/.cache' 'TMPDIR=" + (root_ / "tmp").string() +
+                          "' 'ICONARA=" + (prefix_ / "bin" / "iconara").string() + "'";
         for (const std::string& e : env) cmd += " '" + e + "'";
-        cmd += " setsid -w timeout " + std::to_string(seconds) + " sh -c '" + commandLine + "' < /dev/null > '" + out.string() + "' 2>&1";
+        cmd += " setsid -w timeout " + std::to_string(seconds) + " sh -c '" + commandLine + "' < /dev/null > '" +
+               out.string() + "' 2>&1";
         const int status = std::system(cmd.c_str());
         RunResult r;
         r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -68,16 +72,17 @@ protected:
 };
 
 TEST_F(Installed, ThePrefixHoldsTheCommandTheProgramsTheDataAndWhatTheDesktopReads) {
-    for (const char* file : {"bin/iconara", "bin/zkzip", "libexec/iconara/zk_prog", "libexec/iconara/ZK_PROG.OVR",
-                             "share/iconara/ZK.HLP", "share/iconara/ZK_COLOR.DEF", "share/iconara/ZK_MONO.DEF",
-                             "share/iconara/MENU.TXT", "share/iconara/DEMO.MAC", "share/applications/iconara.desktop",
-                             "share/metainfo/net.iconara.iconara.metainfo.xml", "share/man/man1/iconara.1.gz",
-                             "share/man/man1/zkzip.1.gz", "share/doc/iconara/copyright"})
+    for (const char* file :
+         {"bin/iconara", "bin/zkzip", "libexec/iconara/zk_prog", "libexec/iconara/ZK_PROG.OVR", "share/iconara/ZK.HLP",
+          "share/iconara/ZK_COLOR.DEF", "share/iconara/ZK_MONO.DEF", "share/iconara/MENU.TXT", "share/iconara/DEMO.MAC",
+          "share/applications/iconara.desktop", "share/metainfo/net.iconara.iconara.metainfo.xml",
+          "share/man/man1/iconara.1.gz", "share/man/man1/zkzip.1.gz", "share/doc/iconara/copyright"})
         EXPECT_TRUE(fs::is_regular_file(prefix_ / file)) << file;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         Picture icon;
-        ASSERT_TRUE(ReadPicture(prefix_ / "share/icons/hicolor" / name / "apps/iconara.png", icon)) << name << ": " << icon.Error;
+        ASSERT_TRUE(ReadPicture(prefix_ / "share/icons/hicolor" / name / "apps/iconara.png", icon))
+            << name << ": " << icon.Error;
         EXPECT_EQ(icon.Width, size);
         EXPECT_EQ(icon.Height, size);
     }
@@ -90,7 +95,8 @@ TEST_F(Installed, ThePrefixHoldsTheCommandTheProgramsTheDataAndWhatTheDesktopRea
         EXPECT_EQ(v.Output, "");
     }
     if (std::system("command -v appstreamcli >/dev/null 2>&1") == 0) {
-        RunResult v = Run("appstreamcli validate --no-net " + (prefix_ / "share/metainfo/net.iconara.iconara.metainfo.xml").string());
+        RunResult v = Run("appstreamcli validate --no-net " +
+                          (prefix_ / "share/metainfo/net.iconara.iconara.metainfo.xml").string());
         EXPECT_EQ(v.Status, 0) << v.Output;
     }
     // The manual pages read as manual pages.
@@ -178,9 +184,12 @@ TEST_F(Installed, ASecondStartOnTheSameMenuEndsAndLeavesTheRunningOneAlone) {
     fs::permissions(Home() / "wait.sh", fs::perms::owner_all);
     WriteFile(MenuDir() / "WAIT.MAC", Macro().Key('A').Enter().AltX().Enter().Text());
     const fs::path started = Home() / "started";
-    RunResult both = Run("\"$ICONARA\" /CWAIT.MAC > first.txt 2>&1 & "
-                         "i=0; while [ ! -e " + started.string() + " ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done; "
-                         "\"$ICONARA\"; echo second=$?; wait");
+    RunResult both =
+        Run("\"$ICONARA\" /CWAIT.MAC > first.txt 2>&1 & "
+            "i=0; while [ ! -e " +
+            started.string() +
+            " ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done; "
+            "\"$ICONARA\"; echo second=$?; wait");
     ASSERT_EQ(both.Status, 0) << both.Output;
     EXPECT_TRUE(fs::exists(started)) << ReadFile(root_ / "first.txt");
     EXPECT_NE(both.Output.find("is already running"), std::string::npos) << both.Output;
@@ -203,37 +212,41 @@ TEST_F(Installed, TheWindowIsOfClassIconaraWithItsIconAndASecondStartOpensNoSeco
     const fs::path frames = root_ / "frames";
     fs::create_directories(frames);
     // Each key waits for the screen it brings (a new frame), however busy the machine.
-    WriteFile(root_ / "drive.sh",
-              "\"$ICONARA\" & menu=$!\n"
-              "win=$(timeout 20 xdotool search --sync --class '^iconara$' | head -n 1)\n"
-              "[ -n \"$win\" ] || { kill $menu; exit 3; }\n"
-              "frames() { ls \"$ZK_SCREENSHOT_DIR\" | wc -l; }\n"
-              "settle() { i=0; while [ \"$(frames)\" -le \"$1\" ] && [ $i -lt 300 ]; do sleep 0.05; i=$((i+1)); done; }\n"
-              "settle 0\n"
-              "xprop -id $win WM_CLASS\n"
-              "xprop -id $win _NET_WM_ICON | head -n 1\n"
-              // Another window over the menu's, when there is a terminal program to show one.
-              "if command -v xterm >/dev/null; then xterm -geometry 200x70+0+0 & cover=$!; "
-              "timeout 20 xdotool search --sync --class '^xterm$' >/dev/null; fi\n"
-              "\"$ICONARA\"; echo second=$?\n"
-              "sleep 0.5\n"
-              // The windows from the top down: the menu's first again.
-              "echo top=$(xwininfo -root -children | grep -E '\\(\"(iconara|xterm)\" ' | head -n 1)\n"
-              "[ -n \"$cover\" ] && kill $cover\n"
-              "echo windows=$(xdotool search --class '^iconara$' | wc -l)\n"
-              "n=$(frames); xdotool mousemove --window $win 10 60 key alt+x; settle $n\n"
-              "xdotool key Return\n"
-              "wait $menu\n");
-    RunResult r = Run("sh ./drive.sh", {"ZK_VIDEO=", "DISPLAY=" + x.Name(), "SDL_AUDIODRIVER=dummy",
-                                         "ZK_SCREENSHOT_DIR=" + frames.string()}, 60);
+    WriteFile(
+        root_ / "drive.sh",
+        "\"$ICONARA\" & menu=$!\n"
+        "win=$(timeout 20 xdotool search --sync --class '^iconara$' | head -n 1)\n"
+        "[ -n \"$win\" ] || { kill $menu; exit 3; }\n"
+        "frames() { ls \"$ZK_SCREENSHOT_DIR\" | wc -l; }\n"
+        "settle() { i=0; while [ \"$(frames)\" -le \"$1\" ] && [ $i -lt 300 ]; do sleep 0.05; i=$((i+1)); done; }\n"
+        "settle 0\n"
+        "xprop -id $win WM_CLASS\n"
+        "xprop -id $win _NET_WM_ICON | head -n 1\n"
+        // Another window over the menu's, when there is a terminal program to show one.
+        "if command -v xterm >/dev/null; then xterm -geometry 200x70+0+0 & cover=$!; "
+        "timeout 20 xdotool search --sync --class '^xterm$' >/dev/null; fi\n"
+        "\"$ICONARA\"; echo second=$?\n"
+        "sleep 0.5\n"
+        // The windows from the top down: the menu's first again.
+        "echo top=$(xwininfo -root -children | grep -E '\\(\"(iconara|xterm)\" ' | head -n 1)\n"
+        "[ -n \"$cover\" ] && kill $cover\n"
+        "echo windows=$(xdotool search --class '^iconara$' | wc -l)\n"
+        "n=$(frames); xdotool mousemove --window $win 10 60 key alt+x; settle $n\n"
+        "xdotool key Return\n"
+        "wait $menu\n");
+    RunResult r =
+        Run("sh ./drive.sh",
+            {"ZK_VIDEO=", "DISPLAY=" + x.Name(), "SDL_AUDIODRIVER=dummy", "ZK_SCREENSHOT_DIR=" + frames.string()}, 60);
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_NE(r.Output.find("WM_CLASS(STRING) = \"iconara\", \"iconara\""), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("Icon (64 x 64)"), std::string::npos) << r.Output;
     EXPECT_EQ(ReadFile(MenuDir() / "ZK_APP.BAT"), "CD \\\r\n") << "the first menu was left by Exit";
     EXPECT_NE(r.Output.find("second=0"), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("windows=1\n"), std::string::npos) << r.Output;
-    if (HaveProgram("xterm")) EXPECT_NE(r.Output.find("(\"iconara\" \"iconara\")", r.Output.find("top=")), std::string::npos)
-        << "the second start did not bring the menu's window to the front:\n" << r.Output;
+    if (HaveProgram("xterm"))
+        EXPECT_NE(r.Output.find("(\"iconara\" \"iconara\")", r.Output.find("top=")), std::string::npos)
+            << "the second start did not bring the menu's window to the front:\n"
+            << r.Output;
 }
 
 // The Debian package, made from the build by cpack into the test's own folder, unpacked there
@@ -242,19 +255,22 @@ TEST_F(Installed, TheDebianPackageDeclaresItsDependenciesAndRunsUnpackedAnywhere
     for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
         if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
     const fs::path out = root_ / "package";
-    RunResult made = Run("cpack -G DEB -B '" + out.string() + "' --config '" ZK_BUILD_DIR "/CPackConfig.cmake'", {}, 300);
+    RunResult made =
+        Run("cpack -G DEB -B '" + out.string() + "' --config '" ZK_BUILD_DIR "/CPackConfig.cmake'", {}, 300);
     ASSERT_EQ(made.Status, 0) << made.Output;
     const fs::path deb = out / (std::string("iconara_") + ZK_VERSION + "_amd64.deb");
     ASSERT_TRUE(fs::exists(deb)) << made.Output;
     RunResult depends = Run("dpkg-deb -f '" + deb.string() + "' Depends");
-    for (const char* lib : {"libsdl2", "libpng", "libc6"}) EXPECT_NE(depends.Output.find(lib), std::string::npos) << depends.Output;
+    for (const char* lib : {"libsdl2", "libpng", "libc6"})
+        EXPECT_NE(depends.Output.find(lib), std::string::npos) << depends.Output;
     if (HaveProgram("lintian")) {
         RunResult lint = Run("lintian '" + deb.string() + "' 2>/dev/null; true", {}, 300);
         EXPECT_EQ(lint.Output.find("E: "), std::string::npos) << lint.Output;
     }
     const fs::path unpacked = root_ / "unpacked";
     ASSERT_EQ(Run("dpkg-deb -x '" + deb.string() + "' '" + unpacked.string() + "'").Status, 0);
-    for (const char* file : {"usr/bin/iconara", "usr/share/applications/iconara.desktop", "usr/share/man/man1/iconara.1.gz"})
+    for (const char* file :
+         {"usr/bin/iconara", "usr/share/applications/iconara.desktop", "usr/share/man/man1/iconara.1.gz"})
         EXPECT_TRUE(fs::exists(unpacked / file)) << file;
     prefix_ = unpacked / "usr";
     ASSERT_EQ(Run("\"$ICONARA\"").Status, 0);

@@ -4,9 +4,9 @@
 // server and xdotool types Enter, looks at the second page and leaves. The saved menu file, the
 // icon files and the screenshots of the built pages are checked; the Modify mode's import runs
 // headless from a macro.
+#include "desktop/xdg_tree.h"
 #include "e2e_support.h"
 #include "menu_file.h"
-#include "desktop/xdg_tree.h"
 #include "xvfb_server.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,9 @@ constexpr int RecordSize = 1032;
 const std::string Calc = "Rechner f\x81r \x8Erzte";
 
 // The colour 0..15 of pixel (x, y) of a record's 16-colour picture or mask.
-unsigned RecordPixel(const std::string& record, int image, int x, int y) { return IconRecordPixel(record, 0, image, x, y); }
+unsigned RecordPixel(const std::string& record, int image, int x, int y) {
+    return IconRecordPixel(record, 0, image, x, y);
+}
 
 // The staged menu with a fake desktop beside it: programs in the user's and two system data
 // folders, icons in hicolor, in the user's theme and in pixmaps, and entries that are not shown.
@@ -45,7 +47,8 @@ protected:
         fs::create_directories(scratch() / "tmp");
         tree.Theme(tree.System(), "hicolor", {32, 48});
         tree.Theme(tree.DataHome(), "Fake", {32}, "Inherits=hicolor\n");
-        xdg_test::WriteText(tree.Home() / ".config" / "gtk-3.0" / "settings.ini", "[Settings]\ngtk-icon-theme-name=Fake\n");
+        xdg_test::WriteText(tree.Home() / ".config" / "gtk-3.0" / "settings.ini",
+                            "[Settings]\ngtk-icon-theme-name=Fake\n");
         // Light red, 48 pixels, in hicolor; a blue disc on transparency in the user's theme; a green
         // 20x10 picture in pixmaps.
         xdg_test::SolidPng(tree.ThemeIcon(tree.System(), "hicolor", 48, "writer.png"), 48, Rgba{255, 85, 85, 255});
@@ -53,11 +56,15 @@ protected:
             int dx = x - 16, dy = y - 16;
             return dx * dx + dy * dy < 12 * 12 ? Rgba{0, 0, 170, 255} : Rgba{0, 0, 0, 0};
         });
-        xdg_test::WritePng(tree.System() / "pixmaps" / "chess.png", 20, 10, [](int, int) { return Rgba{0, 170, 0, 255}; });
+        xdg_test::WritePng(tree.System() / "pixmaps" / "chess.png", 20, 10, [](int, int) {
+            return Rgba{0, 170, 0, 255};
+        });
 
-        tree.App(tree.System(), "writer.desktop", "Name=Writer\nExec=true --writer %U\nIcon=writer\nCategories=Office;\n");
+        tree.App(tree.System(), "writer.desktop",
+                 "Name=Writer\nExec=true --writer %U\nIcon=writer\nCategories=Office;\n");
         tree.App(tree.System(), "calc.desktop",
-                 "Name=Calculator\nName[de]=Rechner f\xC3\xBCr \xC3\x84rzte\nExec=true %f\nIcon=calc\nCategories=Office;Calculator;\n");
+                 "Name=Calculator\nName[de]=Rechner f\xC3\xBCr \xC3\x84rzte\nExec=true "
+                 "%f\nIcon=calc\nCategories=Office;Calculator;\n");
         tree.App(tree.DataHome(), "chess.desktop",
                  "Name=Chess\nExec=true --chess\nIcon=chess\nTerminal=true\nCategories=Game;BoardGame;\n");
         tree.App(tree.System(), "chess.desktop", "Name=Chess of the system\nExec=true\nCategories=Game;\n");
@@ -74,11 +81,16 @@ protected:
     // screenshot each time it waits for input.
     std::vector<std::string> Environment() const {
         const xdg_test::Tree& tree = *tree_;
-        return {"ZK_SCREENSHOT_DIR=" + shots().string(), "HOME=" + tree.Home().string(),
+        return {"ZK_SCREENSHOT_DIR=" + shots().string(),
+                "HOME=" + tree.Home().string(),
                 "XDG_DATA_HOME=" + tree.DataHome().string(),
                 "XDG_DATA_DIRS=" + tree.System().string() + ":" + tree.Extra().string(),
-                "XDG_CONFIG_HOME=" + (tree.Home() / ".config").string(), "XDG_CURRENT_DESKTOP=GNOME",
-                "LANG=de_DE.UTF-8", "LC_ALL=", "LC_MESSAGES=", "TMPDIR=" + (scratch() / "tmp").string()};
+                "XDG_CONFIG_HOME=" + (tree.Home() / ".config").string(),
+                "XDG_CURRENT_DESKTOP=GNOME",
+                "LANG=de_DE.UTF-8",
+                "LC_ALL=",
+                "LC_MESSAGES=",
+                "TMPDIR=" + (scratch() / "tmp").string()};
     }
     RunResult Run(const Macro& m, std::vector<std::string> args = {}, const std::string& program = "zk_prog") {
         WriteFile(menu.Dir() / "RUN.MAC", m.Text());
@@ -112,7 +124,8 @@ protected:
             for (int i = 0; k > 0 && i < 100 && Frames() <= before; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            const std::string focus = display + " xdotool search --sync --name Iconara windowfocus --sync </dev/null >/dev/null 2>&1";
+            const std::string focus =
+                display + " xdotool search --sync --name Iconara windowfocus --sync </dev/null >/dev/null 2>&1";
             bool focused = false;
             for (int attempt = 0; attempt < 20 && !focused; ++attempt) {
                 focused = std::system(focus.c_str()) == 0;
@@ -166,8 +179,8 @@ TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
     for (const SavedItem& it : saved.Items) {
         if (it.Page == 1) {
             EXPECT_EQ(it.Kind, 5) << it.Title;
-            index.push_back(std::string(1, static_cast<char>(it.Key)) + " " + it.Title + " " + std::to_string(it.Option) +
-                            " " + std::to_string(it.Icon));
+            index.push_back(std::string(1, static_cast<char>(it.Key)) + " " + it.Title + " " +
+                            std::to_string(it.Option) + " " + std::to_string(it.Icon));
             continue;
         }
         order.push_back(std::to_string(it.Page) + " " + it.Title);
@@ -178,7 +191,8 @@ TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
     EXPECT_EQ(order, (std::vector<std::string>{"2 Rechner f\x81r \x8Erzte", "2 Writer", "3 Chess", "3 Long Line"}));
     EXPECT_EQ(byTitle["Writer"].Command, "@true --writer");
     EXPECT_EQ(byTitle[Calc].Command, "@true");
-    EXPECT_EQ(byTitle["Chess"].Command, "true --chess") << "the user's own file wins; a terminal program runs in the cycle";
+    EXPECT_EQ(byTitle["Chess"].Command, "true --chess")
+        << "the user's own file wins; a terminal program runs in the cycle";
     EXPECT_EQ(byTitle["Long Line"].Command, "C:\\ZK\\ZKRUN001.BAT");
     EXPECT_EQ(ReadFile(menu.Dir() / "ZKRUN001.BAT"), "true " + std::string(80, 'x') + "\r\n");
     EXPECT_EQ(byTitle["Chess"].Target, byTitle["Writer"].Target);
@@ -233,7 +247,8 @@ TEST_F(InstalledProgramsSession, EmptyMenuIsBuiltFromTheInstalledPrograms) {
         widths.push_back(right - left + 1);
         sawLeftOut = sawLeftOut || (left >= 0 && std::abs(right - left + 1 - expected) <= 16);
     }
-    EXPECT_TRUE(sawLeftOut) << "no screenshot shows the box of what was left out; widths " << ::testing::PrintToString(widths);
+    EXPECT_TRUE(sawLeftOut) << "no screenshot shows the box of what was left out; widths "
+                            << ::testing::PrintToString(widths);
 }
 
 // Replaces the first occurrence of a text in a file.
@@ -287,15 +302,12 @@ TEST_F(InstalledProgramsSession, TheBuiltMenuKeepsUpWithInstallsAndRemovals) {
     EXPECT_EQ(saved.Titles[3], "Graphics") << "a new category gets a page of its own";
     // Writer is gone, the user's two items stay, Tetris joins the Games, Paint on its new page,
     // which the first page now leads to.
-    EXPECT_EQ(ItemsOf(saved), (std::vector<std::string>{"1 Office", "1 Games", "1 Graphics", "2 Rechner f\x81r \x8Erzte",
-                                                        "2 Mine", "3 Chess", "3 My Long Line", "3 Tetris", "4 Paint"}));
+    EXPECT_EQ(ItemsOf(saved),
+              (std::vector<std::string>{"1 Office", "1 Games", "1 Graphics", "2 Rechner f\x81r \x8Erzte", "2 Mine",
+                                        "3 Chess", "3 My Long Line", "3 Tetris", "4 Paint"}));
     for (const SavedItem& it : saved.Items) {
-        if (it.Title == "Graphics") {
-            EXPECT_EQ(it.Option, 4);
-        }
-        if (it.Title == "Tetris") {
-            EXPECT_EQ(it.Command, "@true --tetris");
-        }
+        if (it.Title == "Graphics") { EXPECT_EQ(it.Option, 4); }
+        if (it.Title == "Tetris") { EXPECT_EQ(it.Command, "@true --tetris"); }
     }
     const std::string after = ReadFile(menu.Dir() / "MENU.XDG");
     EXPECT_EQ(after.find("writer.desktop"), std::string::npos);
@@ -347,12 +359,12 @@ TEST_F(InstalledProgramsSession, AddAnInstalledProgramInModifyMode) {
     constexpr int AltM = 128 + 50, AltA = 128 + 30, AltI = 128 + 23;
     Macro m;
     m.Key(AltM).Key(AltA).Key(AltI);  // MODIFY, Add, Installed...
-    m.Keys("wr");                      // type-to-find: Writer (Rechner comes first in the list)
-    m.Enter();                         // chosen: the Software editor, filled in
-    m.Enter();                         // the editor's Ok
-    m.Line(0, 0, 0, 0, 320, 240);      // placing starts with no button held
-    m.Key(205).Key(205).Enter();       // two steps right, placed
-    m.Esc();                           // Done: the menu is saved
+    m.Keys("wr");                     // type-to-find: Writer (Rechner comes first in the list)
+    m.Enter();                        // chosen: the Software editor, filled in
+    m.Enter();                        // the editor's Ok
+    m.Line(0, 0, 0, 0, 320, 240);     // placing starts with no button held
+    m.Key(205).Key(205).Enter();      // two steps right, placed
+    m.Esc();                          // Done: the menu is saved
     m.AltX().Enter();
     RunResult r = Run(m);
     ASSERT_EQ(r.Status, 0) << r.Output;
@@ -390,8 +402,9 @@ TEST_F(InstalledProgramsSession, BuiltItemsStartInTheirDirectories) {
     fs::create_directories(work2);
     tree_->App(tree_->System(), "direct.desktop",
                "Name=Direct Mark\nExec=sh -c \"pwd > direct.txt\"\nPath=" + work.string() + "\nCategories=Utility;\n");
-    tree_->App(tree_->System(), "cycle.desktop", "Name=Terminal Mark\nExec=sh -c \"pwd > cycle.txt\"\nPath=" +
-                                                     work2.string() + "\nTerminal=true\nCategories=Utility;\n");
+    tree_->App(tree_->System(), "cycle.desktop",
+               "Name=Terminal Mark\nExec=sh -c \"pwd > cycle.txt\"\nPath=" + work2.string() +
+                   "\nTerminal=true\nCategories=Utility;\n");
     if (!CanType()) GTEST_SKIP() << "no Xvfb and xdotool to answer the offer in a window";
     // Build; the first page's item for the Utilities page; the direct run (the menu stays); the
     // terminal program and "Activate this Item?" yes (the cycle runs it and comes back); Exit, yes.

@@ -55,8 +55,8 @@ bool MakeLayout(const fs::path& dir, const std::string& include) {
     const std::size_t first = text.find("default ");
     if (first == std::string::npos) return false;
     text.erase(first, 8);
-    text = "default partial alphanumeric_keys modifier_keys xkb_symbols \"test\" { include \"" + include +
-           "\" };\n" + text;
+    text = "default partial alphanumeric_keys modifier_keys xkb_symbols \"test\" { include \"" + include + "\" };\n" +
+           text;
     WriteFile(us, text);
     return true;
 }
@@ -97,10 +97,15 @@ struct Layout {
 };
 
 const Layout Layouts[] = {
-    {"German", "de(basic)", "keycode  29 = z Z", {{"dead_acute e", 0x82}, {"dead_grave a", 0x85}, {"dead_circumflex o", 0x93}}},
+    {"German",
+     "de(basic)",
+     "keycode  29 = z Z",
+     {{"dead_acute e", 0x82}, {"dead_grave a", 0x85}, {"dead_circumflex o", 0x93}}},
     {"French", "fr(basic)", "keycode  24 = a A", {{"dead_circumflex e", 0x88}, {"dead_diaeresis i", 0x8B}}},
     {"British", "gb(basic)", "keycode  12 = 3 sterling", {}},
-    {"US international", "us(intl)", "keycode  48 = dead_acute",
+    {"US international",
+     "us(intl)",
+     "keycode  48 = dead_acute",
      {{"dead_acute e", 0x82}, {"dead_diaeresis u", 0x81}, {"dead_tilde n", 0xA4}, {"dead_grave a", 0x85}}},
 };
 
@@ -141,8 +146,8 @@ protected:
     // Presses keys in the menu's window (xdotool key names).
     void Press(const std::string& keys) {
         const std::string cmd = "DISPLAY=" + server.Name() +
-                                " timeout 20 xdotool search --sync --name Iconara windowfocus --sync key --delay 40 " + keys +
-                                " </dev/null >/dev/null 2>&1";
+                                " timeout 20 xdotool search --sync --name Iconara windowfocus --sync key --delay 40 " +
+                                keys + " </dev/null >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the dialog it opens is drawn
     }
@@ -261,8 +266,9 @@ protected:
     }
     void Clipboard(const std::string& utf8, const std::string& selection = "clipboard") {
         WriteFile(menu.Root() / "clip.txt", utf8);
-        const std::string cmd = "DISPLAY=" + server.Name() + " timeout 20 xclip -selection " + selection + " -loops 1 -i '" +
-                                (menu.Root() / "clip.txt").string() + "' </dev/null >/dev/null 2>&1 &";
+        const std::string cmd = "DISPLAY=" + server.Name() + " timeout 20 xclip -selection " + selection +
+                                " -loops 1 -i '" + (menu.Root() / "clip.txt").string() +
+                                "' </dev/null >/dev/null 2>&1 &";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
@@ -294,8 +300,9 @@ TEST_F(PasteSession, TheClipboardGoesIntoTheFieldsAtTheCaret) {
     Press("alt+m");
     Press("alt+t");
     Press("ctrl+End");
-    const std::string click = "DISPLAY=" + server.Name() +
-                              " timeout 20 xdotool search --sync --name Iconara windowfocus --sync click 2 </dev/null >/dev/null 2>&1";
+    const std::string click =
+        "DISPLAY=" + server.Name() +
+        " timeout 20 xdotool search --sync --name Iconara windowfocus --sync click 2 </dev/null >/dev/null 2>&1";
     ASSERT_EQ(std::system(click.c_str()), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Press("Return");
@@ -319,20 +326,27 @@ protected:
 
 TEST_F(ChooserSession, TheFilterTakesTheLayoutsLettersAndFindsTheHostFile) {
     fs::create_directories(menu.Root() / "Men\xc3\xbc");
-    WriteFile(menu.Root() / "Men\xc3\xbc" / "stra\xc3\x9f" "e.txt", "street");
+    WriteFile(menu.Root() / "Men\xc3\xbc" /
+                  "stra\xc3\x9f"
+                  "e.txt",
+              "street");
     WriteFile(menu.Root() / "Men\xc3\xbc" / "other.txt", "other");
     // Chess runs TYPE with a file chosen in C:\MENÜ.
-    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n1 4 65 0 100 100 40 46 0 1 0\r\n"
-                                       "Chess\r\nC:\\\r\nTYPE [File=C:\\MEN\x9A\\*.*]\r\n\r\n");
+    WriteFile(menu.Dir() / "MENU.TXT",
+              "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n1 4 65 0 100 100 40 46 0 1 0\r\n"
+              "Chess\r\nC:\\\r\nTYPE [File=C:\\MEN\x9A\\*.*]\r\n\r\n");
     StartWindowed();
-    Press("a");        // the chooser opens
-    Press("alt+f");    // Find: the filter
+    Press("a");      // the chooser opens
+    Press("alt+f");  // Find: the filter
     Press("ctrl+End s t r a ssharp asterisk period t x t Return");
     Press("End Return");  // the one file the filter leaves, after the drives and directories
     RunResult r = Finish();
     EXPECT_EQ(r.Status, 0) << r.Output;
     const std::string batch = ReadFile(menu.Dir() / "ZK_APP.BAT");
-    EXPECT_NE(batch.find("TYPE C:\\MEN\x9A\\STRA\xE1" "E.TXT"), std::string::npos) << batch;
+    EXPECT_NE(batch.find("TYPE C:\\MEN\x9A\\STRA\xE1"
+                         "E.TXT"),
+              std::string::npos)
+        << batch;
 }
 
 }  // namespace
@@ -348,8 +362,8 @@ TEST(KeyboardMacros, UpperHalfCharactersPlayBackIntoTextFields) {
     Macro m;
     m.Key(178).Key(148).Key(245);  // MODIFY, Title, the field cleared
     m.Keys("Men").Key(0x81).Key(' ').Key(0xE1).Enter();
-    m.Esc();                       // Done: saved
-    m.Esc().Enter();               // Exit, yes
+    m.Esc();          // Done: saved
+    m.Esc().Enter();  // Exit, yes
     WriteFile(menu.Dir() / "TITLE.MAC", m.Text());
     RunResult r = menu.Run("zk_prog", {"/CC:\\ZK\\TITLE.MAC"});
     ASSERT_EQ(r.Status, 0) << r.Output;

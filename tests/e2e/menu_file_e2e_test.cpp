@@ -30,15 +30,15 @@ struct MenuFileSession : ::testing::Test {
     // title, and Done, which saves.
     static Macro ChangeOnDiskThenSave() {
         Macro m;
-        m.Key(AltF);                              // Files, in C:\ZK
-        m.Key(Down).Key(Down).Enter();            // the root
+        m.Key(AltF);                                        // Files, in C:\ZK
+        m.Key(Down).Key(Down).Enter();                      // the root
         m.Key(Home).Key(Down).Key(Down).Key(Down).Enter();  // [C:] [D:] [HOME] [NEW]
-        m.Key(End);                               // MENU.TXT
+        m.Key(End);                                         // MENU.TXT
         m.Key(AltC).Key(CtrlEnd).Keys("C:\\ZK").Enter();
-        m.Enter();                                // "MENU.TXT is there already. Replace it?" yes
-        m.Esc();                                  // the file manager is done
+        m.Enter();  // "MENU.TXT is there already. Replace it?" yes
+        m.Esc();    // the file manager is done
         m.Key(AltM).Key(AltT).Key(CtrlEnd).Keys("Mine").Enter();
-        m.Esc();                                  // Done: the save
+        m.Esc();  // Done: the save
         return m;
     }
     RunResult Play(const Macro& m, const std::vector<std::string>& env = {}) {
@@ -50,19 +50,19 @@ struct MenuFileSession : ::testing::Test {
 
 TEST_F(MenuFileSession, AFileChangedOnDiskIsOverwrittenOnlyAfterAskingYes) {
     Macro m = ChangeOnDiskThenSave();
-    m.Enter();                                    // "The menu file has changed on disk." yes
-    m.Esc().Enter();                              // Exit, yes
+    m.Enter();        // "The menu file has changed on disk." yes
+    m.Esc().Enter();  // Exit, yes
     RunResult r = Play(m);
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(ReadFile(menu.Dir() / "ZK_APP.BAT"), "CD \\\r\n") << "the session did not reach Exit";
     EXPECT_NE(ReadFile(menu.Dir() / "MENU.TXT").find("\r\nMine\r\n"), std::string::npos);
-    EXPECT_EQ(ReadFile(menu.Dir() / "MENU.BAK"), Menu("Theirs"));   // their version is kept beside it
+    EXPECT_EQ(ReadFile(menu.Dir() / "MENU.BAK"), Menu("Theirs"));  // their version is kept beside it
 }
 
 TEST_F(MenuFileSession, NoKeepsTheirFileAndTheMenuMayBeLeftUnsaved) {
     Macro m = ChangeOnDiskThenSave();
-    m.Esc();                                      // no
-    m.Enter();                                    // "The menu was not saved. Leave MODIFY mode anyway?" yes
+    m.Esc();    // no
+    m.Enter();  // "The menu was not saved. Leave MODIFY mode anyway?" yes
     m.Esc().Enter();
     RunResult r = Play(m);
     ASSERT_EQ(r.Status, 0) << r.Output;
@@ -93,7 +93,7 @@ TEST_F(MenuFileSession, TheQuestionIsAMessageBoxOverTheDesk) {
     const Colour grey = 0xAAAAAA, cyan = 0x00AAAA;
     EXPECT_EQ(p.At(320, 200), cyan);
     EXPECT_EQ(p.At(100, 250), cyan);
-    EXPECT_EQ(a.At(100, 250), grey);   // the box's face, left of its text
+    EXPECT_EQ(a.At(100, 250), grey);  // the box's face, left of its text
     int differing = 0;
     for (int y = 150; y < 330; ++y)
         for (int x = 90; x < 550; ++x) differing += a.At(x, y) != p.At(x, y);
@@ -125,13 +125,10 @@ TEST_F(MenuFileSession, StaleScratchFilesOfAReplaceAreRemovedAtStartUp) {
         bool removed;
     };
     const std::vector<Entry> entries = {
-        {menu.Dir() / ".zk-replace-a1B2c3", 3600, true},
-        {menu.Dir() / ".zk-replace-Zz9911", 120, true},
-        {menu.Root() / "MENUS" / ".zk-replace-q0q0q0", 600, true},
-        {menu.Dir() / ".zk-replace-fresh1", 0, false},
-        {menu.Dir() / ".zk-replace-toolong7", 3600, false},
-        {menu.Dir() / "zk-replace-abcdef", 3600, false},
-        {menu.Root() / ".zk-replace-other0", 3600, false},   // C:\ is none of the menu's directories
+        {menu.Dir() / ".zk-replace-a1B2c3", 3600, true},           {menu.Dir() / ".zk-replace-Zz9911", 120, true},
+        {menu.Root() / "MENUS" / ".zk-replace-q0q0q0", 600, true}, {menu.Dir() / ".zk-replace-fresh1", 0, false},
+        {menu.Dir() / ".zk-replace-toolong7", 3600, false},        {menu.Dir() / "zk-replace-abcdef", 3600, false},
+        {menu.Root() / ".zk-replace-other0", 3600, false},  // C:\ is none of the menu's directories
     };
     for (const Entry& e : entries) {
         WriteFile(e.path, "half a file");
@@ -141,7 +138,7 @@ TEST_F(MenuFileSession, StaleScratchFilesOfAReplaceAreRemovedAtStartUp) {
     SetAge(menu.Dir() / ".zk-replace-dir123", 3600);
 
     Macro m;
-    m.Esc().Enter();   // Exit, yes
+    m.Esc().Enter();  // Exit, yes
     WriteFile(menu.Dir() / "TEST.MAC", m.Text());
     RunResult r = menu.Run("zk_prog", {"/CC:\\ZK\\TEST.MAC", "/MC:\\MENUS\\WORK.TXT"});
     ASSERT_EQ(r.Status, 0) << r.Output;

@@ -16,8 +16,8 @@ using namespace e2e;
 namespace {
 
 // Key codes as the event reader gives them.
-constexpr int Tab = 9, Enter = 13, Esc = 27, Up = 200, PgUp = 201, Left = 203, Right = 205, Down = 208,
-              PgDn = 209, CtrlEnd = 245;
+constexpr int Tab = 9, Enter = 13, Esc = 27, Up = 200, PgUp = 201, Left = 203, Right = 205, Down = 208, PgDn = 209,
+              CtrlEnd = 245;
 constexpr int Alt(int scan) { return 128 + scan; }
 constexpr int AltE = Alt(18), AltR = Alt(19), AltT = Alt(20), AltP = Alt(25), AltA = Alt(30), AltS = Alt(31),
               AltD = Alt(32), AltL = Alt(38), AltC = Alt(46), AltM = Alt(50);
@@ -147,12 +147,12 @@ TEST_F(ModifySession, EveryEditIsSavedFieldForField) {
     s.MoveHeld(300, 140).MoveHeld(520, 120).Release(520, 120);
     // Copy the Editor onto its own page: the key is taken, so after the message it gets C.
     s.Key(AltC).Type("B").PlacingStarts(0, 320, 240).Keys({Down, Down, Down, Down, Down, Down, Enter});
-    s.Key(Enter);  // "An item with that SPEED KEY already exists on this page!"
-    s.Key(AltL).Type("Z").Key(Enter);  // delete Old: "Do you really want to delete this item?" yes
+    s.Key(Enter);                                    // "An item with that SPEED KEY already exists on this page!"
+    s.Key(AltL).Type("Z").Key(Enter);                // delete Old: "Do you really want to delete this item?" yes
     s.Key(AltE).Type("e").Type(" line").Key(Enter);  // edit the Office title
-    s.Key(AltP).Type("boss").Key(Enter);  // the menu password
-    s.Key(Esc);                           // Done: the menu is saved
-    s.Key(Esc).Key(Enter);                // Exit, "Do you really want to Quit?" yes
+    s.Key(AltP).Type("boss").Key(Enter);             // the menu password
+    s.Key(Esc);                                      // Done: the menu is saved
+    s.Key(Esc).Key(Enter);                           // Exit, "Do you really want to Quit?" yes
     WriteFile(menu.Dir() / "EDIT.MAC", s.Text());
 
     const fs::path shot = menu.Root() / "last.png";

@@ -97,7 +97,8 @@ protected:
     // window changes (a busy machine shows it): that part is tried again, the keys are sent once.
     void Type(const std::string& keys) {
         const std::string display = "DISPLAY=" + server.Name();
-        const std::string focus = display + " xdotool search --sync --name Iconara windowfocus --sync </dev/null >/dev/null 2>&1";
+        const std::string focus =
+            display + " xdotool search --sync --name Iconara windowfocus --sync </dev/null >/dev/null 2>&1";
         bool focused = false;
         for (int attempt = 0; attempt < 20 && !focused; ++attempt) {
             focused = std::system(focus.c_str()) == 0;
@@ -125,7 +126,6 @@ protected:
     std::thread running;
     RunResult result;
 };
-
 
 TEST_F(RecordMacroSession, RecordedInTheWindowAcrossARestartAndPlayedBack) {
     // MODIFY, Add, Macro Icon, its title, Record: the rest of this file is never read, since the

@@ -56,12 +56,15 @@ protected:
 
 TEST_F(RunCycle, ALaunchedProgramRunsAndTheMenuComesBackOnItsPage) {
     Macro macro;
-    macro.PgDn().Key('R').Enter()   // page 2, the Report icon, "Activate this Item?" yes
-        .AltX().Enter();            // after the return: Exit, "Do you really want to Quit?" yes
+    macro.PgDn()
+        .Key('R')
+        .Enter()  // page 2, the Report icon, "Activate this Item?" yes
+        .AltX()
+        .Enter();  // after the return: Exit, "Do you really want to Quit?" yes
     WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
     fs::create_directories(menu.Root() / "frames");
-    RunResult r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC", "/H"},
-                           {"ZK_SCREENSHOT_DIR=" + (menu.Root() / "frames").string()}, "\n");
+    RunResult r =
+        menu.Run("zk", {"/CC:\\ZK\\RUN.MAC", "/H"}, {"ZK_SCREENSHOT_DIR=" + (menu.Root() / "frames").string()}, "\n");
     ASSERT_EQ(r.Status, 0) << r.Output;
 
     // The program ran in the item's directory with its DOS paths handed over as host paths.
@@ -111,8 +114,9 @@ TEST_F(RunCycle, TheDosShellIsAHostShellThatReturnsToTheMenuOnExit) {
 TEST_F(RunCycle, ADosProgramRunsInDosboxAndTheMenuComesBack) {
     if (std::system("command -v dosbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox is not installed";
     WriteFile(menu.Root() / "GAMES" / "MK.COM", zk_test::TinyDosProgram());
-    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
-                                       "1 4 71 1 100 100 40 46 1 1 0\r\nGame\r\nC:\\GAMES\r\nMK\r\n\r\n");
+    WriteFile(menu.Dir() / "MENU.TXT",
+              "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+              "1 4 71 1 100 100 40 46 1 1 0\r\nGame\r\nC:\\GAMES\r\nMK\r\n\r\n");
     Macro macro;
     macro.Key('G').Enter().AltX().Enter();
     WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
@@ -145,7 +149,8 @@ TEST_F(RunCycle, ProgramsAndDirectoriesWrittenAsHostPathsRun) {
     WriteFile(menu.Dir() / "MENU.TXT",
               "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
               "1 4 72 1 100 100 40 46 0 0 0\r\nHello\r\n~/work\r\n~/bin/hello.sh one ~/notes.txt C:\\DOC\r\n\r\n"
-              "1 4 76 1 200 100 40 46 0 0 0\r\nLong\r\n" + outside + "\r\n" + hello.string() + " two\r\n\r\n");
+              "1 4 76 1 200 100 40 46 0 0 0\r\nLong\r\n" +
+                  outside + "\r\n" + hello.string() + " two\r\n\r\n");
     Macro macro;
     macro.Key('H').Enter().Key('L').Enter().AltX().Enter();
     WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
@@ -166,9 +171,10 @@ TEST_F(RunCycle, ProgramsAndDirectoriesWrittenAsHostPathsRun) {
 // and the menu comes back after it (its ZK_APP.BAT restart line runs).
 TEST_F(RunCycle, ANoShellBatchGetsItsParametersAndTheMenuComesBack) {
     WriteFile(menu.Root() / "BIN" / "MYBAT.BAT", "@ECHO batch got %1\r\n@C:\\BIN\\REPORT %1 %2 %3\r\n");
-    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
-                                       "1 4 77 1 100 100 40 46 0 0 0\r\nMine\r\nC:\\DOC\r\n"
-                                       "C:\\BIN\\MYBAT one,two !NOSHELL\r\n\r\n");
+    WriteFile(menu.Dir() / "MENU.TXT",
+              "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+              "1 4 77 1 100 100 40 46 0 0 0\r\nMine\r\nC:\\DOC\r\n"
+              "C:\\BIN\\MYBAT one,two !NOSHELL\r\n\r\n");
     Macro macro;
     macro.Key('M').Enter().AltX().Enter();
     WriteFile(menu.Dir() / "RUN.MAC", macro.Text());

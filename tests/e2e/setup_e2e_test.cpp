@@ -77,16 +77,16 @@ TEST_F(SetupSession, TheSettingsChangedInSetupAreWrittenToZkInfAndThePasswordToT
     ASSERT_EQ(ReadFile(menu.Dir() / "MENU.TXT"), StartMenu()) << "leaving Setup alone writes no menu file";
 
     Macro m;
-    m.Key(AltM).Key(AltS);                                // MODIFY mode, Setup
-    m.Key(AltS).Key(CtrlEnd).Keys("7");                   // Screen: the screen saver after 7 minutes
-    m.Key(AltG).Key(AltX);                                // snapping off, the Exit button hidden
-    m.Key(AltC).Key(PgDn).Key(PgDn).Keys("4").Enter();    // Colors: the Title Bar red
-    m.Enter();                                            // the screen setup taken
-    m.Keys("t").Key(AltH).Enter();                        // Date/Time (T alone as Alt+T): the 12-hour clock
-    m.Key(AltP).Keys("rook").Enter();                     // Password: the old one first
-    m.Keys("bishop").Key(Tab).Keys("bishop").Enter();     // the new one twice
-    m.Enter();                                            // "The new menu password is saved."
-    m.Enter();                                            // ENTER=Done: ZK.INF written
+    m.Key(AltM).Key(AltS);                              // MODIFY mode, Setup
+    m.Key(AltS).Key(CtrlEnd).Keys("7");                 // Screen: the screen saver after 7 minutes
+    m.Key(AltG).Key(AltX);                              // snapping off, the Exit button hidden
+    m.Key(AltC).Key(PgDn).Key(PgDn).Keys("4").Enter();  // Colors: the Title Bar red
+    m.Enter();                                          // the screen setup taken
+    m.Keys("t").Key(AltH).Enter();                      // Date/Time (T alone as Alt+T): the 12-hour clock
+    m.Key(AltP).Keys("rook").Enter();                   // Password: the old one first
+    m.Keys("bishop").Key(Tab).Keys("bishop").Enter();   // the new one twice
+    m.Enter();                                          // "The new menu password is saved."
+    m.Enter();                                          // ENTER=Done: ZK.INF written
     // The macro ends in MODIFY mode: the run ends without Done, so only what Setup wrote counts.
     // The screens of the dialogs stay in shots/ with ZK_E2E_KEEP set, to be looked at.
     const fs::path shots = menu.Root() / "shots", last = menu.Root() / "last.png";

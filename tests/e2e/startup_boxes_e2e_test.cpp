@@ -30,18 +30,23 @@ bool ShowsABox(const Picture& p) {
 }
 bool ShowsMacroBanner(const Picture& p) {
     int red = 0;
-    for (int x = 0; x < p.Width; ++x) red += p.At(x, p.Height - 10) == Colour(0xFF5555) || p.At(x, p.Height - 10) == Colour(0xAA0000);
+    for (int x = 0; x < p.Width; ++x)
+        red += p.At(x, p.Height - 10) == Colour(0xFF5555) || p.At(x, p.Height - 10) == Colour(0xAA0000);
     return red > 50;
 }
 
 TEST_F(StartupBoxes, EarlyExitsSaveNothingAndNoBoxTakesTheMacrosEvents) {
     enum Damage { NoOverlay, NoIconFile, EmptyMenu };
-    struct Case { const char* Name; Damage What; bool Macro; bool Saves; };
-    for (const Case c : {Case{"overlay, no macro", NoOverlay, false, false}, Case{"overlay, macro", NoOverlay, true, false},
-                         Case{"icon file, no macro", NoIconFile, false, false},
-                         Case{"icon file, macro", NoIconFile, true, false},
-                         Case{"empty menu, no macro", EmptyMenu, false, false},
-                         Case{"empty menu, macro", EmptyMenu, true, true}}) {
+    struct Case {
+        const char* Name;
+        Damage What;
+        bool Macro;
+        bool Saves;
+    };
+    for (const Case c :
+         {Case{"overlay, no macro", NoOverlay, false, false}, Case{"overlay, macro", NoOverlay, true, false},
+          Case{"icon file, no macro", NoIconFile, false, false}, Case{"icon file, macro", NoIconFile, true, false},
+          Case{"empty menu, no macro", EmptyMenu, false, false}, Case{"empty menu, macro", EmptyMenu, true, true}}) {
         SCOPED_TRACE(c.Name);
         MenuInstall install;
         ASSERT_TRUE(install.Ready());
@@ -102,16 +107,18 @@ TEST_F(StartupBoxes, TheMissingOverlayIsToldInReadableColours) {
 // that starts with Enter on an empty menu.
 TEST_F(StartupBoxes, TheLaunchReportWaitsForTheResumedMacroToEnd) {
     // Three pages of an item each; item A names a program that does not exist.
-    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n3\r\nOne\r\nTwo\r\nThree\r\n"
-                                       "1 4 65 1 100 100 40 46 0 0 0\r\nAbsent\r\nC:\\\r\nC:\\NOSUCH\\PROGRAM\r\n\r\n"
-                                       "2 4 66 1 100 100 40 46 0 0 0\r\nTwo\r\nC:\\\r\nTWO\r\n\r\n"
-                                       "3 4 67 1 100 100 40 46 0 0 0\r\nThree\r\nC:\\\r\nTHREE\r\n\r\n");
+    WriteFile(menu.Dir() / "MENU.TXT",
+              "Iconara\r\n\r\n0 0 0 0 0\r\n3\r\nOne\r\nTwo\r\nThree\r\n"
+              "1 4 65 1 100 100 40 46 0 0 0\r\nAbsent\r\nC:\\\r\nC:\\NOSUCH\\PROGRAM\r\n\r\n"
+              "2 4 66 1 100 100 40 46 0 0 0\r\nTwo\r\nC:\\\r\nTWO\r\n\r\n"
+              "3 4 67 1 100 100 40 46 0 0 0\r\nThree\r\nC:\\\r\nTHREE\r\n\r\n");
     Macro m;
     m.Key('A').Enter().PgDn().PgDn();
     WriteFile(menu.Dir() / "T.MAC", m.Text());
     const fs::path frames = menu.Root() / "frames", shot = menu.Root() / "last.png";
     fs::create_directories(frames);
-    RunResult r = menu.Run("zk", {"/CT.MAC"}, {"ZK_SCREENSHOT=" + shot.string(), "ZK_SCREENSHOT_DIR=" + frames.string()});
+    RunResult r =
+        menu.Run("zk", {"/CT.MAC"}, {"ZK_SCREENSHOT=" + shot.string(), "ZK_SCREENSHOT_DIR=" + frames.string()});
     ASSERT_EQ(r.Status, 0) << r.Output;
     // Both PgDn reached the menu (page 3) and the macro ended: ZK.INF was saved with no macro to
     // resume, so the next start plays nothing again.
@@ -135,7 +142,11 @@ TEST_F(StartupBoxes, TheLaunchReportWaitsForTheResumedMacroToEnd) {
 }
 
 TEST_F(StartupBoxes, TheEmptyMenuOfferWaitsForTheMacroToEnd) {
-    struct Case { const char* Name; Macro M; bool Leaves; };
+    struct Case {
+        const char* Name;
+        Macro M;
+        bool Leaves;
+    };
     Case cases[] = {{"Enter", Macro().Enter(), false}, {"Alt+X, Enter", Macro().Key(AltX).Enter(), true}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -21,7 +21,9 @@ constexpr Colour Red = 0xAA0000, Yellow = 0xFFFF55, LightCyan = 0x55FFFF, Magent
 // The screen of the test: VGA 640x480 with the 8x8 font; the work area starts at row 42. The
 // log's window lies 8 pixels inside the work area: the title strip from row 50, the heading from
 // row 66, the list from row 80 with its up arrow at the right end.
-struct Rect { int x1, y1, x2, y2; };
+struct Rect {
+    int x1, y1, x2, y2;
+};
 enum { TitleStrip, Heading, ListRows, ScrollTrack };
 constexpr Rect Rects[] = {{9, 51, 629, 65}, {9, 67, 600, 79}, {12, 84, 600, 430}, {615, 100, 629, 410}};
 constexpr int UpArrowX = 622, UpArrowY = 89;

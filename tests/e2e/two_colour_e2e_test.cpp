@@ -9,7 +9,9 @@ using namespace e2e;
 constexpr Colour Black(0x000000), White(0xFFFFFF);
 constexpr int AltM = 128 + 50, AltA = 128 + 30, AltX = 128 + 45;
 
-struct Area { int x1, y1, x2, y2; };
+struct Area {
+    int x1, y1, x2, y2;
+};
 
 int Count(const Picture& p, const Area& a, Colour c) {
     int n = 0;
@@ -53,9 +55,12 @@ TEST_F(TwoColourSession, ModifyModeButtonsDialogsAndAColourSchemeStayReadable) {
     const std::string colourInf = menu.Settings();
     ASSERT_EQ(colourInf.size(), 479u);
 
-    struct Mode { const char* Switch; int Width, Height; };
-    for (const Mode m : {Mode{"/G1.4", 640, 200}, Mode{"/G5.3", 640, 350}, Mode{"/G7.0", 720, 348},
-                         Mode{"/G8.5", 640, 400}}) {
+    struct Mode {
+        const char* Switch;
+        int Width, Height;
+    };
+    for (const Mode m :
+         {Mode{"/G1.4", 640, 200}, Mode{"/G5.3", 640, 350}, Mode{"/G7.0", 720, 348}, Mode{"/G8.5", 640, 400}}) {
         for (const bool fresh : {true, false}) {
             const std::string where = std::string(m.Switch) + (fresh ? " fresh" : " with colour settings");
             SCOPED_TRACE(where);

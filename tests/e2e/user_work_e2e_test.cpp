@@ -1,9 +1,9 @@
 // What a user made survives: a launch reaches the directory it names whatever its characters, a
 // terminal window that will not close never holds the start batch up, and two menus that build
 // their items at the same moment each keep their own programs.
+#include "desktop/xdg_tree.h"
 #include "e2e_support.h"
 #include "menu_file.h"
-#include "desktop/xdg_tree.h"
 #include "xvfb_server.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ std::string WhereMenu(const std::string& directory) {
            "0 0 0 0 0\r\n"
            "1\r\n"
            "Home\r\n"
-           "1 4 87 0 100 100 40 46 0 1 0\r\nWhere\r\n" + directory + "\r\nC:\\BIN\\WHERE\r\n\r\n";
+           "1 4 87 0 100 100 40 46 0 1 0\r\nWhere\r\n" +
+           directory + "\r\nC:\\BIN\\WHERE\r\n\r\n";
 }
 
 class UserWork : public ::testing::Test {
@@ -67,8 +68,7 @@ TEST_F(UserWork, ATerminalWindowThatIgnoresTheRequestToEndIsEndedForGood) {
     // A terminal that never runs its command and ignores SIGTERM; it notes its process number.
     const fs::path terminal = menu.Root() / "bin" / "stubborn-term";
     const fs::path pidFile = menu.Root() / "term.pid";
-    WriteFile(terminal, "#!/bin/sh\ntrap '' TERM\necho $$ > '" + pidFile.string() +
-                            "'\nwhile :; do sleep 0.2; done\n");
+    WriteFile(terminal, "#!/bin/sh\ntrap '' TERM\necho $$ > '" + pidFile.string() + "'\nwhile :; do sleep 0.2; done\n");
     fs::permissions(terminal, fs::perms::owner_all);
     Macro macro;
     macro.Key('W').Enter().AltX().Enter();
@@ -168,8 +168,10 @@ TEST_F(UserWork, TwoMenusBuildingAtOnceEachKeepTheirOwnProgramBatches) {
             EXPECT_TRUE(batches.insert(it.Command).second) << it.Command << " is named by two items";
             const std::string file = ReadFile(menu.Dir() / it.Command.substr(6));
             const std::string number = it.Title.substr(name.size() + 1);
-            if (file == "true " + name + "-" + number + "-" + std::string(80, 'x') + "\r\n") ++own;
-            else ADD_FAILURE() << it.Title << " runs " << file;
+            if (file == "true " + name + "-" + number + "-" + std::string(80, 'x') + "\r\n")
+                ++own;
+            else
+                ADD_FAILURE() << it.Title << " runs " << file;
         }
         EXPECT_EQ(own, Programs);
     }
@@ -185,15 +187,27 @@ TEST_F(UserWork, AnEditIsSavedIntoTheMenuFileThatWasReadWhereverTheChooserWent) 
     const int stock = StockIconCount();
     ASSERT_GT(stock, 0);
     WriteFile(menu.Dir() / "NEW.TXT", ChessMenu());
-    xdg_test::WritePng(menu.Root() / "PICS" / "sun.png", 32, 32, [](int, int) { return xdg_test::Rgba{255, 255, 85, 255}; });
+    xdg_test::WritePng(menu.Root() / "PICS" / "sun.png", 32, 32, [](int, int) {
+        return xdg_test::Rgba{255, 255, 85, 255};
+    });
     Macro macro;
-    macro.Key(AltM).Key(AltE).Keys("A")          // MODIFY, Edit, the Chess item
-        .Key(AltO).Keys("I")                       // Icon..., Import: the chooser lists the home
-        .Key(Down).Key(Down).Key(Down).Enter()     // folder C:\HOME as [C:] [D:] [\] [..]: up to C:\,
-        .Key(Down).Enter().Key(End).Enter()        // its cursor on [HOME]; into PICS, and its picture
-        .Enter()                                   // the item editor: Ok, with the new icon
-        .Key(AltD)                                 // Done: the menu is saved
-        .AltX().Enter();                           // Exit, yes
+    macro.Key(AltM)
+        .Key(AltE)
+        .Keys("A")  // MODIFY, Edit, the Chess item
+        .Key(AltO)
+        .Keys("I")  // Icon..., Import: the chooser lists the home
+        .Key(Down)
+        .Key(Down)
+        .Key(Down)
+        .Enter()  // folder C:\HOME as [C:] [D:] [\] [..]: up to C:\,
+        .Key(Down)
+        .Enter()
+        .Key(End)
+        .Enter()    // its cursor on [HOME]; into PICS, and its picture
+        .Enter()    // the item editor: Ok, with the new icon
+        .Key(AltD)  // Done: the menu is saved
+        .AltX()
+        .Enter();  // Exit, yes
     WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
     RunResult r = menu.Run("zk_prog", {"/MNEW.TXT", "/CC:\\ZK\\RUN.MAC"});
     ASSERT_EQ(r.Status, 0) << r.Output;
@@ -219,8 +233,9 @@ TEST_F(UserWork, AnItemThatNamesAFileByItsAliasKeepsFindingIt) {
     fs::path show = menu.Root() / "BIN" / "show";
     WriteFile(show, "#!/bin/sh\ncat \"$@\" >> '" + (menu.Root() / "show.log").string() + "' 2>&1\n");
     fs::permissions(show, fs::perms::owner_all);
-    WriteFile(menu.Dir() / "MENU.TXT", "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
-                                       "1 4 83 0 100 100 40 46 0 1 0\r\nShow\r\nC:\\DOCS\r\nC:\\BIN\\SHOW C:\\DOCS\\LONGNA~2.TXT\r\n\r\n");
+    WriteFile(menu.Dir() / "MENU.TXT",
+              "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nHome\r\n"
+              "1 4 83 0 100 100 40 46 0 1 0\r\nShow\r\nC:\\DOCS\r\nC:\\BIN\\SHOW C:\\DOCS\\LONGNA~2.TXT\r\n\r\n");
     Macro macro;
     macro.Key('S').Enter().AltX().Enter();
     WriteFile(menu.Dir() / "RUN.MAC", macro.Text());

@@ -42,7 +42,8 @@ protected:
         // The manager reads its theme and settings from the system's folders (the test's own XDG
         // folders hold none); it writes nowhere but the test's home.
         const std::string cmd = "DISPLAY=" + server->Name() +
-                                " XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_DIRS=/usr/local/share:/usr/share " + command + " </dev/null >'" + (menu.Root() / "wm.log").string() + "' 2>&1 & echo $! > '" +
+                                " XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_DIRS=/usr/local/share:/usr/share " + command +
+                                " </dev/null >'" + (menu.Root() / "wm.log").string() + "' 2>&1 & echo $! > '" +
                                 pid.string() + "'";
         if (std::system(cmd.c_str()) != 0) return false;
         manager_ = std::atoi(ReadFile(pid).c_str());
@@ -64,7 +65,8 @@ protected:
     }
     std::string Output(const std::string& cmd) {
         const fs::path out = menu.Root() / "out.txt";
-        std::system(("DISPLAY=" + server->Name() + " " + cmd + " </dev/null > '" + out.string() + "' 2>/dev/null").c_str());
+        std::system(
+            ("DISPLAY=" + server->Name() + " " + cmd + " </dev/null > '" + out.string() + "' 2>/dev/null").c_str());
         return ReadFile(out);
     }
     // One start of the menu in a window: its geometry once shown (as xdotool sees it, which is the
@@ -88,10 +90,14 @@ protected:
             if (eq == std::string::npos) continue;
             const int v = std::atoi(line.c_str() + eq + 1);
             const std::string k = line.substr(0, eq);
-            if (k == "X") g.X = v;
-            else if (k == "Y") g.Y = v;
-            else if (k == "WIDTH") g.Width = v;
-            else if (k == "HEIGHT") g.Height = v;
+            if (k == "X")
+                g.X = v;
+            else if (k == "Y")
+                g.Y = v;
+            else if (k == "WIDTH")
+                g.Width = v;
+            else if (k == "HEIGHT")
+                g.Height = v;
         }
         TypeInto(window, "alt+x");
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -123,7 +129,10 @@ protected:
 };
 
 TEST_F(WindowPlace, TheWindowStaysWhereItWasLeftUnderEveryManager) {
-    struct Manager { const char* Program; const char* Command; };
+    struct Manager {
+        const char* Program;
+        const char* Command;
+    };
     int tried = 0;
     for (const Manager m : {Manager{"openbox", "openbox"}, Manager{"metacity", "metacity --compositor=none"}}) {
         if (!HaveProgram(m.Program)) continue;

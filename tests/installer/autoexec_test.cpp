@@ -23,9 +23,16 @@ TEST(AutoexecLines, BlocksForEachDestination) {
     EXPECT_EQ(AutoexecNewFile("C:\\ZK\\"),
               "PATH C:\\;C:\\ZK\\\r\nPROMPT $P $G\r\n\r\nREM Change to the the menu directory and run ZK\r\n"
               "C:\r\nCD C:\\ZK\\\r\nZK\r\n");
-    struct { const char* dest; const char* stripped; const char* path; const char* drive; const char* cd; } cases[] = {
+    struct {
+        const char* dest;
+        const char* stripped;
+        const char* path;
+        const char* drive;
+        const char* cd;
+    } cases[] = {
         {"C:\\ZK\\", "C:\\ZK", "PATH %PATH%;C:\\ZK\r\n", "\r\nC:\r\n", "CD C:\\ZK\r\n"},
-        {"D:\\TOOLS\\MENU\\", "D:\\TOOLS\\MENU", "PATH %PATH%;D:\\TOOLS\\MENU\r\n", "\r\nD:\r\n", "CD D:\\TOOLS\\MENU\r\n"},
+        {"D:\\TOOLS\\MENU\\", "D:\\TOOLS\\MENU", "PATH %PATH%;D:\\TOOLS\\MENU\r\n", "\r\nD:\r\n",
+         "CD D:\\TOOLS\\MENU\r\n"},
         {"C:\\", "C:\\", "PATH %PATH%;C:\\\r\n", "\r\nC:\r\n", "CD C:\\\r\n"},
     };
     for (const auto& c : cases) {
@@ -41,16 +48,19 @@ TEST(AutoexecLines, BlocksForEachDestination) {
 TEST(AutoexecLines, AppendingHonoursLineEndsAndTheEndOfFileMark) {
     const std::string b = "<block>";
     std::string long130(130, 'x');
-    struct { const char* what; std::string existing; std::string expected; } cases[] = {
+    struct {
+        const char* what;
+        std::string existing;
+        std::string expected;
+    } cases[] = {
         {"ended last line", "ECHO OFF\r\n", "ECHO OFF\r\n<block>"},
         {"unterminated last line (the block's empty line ends it)", "ECHO OFF", "ECHO OFF<block>"},
         {"empty file", "", "<block>"},
         {"mark at the end is overwritten", "ECHO OFF\r\n\x1A", "ECHO OFF\r\n<block>"},
         {"the first mark of the last 128 bytes, and all after it, go", "A\r\n\x1Agarbage\x1A", "A\r\n<block>"},
-        {"a mark before the last 128 bytes stays",
-         std::string("A\x1A") + long130, std::string("A\x1A") + long130 + "<block>"},
-        {"a mark exactly 128 bytes from the end counts",
-         std::string("B\x1A") + std::string(127, 'y'), "B<block>"},
+        {"a mark before the last 128 bytes stays", std::string("A\x1A") + long130,
+         std::string("A\x1A") + long130 + "<block>"},
+        {"a mark exactly 128 bytes from the end counts", std::string("B\x1A") + std::string(127, 'y'), "B<block>"},
     };
     for (const auto& c : cases) EXPECT_EQ(AppendToBatchText(c.existing, b), c.expected) << c.what;
 }
@@ -80,7 +90,7 @@ TEST_F(AutoexecFixture, YesAppendsToAnExistingFile) {
     EXPECT_EQ(DestinationDir.Str(), "C:\\ZK");
     EXPECT_FALSE(InstallAborted);
     EXPECT_NE(ScreenText().find("The menu has been added to your AUTOEXEC.BAT file."), std::string::npos);
-    EXPECT_FALSE(BiosKeyPressed());   // "Press any key" took the second key
+    EXPECT_FALSE(BiosKeyPressed());  // "Press any key" took the second key
 }
 
 TEST_F(AutoexecFixture, YesCreatesAMissingFile) {
@@ -106,7 +116,7 @@ TEST_F(AutoexecFixture, OtherKeysBeepAndWait) {
     SetSpeakerHook([](int hz) { tones += hz > 0; });
     Answer({CharKey('7'), CharKey('n')});
     SetSpeakerHook(nullptr);
-    EXPECT_EQ(tones, 2);   // one beep of two tones, at 150 Hz
+    EXPECT_EQ(tones, 2);  // one beep of two tones, at 150 Hz
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -133,9 +143,7 @@ TEST_F(AutoexecFixture, EveryFailureIsReportedAndLeavesTheFileAsItWas) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove(path);
-        if (c.existing) {
-            ASSERT_TRUE(WriteHostFile(path, "REM old\r\n"));
-        }
+        if (c.existing) { ASSERT_TRUE(WriteHostFile(path, "REM old\r\n")); }
         // Mode 444: read-only for everyone, root included (whom the host would let write it).
         if (c.readOnlyAttr)
             std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
@@ -145,7 +153,7 @@ TEST_F(AutoexecFixture, EveryFailureIsReportedAndLeavesTheFileAsItWas) {
         DestinationDir = "C:\\ZK\\";
         SetDosFaults(c.faults);
         BiosPushKey(CharKey('Y'));
-        BiosPushKey(0x011B);   // for the error box
+        BiosPushKey(0x011B);  // for the error box
         UpdateAutoexec();
         ClearDosFaults();
         EXPECT_NE(ScreenText().find("ERROR: Unable to modify AUTOEXEC.BAT!"), std::string::npos) << c.what;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::uint16_t Esc = 0x011B, Enter = 0x1C0D, Backspace = 0x0E08;
 const std::uint16_t Left = ScanKey(0x4B), Right = ScanKey(0x4D), Home = ScanKey(0x47), End = ScanKey(0x4F),
-          Del = ScanKey(0x53), Up = ScanKey(0x48);
+                    Del = ScanKey(0x53), Up = ScanKey(0x48);
 
 std::vector<std::uint16_t> Keys(std::initializer_list<std::uint16_t> keys) { return keys; }
 std::vector<std::uint16_t> Typed(const std::string& text, std::vector<std::uint16_t> after = {}) {
@@ -97,7 +97,8 @@ TEST(EditLine, UpperHalfLettersAreTypedInCapitalsAndExtendedKeysOfTheSameNumberA
     InstallAborted = false;
     PathString text = "C:\\";
     // u-umlaut, a-umlaut and e-acute typed; Alt+T (148, the number of o-umlaut) and Left (203).
-    KeyScript script(Keys({CharKey(0x81), CharKey(0x84), ScanKey(0x14), CharKey(0x82), ScanKey(0x4B), CharKey(0x94), Enter}));
+    KeyScript script(
+        Keys({CharKey(0x81), CharKey(0x84), ScanKey(0x14), CharKey(0x82), ScanKey(0x4B), CharKey(0x94), Enter}));
     EXPECT_TRUE(EditLine(3, 72, text));
     EXPECT_EQ(text.Str(), "C:\\\x9A\x8E\x99\x90");
     EXPECT_EQ(WindowRow(3), "C:\\\u00dc\u00c4\u00d6\u00c9");
@@ -107,7 +108,7 @@ TEST(EditLine, StopsAtTheMaximumAndThrowsAwayWaitingKeys) {
     ConsoleReset();
     ConsoleWindow(WorkX1, WorkY1, WorkX2, WorkY2);
     InstallAborted = false;
-    BiosPushKey(CharKey('Q'));   // typed before the field opened: thrown away
+    BiosPushKey(CharKey('Q'));  // typed before the field opened: thrown away
     PathString text = std::string(70, 'A');
     KeyScript script(Typed("bcd", Keys({Enter})));
     EXPECT_TRUE(EditLine(1, 72, text));
@@ -128,19 +129,22 @@ TEST(EditLine, CursorFollowsThePosition) {
 // ---- the gauge ----
 
 TEST(Gauge, LengthIsRoundedShareOfSeventyColumns) {
-    struct { std::uint32_t completed, done, total; int columns; } cases[] = {
+    struct {
+        std::uint32_t completed, done, total;
+        int columns;
+    } cases[] = {
         {0, 0, 1000, 0},
         {0, 1000, 1000, 70},
         {500, 0, 1000, 35},
-        {0, 7, 1000, 0},          // 0.49 columns
-        {0, 8, 1000, 1},          // 0.56 columns
-        {0, 1, 140, 1},           // exactly half a column rounds up
-        {0, 3, 140, 2},           // 1.5 columns
-        {100, 100, 400, 35},      // completed entries and the current one together
-        {0xFFFFFFFFu, 0, 0xFFFFFFFFu, 70},   // no overflow with the largest sizes
+        {0, 7, 1000, 0},                    // 0.49 columns
+        {0, 8, 1000, 1},                    // 0.56 columns
+        {0, 1, 140, 1},                     // exactly half a column rounds up
+        {0, 3, 140, 2},                     // 1.5 columns
+        {100, 100, 400, 35},                // completed entries and the current one together
+        {0xFFFFFFFFu, 0, 0xFFFFFFFFu, 70},  // no overflow with the largest sizes
         {0x80000000u, 0, 0xFFFFFFFFu, 35},
-        {0, 0, 0, 70},            // an archive of empty entries: full, never a division by zero
-        {900, 900, 1000, 70},     // more than the total is never longer than the gauge
+        {0, 0, 0, 70},         // an archive of empty entries: full, never a division by zero
+        {900, 900, 1000, 70},  // more than the total is never longer than the gauge
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GaugeLength(c.completed, c.done, c.total), c.columns)
@@ -151,7 +155,10 @@ TEST(Gauge, LengthIsRoundedShareOfSeventyColumns) {
 // ---- start-up and screen ----
 
 TEST(StartUp, SourceDirIsTheProgramsDirectory) {
-    struct { const char* program; const char* source; } cases[] = {
+    struct {
+        const char* program;
+        const char* source;
+    } cases[] = {
         {"A:\\INSTALL", "A:\\"},
         {"C:\\TOOLS\\INSTALL", "C:\\TOOLS"},
         {"D:\\A\\B\\INSTALL", "D:\\A\\B"},
@@ -168,7 +175,12 @@ TEST(StartUp, SourceDirIsTheProgramsDirectory) {
 
 TEST(StartUp, DrawsTheFrameBannerAndWorkWindow) {
     FreshInstaller();
-    EXPECT_EQ(ConsoleRowText(1), "╔" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "═"; return s; }() + "╗");
+    EXPECT_EQ(
+        ConsoleRowText(1), "╔" + [] {
+            std::string s;
+            for (int i = 0; i < 78; ++i) s += "═";
+            return s;
+        }() + "╗");
     EXPECT_EQ(ConsoleRowText(24).substr(0, 3), "╚");
     std::string separator = "╟";
     for (int i = 0; i < 78; ++i) separator += "─";
@@ -182,8 +194,8 @@ TEST(StartUp, DrawsTheFrameBannerAndWorkWindow) {
     // "Press ESC to exit the INSTALL program" (37 characters) starts in column 40 - 18 = 22.
     EXPECT_EQ(ConsoleCellAt(22, 23).Ch, 'P');
     EXPECT_EQ(ConsoleCellAt(1, 1).Attr, AttrHeading);
-    EXPECT_EQ(ConsoleCellAt(40, 10).Attr, AttrHeading);   // the cleared work window
-    EXPECT_EQ(ConsoleCellAt(1, 25).Attr, ConsoleStartAttr);   // row 25 is outside the frame
+    EXPECT_EQ(ConsoleCellAt(40, 10).Attr, AttrHeading);      // the cleared work window
+    EXPECT_EQ(ConsoleCellAt(1, 25).Attr, ConsoleStartAttr);  // row 25 is outside the frame
     EXPECT_EQ(ConsoleWindowWidth(), 73);
     EXPECT_EQ(ConsoleWindowHeight(), 15);
 }
@@ -232,8 +244,10 @@ struct ExtractFixture : ::testing::Test {
 };
 
 TEST_F(ExtractFixture, ExtractsEveryEntryAndFillsTheGauge) {
-    WriteArchive({{"ZK_PROG", std::string(10000, 'p')}, {"$K_COLOR.DEF", std::string(2064, 'c')},
-                  {"EMPTY.TXT", ""}, {"MENU.TXT", "menu\r\n"}});
+    WriteArchive({{"ZK_PROG", std::string(10000, 'p')},
+                  {"$K_COLOR.DEF", std::string(2064, 'c')},
+                  {"EMPTY.TXT", ""},
+                  {"MENU.TXT", "menu\r\n"}});
     KeyScript script({});
     ExtractMenuFiles("Program Files", "ZK.ZIP");
     EXPECT_FALSE(InstallFailed);
@@ -295,7 +309,7 @@ TEST_F(ExtractFixture, EscInTheGaugeStopsAndDeletesTheFileBeingWritten) {
     EXPECT_FALSE(HostExists(drives.Host('C', "ZK/FIRST")));
     EXPECT_FALSE(HostExists(drives.Host('C', "ZK/BIG")));
     EXPECT_FALSE(HostExists(drives.Host('C', "ZK/LAST")));
-    EXPECT_EQ(ScreenText().find("ERROR"), std::string::npos);   // Esc is no error
+    EXPECT_EQ(ScreenText().find("ERROR"), std::string::npos);  // Esc is no error
     EXPECT_FALSE(ArchiveIsOpen());
 }
 
@@ -329,7 +343,7 @@ TEST_F(ExtractFixture, DamagedEntryShowsTwoErrorBoxesAndFails) {
     ASSERT_EQ(script.Screens().size(), 2u);
     EXPECT_NE(script.Screens()[0].find("ERROR: Unable to extract menu files from archive!"), std::string::npos);
     EXPECT_NE(script.Screens()[1].find("ERROR: Bad CRC, file is probably corrupted"), std::string::npos);
-    EXPECT_EQ(script.Screens()[1].find("Unable to extract"), std::string::npos);   // cleared between
+    EXPECT_EQ(script.Screens()[1].find("Unable to extract"), std::string::npos);  // cleared between
     EXPECT_EQ(ReadHostFile(drives.Host('C', "ZK/GOOD")), "good data");
     EXPECT_FALSE(HostExists(drives.Host('C', "ZK/NEVER")));
     EXPECT_EQ(script.Overrun(), 0u);
@@ -339,9 +353,8 @@ TEST_F(ExtractFixture, DamagedEntryShowsTwoErrorBoxesAndFails) {
 // file is left behind.
 TEST_F(ExtractFixture, ADamagedReinstallKeepsTheFilesThereAndLeavesNoStagedCopy) {
     ASSERT_TRUE(WriteHostFile(drives.Host('C', "ZK/ZK_PROG"), "the working program"));
-    WriteArchive({{"$K_COLOR.DEF", "colour icons"},
-                  {"ZK_PROG", "a program cut short", -1, 0xFFFFFFFF},
-                  {"ZK.HLP", "help"}});
+    WriteArchive(
+        {{"$K_COLOR.DEF", "colour icons"}, {"ZK_PROG", "a program cut short", -1, 0xFFFFFFFF}, {"ZK.HLP", "help"}});
     KeyScript script(Keys({Esc, Esc}));
     ExtractMenuFiles("Program Files", "ZK.ZIP");
     PlaceIconFiles();
@@ -358,7 +371,11 @@ TEST_F(ExtractFixture, ADamagedReinstallKeepsTheFilesThereAndLeavesNoStagedCopy)
 // damaged entry never reaches its file, and no scratch copy stays. A new name the failed run
 // made stays, as every extracted file does. Without a failure every file is the new one.
 TEST_F(ExtractFixture, AReinstallReplacesEveryFileOrNone) {
-    struct Case { const char* what; std::int64_t crc; bool esc; } cases[] = {
+    struct Case {
+        const char* what;
+        std::int64_t crc;
+        bool esc;
+    } cases[] = {
         {"bad CRC in the last entry", 0x12345678, false},
         {"Esc during the last entry", -1, true},
         {"all well", -1, false},
@@ -370,7 +387,9 @@ TEST_F(ExtractFixture, AReinstallReplacesEveryFileOrNone) {
         for (const char* f : {"ZK.HLP", "MENU.TXT", "ZK_PROG"})
             ASSERT_TRUE(WriteHostFile(drives.Host('C', std::string("ZK/") + f), std::string("old ") + f));
         std::remove(drives.Host('C', "ZK/FRESH").c_str());
-        WriteArchive({{"ZK.HLP", "new help"}, {"FRESH", "a new file"}, {"MENU.TXT", "new menu"},
+        WriteArchive({{"ZK.HLP", "new help"},
+                      {"FRESH", "a new file"},
+                      {"MENU.TXT", "new menu"},
                       {"ZK_PROG", std::string(20000, 'p'), c.crc}});
         static bool pushed = false;
         pushed = false;
@@ -387,7 +406,7 @@ TEST_F(ExtractFixture, AReinstallReplacesEveryFileOrNone) {
             SetPumpHook(nullptr);
             EXPECT_TRUE(pushed);
         } else {
-            KeyScript script(Keys({Esc, Esc}));   // the two error boxes of a failure
+            KeyScript script(Keys({Esc, Esc}));  // the two error boxes of a failure
             ExtractMenuFiles("Program Files", "ZK.ZIP");
         }
         const bool ok = c.crc < 0 && !c.esc;
@@ -403,7 +422,12 @@ TEST_F(ExtractFixture, AReinstallReplacesEveryFileOrNone) {
 }
 
 TEST_F(ExtractFixture, MissingOrBrokenArchiveShowsItsStatusText) {
-    struct { const char* what; std::string content; bool write; const char* text; } cases[] = {
+    struct {
+        const char* what;
+        std::string content;
+        bool write;
+        const char* text;
+    } cases[] = {
         {"no archive", "", false, "ERROR: File not found"},
         {"not a ZIP file", std::string(600, 'z'), true, "ERROR: Not a ZIP file"},
         {"an archive without entries", BuildStoredZip({}), true, "ERROR: No matching files in protocol transmit"},
@@ -412,9 +436,7 @@ TEST_F(ExtractFixture, MissingOrBrokenArchiveShowsItsStatusText) {
         FreshInstaller();
         SourceDir = "A:\\";
         std::remove(drives.Host('A', "ZK.ZIP").c_str());
-        if (c.write) {
-            ASSERT_TRUE(WriteHostFile(drives.Host('A', "ZK.ZIP"), c.content));
-        }
+        if (c.write) { ASSERT_TRUE(WriteHostFile(drives.Host('A', "ZK.ZIP"), c.content)); }
         KeyScript script(Keys({Esc}));
         ExtractMenuFiles("Program Files", "ZK.ZIP");
         EXPECT_TRUE(InstallFailed) << c.what;
@@ -448,9 +470,9 @@ TEST(Destination, DirectoryIsMadeEnteredAndNamed) {
     struct Case {
         const char* what;
         const char* typed;
-        const char* driveDDir;         // D:'s current directory before the question
-        const char* expected;          // DestinationDir afterwards
-        const char* hostDir;           // where the current directory is, relative to the drives
+        const char* driveDDir;  // D:'s current directory before the question
+        const char* expected;   // DestinationDir afterwards
+        const char* hostDir;    // where the current directory is, relative to the drives
     } cases[] = {
         {"the default", "", nullptr, "C:\\ZK\\", "C/ZK"},
         {"a new directory on D", "D:\\MENU", nullptr, "D:\\MENU\\", "D/MENU"},
@@ -471,7 +493,7 @@ TEST(Destination, DirectoryIsMadeEnteredAndNamed) {
         std::vector<std::uint16_t> keys;
         if (*c.typed) {
             keys.push_back(End);
-            for (int i = 0; i < 5; ++i) keys.push_back(Backspace);   // C:\ZK away
+            for (int i = 0; i < 5; ++i) keys.push_back(Backspace);  // C:\ZK away
             for (const char* p = c.typed; *p; ++p) keys.push_back(CharKey(*p));
         }
         keys.push_back(Enter);
@@ -483,7 +505,8 @@ TEST(Destination, DirectoryIsMadeEnteredAndNamed) {
         ASSERT_EQ(DosGetCurDir(0, cur), DosOk);
         std::string host;
         ASSERT_EQ(DosToHostPath(cur.View(), host), DosOk);
-        EXPECT_EQ(std::filesystem::canonical(host), std::filesystem::canonical(drives.Base + "/" + c.hostDir)) << c.what;
+        EXPECT_EQ(std::filesystem::canonical(host), std::filesystem::canonical(drives.Base + "/" + c.hostDir))
+            << c.what;
     }
 }
 
@@ -514,7 +537,12 @@ TEST(Destination, RejectedAnswersAskAgain) {
 }
 
 TEST(Source, AnswersAreCheckedAndCompleted) {
-    struct { const char* what; std::vector<std::uint16_t> keys; const char* source; bool error; } cases[] = {
+    struct {
+        const char* what;
+        std::vector<std::uint16_t> keys;
+        const char* source;
+        bool error;
+    } cases[] = {
         {"Enter keeps the default", Keys({Enter}), "A:\\", false},
         {"a letter alone", Keys({Backspace, Backspace, Backspace, CharKey('b'), Enter}), "B:\\", false},
         {"a directory gets its backslash", Typed("dist", Keys({Enter})), "A:\\DIST\\", false},
@@ -539,7 +567,11 @@ TEST(Source, AnswersAreCheckedAndCompleted) {
 }
 
 TEST(Finish, ThreeOutcomes) {
-    struct { bool failed, aborted; const char* line2; int cursorRow; } cases[] = {
+    struct {
+        bool failed, aborted;
+        const char* line2;
+        int cursorRow;
+    } cases[] = {
         {true, false, "║ A serious error has interrupted the the menu installation.", 5},
         {false, true, "║ For whatever reason you have pressed ESC and thus halted the the menu", 7},
         {false, false, "║ The menu has been successfully installed!", 10},
@@ -555,7 +587,7 @@ TEST(Finish, ThreeOutcomes) {
         EXPECT_EQ(ConsoleAttr(), StartAttribute);
         EXPECT_EQ(ConsoleCellAt(1, 1).Attr, AttrHeading);
         EXPECT_EQ(ConsoleRowText(c.cursorRow - 1), "");
-        EXPECT_EQ(ConsoleRowText(10), "");   // the whole screen was cleared
+        EXPECT_EQ(ConsoleRowText(10), "");  // the whole screen was cleared
     }
 }
 

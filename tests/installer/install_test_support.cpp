@@ -36,7 +36,8 @@ void FeedOnWait(int waitMs) {
         // Past the end of the script Esc comes, so that a test that waits for more keys than it
         // gave ends instead of hanging (and sees the overrun).
         ScreensSeen.push_back(ScreenText());
-        if (ScriptAt < Script.size()) BiosPushKey(Script[ScriptAt++]);
+        if (ScriptAt < Script.size())
+            BiosPushKey(Script[ScriptAt++]);
         else {
             BiosPushKey(0x011B);
             ++OverrunCount;
@@ -79,27 +80,50 @@ std::string BuildStoredZip(const std::vector<StoredEntry>& entries) {
     for (const StoredEntry& e : entries) {
         std::uint32_t crc = e.Crc >= 0 ? static_cast<std::uint32_t>(e.Crc) : Crc32Of(e.Data.data(), e.Data.size());
         std::uint32_t offset = static_cast<std::uint32_t>(out.size());
-        std::uint32_t size = e.Size >= 0 ? static_cast<std::uint32_t>(e.Size) : static_cast<std::uint32_t>(e.Data.size());
+        std::uint32_t size =
+            e.Size >= 0 ? static_cast<std::uint32_t>(e.Size) : static_cast<std::uint32_t>(e.Data.size());
         out += "PK\x03\x04";
-        Put16(out, 10); Put16(out, 0); Put16(out, 0);            // version, flags, method
-        Put16(out, 0x6000); Put16(out, 0x5A2F);                  // 12:00, 2025-01-15
-        Put32(out, crc); Put32(out, size); Put32(out, size);
-        Put16(out, e.Name.size()); Put16(out, 0);
+        Put16(out, 10);
+        Put16(out, 0);
+        Put16(out, 0);  // version, flags, method
+        Put16(out, 0x6000);
+        Put16(out, 0x5A2F);  // 12:00, 2025-01-15
+        Put32(out, crc);
+        Put32(out, size);
+        Put32(out, size);
+        Put16(out, e.Name.size());
+        Put16(out, 0);
         out += e.Name;
         out += e.Data;
         central += "PK\x01\x02";
-        Put16(central, 10); Put16(central, 10); Put16(central, 0); Put16(central, 0);
-        Put16(central, 0x6000); Put16(central, 0x5A2F);
-        Put32(central, crc); Put32(central, size); Put32(central, size);
-        Put16(central, e.Name.size()); Put16(central, 0); Put16(central, 0);
-        Put16(central, 0); Put16(central, 0); Put32(central, 0); Put32(central, offset);
+        Put16(central, 10);
+        Put16(central, 10);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0x6000);
+        Put16(central, 0x5A2F);
+        Put32(central, crc);
+        Put32(central, size);
+        Put32(central, size);
+        Put16(central, e.Name.size());
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put32(central, 0);
+        Put32(central, offset);
         central += e.Name;
     }
     std::uint32_t centralOffset = static_cast<std::uint32_t>(out.size());
     out += central;
     out += "PK\x05\x06";
-    Put16(out, 0); Put16(out, 0); Put16(out, entries.size()); Put16(out, entries.size());
-    Put32(out, central.size()); Put32(out, centralOffset); Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, entries.size());
+    Put16(out, entries.size());
+    Put32(out, central.size());
+    Put32(out, centralOffset);
+    Put16(out, 0);
     return out;
 }
 

@@ -7,7 +7,7 @@
 
 // Temporary host folders mapped as DOS drives; removed at the end.
 struct ScratchDrives {
-    std::string Base;                        // the parent of every drive's folder
+    std::string Base;  // the parent of every drive's folder
     // letters: the drives to map, each to Base/<letter>; "C" is made current.
     explicit ScratchDrives(const std::string& letters = "AC");
     ~ScratchDrives();
@@ -19,13 +19,13 @@ struct StoredEntry {
     std::string Name;
     std::string Data;
     std::int64_t Crc = -1;
-    std::int64_t Size = -1;   // the size fields, when they are to lie
+    std::int64_t Size = -1;  // the size fields, when they are to lie
 };
 // An archive of stored entries (version needed 1.0), as the installer's engine reads them.
 std::string BuildStoredZip(const std::vector<StoredEntry>& entries);
 
 bool WriteHostFile(const std::string& path, const std::string& data);
-std::string ReadHostFile(const std::string& path);   // "" when missing
+std::string ReadHostFile(const std::string& path);  // "" when missing
 bool HostExists(const std::string& path);
 
 // Feeds keys to the console as the user would: each time a key read waits on an empty keyboard,
@@ -35,8 +35,8 @@ bool HostExists(const std::string& path);
 struct KeyScript {
     explicit KeyScript(std::vector<std::uint16_t> entries);
     ~KeyScript();
-    std::size_t Left() const;      // keys of the script not yet given
-    std::size_t Overrun() const;   // Esc keys given after the script ran out
+    std::size_t Left() const;     // keys of the script not yet given
+    std::size_t Overrun() const;  // Esc keys given after the script ran out
     // The screen (ScreenText) each time a key was about to be given: what the user saw.
     const std::vector<std::string>& Screens() const;
 };

@@ -1,11 +1,12 @@
 // INSTALL end to end: the real program of the distribution in a tmux terminal, driven by keys,
 // with drives mapped to temporary folders (A: the diskette with INSTALL and ZK.ZIP, C: the hard
 // disk). Each test has its own tmux server; texts are awaited by polling the pane.
-#include "test_scratch.h"
 #include "install_test_support.h"
+#include "test_scratch.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -22,8 +22,10 @@ namespace {
 std::string Quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
     }
     return q + "'";
 }
@@ -121,7 +123,7 @@ public:
 
 private:
     std::string socket_;
-    std::string output_;   // everything the program wrote to the terminal
+    std::string output_;  // everything the program wrote to the terminal
     std::string last_;
 };
 
@@ -130,8 +132,8 @@ private:
 // A diskette A: with INSTALL and an archive, a hard disk C:, and more drives when asked.
 struct InstallRun {
     std::string Base;
-    std::string Drives;   // the ZK_DRIVES text
-    std::string Extra;    // more of the environment (" NAME=value ...")
+    std::string Drives;  // the ZK_DRIVES text
+    std::string Extra;   // more of the environment (" NAME=value ...")
     Tmux Term;
 
     explicit InstallRun(const std::string& archiveContent = "", bool withC = true, bool withD = false) {
@@ -140,8 +142,10 @@ struct InstallRun {
         fs::create_directories(Base + "/A");
         fs::create_directories(Base + "/C");
         fs::copy_file(DistInstaller(), Base + "/A/install");
-        if (archiveContent.empty()) fs::copy_file(DistArchive(), Base + "/A/ZK.ZIP");
-        else WriteHostFile(Base + "/A/ZK.ZIP", archiveContent);
+        if (archiveContent.empty())
+            fs::copy_file(DistArchive(), Base + "/A/ZK.ZIP");
+        else
+            WriteHostFile(Base + "/A/ZK.ZIP", archiveContent);
         Drives = "A=" + Base + "/A";
         if (withC) Drives += ";C=" + Base + "/C";
         if (withD) {
@@ -153,7 +157,9 @@ struct InstallRun {
         std::error_code ec;
         fs::remove_all(Base, ec);
     }
-    std::string C(const std::string& relative = "") const { return Base + "/C" + (relative.empty() ? "" : "/" + relative); }
+    std::string C(const std::string& relative = "") const {
+        return Base + "/C" + (relative.empty() ? "" : "/" + relative);
+    }
     bool Start(int columns = 100, int rows = 30, const std::string& term = "") {
         // No desktop unless a test names one: the desktop entry's question comes only with one.
         std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY ZK_DRIVES=" + Quote(Drives) + Extra;
@@ -193,8 +199,10 @@ const std::string EscText = "For whatever reason you have pressed ESC and thus h
 const std::string Serious = "A serious error has interrupted the the menu installation.";
 
 std::string SmallArchive() {
-    return BuildStoredZip({{"$K_COLOR.DEF", "new colour icons"}, {"$K_MONO.DEF", "new mono icons"},
-                           {"MENU.TXT", "new menu\r\n"}, {"ZK.HLP", std::string(30000, 'h')}});
+    return BuildStoredZip({{"$K_COLOR.DEF", "new colour icons"},
+                           {"$K_MONO.DEF", "new mono icons"},
+                           {"MENU.TXT", "new menu\r\n"},
+                           {"ZK.HLP", std::string(30000, 'h')}});
 }
 
 struct E2E : ::testing::Test {
@@ -235,21 +243,25 @@ TEST_F(E2EWithArchive, InstallsTheDistributionAndAutoexecStartsTheMenu) {
     }
     const Case cases[] = {
         {"no AUTOEXEC.BAT", false, "",
-         "PATH C:\\;C:\\ZK\\\r\nPROMPT $P $G\r\n\r\nREM Change to the the menu directory and run ZK\r\nC:\r\nCD C:\\ZK\\\r\nZK\r\n"},
+         "PATH C:\\;C:\\ZK\\\r\nPROMPT $P $G\r\n\r\nREM Change to the the menu directory and run ZK\r\nC:\r\nCD "
+         "C:\\ZK\\\r\nZK\r\n"},
         {"an AUTOEXEC.BAT with an unterminated last line", true, "SET MENUTEST=1", "SET MENUTEST=1" + block},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InstallRun run;
-        if (c.existing) {
-            ASSERT_TRUE(WriteHostFile(run.C("AUTOEXEC.BAT"), c.before));
-        }
+        if (c.existing) { ASSERT_TRUE(WriteHostFile(run.C("AUTOEXEC.BAT"), c.before)); }
         ASSERT_TRUE(run.Start(100, 30));
         ASSERT_TRUE(run.Term.WaitFor("SOURCE:")) << run.Term.Last();
         // The 80x25 screen is centred in the 100x30 terminal; the default source is A:\.
         std::vector<std::string> rows = run.Term.Rows();
         ASSERT_GE(rows.size(), 13u);
-        EXPECT_EQ(rows[2], std::string(10, ' ') + "╔" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "═"; return s; }() + "╗");
+        EXPECT_EQ(
+            rows[2], std::string(10, ' ') + "╔" + [] {
+                std::string s;
+                for (int i = 0; i < 78; ++i) s += "═";
+                return s;
+            }() + "╗");
         EXPECT_NE(rows[3].find("ICONARA (TM) INSTALLATION"), std::string::npos);
         EXPECT_NE(rows[12].find("║   A:\\ "), std::string::npos) << run.Term.Capture();
         run.DefaultsToQuestion();
@@ -310,7 +322,8 @@ TEST_F(E2EWithArchive, InstallsTheDistributionAndAutoexecStartsTheMenu) {
                 EXPECT_EQ(png.substr(1, 3), "PNG");
                 // A whole graphics screen (IHDR width and height, big-endian), not a stub picture.
                 auto be32 = [&](std::size_t at) {
-                    return (std::uint32_t(std::uint8_t(png[at])) << 24) | (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+                    return (std::uint32_t(std::uint8_t(png[at])) << 24) |
+                           (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
                            (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
                 };
                 EXPECT_GE(be32(16), 640u);
@@ -335,7 +348,7 @@ TEST_F(E2E, InstallsArchivesOfEveryMethodFromAnotherEncoder) {
     const std::string dir = std::string(ZK_SHARED_DIR) + "/fixtures/zip-generated";
     if (!fs::exists(dir + "/manifest.txt")) GTEST_SKIP() << dir << " is absent";
     if (!HaveTool("sha256sum")) GTEST_SKIP() << "sha256sum is not installed";
-    std::vector<std::pair<std::string, std::string>> manifest;   // name, sha256
+    std::vector<std::pair<std::string, std::string>> manifest;  // name, sha256
     std::istringstream in(ReadHostFile(dir + "/manifest.txt"));
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -345,9 +358,9 @@ TEST_F(E2E, InstallsArchivesOfEveryMethodFromAnotherEncoder) {
         manifest.emplace_back(name, sha);
     }
     ASSERT_FALSE(manifest.empty());
-    for (const char* archive : {"shrink.zip", "reduce1.zip", "reduce2.zip", "reduce3.zip", "reduce4.zip",
-                                "implode-4k-2trees.zip", "implode-4k-3trees.zip", "implode-8k-2trees.zip",
-                                "implode-8k-3trees.zip"}) {
+    for (const char* archive :
+         {"shrink.zip", "reduce1.zip", "reduce2.zip", "reduce3.zip", "reduce4.zip", "implode-4k-2trees.zip",
+          "implode-4k-3trees.zip", "implode-8k-2trees.zip", "implode-8k-3trees.zip"}) {
         SCOPED_TRACE(archive);
         if (!fs::exists(dir + "/" + archive)) {
             ADD_FAILURE() << "missing fixture " << archive;
@@ -391,14 +404,15 @@ TEST_F(E2E, ReinstallReplacesFilesButKeepsTheUsersIconFiles) {
 TEST_F(E2EWithArchive, AFailedOrKilledReinstallLeavesTheMenuThatWasThere) {
     std::string zip = ReadHostFile(DistArchive());
     ASSERT_GT(zip.size(), 100000u);
-    const std::vector<std::string> menuFiles = {"DEMO.MAC", "ICONARA.PNG", "MENU.TXT", "ZK.HLP", "ZK_PROG.OVR", "zk", "zk_prog"};
+    const std::vector<std::string> menuFiles = {"DEMO.MAC",    "ICONARA.PNG", "MENU.TXT", "ZK.HLP",
+                                                "ZK_PROG.OVR", "zk",          "zk_prog"};
     auto installOld = [&](InstallRun& run) {
         fs::create_directories(run.C("ZK"));
         for (const std::string& f : menuFiles) ASSERT_TRUE(WriteHostFile(run.C("ZK/" + f), "working " + f));
     };
     {
         std::string flipped = zip;
-        flipped[flipped.size() - 100000] ^= 0x08;   // inside the last entry's data
+        flipped[flipped.size() - 100000] ^= 0x08;  // inside the last entry's data
         InstallRun run(flipped);
         installOld(run);
         ASSERT_TRUE(run.Start());
@@ -457,7 +471,7 @@ TEST_F(E2E, AnArchiveOfOverlappingEntriesIsRefused) {
     }
     std::string bomb = one.substr(0, cd) + central;
     std::string end = one.substr(one.find("PK\x05\x06"));
-    end[8] = end[10] = 50;                                 // entries
+    end[8] = end[10] = 50;  // entries
     const std::uint32_t size = static_cast<std::uint32_t>(central.size());
     for (int k = 0; k < 4; ++k) end[12 + k] = static_cast<char>(size >> (8 * k));
     bomb += end;
@@ -488,12 +502,12 @@ TEST_F(E2E, RejectedAnswersAreExplainedAndAskedAgain) {
     run.Term.Type("1");
     run.Term.Keys("Enter");
     WAIT_FOR(run.Term, "ERROR: Please enter a drive letter.");
-    EXPECT_EQ(run.Term.Format("#{window_bell_flag}"), "1");   // the error box beeps: the terminal's bell
+    EXPECT_EQ(run.Term.Format("#{window_bell_flag}"), "1");  // the error box beeps: the terminal's bell
     // Had x reached the field, or Enter closed the box, the Esc after them would not bring back
     // the previous value: it would show A:\X, or end the installation.
     run.Term.Keys("x Enter");
     run.Term.Keys("Escape");
-    WAIT_FOR(run.Term, "║   A:\\ ");   // the previous value again
+    WAIT_FOR(run.Term, "║   A:\\ ");  // the previous value again
     // An empty answer is no drive letter either.
     run.Term.Keys("Home DC DC DC Enter");
     WAIT_FOR(run.Term, "ERROR: Please enter a drive letter.");
@@ -552,9 +566,7 @@ TEST_F(E2E, EscAtEachQuestionEndsWithTheEscScreen) {
         EXPECT_NE(run.Term.Last().find("restart the process by typing A:\\INSTALL at the DOS prompt below."),
                   std::string::npos);
         EXPECT_EQ(fs::exists(run.C("ZK")), where == AtAutoexec);
-        if (where == AtAutoexec) {
-            EXPECT_EQ(ReadHostFile(run.C("ZK/MENU.TXT")), "new menu\r\n");
-        }
+        if (where == AtAutoexec) { EXPECT_EQ(ReadHostFile(run.C("ZK/MENU.TXT")), "new menu\r\n"); }
         EXPECT_EQ(ReadHostFile(run.C("AUTOEXEC.BAT")), "REM untouched\r\n");
     }
 }
@@ -591,7 +603,7 @@ TEST_F(E2E, AltKeysEndNothingAndAPastedPathArrivesWhole) {
     WAIT_FOR(run.Term, "║   A:\\Z ");
     run.Term.Keys("BSpace Enter");
     WAIT_FOR(run.Term, "DESTINATION:");
-    const std::string path = "c:\\programs\\iconara\\menu\\files";   // 30 characters
+    const std::string path = "c:\\programs\\iconara\\menu\\files";  // 30 characters
     ASSERT_EQ(path.size(), 30u);
     run.Term.Keys("BSpace BSpace BSpace BSpace BSpace");
     run.Term.Type(path);
@@ -641,12 +653,13 @@ TEST_F(E2E, ArchiveFailuresEndWithTheErrorScreen) {
     struct Case {
         const char* what;
         std::string archive;
-        const char* source;             // typed at SOURCE ("" keeps A:\)
+        const char* source;  // typed at SOURCE ("" keeps A:\)
         std::vector<std::string> boxes;
         std::vector<std::string> left;  // files extracted before the failure
     } cases[] = {
         {"a damaged entry: the entry's box, then the status box",
-         BuildStoredZip({{"GOOD.TXT", "good"}, {"BAD.TXT", "bad data", 0x1234}, {"NEVER.TXT", "x"}}), "",
+         BuildStoredZip({{"GOOD.TXT", "good"}, {"BAD.TXT", "bad data", 0x1234}, {"NEVER.TXT", "x"}}),
+         "",
          {"ERROR: Unable to extract menu files from archive!", "ERROR: Bad CRC, file is probably corrupted"},
          {"BAD.TXT", "GOOD.TXT"}},
         {"no archive at the source", SmallArchive(), "C:", {"ERROR: File not found"}, {}},
@@ -682,11 +695,12 @@ TEST_F(E2E, AutoexecVariants) {
         const char* what;
         bool driveC;
         bool autoexecIsDirectory;
-        std::string before;   // "" and no directory: no file
+        std::string before;  // "" and no directory: no file
         bool fails;
         std::string after;
     } cases[] = {
-        {"an existing file with its end-of-file mark", true, false, "@ECHO OFF\r\n\x1A", false, "@ECHO OFF\r\n" + block},
+        {"an existing file with its end-of-file mark", true, false, "@ECHO OFF\r\n\x1A", false,
+         "@ECHO OFF\r\n" + block},
         {"AUTOEXEC.BAT cannot be written (a directory of that name)", true, true, "", true, ""},
         {"no drive C", false, false, "", true, ""},
     };
@@ -694,9 +708,7 @@ TEST_F(E2E, AutoexecVariants) {
         SCOPED_TRACE(c.what);
         InstallRun run(SmallArchive(), c.driveC, true);
         if (c.autoexecIsDirectory) fs::create_directories(run.C("AUTOEXEC.BAT"));
-        if (!c.before.empty()) {
-            ASSERT_TRUE(WriteHostFile(run.C("AUTOEXEC.BAT"), c.before));
-        }
+        if (!c.before.empty()) { ASSERT_TRUE(WriteHostFile(run.C("AUTOEXEC.BAT"), c.before)); }
         ASSERT_TRUE(run.Start());
         WAIT_FOR(run.Term, "SOURCE:");
         run.Term.Keys("Enter");
@@ -714,14 +726,10 @@ TEST_F(E2E, AutoexecVariants) {
             run.Term.Keys("Enter");
         }
         WAIT_FOR(run.Term, "EXIT=0");
-        ExpectFinalScreen(run.Term, Success, 10);   // a failed update is no failed installation
+        ExpectFinalScreen(run.Term, Success, 10);  // a failed update is no failed installation
         EXPECT_EQ(ReadHostFile(run.Base + "/D/TOOLS/MENU.TXT"), "new menu\r\n");
-        if (!c.fails) {
-            EXPECT_EQ(ReadHostFile(run.C("AUTOEXEC.BAT")), c.after);
-        }
-        if (c.autoexecIsDirectory) {
-            EXPECT_TRUE(fs::is_directory(run.C("AUTOEXEC.BAT")));
-        }
+        if (!c.fails) { EXPECT_EQ(ReadHostFile(run.C("AUTOEXEC.BAT")), c.after); }
+        if (c.autoexecIsDirectory) { EXPECT_TRUE(fs::is_directory(run.C("AUTOEXEC.BAT"))); }
     }
 }
 
@@ -730,7 +738,7 @@ TEST_F(E2E, AutoexecVariants) {
 TEST(Terminal, WithoutATerminalInstallSaysSoAndEndsWithZero) {
     if (!fs::exists(DistInstaller())) GTEST_SKIP() << DistInstaller() << " has not been built";
     int status = -1;
-    std::string out = RunShell(Quote(DistInstaller()) + " </dev/null", &status);   // output to a pipe
+    std::string out = RunShell(Quote(DistInstaller()) + " </dev/null", &status);  // output to a pipe
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("INSTALL needs a terminal"), std::string::npos) << out;
 }
@@ -739,7 +747,8 @@ TEST_F(E2E, TooSmallATerminalIsExplained) {
     InstallRun run(SmallArchive());
     ASSERT_TRUE(run.Start(70, 20));
     WAIT_FOR(run.Term, "EXIT=0");
-    EXPECT_NE(run.Term.Last().find("INSTALL needs a text screen of at least 80 columns and 25 rows"), std::string::npos);
+    EXPECT_NE(run.Term.Last().find("INSTALL needs a text screen of at least 80 columns and 25 rows"),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(run.C("ZK")));
 }
 

@@ -1,8 +1,8 @@
 // The installer's Linux steps: the command that starts the installed menu, the desktop entry it
 // offers, and the summary that names both.
-#include "installer/install.h"
 #include "installer/linux_start.h"
 #include "install_test_support.h"
+#include "installer/install.h"
 
 #include "platform/bios/bios.h"
 #include "platform/common/host_files.h"
@@ -61,7 +61,7 @@ struct DesktopOffer : ::testing::Test {
 TEST_F(DesktopOffer, YesWritesAnEntryThatStartsTheInstalledMenu) {
     setenv("DISPLAY", ":9", 1);
     {
-        KeyScript keys({CharKey('x'), CharKey('y')});   // a wrong key beeps and asks on
+        KeyScript keys({CharKey('x'), CharKey('y')});  // a wrong key beeps and asks on
         OfferDesktopEntry();
         EXPECT_EQ(keys.Left(), 0u);
     }
@@ -90,15 +90,17 @@ TEST_F(DesktopOffer, NoEscOrNoDesktopWriteNothingAndTheInstallationStands) {
         const char* what;
         bool desktop;
         std::uint16_t key;
-        std::size_t left;   // keys not read: no question was asked
+        std::size_t left;  // keys not read: no question was asked
     } cases[] = {
         {"No", true, CharKey('n'), 0},
         {"Esc", true, CharKey(27), 0},
         {"no desktop", false, CharKey('y'), 1},
     };
     for (const auto& c : cases) {
-        if (c.desktop) setenv("WAYLAND_DISPLAY", "wayland-9", 1);
-        else unsetenv("WAYLAND_DISPLAY");
+        if (c.desktop)
+            setenv("WAYLAND_DISPLAY", "wayland-9", 1);
+        else
+            unsetenv("WAYLAND_DISPLAY");
         KeyScript keys({c.key});
         OfferDesktopEntry();
         EXPECT_EQ(keys.Left(), c.left) << c.what;

@@ -33,8 +33,8 @@ protected:
         WriteFile(menu.Root() / "DOC" / "other.txt", "Another\r\n");
         // The editor: a script in the item's directory that notes what it was given.
         fs::path edit = menu.Root() / "DOC" / "edit";
-        WriteFile(edit, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done >> '" + (menu.Root() / "edit.log").string() +
-                            "'\n");
+        WriteFile(edit, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done >> '" +
+                            (menu.Root() / "edit.log").string() + "'\n");
         fs::permissions(edit, fs::perms::owner_all);
     }
     std::string Log() const { return ReadFile(menu.Root() / "edit.log"); }
@@ -53,8 +53,8 @@ TEST_F(ChooserRun, TheEditorStartsOnTheChosenFile) {
     macro.AltX().Enter();  // after the return: Exit, "Do you really want to Quit?" yes
     WriteFile(menu.Dir() / "RUN.MAC", macro.Text());
     fs::create_directories(menu.Root() / "frames");
-    RunResult r = menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"}, {"ZK_SCREENSHOT_DIR=" + (menu.Root() / "frames").string()},
-                           "\n");
+    RunResult r =
+        menu.Run("zk", {"/CC:\\ZK\\RUN.MAC"}, {"ZK_SCREENSHOT_DIR=" + (menu.Root() / "frames").string()}, "\n");
     ASSERT_EQ(r.Status, 0) << r.Output;
     EXPECT_EQ(Log(), "[" + (menu.Root() / "DOC" / "letter.txt").string() + "]\n") << r.Output;
     // One of the frames the reader waited on is the chooser's.

@@ -73,8 +73,8 @@ TEST_F(DirListTest, SearchListOrderTitleAndCount) {
 
 TEST_F(DirListTest, TitleIsCutToTheTitleBar) {
     Dir("VERYLONG.DIR/SECONDLV.DIR/THIRDLEV.DIR");
-    std::uint8_t slot = Open(FileList, "C:\\VERYLONG.DIR\\SECONDLV.DIR\\THIRDLEV.DIR", "*.*", false, false, 100, 60,
-                             160, 200);
+    std::uint8_t slot =
+        Open(FileList, "C:\\VERYLONG.DIR\\SECONDLV.DIR\\THIRDLEV.DIR", "*.*", false, false, 100, 60, 160, 200);
     const std::string caption = PartOf(slot, TitleBar).caption.Str();
     EXPECT_EQ(caption.size(), 160u / CharWidth);
     EXPECT_EQ(caption, std::string("C:\\VERYLONG.DIR\\SECONDLV.DIR\\THIRDLEV.DIR\\*.*").substr(0, 20));

@@ -37,8 +37,7 @@ void ShootingPump(int ms) {
 void WatchingPump(int ms) {
     for (int s = 1; s <= ListBoxSlots; ++s)
         if (ListBoxes[s].inUse && ListBoxes[s].kind == HelpList) Seen.helpTopic = ListBoxes[s].mask.Str();
-    if (!Seen.helpTopic.empty() && !ListBoxes[2].inUse && ActiveListBox == 1 && DialogShown &&
-        WaitingForInput()) {
+    if (!Seen.helpTopic.empty() && !ListBoxes[2].inUse && ActiveListBox == 1 && DialogShown && WaitingForInput()) {
         Seen.listBackAfterHelp = true;
         Seen.currentAfterHelp = ListBoxes[1].current;
     }

@@ -48,8 +48,8 @@ protected:
     std::uint8_t Load(const std::string& key) {
         for (int s = 1; s <= ListBoxSlots; ++s)
             if (ListBoxes[s].inUse) CloseListBox(s);
-        return OpenListBox(HelpList, Blue, White, LightGray, 0, 0, 0, "C:\\ZK.HLP", key, WorkArea.x - 1,
-                           WorkArea.y - 1, WorkArea.width + 2, WorkArea.height + 2, false, false);
+        return OpenListBox(HelpList, Blue, White, LightGray, 0, 0, 0, "C:\\ZK.HLP", key, WorkArea.x - 1, WorkArea.y - 1,
+                           WorkArea.width + 2, WorkArea.height + 2, false, false);
     }
 };
 

@@ -19,8 +19,7 @@ std::string Lines(std::initializer_list<std::string> lines) {
 class HelpFileTest : public ListTest {
 protected:
     std::uint8_t OpenHelp(const std::string& key, int h = 300) {
-        return OpenListBox(HelpList, White, Black, LightGray, 0, 0, 0, "C:\\ZK.HLP", key, 20, 50, 600, h, false,
-                           false);
+        return OpenListBox(HelpList, White, Black, LightGray, 0, 0, 0, "C:\\ZK.HLP", key, 20, 50, 600, h, false, false);
     }
     std::uint8_t OpenViewer(const std::string& file, int w, int h = 120) {
         return OpenListBox(TextViewer, White, Black, LightGray, 0, 0, 0, file, "", 20, 50, w, h, false, false);
@@ -28,18 +27,21 @@ protected:
 };
 
 TEST_F(HelpFileTest, TopicHeaderTargetsAndLinks) {
-    File("ZK.HLP", Lines({"preamble is ignored", "{OTHER", "", "wrong topic", "}", "{main",
-                          "SETUP,EXIT",
-                          L + "Setup" + R + " opens the setup, " + L + "Exit" + R + " leaves,",
-                          "and " + L + "Exit" + R + " again.", "}", "{MAIN", "", "the second MAIN is never shown",
-                          "}"}));
+    File("ZK.HLP",
+         Lines({"preamble is ignored", "{OTHER", "", "wrong topic", "}", "{main", "SETUP,EXIT",
+                L + "Setup" + R + " opens the setup, " + L + "Exit" + R + " leaves,",
+                "and " + L + "Exit" + R + " again.", "}", "{MAIN", "", "the second MAIN is never shown", "}"}));
     std::uint8_t slot = OpenHelp("MAIN");
     ASSERT_GT(slot, 0);
     EXPECT_EQ(ListBoxes[slot].count, 2);
     EXPECT_EQ(TextPage[1], "  Setup opens the setup, Exit leaves,");
     EXPECT_EQ(TextPage[2], "  and Exit again.");
     ASSERT_EQ(HelpLinkCount, 3);
-    struct Want { int column, row; const char* text; const char* target; };
+    struct Want {
+        int column, row;
+        const char* text;
+        const char* target;
+    };
     const Want want[] = {{2, 0, "Setup", "SETUP"}, {25, 0, "Exit", "EXIT"}, {6, 1, "Exit", "EXIT"}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(HelpLinks[i + 1].column, want[i].column) << i;
@@ -51,7 +53,10 @@ TEST_F(HelpFileTest, TopicHeaderTargetsAndLinks) {
 
 TEST_F(HelpFileTest, HeaderMatchingAndEmptyTopics) {
     File("ZK.HLP", Lines({"{SPACE ", "", "body", "}", "{EMPTY", "INDEX", "}"}));
-    struct Case { const char* key; int count; };
+    struct Case {
+        const char* key;
+        int count;
+    };
     // A header with a trailing blank does not match its key; a topic may have no body at all.
     for (Case c : {Case{"SPACE", 0}, Case{"EMPTY", 0}, Case{"NOWHERE", 0}}) {
         std::uint8_t slot = OpenHelp(c.key);
@@ -73,8 +78,8 @@ TEST_F(HelpFileTest, LimitsOfTopicsAndLinks) {
     lines.push_back("}");
     std::string many;
     for (int i = 1; i <= 16; ++i) many += L + "L" + std::to_string(i) + R + " ";
-    lines.insert(lines.end(), {"{MANY", "A,B", many, "}", "{OPEN", "", "see " + L + "the rest of this line",
-                               "}", "{CUT", "", std::string(300, 'x'), "}"});
+    lines.insert(lines.end(), {"{MANY", "A,B", many, "}", "{OPEN", "", "see " + L + "the rest of this line", "}",
+                               "{CUT", "", std::string(300, 'x'), "}"});
     std::string text;
     for (auto& l : lines) text += l + "\r\n";
     File("ZK.HLP", text);
@@ -242,7 +247,9 @@ TEST_F(HelpFileTest, ViewerScrollsToTheLastRowAndCountsLargeFiles) {
     // and the file ends at Ctrl+Z.
     std::string big;
     for (int i = 1; i <= 40000; ++i) big += "line " + std::to_string(i) + "\n";
-    big += "\x1A" "after the end\n";
+    big +=
+        "\x1A"
+        "after the end\n";
     File("BIG.TXT", big);
     slot = OpenViewer("C:\\BIG.TXT", 300, 120);
     EXPECT_EQ(ListBoxes[slot].count, 40000);

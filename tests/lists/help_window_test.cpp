@@ -37,8 +37,9 @@ protected:
         PushWhileClosing = false;
         Pushed = 0;
         ResetPages();
-        File("ZK.HLP", "{MODIFY\r\nMAIN\r\nEditing the menu. Back to \xAEMain\xAF.\r\n}\r\n"
-                       "{MAIN\r\n\r\nThe main screen.\r\n}\r\n");
+        File("ZK.HLP",
+             "{MODIFY\r\nMAIN\r\nEditing the menu. Back to \xAEMain\xAF.\r\n}\r\n"
+             "{MAIN\r\n\r\nThe main screen.\r\n}\r\n");
         SetPumpHook(HelpPump);
     }
     void TearDown() override {

@@ -27,7 +27,10 @@ TEST_F(HostNameTest, TheStatusLineNamesTheHostFileUnderTheCursorAndGivesTheHintB
         ADD_FAILURE() << text << " is not in the list";
         return std::int32_t{0};
     };
-    struct Case { const char* shown; const char* status; };
+    struct Case {
+        const char* shown;
+        const char* status;
+    };
     const Case cases[] = {
         {"MYLONG~1.TXT", "Host name: My Long Letter to Alice.txt"},
         {"README.TXT", "Use the arrows to browse"},

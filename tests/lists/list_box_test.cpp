@@ -64,10 +64,12 @@ TEST_F(ListBoxTest, LayoutOfTheSixParts) {
     EXPECT_EQ(b.rows, 9);
     EXPECT_EQ(b.h, 94);
     EXPECT_EQ(PartOf(slot, TitleBar).kind, 0);
-    struct Want { int part, x, y, w, h; };
-    for (Want w : {Want{Interior, 100, 60, 282, 94}, Want{ScrollTrack, 382, 78, 18, 58},
-                   Want{ScrollThumb, 385, 81, 13, 13}, Want{UpArrow, 385, 63, 13, 13},
-                   Want{DownArrow, 385, 139, 13, 13}}) {
+    struct Want {
+        int part, x, y, w, h;
+    };
+    for (Want w :
+         {Want{Interior, 100, 60, 282, 94}, Want{ScrollTrack, 382, 78, 18, 58}, Want{ScrollThumb, 385, 81, 13, 13},
+          Want{UpArrow, 385, 63, 13, 13}, Want{DownArrow, 385, 139, 13, 13}}) {
         const ListPart& p = PartOf(slot, w.part);
         EXPECT_EQ(p.kind, w.part);
         EXPECT_EQ(p.x, w.x) << w.part;
@@ -81,9 +83,9 @@ TEST_F(ListBoxTest, LayoutOfTheSixParts) {
 
     slot = Open(DirectoryList, "C:\\", "", false, false, 100, 60, 300, 200);
     EXPECT_EQ(ListBoxes[slot].rows, (200 - 18) / 10);
-    for (Want w : {Want{TitleBar, 100, 60, 300, 18}, Want{Interior, 100, 78, 282, 182},
-                   Want{ScrollTrack, 382, 96, 18, 146}, Want{UpArrow, 385, 81, 13, 13},
-                   Want{DownArrow, 385, 245, 13, 13}}) {
+    for (Want w :
+         {Want{TitleBar, 100, 60, 300, 18}, Want{Interior, 100, 78, 282, 182}, Want{ScrollTrack, 382, 96, 18, 146},
+          Want{UpArrow, 385, 81, 13, 13}, Want{DownArrow, 385, 245, 13, 13}}) {
         const ListPart& p = PartOf(slot, w.part);
         EXPECT_EQ(p.x, w.x) << w.part;
         EXPECT_EQ(p.y, w.y) << w.part;
@@ -108,11 +110,14 @@ TEST_F(ListBoxTest, ThumbPositions) {
     ListBox& b = ListBoxes[slot];
     const ListPart& track = PartOf(slot, ScrollTrack);
     const int travel = track.h - ArrowHeight;
-    struct Case { std::int32_t count, top; int offset; };
+    struct Case {
+        std::int32_t count, top;
+        int offset;
+    };
     // count <= rows: always at the top; the last top puts it at the end of its travel.
-    for (Case c : {Case{5, 0, 0}, Case{20, 3, 0}, Case{100, 0, 0}, Case{100, 80, travel},
-                   Case{100, 40, (travel * 40 + 40) / 80}, Case{200000, 199980, travel},
-                   Case{70000, 35000 - 10, travel / 2}}) {
+    for (Case c :
+         {Case{5, 0, 0}, Case{20, 3, 0}, Case{100, 0, 0}, Case{100, 80, travel}, Case{100, 40, (travel * 40 + 40) / 80},
+          Case{200000, 199980, travel}, Case{70000, 35000 - 10, travel / 2}}) {
         b.count = c.count;
         b.top = c.top;
         PlaceThumb(slot, false);
@@ -144,8 +149,14 @@ TEST_F(ListBoxTest, RowsShowBracketsAndTheEndsOfLongNames) {
     DrawListPart(slot, Interior, true);
     // Rows overlap by one pixel line: the dotted cursor frame (XOR) is removed before comparing.
     ToggleCursorFrame(slot);
-    struct Case { int row; std::string text; int fill, ink; };
-    const Case cases[] = {{0, "EFGHIJKL", White, Black}, {1, "[LONGDIR.NAM]", White, Black}, {2, "[C:]", White, Black},
+    struct Case {
+        int row;
+        std::string text;
+        int fill, ink;
+    };
+    const Case cases[] = {{0, "EFGHIJKL", White, Black},
+                          {1, "[LONGDIR.NAM]", White, Black},
+                          {2, "[C:]", White, Black},
                           {3, "SHORT", Black, White}};  // the marked row is white on black
     std::vector<std::vector<std::uint8_t>> shown;
     for (const Case& c : cases) shown.push_back(RowPixels(slot, c.row));
@@ -193,12 +204,14 @@ TEST_F(ListBoxTest, RenderedListAndHelpWindowPictures) {
     EXPECT_EQ(Pixel(title.x + 2, title.y + 2), Blue);
     EXPECT_EQ(Pixel(PartOf(files, Interior).x + 100, PartOf(files, Interior).y + 150), White);
 
-    File("ZK.HLP", "{MAIN\r\nSETUP,EXIT\r\nThe \xAESetup\xAF command and the \xAE" "Exit\xAF command.\r\n"
-                   "\r\nPlain text of the topic.\r\n}\r\n");
+    File("ZK.HLP",
+         "{MAIN\r\nSETUP,EXIT\r\nThe \xAESetup\xAF command and the \xAE"
+         "Exit\xAF command.\r\n"
+         "\r\nPlain text of the topic.\r\n}\r\n");
     Settings.ColorScheme[ClrHelpHighlight] = Yellow;
     Settings.ColorScheme[ClrHelpHighlightText] = Black;
-    std::uint8_t help = OpenListBox(HelpList, Blue, White, LightGray, 0, 0, 0, "C:\\ZK.HLP", "MAIN", 320, 60,
-                                    300, 220, false, false);
+    std::uint8_t help =
+        OpenListBox(HelpList, Blue, White, LightGray, 0, 0, 0, "C:\\ZK.HLP", "MAIN", 320, 60, 300, 220, false, false);
     KeyPress(KeyTab);
     const ListPart& in = PartOf(help, Interior);
     // The link is highlighted in its colours; the text around it is on the background.

@@ -25,7 +25,15 @@ protected:
     // A dialog with one list field, drawn: the slot its list box got.
     const ListBox& Field(std::uint8_t kind, std::int16_t style, std::int16_t data, std::string_view text) {
         BeginDialog(0, 40, 24);
-        const std::uint8_t i = AddControl({.Kind = kind, .Data = data, .Style = style, .Col = 2, .Row = 2, .Cols = 30, .Rows = 20, .Text = text, .State = 1});
+        const std::uint8_t i = AddControl({.Kind = kind,
+                                           .Data = data,
+                                           .Style = style,
+                                           .Col = 2,
+                                           .Row = 2,
+                                           .Cols = 30,
+                                           .Rows = 20,
+                                           .Text = text,
+                                           .State = 1});
         DrawDialog("", true);
         slot_ = Controls[i].Option;
         EXPECT_TRUE(ListBoxOpen(slot_));
@@ -41,8 +49,15 @@ protected:
 };
 
 TEST_F(ListFieldTest, TheKindFollowsStyleDataAndText) {
-    struct Case { std::uint8_t kind; std::int16_t style, data; const char* text; std::uint8_t listKind;
-                  const char* path; const char* mask; bool withNew, multi; };
+    struct Case {
+        std::uint8_t kind;
+        std::int16_t style, data;
+        const char* text;
+        std::uint8_t listKind;
+        const char* path;
+        const char* mask;
+        bool withNew, multi;
+    };
     const Case cases[] = {
         {ListField, 0, 0, "C:\\UTIL\\*.TXT", FileList, "C:\\UTIL", "*.TXT", false, false},
         {ListFieldWithNew, 0, 0, "C:\\UTIL\\*.TXT", FileList, "C:\\UTIL", "*.TXT", true, false},
@@ -86,8 +101,16 @@ TEST_F(ListFieldTest, ChoosingEndsTheDialogExceptInAViewer) {
 
     // In a text viewer Enter chooses nothing: it reaches the dialog's own ENTER button.
     BeginDialog(0, 40, 24);
-    const std::uint8_t list = AddControl({.Kind = ListField, .Style = 2, .Col = 2, .Row = 2, .Cols = 30, .Rows = 20, .Text = "C:\\README.TXT", .State = 1});
-    const std::uint8_t ok = AddControl({.Kind = PushButton, .Data = 15, .Col = 33, .Row = 20, .Cols = 6, .Rows = 2, .Text = "OK", .HotKey = KeyEnter});
+    const std::uint8_t list = AddControl({.Kind = ListField,
+                                          .Style = 2,
+                                          .Col = 2,
+                                          .Row = 2,
+                                          .Cols = 30,
+                                          .Rows = 20,
+                                          .Text = "C:\\README.TXT",
+                                          .State = 1});
+    const std::uint8_t ok = AddControl(
+        {.Kind = PushButton, .Data = 15, .Col = 33, .Row = 20, .Cols = 6, .Rows = 2, .Text = "OK", .HotKey = KeyEnter});
     DrawDialog("", true);
     slot_ = Controls[list].Option;
     screen_test::Extended(81);  // PgDn in the viewer

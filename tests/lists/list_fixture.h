@@ -3,7 +3,6 @@
 // the list box engine initialised with its hooks.
 #pragma once
 
-#include "test_scratch.h"
 #include "lists/dir_lists.h"
 #include "lists/help_file.h"
 #include "lists/list_box.h"
@@ -14,6 +13,7 @@
 #include "screen/drawing.h"
 #include "screen/paths.h"
 #include "screen/screen_fixture.h"
+#include "test_scratch.h"
 
 #include <filesystem>
 #include <fstream>
@@ -68,14 +68,13 @@ protected:
         std::vector<std::string> out;
         for (const ListEntry* e = ListBoxes[slot].head; e; e = e->next)
             out.push_back(e->attribute == EntryDirectory || e->attribute == EntryDrive ? "[" + e->text.Str() + "]"
-                                                                                      : e->text.Str());
+                                                                                       : e->text.Str());
         return out;
     }
-    static std::uint8_t Open(std::uint8_t kind, std::string_view path, std::string_view mask = "",
-                             bool withNew = false, bool multi = false, int x = 100, int y = 60, int w = 300,
-                             int h = 250, std::uint8_t entries = 0) {
-        return OpenListBox(kind, White, Black, LightGray, Blue, White, entries, path, mask, x, y, w, h, withNew,
-                           multi);
+    static std::uint8_t Open(std::uint8_t kind, std::string_view path, std::string_view mask = "", bool withNew = false,
+                             bool multi = false, int x = 100, int y = 60, int w = 300, int h = 250,
+                             std::uint8_t entries = 0) {
+        return OpenListBox(kind, White, Black, LightGray, Blue, White, entries, path, mask, x, y, w, h, withNew, multi);
     }
     static const ListPart& PartOf(int slot, int part) { return ListBoxes[slot].parts[part]; }
     // The screen point in the middle of a part.

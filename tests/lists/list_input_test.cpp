@@ -12,7 +12,10 @@ namespace {
 
 // Mouse events handed over one per pump, whoever waits: the thumb drag and the held arrows
 // wait in loops of their own, outside the event reader.
-struct MouseStep { std::uint16_t mask, buttons; int x, y; };
+struct MouseStep {
+    std::uint16_t mask, buttons;
+    int x, y;
+};
 std::deque<MouseStep> MouseSteps;
 int Pumps = 0;
 
@@ -48,7 +51,8 @@ protected:
         return Click(x, y, kind, shift);
     }
     std::uint8_t Plain(int entries, int rows) {
-        std::uint8_t slot = Open(PlainList, "", "", false, false, 100, 60, 300, (rows + 1) * 10, static_cast<std::uint8_t>(entries));
+        std::uint8_t slot =
+            Open(PlainList, "", "", false, false, 100, 60, 300, (rows + 1) * 10, static_cast<std::uint8_t>(entries));
         for (int i = 0; i < entries; ++i) EntryAt(slot, i)->text = "entry " + std::to_string(i);
         DrawListPart(slot, Interior, true);
         return slot;
@@ -60,10 +64,13 @@ TEST_F(ListInputTest, KeysMoveTheCursorAndScroll) {
     ListBox& b = ListBoxes[slot];
     ASSERT_EQ(b.rows, 10);
     SelectListItem(slot, 5);
-    struct Step { std::uint8_t key; std::int32_t top, current; };
-    for (Step s : {Step{KeyPgDn, 10, 15}, Step{KeyEnd, 90, 99}, Step{KeyDown, 90, 99}, Step{KeyPgUp, 80, 89},
-                   Step{KeyUp, 80, 88}, Step{KeyHome, 0, 0}, Step{KeyUp, 0, 0}, Step{KeyPgUp, 0, 0},
-                   Step{KeyDown, 0, 1}}) {
+    struct Step {
+        std::uint8_t key;
+        std::int32_t top, current;
+    };
+    for (Step s :
+         {Step{KeyPgDn, 10, 15}, Step{KeyEnd, 90, 99}, Step{KeyDown, 90, 99}, Step{KeyPgUp, 80, 89},
+          Step{KeyUp, 80, 88}, Step{KeyHome, 0, 0}, Step{KeyUp, 0, 0}, Step{KeyPgUp, 0, 0}, Step{KeyDown, 0, 1}}) {
         EXPECT_EQ(KeyPress(s.key), 0) << int(s.key);
         EXPECT_EQ(b.top, s.top) << int(s.key);
         EXPECT_EQ(b.current, s.current) << int(s.key);
@@ -90,8 +97,7 @@ TEST_F(ListInputTest, KeysMoveTheCursorAndScroll) {
 TEST_F(ListInputTest, EmptyListsAndBlankListsStayAsTheyAre) {
     std::uint8_t slot = Open(PlainList, "", "", false, false, 100, 60, 300, 110, 0);
     const auto before = Snapshot();
-    for (std::uint8_t k : {KeyDown, KeyUp, KeyEnd, KeyPgDn, KeyHome})
-        EXPECT_EQ(KeyPress(k), 0);
+    for (std::uint8_t k : {KeyDown, KeyUp, KeyEnd, KeyPgDn, KeyHome}) EXPECT_EQ(KeyPress(k), 0);
     EXPECT_EQ(ListBoxes[slot].current, 0);
     EXPECT_EQ(ListBoxes[slot].top, 0);
     EXPECT_EQ(Snapshot(), before);
@@ -236,8 +242,8 @@ TEST_F(ListInputTest, MarkingInAMultiSelectList) {
     File("DOCS/C.TXT");
     Dir("DOCS/OLD");
     std::uint8_t slot = Open(FileList, "C:\\DOCS", "*.*", false, true);
-    ASSERT_EQ(Rows(slot), (std::vector<std::string>{"[A:]", "[C:]", "[\\]", "[..]", "[OLD]", "A.TXT", "B.TXT",
-                                                    "C.TXT"}));
+    ASSERT_EQ(Rows(slot),
+              (std::vector<std::string>{"[A:]", "[C:]", "[\\]", "[..]", "[OLD]", "A.TXT", "B.TXT", "C.TXT"}));
     auto marks = [&] {
         std::string m;
         for (const ListEntry* e = ListBoxes[slot].head; e; e = e->next) m += e->mark ? '1' : '0';
@@ -290,10 +296,10 @@ TEST_F(ListInputTest, DraggingFromAMacroAndRecordingADrag) {
     int x, y;
     Centre(slot, ScrollThumb, x, y);
     // Played back: the moves and the release come from the macro file, wherever they point.
-    MacroEvent move{EvMouseMove, 0, 1, 0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y + 400), false,
-                    false, 0};
-    MacroEvent release{EvLeftRelease, 0, 0, 0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y + 400),
-                       false, false, 0};
+    MacroEvent move{EvMouseMove, 0,     1, 0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y + 400),
+                    false,       false, 0};
+    MacroEvent release{EvLeftRelease, 0,     0, 0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y + 400),
+                       false,         false, 0};
     File("DRAG.MAC", FormatMacroLine(move).Str() + "\r\n" + FormatMacroLine(release).Str() + "\r\n");
     InitMacros(nullptr);
     StartPlayback("C:\\DRAG.MAC", 0, 0);

@@ -1,7 +1,7 @@
 #include "list_fixture.h"
 
-#include <string>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,13 +33,23 @@ TEST_F(TreeSearchTest, WalksInOrderAndKeepsTheOutcomeOfTheLastSearch) {
     };
     const Case cases[] = {
         {"the matches of a directory come before its subdirectories",
-         {"A.EXE", "DOS/B.EXE", "DOS/NOTE.TXT", "DOS/SUB/C.EXE", "ZED/D.EXE"}, "*.EXE", AttrAnyFile,
-         {"C:\\|A.EXE", "C:\\DOS\\|B.EXE", "C:\\DOS\\SUB\\|C.EXE", "C:\\ZED\\|D.EXE"}, 0},
+         {"A.EXE", "DOS/B.EXE", "DOS/NOTE.TXT", "DOS/SUB/C.EXE", "ZED/D.EXE"},
+         "*.EXE",
+         AttrAnyFile,
+         {"C:\\|A.EXE", "C:\\DOS\\|B.EXE", "C:\\DOS\\SUB\\|C.EXE", "C:\\ZED\\|D.EXE"},
+         0},
         {"without the directory bit no subdirectory is entered",
-         {"A.EXE", "DOS/B.EXE"}, "*.EXE", AttrArchive | AttrReadOnly, {"C:\\|A.EXE"}, 0},
+         {"A.EXE", "DOS/B.EXE"},
+         "*.EXE",
+         AttrArchive | AttrReadOnly,
+         {"C:\\|A.EXE"},
+         0},
         {"a mask with a directory is appended to every directory visited",
-         {"SUB/TOP.EXE", "DOS/SUB/LOW.EXE", "DOS/OTHER.EXE"}, "SUB\\*.EXE", AttrAnyFile,
-         {"C:\\SUB\\|TOP.EXE", "C:\\DOS\\SUB\\|LOW.EXE"}, 0},
+         {"SUB/TOP.EXE", "DOS/SUB/LOW.EXE", "DOS/OTHER.EXE"},
+         "SUB\\*.EXE",
+         AttrAnyFile,
+         {"C:\\SUB\\|TOP.EXE", "C:\\DOS\\SUB\\|LOW.EXE"},
+         0},
         {"nothing matches anywhere", {"A.TXT", "DOS/B.TXT"}, "*.EXE", AttrAnyFile, {}, 0},
     };
     for (const Case& c : cases) {
@@ -63,7 +73,7 @@ TEST_F(TreeSearchTest, DotEntriesAreNeverEnteredAndAreNoSubdirectories) {
     SearchTree("C:\\", "*.*", AttrAnyFile, Record, error);
     // Every directory is reported once (as an entry of its parent), "." and ".." of each are
     // reported as entries but never walked, so the walk ends.
-    std::vector<std::string> expected{"C:\\|ONE", "C:\\ONE\\|.", "C:\\ONE\\|..", "C:\\ONE\\|TWO",
+    std::vector<std::string> expected{"C:\\|ONE",         "C:\\ONE\\|.",       "C:\\ONE\\|..",        "C:\\ONE\\|TWO",
                                       "C:\\ONE\\TWO\\|.", "C:\\ONE\\TWO\\|..", "C:\\ONE\\TWO\\|X.TXT"};
     EXPECT_EQ(Calls, expected);
     DosSearchRec dot;

@@ -72,18 +72,20 @@ TEST_F(DemoMenuTest, LoadsWithoutErrorAndItemsFitTheirLabels) {
 TEST_F(DemoMenuTest, EveryItemLiesInsideTheWorkAreaOfEveryMode) {
     ASSERT_TRUE(LoadMenuFile());
     CloseGraph();
-    struct Mode { int Driver, Mode; };
-    for (const Mode m : {Mode{CGA, CGAHi}, Mode{EGA, EGALo}, Mode{EGA, EGAHi}, Mode{EGAMono, EGAMonoHi},
-                         Mode{HercMono, HercMonoHi}, Mode{ATT400, ATT400Hi}, Mode{VGA, VGALo},
-                         Mode{VGA, VGAMed}, Mode{VGA, VGAHi}}) {
+    struct Mode {
+        int Driver, Mode;
+    };
+    for (const Mode m :
+         {Mode{CGA, CGAHi}, Mode{EGA, EGALo}, Mode{EGA, EGAHi}, Mode{EGAMono, EGAMonoHi}, Mode{HercMono, HercMonoHi},
+          Mode{ATT400, ATT400Hi}, Mode{VGA, VGALo}, Mode{VGA, VGAMed}, Mode{VGA, VGAHi}}) {
         int driver = m.Driver, mode = m.Mode;
         InitGraph(driver, mode, "");
         ASSERT_EQ(GraphResult(), grOk);
         ComputeScreenLayout();
         for (int page = 1; page <= PageCount; ++page)
             for (const MenuItem* item = PageItems[page]; item; item = item->Next) {
-                const std::string where = std::string(item->Title.View()) + " in mode " +
-                                          std::to_string(m.Driver) + "." + std::to_string(m.Mode);
+                const std::string where = std::string(item->Title.View()) + " in mode " + std::to_string(m.Driver) +
+                                          "." + std::to_string(m.Mode);
                 // The whole box, the launch highlight's margins included, can be seen and clicked.
                 EXPECT_GE(item->X - 2, 0) << where;
                 EXPECT_GE(item->Y, 0) << where;
@@ -113,9 +115,13 @@ TEST_F(DemoMenuTest, EveryProgramOfTheDemoIsFoundAlongPath) {
             std::string line;
             bool inVariable = false;
             for (char c : command.View()) {
-                if (c == '[') { inVariable = true; line += "NOTES.TXT"; }
-                else if (c == ']') inVariable = false;
-                else if (!inVariable && c != '@') line += c;
+                if (c == '[') {
+                    inVariable = true;
+                    line += "NOTES.TXT";
+                } else if (c == ']')
+                    inVariable = false;
+                else if (!inVariable && c != '@')
+                    line += c;
             }
             const std::string where = std::string(item->Title.View()) + ": " + line;
             const std::size_t start = line.find_first_not_of(' ');
@@ -129,9 +135,13 @@ TEST_F(DemoMenuTest, EveryProgramOfTheDemoIsFoundAlongPath) {
 }
 
 TEST_F(DemoMenuTest, IconFilesStartWithTheDefaultIconAndDrawAsStored) {
-    struct Case { const char* Name; bool Colour; const std::uint8_t* Default; };
-    for (const Case& c : {Case{"C:\\ZK_COLOR.DEF", true, DefaultColorIcon},
-                          Case{"C:\\ZK_MONO.DEF", false, DefaultMonoIcon}}) {
+    struct Case {
+        const char* Name;
+        bool Colour;
+        const std::uint8_t* Default;
+    };
+    for (const Case& c :
+         {Case{"C:\\ZK_COLOR.DEF", true, DefaultColorIcon}, Case{"C:\\ZK_MONO.DEF", false, DefaultMonoIcon}}) {
         ASSERT_TRUE(OpenIconFile(c.Name, 4, c.Colour)) << c.Name;
         FetchIcon(0);
         ASSERT_NE(IconCacheFront, nullptr);

@@ -1,14 +1,14 @@
 // The MODIFY commands around the item editors and the placing loop, on a headless VGA screen with
 // the real dialogs and overlay services, driven by scripted keys and mouse events.
-#include "test_scratch.h"
-#include "dialogs/macros.h"
 #include "menu/editing.h"
+#include "dialogs/macros.h"
 #include "menu/icons.h"
 #include "menu/main_loop.h"
 #include "menu/overlay.h"
 #include "platform/dos/dos.h"
 #include "screen/paths.h"
 #include "screen/screen_fixture.h"
+#include "test_scratch.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -54,8 +54,8 @@ protected:
     }
     MenuItem* Item(char key, std::int16_t x, std::int16_t y, std::string_view title = "Item",
                    std::string_view password = "", std::uint8_t editProtected = 0) {
-        EXPECT_TRUE(CreateItem(KindSoftware, key, 1, editProtected, 0, x, y, 40, 46, 0, title, "C:\\", "RUN",
-                               password, 1));
+        EXPECT_TRUE(
+            CreateItem(KindSoftware, key, 1, editProtected, 0, x, y, 40, 46, 0, title, "C:\\", "RUN", password, 1));
         return LastItem(PageItems[CurrentPage]);
     }
     static int Count(int page) {
@@ -78,13 +78,16 @@ TEST_F(EditingTest, CentreClampAndSnapOnTheVgaWorkArea) {
     ASSERT_EQ(WorkArea.y, 42);
     ASSERT_EQ(WorkArea.width, 639);
     ASSERT_EQ(WorkArea.height, 415);
-    struct Case { int cx, cy; bool snap; int ex, ey; };
+    struct Case {
+        int cx, cy;
+        bool snap;
+        int ex, ey;
+    };
     const Case cases[] = {
-        {15, 57, false, 15, 57},    // the top-left corner exactly
-        {14, 56, false, 15, 57},    // one pixel out on both sides
+        {15, 57, false, 15, 57},      // the top-left corner exactly
+        {14, 56, false, 15, 57},      // one pixel out on both sides
         {623, 441, false, 623, 441},  // the bottom-right corner exactly: the square ends at 638, 456
-        {624, 442, false, 623, 441},
-        {-500, 9000, false, 15, 441},
+        {624, 442, false, 623, 441}, {-500, 9000, false, 15, 441},
         {333, 250, true, 328, 248},  // rounded down to multiples of 8
         {20, 60, true, 16, 57},      // 56 is above the area: clamped to 57, off the grid
         {630, 447, true, 623, 440},  // 624 is out on the right: clamped to 623
@@ -246,13 +249,17 @@ TEST_F(EditingTest, ADragMovesTheItemAndStaysInsideTheWorkArea) {
 TEST_F(EditingTest, AMacroCannotPlaceAnIconOutsideTheWorkArea) {
     // Events of a macro are not confined as the pointer is: with the grid off as with it on, the
     // icon's 32 x 32 square ends inside the work area.
-    struct Case { int x, y; std::uint8_t snap; int cx, cy; };
+    struct Case {
+        int x, y;
+        std::uint8_t snap;
+        int cx, cy;
+    };
     for (const Case c : {Case{-10, -10, 0, WorkArea.x + 15, WorkArea.y + 15}, Case{5000, 5000, 0, 623, 441},
                          Case{-10, 300, 1, WorkArea.x + 15, 296}}) {
         MenuItem* item = Item('A', 100, 100);
         Settings.SnapToGrid = c.snap;
-        std::ofstream(root / "PUT.MAC") << "32 0 0 97 320 240 0 0 0\r\n"        // choose A
-                                        << "0 0 0 0 320 240 0 0 0\r\n"          // buttons at the start
+        std::ofstream(root / "PUT.MAC") << "32 0 0 97 320 240 0 0 0\r\n"                     // choose A
+                                        << "0 0 0 0 320 240 0 0 0\r\n"                       // buttons at the start
                                         << "2 0 1 0 " << c.x << " " << c.y << " 0 0 0\r\n";  // put down there
         StartPlayback("C:\\PUT.MAC", 0, 0);
         ASSERT_EQ(MacroMode, MacroPlaying);
@@ -354,7 +361,11 @@ TEST_F(EditingTest, APlacingRecordedAsAMacroPlaysBackToTheSamePlace) {
 
 TEST_F(EditingTest, ASaveThatFailsSaysWhyAndLosesNothing) {
     const std::string before = "Iconara\r\n\r\n0 0 0 0 0\r\n0\r\n";
-    struct Case { bool readOnly; std::int64_t fullAfter; std::string message; };
+    struct Case {
+        bool readOnly;
+        std::int64_t fullAfter;
+        std::string message;
+    };
     const Case cases[] = {{true, -1, "File access denied."}, {false, 10, "Disk is full."}};
     for (const Case& c : cases) EXPECT_EQ(FileErrorText(c.readOnly ? DosAccessDenied : DosWriteError).Str(), c.message);
     for (const Case& c : cases) {
@@ -368,8 +379,8 @@ TEST_F(EditingTest, ASaveThatFailsSaysWhyAndLosesNothing) {
         faults.ReadOnly = c.readOnly;
         faults.DiskFullAfterBytes = c.fullAfter;
         SetDosFaults(faults);
-        Key(13);  // the message
-        Key(27);  // "Leave MODIFY mode anyway?" No: the user stays to try again
+        Key(13);        // the message
+        Key(27);        // "Leave MODIFY mode anyway?" No: the user stays to try again
         RunCommand(9);  // Done
         EXPECT_TRUE(ScriptDone());
         EXPECT_EQ(Controls[2].Text.Str(), "The menu was not saved. Leave MODIFY mode anyway?");

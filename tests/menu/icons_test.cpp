@@ -9,7 +9,10 @@ namespace {
 std::string NumberedRecord(int n) {
     std::string r(IconRecordSize, static_cast<char>(n));
     for (std::size_t half : {std::size_t(0), IconImageSize}) {
-        r[half + 0] = 31; r[half + 1] = 0; r[half + 2] = 31; r[half + 3] = 0;
+        r[half + 0] = 31;
+        r[half + 1] = 0;
+        r[half + 2] = 31;
+        r[half + 3] = 0;
     }
     return r;
 }
@@ -214,10 +217,13 @@ TEST_F(IconsTest, DrawingMasksTheBackground) {
 }
 
 // Header words (width - 1, height - 1) that a damaged record may carry, in either image.
-struct Header { std::uint16_t WidthLess1, HeightLess1; bool Sound; };
-constexpr Header Headers[] = {
-    {31, 31, true}, {29, 29, true}, {0, 0, true}, {31, 0, true},
-    {32, 31, false}, {31, 32, false}, {0xFFFF, 0xFFFF, false}, {0xFFFF, 0, false}, {0, 0x0100, false}};
+struct Header {
+    std::uint16_t WidthLess1, HeightLess1;
+    bool Sound;
+};
+constexpr Header Headers[] = {{31, 31, true},          {29, 29, true},     {0, 0, true},
+                              {31, 0, true},           {32, 31, false},    {31, 32, false},
+                              {0xFFFF, 0xFFFF, false}, {0xFFFF, 0, false}, {0, 0x0100, false}};
 
 std::string WithHeader(std::string record, std::size_t half, Header h) {
     record[half + 0] = static_cast<char>(h.WidthLess1 & 0xFF);
@@ -234,8 +240,8 @@ TEST_F(IconsTest, ADamagedRecordIsHeldAndDrawnAsTheBlankIcon) {
         ASSERT_EQ(GraphResult(), grOk);
         for (const Header& h : Headers) {
             for (std::size_t half : {std::size_t(0), IconImageSize}) {
-                SCOPED_TRACE(testing::Message() << "mode " << driver << "/" << mode << " header " << h.WidthLess1
-                                                << "," << h.HeightLess1 << " in the " << (half ? "mask" : "picture"));
+                SCOPED_TRACE(testing::Message() << "mode " << driver << "/" << mode << " header " << h.WidthLess1 << ","
+                                                << h.HeightLess1 << " in the " << (half ? "mask" : "picture"));
                 // The damaged record sits at the very end of the file, so that nothing behind it
                 // would catch a read past it.
                 WriteHost("ICONS.DEF", IconFileOf(2) + WithHeader(NumberedRecord(2), half, h));

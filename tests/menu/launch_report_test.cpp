@@ -5,14 +5,17 @@
 namespace {
 
 TEST(LaunchReport, TheBoxSaysTheFirstErrorAndHowManyMoreThereWere) {
-    struct Case { const char* file; const char* text; };
+    struct Case {
+        const char* file;
+        const char* text;
+    };
     const Case cases[] = {
         {"", ""},
         {"\r\n\r\n", ""},
         {"Bad command or file name: FOO\r\n", "Bad command or file name: FOO"},
         {"Invalid directory\r\nBatch file missing\r\nInvalid drive specification", "Invalid directory (+2 more)"},
         {"\r\nInvalid directory\n", "Invalid directory"},  // blank lines do not count
-        {"tab\there\r\n", "tab here"},                       // no control characters in the box
+        {"tab\there\r\n", "tab here"},                     // no control characters in the box
         {"Bad command or file name: AVERYLONGNAMEOFAPROGRAMTHATGOESONANDONANDONANDON\r\n",
          "Bad command or file name: AVERYLONGNAMEOFAPROGRAMTHATGOESONAN..."},
     };

@@ -58,14 +58,16 @@ TEST_F(LaunchTest, BatchLinesForEveryMode) {
     };
     const Case cases[] = {
         {"normal with pause", LaunchNormal, "C:\\GAMES", "CHESS /L", true,
-         "@REM Title\r\nC:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS /L\r\nC:\\COMMAND /C PAUSE\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n"},
+         "@REM Title\r\nC:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS /L\r\nC:\\COMMAND /C PAUSE\r\nC:\r\nCD C:\\ZK\r\nZK "
+         "/H /X\r\n"},
         {"normal, directory with a trailing backslash", LaunchNormal, "C:\\GAMES\\", "CHESS", false,
          "@REM Title\r\nC:\r\nCD C:\\GAMES\\\r\nC:\\COMMAND /C CHESS\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n"},
         {"no return", LaunchNoReturn, "C:\\GAMES", "CHESS", true, "@REM Title\r\nC:\r\nCD C:\\GAMES\r\nCHESS\r\n"},
         {"no command processor", LaunchNoShell, "C:\\GAMES", "CHESS.EXE -x", false,
          "@REM Title\r\nC:\r\nCD C:\\GAMES\r\nCHESS.EXE -x\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n"},
         {"DOS shell", LaunchDosShell, "C:\\", "X", false,
-         "@REM Title\r\nPROMPT Type EXIT to return to the menu...$_$P$G\r\nC:\r\nCD C:\\\r\nC:\\COMMAND /C C:\\COMMAND\r\n"
+         "@REM Title\r\nPROMPT Type EXIT to return to the menu...$_$P$G\r\nC:\r\nCD C:\\\r\nC:\\COMMAND /C "
+         "C:\\COMMAND\r\n"
          "PROMPT $P$G\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n"},
         {"exit", LaunchExit, "", "", false, "CD \\\r\n"},
         {"directory without a drive", LaunchNormal, "\\GAMES", "CHESS", false,
@@ -128,7 +130,8 @@ TEST_F(LaunchTest, FailuresKeepTheMenuRunning) {
 
 TEST_F(LaunchTest, HostDirectoriesReachTheBatchWhole) {
     // Drive C: is the test folder; the folder beside it is on no drive.
-    const std::string outside = HostPath("") + "../" + std::filesystem::path(HostPath("")).parent_path().filename().string() + "-out";
+    const std::string outside =
+        HostPath("") + "../" + std::filesystem::path(HostPath("")).parent_path().filename().string() + "-out";
     std::filesystem::create_directories(outside);
     std::string deep = HostPath("GAMES");
     for (int i = 0; i < 9; ++i) deep += "/abcdefgh";
@@ -161,7 +164,7 @@ TEST_F(LaunchTest, HostDirectoriesReachTheBatchWhole) {
     // < NEW > [C:] [\] [..] RUN.TXT.
     WriteHost("GAMES/RUN.TXT", "");
     for (int i = 0; i < 4; ++i) PushExtended(80);  // down
-    PushKeys("\r\x1b\x1b");  // the escapes end the dialogs should the choice go wrong
+    PushKeys("\r\x1b\x1b");                        // the escapes end the dialogs should the choice go wrong
     PString<255> text;
     EXPECT_TRUE(ExpandCommandVariables("~", "EDIT [File=*.TXT]", text, true));
     EXPECT_EQ(text, "EDIT C:\\GAMES\\RUN.TXT");
@@ -193,7 +196,11 @@ TEST_F(LaunchTest, DisketteDrivesAreAskedFor) {
 
 TEST_F(LaunchTest, MarkersChooseTheMode) {
     MenuItem* item = AddItem(KindSoftware, "C:\\GAMES", "");
-    struct Case { const char* command; const char* expanded; std::uint8_t mode; };
+    struct Case {
+        const char* command;
+        const char* expanded;
+        std::uint8_t mode;
+    };
     const Case cases[] = {
         {"CHESS", "CHESS", LaunchNormal},
         {"CHESS !bye", "CHESS ", LaunchNoReturn},
@@ -203,14 +210,20 @@ TEST_F(LaunchTest, MarkersChooseTheMode) {
     };
     for (const Case& c : cases) {
         PString<255> expanded;
-        ASSERT_TRUE(PrepareCommand(*item, "C:\\GAMES", c.command, false, false, true, PString<12>(), expanded)) << c.command;
+        ASSERT_TRUE(PrepareCommand(*item, "C:\\GAMES", c.command, false, false, true, PString<12>(), expanded))
+            << c.command;
         EXPECT_EQ(expanded, c.expanded) << c.command;
         EXPECT_EQ(LaunchMode, c.mode) << c.command;
     }
 }
 
 TEST_F(LaunchTest, CommandVariables) {
-    struct Case { const char* command; const char* keys; bool ok; const char* expanded; };
+    struct Case {
+        const char* command;
+        const char* keys;
+        bool ok;
+        const char* expanded;
+    };
     const Case cases[] = {
         {"EDIT [File to edit]", "  LETTER.TXT \r", true, "EDIT LETTER.TXT"},
         {"COPY [From] [To]", "A.TXT\rB.TXT\r", true, "COPY A.TXT B.TXT"},
@@ -238,7 +251,9 @@ TEST_F(LaunchTest, ActivatingItems) {
     PushKeys("3\r");
     ActivateItem(sw);
     EXPECT_EQ(LeaveMenu, 1);
-    EXPECT_EQ(Batch(), "@REM Item\r\nC:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS 3\r\nC:\\COMMAND /C PAUSE\r\nC:\r\nCD C:\\ZK\r\nZK /H /X\r\n");
+    EXPECT_EQ(Batch(),
+              "@REM Item\r\nC:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS 3\r\nC:\\COMMAND /C PAUSE\r\nC:\r\nCD "
+              "C:\\ZK\r\nZK /H /X\r\n");
     EXPECT_EQ(sw->Command, "CHESS [Level]");  // the item itself is never changed
     LeaveMenu = 0;
     std::filesystem::remove(HostPath("ZK/ZK_APP.BAT"));

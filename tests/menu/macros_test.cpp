@@ -280,7 +280,9 @@ TEST_F(RealTimeMacroTest, AKeyEndsTheRecordedPause) {
     SetClockOverride(d, t, true);
     const std::int32_t first = PackedNow();
     const std::int32_t later = first + 10;  // 20 seconds later in packed form
-    auto line = [](int key, std::int32_t time) { return "32 0 0 " + std::to_string(key) + " 0 0 0 0 " + std::to_string(time) + "\r\n"; };
+    auto line = [](int key, std::int32_t time) {
+        return "32 0 0 " + std::to_string(key) + " 0 0 0 0 " + std::to_string(time) + "\r\n";
+    };
     for (std::uint16_t typed : {std::uint16_t('x'), std::uint16_t(68 << 8)}) {
         SCOPED_TRACE(typed);
         WriteHost("RT.MAC", line('A', first) + line('B', later) + line('C', later));

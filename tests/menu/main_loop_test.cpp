@@ -59,7 +59,8 @@ TEST_F(MainLoopTest, SpeedKeysInBrowseMode) {
     Add('A', 200, 10, "CHESS /L");
     Key('a');
     EXPECT_EQ(LeaveMenu, 1);
-    EXPECT_EQ(ReadHost("ZK_APP.BAT"), "@REM Item\r\nC:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS /L\r\nC:\r\nCD C:\\\r\nZK /X\r\n");
+    EXPECT_EQ(ReadHost("ZK_APP.BAT"),
+              "@REM Item\r\nC:\r\nCD C:\\GAMES\r\nC:\\COMMAND /C CHESS /L\r\nC:\r\nCD C:\\\r\nZK /X\r\n");
 }
 
 TEST_F(MainLoopTest, PageKeysStepOverEmptyPagesInBrowseMode) {
@@ -71,12 +72,15 @@ TEST_F(MainLoopTest, PageKeysStepOverEmptyPagesInBrowseMode) {
     }
     CurrentPage = 1;
     // From each page, each key: the page shown.
-    struct Step { int from; std::uint8_t key; int shown; };
+    struct Step {
+        int from;
+        std::uint8_t key;
+        int shown;
+    };
     const Step steps[] = {
-        {1, KeyPgUp, 1},  {1, KeyPgDn, 3},  {3, KeyPgDn, 7},  {7, KeyPgDn, 20}, {20, KeyPgDn, 20},
-        {20, KeyPgUp, 7}, {7, KeyPgUp, 3},  {3, KeyPgUp, 3},  {1, KeyEnd, 20},  {7, KeyEnd, 20},
-        {20, KeyEnd, 20}, {20, KeyHome, 3}, {3, KeyHome, 3},  {50, KeyHome, 3}, {12, KeyPgDn, 20},
-        {12, KeyPgUp, 7}, {50, KeyPgUp, 20}, {50, KeyEnd, 50},
+        {1, KeyPgUp, 1}, {1, KeyPgDn, 3},  {3, KeyPgDn, 7},   {7, KeyPgDn, 20}, {20, KeyPgDn, 20}, {20, KeyPgUp, 7},
+        {7, KeyPgUp, 3}, {3, KeyPgUp, 3},  {1, KeyEnd, 20},   {7, KeyEnd, 20},  {20, KeyEnd, 20},  {20, KeyHome, 3},
+        {3, KeyHome, 3}, {50, KeyHome, 3}, {12, KeyPgDn, 20}, {12, KeyPgUp, 7}, {50, KeyPgUp, 20}, {50, KeyEnd, 50},
     };
     for (const Step& s : steps) {
         CurrentPage = static_cast<std::uint8_t>(s.from);
@@ -256,13 +260,14 @@ TEST_F(MainLoopTest, ACancelledAddChangesNothing) {
 
 TEST_F(MainLoopTest, ClampAndSnap) {
     WorkArea = {0, 42, 639, 415};
-    struct Case { int cx, cy, ex, ey; bool snap; };
+    struct Case {
+        int cx, cy, ex, ey;
+        bool snap;
+    };
     const Case cases[] = {
-        {5, 50, 15, 57, false},     // left and top edges
+        {5, 50, 15, 57, false},       // left and top edges
         {700, 600, 623, 441, false},  // right and bottom: the square ends inside
-        {100, 100, 100, 100, false},
-        {103, 107, 96, 104, true},
-        {2, 44, 15, 57, true},
+        {100, 100, 100, 100, false}, {103, 107, 96, 104, true}, {2, 44, 15, 57, true},
     };
     for (const Case& c : cases) {
         int cx = c.cx, cy = c.cy;
@@ -288,14 +293,18 @@ TEST_F(MainLoopTest, DragAndDropFromAMacro) {
     MenuChanged = 0;
     const int pressX = WorkArea.x + 100 + 20, pressY = WorkArea.y + 100 + 10;  // on the icon
     std::string lines =
-        "32 0 0 178 0 0 0 0 0\r\n"                                                   // Alt+M
-        "2 0 1 0 " + std::to_string(pressX) + " " + std::to_string(pressY) + " 0 0 0\r\n"  // press
-        "0 0 1 0 " + std::to_string(pressX) + " " + std::to_string(pressY) + " 0 0 0\r\n"  // buttons at start
-        "1 0 1 0 250 150 0 0 0\r\n"                                                   // carried
+        "32 0 0 178 0 0 0 0 0\r\n"  // Alt+M
+        "2 0 1 0 " +
+        std::to_string(pressX) + " " + std::to_string(pressY) +
+        " 0 0 0\r\n"  // press
+        "0 0 1 0 " +
+        std::to_string(pressX) + " " + std::to_string(pressY) +
+        " 0 0 0\r\n"                 // buttons at start
+        "1 0 1 0 250 150 0 0 0\r\n"  // carried
         "1 0 1 0 300 200 0 0 0\r\n"
-        "4 0 0 0 300 200 0 0 0\r\n"                                                   // released
-        "32 0 0 27 0 0 0 0 0\r\n"                                                     // Done
-        "32 0 0 27 0 0 0 0 0\r\n";                                                    // Exit
+        "4 0 0 0 300 200 0 0 0\r\n"  // released
+        "32 0 0 27 0 0 0 0 0\r\n"    // Done
+        "32 0 0 27 0 0 0 0 0\r\n";   // Exit
     WriteHost("DRAG.MAC", lines);
     StartPlayback("C:\\DRAG.MAC", 0, 0);
     ASSERT_EQ(MacroMode, MacroPlaying);

@@ -2,23 +2,23 @@
 // is both the program directory and the menu directory, and the menu core's state is reset.
 #pragma once
 
-#include "test_scratch.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/input.h"
 #include "dialogs/macros.h"
+#include "dialogs/text_entry.h"
+#include "dialogs/work_area.h"
 #include "menu/heap.h"
 #include "menu/icons.h"
 #include "menu/overlay.h"
-#include "dialogs/dialogs.h"
-#include "dialogs/input.h"
-#include "dialogs/text_entry.h"
-#include "dialogs/work_area.h"
-#include "screen/drawing.h"
-#include "screen/main_screen.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/dos.h"
+#include "screen/drawing.h"
+#include "screen/main_screen.h"
 #include "screen/paths.h"
+#include "test_scratch.h"
 
 #include <gtest/gtest.h>
 

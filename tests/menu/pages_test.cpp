@@ -67,13 +67,17 @@ TEST_F(PagesTest, ReadsAWholeMenu) {
 }
 
 TEST_F(PagesTest, TitleLines) {
-    struct Case { std::string line, title, password; };
+    struct Case {
+        std::string line, title, password;
+    };
     const Case cases[] = {
         {"Office\xFFkey", "Office", "key"},
         {"Office", "Office", ""},
         {"Office\xFF", "Office", ""},
         {std::string(60, 'x'), std::string(40, 'x'), ""},
-        {"A\xFF" "0123456789abcdef\xFFz", "A", "0123456789ab"},
+        {"A\xFF"
+         "0123456789abcdef\xFFz",
+         "A", "0123456789ab"},
     };
     for (const Case& c : cases) {
         ResetPages();
@@ -127,7 +131,11 @@ TEST_F(PagesTest, IconNumbersBeyondTheFileShowTheDefaultIcon) {
 // the damage stay, the file is marked damaged for the writer, and the file itself is untouched.
 TEST_F(PagesTest, DamagedFiles) {
     const std::string good = Item("1 4 65 0 0 0 31 44 0 1 0", "Good");
-    struct Case { const char* what; std::string file; int code; };
+    struct Case {
+        const char* what;
+        std::string file;
+        int code;
+    };
     const Case cases[] = {
         {"text for a number", Header(1) + "T1\r\n" + good + Item("1 4 six 0 0 0 31 44 0 1 0", "Bad"), 106},
         {"page 0", Header(1) + "T1\r\n" + good + Item("0 4 66 0 0 0 31 44 0 1 0", "Bad"), 106},
@@ -207,7 +215,10 @@ TEST_F(PagesTest, SpeedKeysAndHitTestFollowListOrder) {
 
     CurrentPage = 1;
     WorkArea = {0, 42, 639, 415};
-    struct Case { int mx, my; const char* title; };
+    struct Case {
+        int mx, my;
+        const char* title;
+    };
     const Case cases[] = {
         {125, 120, "second"},  // in both icon columns: the later item wins
         {105, 110, "first"},   // only the first's icon column (105..136)

@@ -18,7 +18,8 @@ protected:
         MenuDirTest::SetUp();
         stage_ = ZK_STAGE_DIR;
         if (!fs::exists(stage_ + "/zk_prog") || !fs::exists(stage_ + "/ZK_PROG.OVR"))
-            GTEST_SKIP() << "zk_prog and ZK_PROG.OVR are not built in " << stage_ << " (build the zk_prog and zk_overlay targets)";
+            GTEST_SKIP() << "zk_prog and ZK_PROG.OVR are not built in " << stage_
+                         << " (build the zk_prog and zk_overlay targets)";
         fs::create_directories(HostPath("MENU"));
         fs::create_directories(HostPath("GAMES"));
     }
@@ -45,9 +46,11 @@ protected:
 
     // Runs zk_prog in the stage (drive E:) with C: on the test directory; returns its exit code.
     int Run(const std::string& args, const std::string& extraEnv = "") {
-        std::string cmd = "cd '" + stage_ + "' && env -u COMSPEC -u DISPLAY -u WAYLAND_DISPLAY ZK_VIDEO=headless PROMPT='$P$G' "
-                          "ZK_DRIVES='C=" + root_ + ";E=" + stage_ + "' ZK='C:\\MENU' " + extraEnv +
-                          " timeout 30 ./zk_prog " + args + " > '" + HostPath("stdout.txt") + "' 2>&1";
+        std::string cmd = "cd '" + stage_ +
+                          "' && env -u COMSPEC -u DISPLAY -u WAYLAND_DISPLAY ZK_VIDEO=headless PROMPT='$P$G' "
+                          "ZK_DRIVES='C=" +
+                          root_ + ";E=" + stage_ + "' ZK='C:\\MENU' " + extraEnv + " timeout 30 ./zk_prog " + args +
+                          " > '" + HostPath("stdout.txt") + "' 2>&1";
         int rc = std::system(cmd.c_str());
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
@@ -101,7 +104,7 @@ TEST_F(ProgramTest, TheScreenShowsThePageWithItsIcon) {
         const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
         return (p[0] << 16) | (p[1] << 8) | p[2];
     };
-    const int cyan = 0x00AAAA;  // colour 3, the menu background of this record
+    const int cyan = 0x00AAAA;      // colour 3, the menu background of this record
     EXPECT_EQ(at(550, 400), cyan);  // beside the quit question, which stays up as the menu ends
     EXPECT_EQ(at(20, 60), cyan);
     // The icon's square: item at (100, 100) of the WorkArea (y 42), 60 wide: icon at (115, 142).
@@ -124,9 +127,13 @@ TEST_F(ProgramTest, TheStartBatchRunsTheProgramAndTheMenuComesBack) {
               "1 4 65 0 100 100 60 45 0 1 0\r\nMark\r\nC:\\GAMES\r\ntouch launched.txt\r\n\r\n");
     // 'a' launches; after the return Esc leaves (no confirmation).
     WriteHost("MENU/RUN.MAC", KeyLine('a') + KeyLine(27));
-    std::string cmd = "cd '" + stage_ + "' && env -u COMSPEC -u DISPLAY -u WAYLAND_DISPLAY ZK_VIDEO=headless "
-                      "ZK_DRIVES='C=" + root_ + ";E=" + stage_ + "' ZK='C:\\MENU' timeout 60 ./zk "
-                      "'/CC:\\MENU\\RUN.MAC' < /dev/null > '" + HostPath("stdout.txt") + "' 2>&1";
+    std::string cmd = "cd '" + stage_ +
+                      "' && env -u COMSPEC -u DISPLAY -u WAYLAND_DISPLAY ZK_VIDEO=headless "
+                      "ZK_DRIVES='C=" +
+                      root_ + ";E=" + stage_ +
+                      "' ZK='C:\\MENU' timeout 60 ./zk "
+                      "'/CC:\\MENU\\RUN.MAC' < /dev/null > '" +
+                      HostPath("stdout.txt") + "' 2>&1";
     int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 0) << ReadHost("stdout.txt");
@@ -170,7 +177,8 @@ TEST_F(ProgramTest, SwitchesAndStartUpFailures) {
     // No display and no headless mode: the graphics driver is missing; exit code 0, no batch.
     fs::remove(HostPath("MENU/ZK_APP.BAT"));
     std::string cmd = "cd '" + stage_ + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u ZK_VIDEO ZK_DRIVES='C=" + root_ +
-                      ";E=" + stage_ + "' ZK='C:\\MENU' timeout 30 ./zk_prog > '" + HostPath("stdout.txt") + "' 2>/dev/null";
+                      ";E=" + stage_ + "' ZK='C:\\MENU' timeout 30 ./zk_prog > '" + HostPath("stdout.txt") +
+                      "' 2>/dev/null";
     int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 0);

@@ -15,12 +15,18 @@ std::string Pattern(std::size_t n) {
 }
 
 // Offsets of the fields the menu reads, with the largest value each allows.
-struct FieldLimit { std::size_t Offset; std::uint8_t Largest; };
-constexpr FieldLimit SmallFields[] = {
-    {38, 2}, {44, 3}, {45, 2},                                             // mouse speed, macro mode, speed
-    {46, 1}, {47, 1}, {48, 1}, {49, 1}, {50, 1}, {51, 1}, {52, 1}, {53, 1}, {54, 1},  // switches
-    {56, 1}, {57, 1}, {58, 1}, {478, 1}};
-struct TextField { std::size_t Offset; std::uint8_t Capacity; };
+struct FieldLimit {
+    std::size_t Offset;
+    std::uint8_t Largest;
+};
+constexpr FieldLimit SmallFields[] = {{38, 2}, {44, 3}, {45, 2},  // mouse speed, macro mode, speed
+                                      {46, 1}, {47, 1}, {48, 1}, {49, 1}, {50, 1},
+                                      {51, 1}, {52, 1}, {53, 1}, {54, 1},  // switches
+                                      {56, 1}, {57, 1}, {58, 1}, {478, 1}};
+struct TextField {
+    std::size_t Offset;
+    std::uint8_t Capacity;
+};
 constexpr TextField TextFields[] = {{75, 79}, {235, 79}, {402, 34}, {437, 40}};
 
 // The pattern with every field the menu reads brought into its range (the services' bytes and
@@ -40,9 +46,12 @@ std::string InRangePattern(std::size_t n) {
 
 TEST_F(SettingsTest, FieldsSitAtTheirOffsetsAndEveryByteTravelsBack) {
     std::string bytes = InRangePattern(479);
-    bytes[40] = 7;                         // CurrentPage
-    bytes[44] = 2;                         // MacroMode
-    bytes[71] = 0x10; bytes[72] = 0x27; bytes[73] = 0; bytes[74] = 0;  // MacroLine 10000
+    bytes[40] = 7;  // CurrentPage
+    bytes[44] = 2;  // MacroMode
+    bytes[71] = 0x10;
+    bytes[72] = 0x27;
+    bytes[73] = 0;
+    bytes[74] = 0;  // MacroLine 10000
     bytes[75] = 8;
     std::memcpy(&bytes[76], "MENU.TXT", 8);
     bytes[235] = 3;
@@ -80,12 +89,16 @@ TEST_F(SettingsTest, FieldsSitAtTheirOffsetsAndEveryByteTravelsBack) {
     ASSERT_EQ(after.size(), 479u);
     EXPECT_EQ(after[40], 12);
     EXPECT_EQ(after.substr(71, 4), std::string("\xFE\xFF\xFF\xFF", 4));
-    EXPECT_EQ(after.substr(75, 13), std::string("\x0C" "C:\\OTHER.TXT"));
+    EXPECT_EQ(after.substr(75, 13), std::string("\x0C"
+                                                "C:\\OTHER.TXT"));
     EXPECT_EQ(after.substr(155, 80), bytes.substr(155, 80));
 }
 
 TEST_F(SettingsTest, FileLengths) {
-    struct Case { std::size_t length; bool read; };
+    struct Case {
+        std::size_t length;
+        bool read;
+    };
     const Case cases[] = {{0, false}, {478, false}, {479, true}, {600, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
@@ -160,22 +173,35 @@ TEST_F(SettingsTest, FieldsOutOfRangeTakeTheDefaultsAndTextsAreCut) {
 TEST_F(SettingsTest, TwoColourScreensShowEveryTextOnTheOtherColourOfItsGround) {
     // A text and the ground it is drawn on, as the drawing Parts pair them.
     const std::pair<ColorElement, ColorElement> pairs[] = {
-        {ClrIconText, ClrMenuBackground},        {ClrTitleText, ClrTitleBar},
-        {ClrMenuText, ClrMenuBar},               {ClrStatusText, ClrStatusBar},
-        {ClrDialogText, ClrDialogInterior},      {ClrDialogBorder, ClrDialogInterior},
-        {ClrDialogEditText, ClrDialogEditBox},   {ClrListBoxTitleText, ClrListBoxTitleBar},
-        {ClrListBoxText, ClrListBoxInterior},    {ClrHelpText, ClrHelpBackground},
-        {ClrHelpHighlight, ClrHelpBackground},   {ClrHelpHighlightText, ClrHelpHighlight},
-        {ClrViewerText, ClrViewerBackground},    {ClrEditorText, ClrEditorBackground},
-        {ClrEditorCursor, ClrEditorBackground},  {ClrEditorCursorText, ClrEditorCursor},
-        {ClrTimeLogTitleText, ClrTimeLogTitleBar}, {ClrTimeLogText, ClrTimeLogBackground},
+        {ClrIconText, ClrMenuBackground},
+        {ClrTitleText, ClrTitleBar},
+        {ClrMenuText, ClrMenuBar},
+        {ClrStatusText, ClrStatusBar},
+        {ClrDialogText, ClrDialogInterior},
+        {ClrDialogBorder, ClrDialogInterior},
+        {ClrDialogEditText, ClrDialogEditBox},
+        {ClrListBoxTitleText, ClrListBoxTitleBar},
+        {ClrListBoxText, ClrListBoxInterior},
+        {ClrHelpText, ClrHelpBackground},
+        {ClrHelpHighlight, ClrHelpBackground},
+        {ClrHelpHighlightText, ClrHelpHighlight},
+        {ClrViewerText, ClrViewerBackground},
+        {ClrEditorText, ClrEditorBackground},
+        {ClrEditorCursor, ClrEditorBackground},
+        {ClrEditorCursorText, ClrEditorCursor},
+        {ClrTimeLogTitleText, ClrTimeLogTitleBar},
+        {ClrTimeLogText, ClrTimeLogBackground},
     };
     std::uint8_t allGrey[ColorElementCount], odd[ColorElementCount];
     std::memset(allGrey, 7, sizeof allGrey);
     for (int i = 0; i < ColorElementCount; ++i) odd[i] = static_cast<std::uint8_t>((i * 5 + 1) % 16);
-    struct Scheme { const char* Name; const std::uint8_t* Colours; };
-    for (const Scheme scheme : {Scheme{"mono defaults", DefaultMonoScheme}, Scheme{"colour defaults", DefaultColorScheme},
-                                Scheme{"all light grey", allGrey}, Scheme{"mixed", odd}}) {
+    struct Scheme {
+        const char* Name;
+        const std::uint8_t* Colours;
+    };
+    for (const Scheme scheme :
+         {Scheme{"mono defaults", DefaultMonoScheme}, Scheme{"colour defaults", DefaultColorScheme},
+          Scheme{"all light grey", allGrey}, Scheme{"mixed", odd}}) {
         for (const bool hercules : {false, true}) {
             for (const int threeD : {0, 1}) {
                 int driver = hercules ? int(HercMono) : int(CGA), m = hercules ? int(HercMonoHi) : int(CGAHi);
@@ -189,7 +215,8 @@ TEST_F(SettingsTest, TwoColourScreensShowEveryTextOnTheOtherColourOfItsGround) {
                     EXPECT_TRUE(c == 0 || c == 15) << where << ": element " << e << " is " << c;
                 }
                 for (const auto& [text, ground] : pairs)
-                    EXPECT_NE(SchemeColor(text), SchemeColor(ground)) << where << ": " << ColorElementNames[text].View();
+                    EXPECT_NE(SchemeColor(text), SchemeColor(ground))
+                        << where << ": " << ColorElementNames[text].View();
                 // The command buttons carry fixed labels: white in 3-D, black flat.
                 EXPECT_EQ(SchemeColor(ClrCommandButtons), threeD ? 0 : 15) << where;
                 CloseGraph();
@@ -211,7 +238,8 @@ TEST_F(SettingsTest, TwoColourScreensShowEveryTextOnTheOtherColourOfItsGround) {
         Settings.ThreeDStyle = 1;
         for (int e = 0; e < ColorElementCount; ++e)
             if (e != ClrCommandButtons)
-                EXPECT_EQ(SchemeColor(static_cast<ColorElement>(e)), chosen[e] & 1 ? 15 : 0) << ColorElementNames[e].View();
+                EXPECT_EQ(SchemeColor(static_cast<ColorElement>(e)), chosen[e] & 1 ? 15 : 0)
+                    << ColorElementNames[e].View();
         EXPECT_EQ(SchemeColor(ClrCommandButtons), 0);
         // One colour a two-colour screen cannot show: the scheme was made in colour.
         Settings.ColorScheme[ClrStatusBar] = 3;

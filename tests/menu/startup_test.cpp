@@ -44,7 +44,11 @@ TEST_F(StartupTest, GetSwitchTakesTheLastMatchUpperCased) {
 }
 
 TEST_F(StartupTest, GraphicsAndCacheSwitches) {
-    struct Case { std::vector<const char*> params; int driver, mode, maxY; int cache; };
+    struct Case {
+        std::vector<const char*> params;
+        int driver, mode, maxY;
+        int cache;
+    };
     const Case cases[] = {
         {{"/g9.2", "/i10"}, VGA, VGAHi, 479, 10},
         {{"/G3.1"}, EGA, EGAHi, 349, 30},

@@ -32,7 +32,7 @@ void WatchingPump(int ms) {
         std::vector<std::string> rows;
         for (const ListEntry* e = ListBoxes[ActiveListBox].head; e; e = e->next)
             rows.push_back(e->attribute == EntryDirectory || e->attribute == EntryDrive ? "[" + e->text.Str() + "]"
-                                                                                      : e->text.Str());
+                                                                                        : e->text.Str());
         if (Seen.empty() || Seen.back() != rows) Seen.push_back(rows);
         if (!ShotPath.empty() && Seen.size() == ShootAtList) {
             WritePng(ActiveFrameBuffer(), ShotPath);
@@ -163,11 +163,11 @@ TEST_F(AcceptFileTest, ADefaultThatCannotBeListedStartsAtTheDriveRootThenTheMenu
         std::string given, shown;
     };
     const Case cases[] = {
-        {"C:\\NOPE\\DEEPER", "C:\\"},  // missing: the root of its drive
+        {"C:\\NOPE\\DEEPER", "C:\\"},            // missing: the root of its drive
         {"  C:\\DOCS\\SUB  ", "C:\\DOCS\\SUB"},  // blanks around it do not count
-        {"c:\\docs", "C:\\DOCS"},  // as DOS reports it
-        {"SUB", "C:\\DOCS\\SUB"},  // relative to the current directory
-        {"X:\\GAMES", "C:\\ZK"},  // a drive that does not exist: the menu directory
+        {"c:\\docs", "C:\\DOCS"},                // as DOS reports it
+        {"SUB", "C:\\DOCS\\SUB"},                // relative to the current directory
+        {"X:\\GAMES", "C:\\ZK"},                 // a drive that does not exist: the menu directory
         {"", "C:\\ZK"},
     };
     for (const Case& c : cases) {

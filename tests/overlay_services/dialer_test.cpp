@@ -13,8 +13,8 @@ using namespace screen_test;
 
 namespace {
 
-constexpr std::uint8_t ScanCtrlEnd = 117, ScanAltP = 25, ScanAltL = 38, ScanAltS = 31, ScanAltY = 21,
-                       ScanAltO = 24, ScanAltD = 32;
+constexpr std::uint8_t ScanCtrlEnd = 117, ScanAltP = 25, ScanAltL = 38, ScanAltS = 31, ScanAltY = 21, ScanAltO = 24,
+                       ScanAltD = 32;
 constexpr std::uint8_t Shift = 0x02;  // left Shift in the shift-state byte
 
 constexpr std::size_t DialerBytes[][2] = {{59, 71}, {155, 235}};  // [first, end) offsets the dialer owns
@@ -110,32 +110,34 @@ TEST_F(DialerTest, SettingsLiveInTheDialerBytesWithDefaultsForAnOlderRecord) {
 }
 
 TEST_F(DialerTest, OnlyTheCharactersOfANumberAreDialed) {
-    struct Case { std::string text, dialed; };
+    struct Case {
+        std::string text, dialed;
+    };
     const Case cases[] = {
         {"555-0100", "555-0100"},
         {"+49 (89) 123.45", "+49 (89) 123.45"},
         {"9W,555 1234", "9W,555 1234"},
         {"*70,t555#p12!@", "*70,t555#p12!@"},
-        {"555;H1", "555;"},                    // nothing may follow the return to command mode
-        {"555\r\nATZ", "555T"},                 // no line end, no command letters
+        {"555;H1", "555;"},      // nothing may follow the return to command mode
+        {"555\r\nATZ", "555T"},  // no line end, no command letters
         {std::string("555\0ATH1", 8), "555T1"},
         {"  Mom: 555-1234  ", "555-1234"},
-        {"Mom", ""},                            // nothing to dial
+        {"Mom", ""},  // nothing to dial
         {"TPW,;", ""},
         {"", ""},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ovl::DialString(c.text), c.dialed) << c.text;
-    }
+    for (const Case& c : cases) { EXPECT_EQ(ovl::DialString(c.text), c.dialed) << c.text; }
 
-    struct Mode { std::string prefix; bool pulse; std::string result; };
+    struct Mode {
+        std::string prefix;
+        bool pulse;
+        std::string result;
+    };
     const Mode modes[] = {
         {"ATDT", true, "ATDP"}, {"ATDP", false, "ATDT"}, {"atdt", true, "atdp"},
         {"ATD", true, "ATDP"},  {"ATX3", true, "ATX3"},  {"", false, ""},
     };
-    for (const Mode& m : modes) {
-        EXPECT_EQ(ovl::PrefixForDialMode(m.prefix, m.pulse), m.result) << m.prefix;
-    }
+    for (const Mode& m : modes) { EXPECT_EQ(ovl::PrefixForDialMode(m.prefix, m.pulse), m.result) << m.prefix; }
 }
 
 TEST_F(DialerTest, SetupStepsEverySettingAndKeepsItOnlyWithOk) {
@@ -150,13 +152,13 @@ TEST_F(DialerTest, SetupStepsEverySettingAndKeepsItOnlyWithOk) {
     EXPECT_EQ(HelpTopic, "DIALER");
 
     Alt(ScanAltP);
-    Alt(ScanAltP);                 // COM3
-    Alt(ScanAltL);                 // pulse: the prefix becomes ATDP
-    Alt(ScanAltS, Shift);          // one speed down: 1200 baud
-    Alt(ScanAltY);                 // odd parity
-    Alt(ScanAltO);                 // 2 stop bits
-    Alt(ScanAltD);                 // 8 data bits wrap round to 5
-    Key(9);                        // to the hang-up command
+    Alt(ScanAltP);         // COM3
+    Alt(ScanAltL);         // pulse: the prefix becomes ATDP
+    Alt(ScanAltS, Shift);  // one speed down: 1200 baud
+    Alt(ScanAltY);         // odd parity
+    Alt(ScanAltO);         // 2 stop bits
+    Alt(ScanAltD);         // 8 data bits wrap round to 5
+    Key(9);                // to the hang-up command
     Extended(ScanCtrlEnd);
     Keys("ATH");
     Key(13);

@@ -67,13 +67,17 @@ protected:
 
 TEST_F(EditorsTest, PasswordFieldsAndTargetPages) {
     const PString<12> old = EncodePassword("rook", true);
-    struct Case { std::string field; bool ok; std::string coded; };
+    struct Case {
+        std::string field;
+        bool ok;
+        std::string coded;
+    };
     const Case cases[] = {
-        {"****", true, old.Str()},                           // untouched: kept
-        {"", true, ""},                                      // emptied: no password
+        {"****", true, old.Str()},                               // untouched: kept
+        {"", true, ""},                                          // emptied: no password
         {"knight", true, EncodePassword("KNIGHT", true).Str()},  // typed: coded as the menu file keeps it
-        {"***", false, ""},                                  // a star cannot be typed: part of the old one
-        {"**ab", false, ""},                                 // placeholder mixed with typing
+        {"***", false, ""},                                      // a star cannot be typed: part of the old one
+        {"**ab", false, ""},                                     // placeholder mixed with typing
     };
     for (const Case& c : cases) {
         PString<12> coded = "unchanged";
@@ -84,9 +88,12 @@ TEST_F(EditorsTest, PasswordFieldsAndTargetPages) {
     // Stars cannot be typed in the field, so they always come from the placeholder.
     EXPECT_FALSE(FieldAccepts(PasswordText, '*'));
 
-    struct PageCase { std::string text; int page; };
-    const PageCase pages[] = {{"1", 1}, {"50", 50}, {" 7 ", 7}, {"0", 0}, {"51", 0}, {"", 0}, {"-3", 0},
-                              {"3.5", 0}, {"007", 0}, {"1,2", 0}};
+    struct PageCase {
+        std::string text;
+        int page;
+    };
+    const PageCase pages[] = {{"1", 1}, {"50", 50}, {" 7 ", 7}, {"0", 0},   {"51", 0},
+                              {"", 0},  {"-3", 0},  {"3.5", 0}, {"007", 0}, {"1,2", 0}};
     for (const PageCase& p : pages) EXPECT_EQ(ovl::TargetPageOfField(p.text), p.page) << p.text;
 }
 
@@ -98,7 +105,11 @@ TEST_F(EditorsTest, FormProblemsNameTheFaultAndAGoodFormHasNone) {
     good.TargetPage = "3";
     good.Icon = 24;
     EXPECT_EQ(ovl::ItemFormProblem(KindPage, good, self, 1), "");
-    struct Case { std::string what; ovl::ItemForm form; std::string message; };
+    struct Case {
+        std::string what;
+        ovl::ItemForm form;
+        std::string message;
+    };
     auto with = [&](auto change) {
         ovl::ItemForm f = good;
         change(f);
@@ -127,14 +138,20 @@ TEST_F(EditorsTest, FormProblemsNameTheFaultAndAGoodFormHasNone) {
     EXPECT_EQ(ovl::ItemFormProblem(KindPage, with([](ovl::ItemForm& f) { f.SpeedKey = "B"; }), self, 2), "");
     // A Linux path that an item could keep only cut is refused; a DOS text is kept as before.
     const std::string path70 = "/srv/" + std::string(65, 'x');
-    struct Long { std::string target, command, message; } longs[] = {
+    struct Long {
+        std::string target, command, message;
+    } longs[] = {
         {path70, "~/bin/run.sh", ""},
         {path70 + "y", "RUN", "The directory is too long for a Linux path: 70 characters at most."},
-        {"~/work", "~/bin/run.sh " + std::string(58, 'a'), "The command is too long for a Linux path: 70 characters at most."},
+        {"~/work", "~/bin/run.sh " + std::string(58, 'a'),
+         "The command is too long for a Linux path: 70 characters at most."},
         {"C:\\" + std::string(70, 'D'), "RUN " + std::string(70, 'a'), ""},
     };
     for (const Long& l : longs) {
-        ovl::ItemForm f = with([&](ovl::ItemForm& form) { form.Target = l.target; form.Command = l.command; });
+        ovl::ItemForm f = with([&](ovl::ItemForm& form) {
+            form.Target = l.target;
+            form.Command = l.command;
+        });
         EXPECT_EQ(ovl::ItemFormProblem(KindSoftware, f, self, 1), l.message) << l.target << " " << l.command;
     }
     // A target page is asked of Page items only.
@@ -255,7 +272,7 @@ TEST_F(EditorsTest, ARefusedFormIsExplainedAndCorrectedInTheSameEditor) {
     Tab();
     Keys("51");
     Key(13);
-    Key(13);  // "An item with that SPEED KEY already exists on this page!"
+    Key(13);      // "An item with that SPEED KEY already exists on this page!"
     Backspace();  // the focus is back on the key
     Keys("G");
     Key(13);
@@ -564,8 +581,8 @@ TEST_F(EditorsTest, WhatTheEditorsSetIsSavedAndReadBack) {
 }
 
 TEST_F(EditorsTest, AnEditProtectedPageItemAsksItsPasswordBeforeTheEditor) {
-    ASSERT_TRUE(CreateItem(KindPage, 'P', 1, 1, 0, 10, 10, 40, 46, 2, "Games", "", "",
-                           EncodePassword("door", true).View(), 1));
+    ASSERT_TRUE(
+        CreateItem(KindPage, 'P', 1, 1, 0, 10, 10, 40, 46, 2, "Games", "", "", EncodePassword("door", true).View(), 1));
     MenuItem* item = LastItem(PageItems[1]);
     Keys("wall");
     Key(13);
@@ -584,7 +601,10 @@ TEST_F(EditorsTest, AnEditProtectedPageItemAsksItsPasswordBeforeTheEditor) {
 }
 
 TEST_F(EditorsTest, EveryEditorFitsTheScreenWithoutOverlapsOnShortScreensToo) {
-    struct Mode { int mode; int lines; };
+    struct Mode {
+        int mode;
+        int lines;
+    };
     const Mode modes[] = {{VGALo, 200}, {VGAMed, 350}, {VGAHi, 480}};
     const std::uint8_t kinds[] = {KindSoftware, KindPage, KindMacro, KindDialer};
     for (const Mode& m : modes) {

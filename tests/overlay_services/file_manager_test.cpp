@@ -1,9 +1,9 @@
 // The file manager: its file operations on real host folders mapped as drives C: and D: (with the
 // DOS layer's faults for a full and a read-only disk), and its dialog driven by a user's keys.
+#include "overlay_services/file_manager.h"
 #include "dialogs/text_entry.h"
 #include "lists/dir_lists.h"
 #include "lists/list_box.h"
-#include "overlay_services/file_manager.h"
 #include "overlay_services/services.h"
 #include "platform/dos/dos.h"
 #include "screen/paths.h"
@@ -132,7 +132,7 @@ TEST_F(FileManagerTest, CopiesKeepTheSourceAndNeverLeaveHalfAFile) {
         bool replace;
         DosFaults faults;
         int rc;
-        std::string destHost;   // relative to C:'s folder; "" when no file is expected there
+        std::string destHost;  // relative to C:'s folder; "" when no file is expected there
         std::string destBytes;
     };
     DosFaults full;
@@ -142,12 +142,23 @@ TEST_F(FileManagerTest, CopiesKeepTheSourceAndNeverLeaveHalfAFile) {
     const Case cases[] = {
         {"into a directory", "C:\\DOCS\\A.TXT", "C:\\SUB\\A.TXT", false, {}, 0, "SUB/A.TXT", "alpha"},
         {"under a new name", "C:\\DOCS\\A.TXT", "C:\\DOCS\\NEW.TXT", false, {}, 0, "DOCS/NEW.TXT", "alpha"},
-        {"onto an existing file, not asked", "C:\\DOCS\\A.TXT", "C:\\DOCS\\OLD.TXT", false, {}, ovl::FileOpExists,
-         "DOCS/OLD.TXT", "old"},
-        {"onto an existing file, replacing", "C:\\DOCS\\A.TXT", "C:\\DOCS\\OLD.TXT", true, {}, 0, "DOCS/OLD.TXT",
+        {"onto an existing file, not asked",
+         "C:\\DOCS\\A.TXT",
+         "C:\\DOCS\\OLD.TXT",
+         false,
+         {},
+         ovl::FileOpExists,
+         "DOCS/OLD.TXT",
+         "old"},
+        {"onto an existing file, replacing",
+         "C:\\DOCS\\A.TXT",
+         "C:\\DOCS\\OLD.TXT",
+         true,
+         {},
+         0,
+         "DOCS/OLD.TXT",
          "alpha"},
-        {"onto itself", "C:\\DOCS\\A.TXT", "c:\\docs\\a.txt", true, {}, ovl::FileOpOntoItself, "DOCS/A.TXT",
-         "alpha"},
+        {"onto itself", "C:\\DOCS\\A.TXT", "c:\\docs\\a.txt", true, {}, ovl::FileOpOntoItself, "DOCS/A.TXT", "alpha"},
         {"onto a directory", "C:\\DOCS\\A.TXT", "C:\\SUB", true, {}, DosAccessDenied, "", ""},
         {"a missing file", "C:\\DOCS\\NONE.TXT", "C:\\SUB\\NONE.TXT", false, {}, DosFileNotFound, "", ""},
         {"into a missing directory", "C:\\DOCS\\A.TXT", "C:\\NOWHERE\\A.TXT", false, {}, DosPathNotFound, "", ""},
@@ -168,15 +179,13 @@ TEST_F(FileManagerTest, CopiesKeepTheSourceAndNeverLeaveHalfAFile) {
         SetDosFaults(c.faults);
         EXPECT_EQ(ovl::CopyFileTo(c.from, c.to, c.replace), c.rc) << c.what;
         ClearDosFaults();
-        if (!c.destHost.empty()) {
-            EXPECT_EQ(Get(c_ / c.destHost), c.destBytes) << c.what;
-        }
+        if (!c.destHost.empty()) { EXPECT_EQ(Get(c_ / c.destHost), c.destBytes) << c.what; }
         EXPECT_EQ(Get(c_ / "DOCS" / "A.TXT"), "alpha") << c.what << ": the source stays";
         std::set<std::string> docs{"A.TXT", "BIG.DAT", "OLD.TXT"};
         if (c.destHost == "DOCS/NEW.TXT") docs.insert("NEW.TXT");
         EXPECT_EQ(Names(c_ / "DOCS"), docs) << c.what << ": no scratch file is left";
-        EXPECT_EQ(Names(c_ / "SUB"), c.destHost == "SUB/A.TXT" ? std::set<std::string>{"A.TXT"}
-                                                               : std::set<std::string>{})
+        EXPECT_EQ(Names(c_ / "SUB"),
+                  c.destHost == "SUB/A.TXT" ? std::set<std::string>{"A.TXT"} : std::set<std::string>{})
             << c.what;
         EXPECT_TRUE(Names(d_).empty()) << c.what << ": nothing on D:";
     }
@@ -211,17 +220,33 @@ TEST_F(FileManagerTest, MovesOnADriveAndAcrossDrivesLoseNothing) {
         DosFaults faults;
         int rc;
         bool sourceStays;
-        Names_ onD, inSub;  // what D:\ and C:\SUB hold afterwards: no scratch file among them
+        Names_ onD, inSub;                // what D:\ and C:\SUB hold afterwards: no scratch file among them
         std::string destHost, destBytes;  // below the folder of both drives; "" none to read
     };
     const Names_ old{"OLD.TXT"}, withA{"A.TXT", "OLD.TXT"};
     const Case cases[] = {
         {"into a directory on the drive", "C:\\SUB\\A.TXT", false, {}, 0, false, old, withA, "c/SUB/A.TXT", "alpha"},
         {"across drives", "D:\\A.TXT", false, {}, 0, false, withA, old, "d/A.TXT", "alpha"},
-        {"across drives onto a file, not asked", "D:\\OLD.TXT", false, {}, ovl::FileOpExists, true, old, old,
-         "d/OLD.TXT", "old"},
+        {"across drives onto a file, not asked",
+         "D:\\OLD.TXT",
+         false,
+         {},
+         ovl::FileOpExists,
+         true,
+         old,
+         old,
+         "d/OLD.TXT",
+         "old"},
         {"across drives onto a file, replacing", "D:\\OLD.TXT", true, {}, 0, false, old, old, "d/OLD.TXT", "alpha"},
-        {"on the drive onto a file, replacing", "C:\\SUB\\OLD.TXT", true, {}, 0, false, old, old, "c/SUB/OLD.TXT",
+        {"on the drive onto a file, replacing",
+         "C:\\SUB\\OLD.TXT",
+         true,
+         {},
+         0,
+         false,
+         old,
+         old,
+         "c/SUB/OLD.TXT",
          "alpha"},
         {"across drives, disk full", "D:\\A.TXT", false, full, DosWriteError, true, old, old, "", ""},
         {"on the drive, read-only disk", "C:\\SUB\\A.TXT", false, readOnly, DosAccessDenied, true, old, old, "", ""},
@@ -239,14 +264,10 @@ TEST_F(FileManagerTest, MovesOnADriveAndAcrossDrivesLoseNothing) {
         EXPECT_EQ(ovl::MoveFileTo("C:\\DOCS\\A.TXT", c.to, c.replace), c.rc) << c.what;
         ClearDosFaults();
         EXPECT_EQ(Names(c_ / "DOCS"), c.sourceStays ? Names_{"A.TXT"} : Names_{}) << c.what;
-        if (c.sourceStays) {
-            EXPECT_EQ(Get(c_ / "DOCS" / "A.TXT"), "alpha") << c.what;
-        }
+        if (c.sourceStays) { EXPECT_EQ(Get(c_ / "DOCS" / "A.TXT"), "alpha") << c.what; }
         EXPECT_EQ(Names(d_), c.onD) << c.what;
         EXPECT_EQ(Names(c_ / "SUB"), c.inSub) << c.what;
-        if (!c.destHost.empty()) {
-            EXPECT_EQ(Get(root / c.destHost), c.destBytes) << c.what;
-        }
+        if (!c.destHost.empty()) { EXPECT_EQ(Get(root / c.destHost), c.destBytes) << c.what; }
     }
 }
 
@@ -290,7 +311,8 @@ TEST_F(FileManagerTest, AFileTooLargeToHoldReplacesTheOldOneOnlyWhenComplete) {
 TEST_F(FileManagerTest, APathTooLongForDosIsRefusedNeverCut) {
     const std::string deep = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHH";
     ASSERT_EQ(deep.size(), 70u);
-    const fs::path host = c_ / "AAAAAAAA" / "BBBBBBBB" / "CCCCCCCC" / "DDDDDDDD" / "EEEEEEEE" / "FFFFFFFF" / "GGGGGGGG" / "HHHH";
+    const fs::path host =
+        c_ / "AAAAAAAA" / "BBBBBBBB" / "CCCCCCCC" / "DDDDDDDD" / "EEEEEEEE" / "FFFFFFFF" / "GGGGGGGG" / "HHHH";
     Put(host / "REPORT.TXT", "report");
     Put(host / "REPORT.T", "keep me");
     Put(c_ / "A.TXT", "alpha");
@@ -320,12 +342,22 @@ TEST_F(FileManagerTest, RenameDeleteAndNewDirectory) {
     Docs();
     Put(c_ / "DOCS" / "SUB" / "IN.TXT", "in");
     fs::create_directories(c_ / "DOCS" / "EMPTY");
-    struct NameCase { std::string typed; int rc; std::string name; };
-    const NameCase names[] = {{"new.txt", 0, "NEW.TXT"}, {"  NOTES  ", 0, "NOTES"}, {"", 254, ""},
-                              {"   ", 254, ""}, {"SUB\\X.TXT", ovl::FileOpBadName, ""},
-                              {"..\\X.TXT", ovl::FileOpBadName, ""}, {"C:X.TXT", ovl::FileOpBadName, ""},
-                              {"*.TXT", ovl::FileOpBadName, ""}, {"LONGFILENAME.TXT", ovl::FileOpBadName, ""},
-                              {"A.TEXT", ovl::FileOpBadName, ""}, {"..", ovl::FileOpBadName, ""}};
+    struct NameCase {
+        std::string typed;
+        int rc;
+        std::string name;
+    };
+    const NameCase names[] = {{"new.txt", 0, "NEW.TXT"},
+                              {"  NOTES  ", 0, "NOTES"},
+                              {"", 254, ""},
+                              {"   ", 254, ""},
+                              {"SUB\\X.TXT", ovl::FileOpBadName, ""},
+                              {"..\\X.TXT", ovl::FileOpBadName, ""},
+                              {"C:X.TXT", ovl::FileOpBadName, ""},
+                              {"*.TXT", ovl::FileOpBadName, ""},
+                              {"LONGFILENAME.TXT", ovl::FileOpBadName, ""},
+                              {"A.TEXT", ovl::FileOpBadName, ""},
+                              {"..", ovl::FileOpBadName, ""}};
     for (const NameCase& n : names) {
         PString<12> name = "unchanged";
         EXPECT_EQ(ovl::ValidEntryName(n.typed, name), n.rc) << n.typed;
@@ -390,7 +422,11 @@ TEST_F(FileManagerTest, DestinationsAreReadFromTheDirectoryShown) {
     fs::create_directories(d_ / "BACKUP");
     ASSERT_EQ(DosChDir("D:\\BACKUP"), DosOk);
     ASSERT_EQ(DosChDir("C:\\"), DosOk);
-    struct Case { std::string typed; int rc; std::string dest; };
+    struct Case {
+        std::string typed;
+        int rc;
+        std::string dest;
+    };
     const Case cases[] = {
         {"SUB", 0, "C:\\DOCS\\SUB\\A.TXT"},
         {" sub ", 0, "C:\\DOCS\\SUB\\A.TXT"},
@@ -442,12 +478,12 @@ TEST_F(FileManagerTest, MarkedFilesAreCopiedAndDeletedTogether) {
     Extended(ScanDown);
     Key(KeyEnter, LeftShift);  // marks C.TXT
     Alt(ScanAltC);
-    Type("D:\\");               // both are copied, and lose their marks
-    Alt(ScanAltD);             // with no marks, the file under the cursor is asked about
-    Key(KeyEsc);               // No
-    Key(KeySpace);             // marks every file
+    Type("D:\\");   // both are copied, and lose their marks
+    Alt(ScanAltD);  // with no marks, the file under the cursor is asked about
+    Key(KeyEsc);    // No
+    Key(KeySpace);  // marks every file
     Alt(ScanAltD);
-    Key(KeyEnter);             // Yes: all three go
+    Key(KeyEnter);  // Yes: all three go
     Key(KeyEsc);
     RunManager();
     EXPECT_EQ(Names(d_), (std::set<std::string>{"A.TXT", "C.TXT"}));

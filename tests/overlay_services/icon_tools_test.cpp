@@ -1,10 +1,10 @@
 // The icon tools: the editor's drawing tools on cells, icons exported and imported again (as PNG
 // and as icon files) into both icon files, saving over an icon that other items show, and the
 // editor's layout on every screen height. Headless, with scripted keys.
+#include "overlay_services/icon_tools.h"
 #include "dialogs/dialogs.h"
 #include "menu/icons.h"
 #include "menu/pages.h"
-#include "overlay_services/icon_tools.h"
 #include "platform/dos/dos.h"
 #include "platform/mouse/mouse.h"
 #include "services_fixture.h"
@@ -62,12 +62,13 @@ TEST(IconCellTools, FillLineAndRectangle) {
     EXPECT_EQ(c, before);
 
     // Lines: both ends, any direction, clipped to the grid.
-    struct LineCase { int x0, y0, x1, y1; std::vector<std::string> rows; };
+    struct LineCase {
+        int x0, y0, x1, y1;
+        std::vector<std::string> rows;
+    };
     const LineCase lines[] = {
-        {0, 0, 3, 0, {"CCCC", "....", "....", "...."}},
-        {3, 3, 0, 0, {"C...", ".C..", "..C.", "...C"}},
-        {1, 3, 1, 0, {".C..", ".C..", ".C..", ".C.."}},
-        {2, 2, 2, 2, {"....", "....", "..C.", "...."}},
+        {0, 0, 3, 0, {"CCCC", "....", "....", "...."}},  {3, 3, 0, 0, {"C...", ".C..", "..C.", "...C"}},
+        {1, 3, 1, 0, {".C..", ".C..", ".C..", ".C.."}},  {2, 2, 2, 2, {"....", "....", "..C.", "...."}},
         {-2, 1, 1, 1, {"....", "CC..", "....", "...."}},
     };
     for (const LineCase& l : lines) {
@@ -109,7 +110,9 @@ protected:
     }
     fs::path Colour() const { return root / "ZK" / "ZK_COLOR.DEF"; }
     fs::path Mono() const { return root / "ZK" / "ZK_MONO.DEF"; }
-    static std::string Record(const std::string& file, int k) { return file.substr(k * IconRecordSize, IconRecordSize); }
+    static std::string Record(const std::string& file, int k) {
+        return file.substr(k * IconRecordSize, IconRecordSize);
+    }
     MenuItem* ItemWithIcon(char key, std::int16_t icon) {
         EXPECT_TRUE(CreateItem(KindSoftware, key, 0, 0, icon, 100, 100, 40, 46, 0, "Item", "C:\\", "X", "", 1));
         return LastItem(PageItems[CurrentPage]);
@@ -134,7 +137,8 @@ TEST_F(IconToolsTest, ExportedIconsComeBackAsTheSamePictureInBothFiles) {
     EXPECT_TRUE(colour == colourBefore) << "no record was added";
     EXPECT_TRUE(mono == monoBefore);
     FetchIcon(1);
-    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(&IconCacheFront->Record), IconRecordSize) == Record(colour, 1));
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(&IconCacheFront->Record), IconRecordSize) ==
+                Record(colour, 1));
 
     // A picture that neither file holds becomes a new icon of both, under the same number.
     std::string other = Record(colour, 1);
@@ -220,8 +224,12 @@ TEST_F(IconToolsTest, DrawingWithTheMouse) {
     // Where the editor stands on the 640x480 screen: 72 columns by 39 rows, centred on the work area.
     const int x0 = WorkArea.x + WorkArea.width / 2 - 72 * CharWidth / 2;
     const int y0 = WorkArea.y + WorkArea.height / 2 - 39 * CharHeight / 2;
-    auto cell = [&](int x, int y) { return std::pair{x0 + 2 * CharWidth + 8 * x + 3, y0 + 3 * CharHeight + 8 * y + 3}; };
-    auto swatch = [&](int c) { return std::pair{x0 + (37 + c % 8 * 4) * CharWidth + 12, y0 + (3 + c / 8 * 3) * CharHeight + 8}; };
+    auto cell = [&](int x, int y) {
+        return std::pair{x0 + 2 * CharWidth + 8 * x + 3, y0 + 3 * CharHeight + 8 * y + 3};
+    };
+    auto swatch = [&](int c) {
+        return std::pair{x0 + (37 + c % 8 * 4) * CharWidth + 12, y0 + (3 + c / 8 * 3) * CharHeight + 8};
+    };
     auto button = [&](int col, int row) { return std::pair{x0 + col * CharWidth + 20, y0 + row * CharHeight + 8}; };
     auto click = [](std::pair<int, int> p) {
         Press(p.first, p.second);
@@ -259,7 +267,10 @@ TEST_F(IconToolsTest, DrawingWithTheMouse) {
 }
 
 TEST_F(IconToolsTest, TheEditorFitsEveryScreenWithoutOverlaps) {
-    struct Mode { int mode; int lines; };
+    struct Mode {
+        int mode;
+        int lines;
+    };
     for (const Mode& m : {Mode{VGALo, 200}, Mode{VGAMed, 350}, Mode{VGAHi, 480}}) {
         CloseIconFile();
         CloseGraph();

@@ -1,15 +1,15 @@
 // Items of installed programs: their commands and directories, batch files for what does not fit
 // in a command, icons appended to both icon files in step, and the pages of a built menu.
 #include "overlay_services/installed_programs.h"
-#include "overlay_services/program_updates.h"
+#include "desktop/xdg_tree.h"
 #include "lists/list_box.h"
 #include "menu/icons.h"
 #include "menu/pages.h"
+#include "overlay_services/program_updates.h"
 #include "overlay_services/services.h"
 #include "platform/dos/dos.h"
 #include "screen/layout.h"
 #include "services_fixture.h"
-#include "desktop/xdg_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -87,14 +87,18 @@ TEST_F(InstalledProgramsTest, CommandsAndDirectories) {
     const std::vector<Case> cases = {
         {"a window program starts beside the menu", Entry("Editor", "gedit %U"), "@gedit", HomeDos(), ""},
         {"a terminal program goes through the run cycle", Entry("Top", "htop", true), "htop", HomeDos(), ""},
-        {"a host path becomes its DOS path", Entry("True", "/bin/true --x %f", true), "D:\\BIN\\TRUE --x", HomeDos(), ""},
-        {"an argument with a blank stays one", Entry("A", "tool \"two words\"", true), "tool \"two words\"", HomeDos(), ""},
+        {"a host path becomes its DOS path", Entry("True", "/bin/true --x %f", true), "D:\\BIN\\TRUE --x", HomeDos(),
+         ""},
+        {"an argument with a blank stays one", Entry("A", "tool \"two words\"", true), "tool \"two words\"", HomeDos(),
+         ""},
         {"Path is the directory", Entry("W", "make", true, (root / "work").string()), "make", "C:\\WORK", ""},
         {"a Path that is not there gives the home folder", Entry("G", "make", true, (root / "gone").string()), "make",
          HomeDos(), ""},
-        {"a long line goes into a batch file", Entry("Long", "tool " + longArgs, true), batch, HomeDos(), "tool " + longArgs},
+        {"a long line goes into a batch file", Entry("Long", "tool " + longArgs, true), batch, HomeDos(),
+         "tool " + longArgs},
         {"command variables would be asked for", Entry("V", "tool [x]", true), batch, HomeDos(), "tool [x]"},
-        {"an @ would make a direct run", Entry("M", "mail user@example.org", true), batch, HomeDos(), "mail user@example.org"},
+        {"an @ would make a direct run", Entry("M", "mail user@example.org", true), batch, HomeDos(),
+         "mail user@example.org"},
         {"a % would be a batch variable", Entry("P", "printf 100%%", true), batch, HomeDos(), "printf 100%"},
         {"a marker would change the launch", Entry("B", "tool !bye", true), batch, HomeDos(), "tool !bye"},
         {"a direct run with a directory of its own", Entry("D", "make", false, (root / "work").string()), "@" + batch,
@@ -163,9 +167,9 @@ TEST_F(InstalledProgramsTest, IconsAreAppendedToBothFilesInStep) {
     std::string colour = Slurp(root / "ZK" / "ZK_COLOR.DEF"), mono = Slurp(root / "ZK" / "ZK_MONO.DEF");
     ASSERT_EQ(colour.size(), 7 * IconRecordSize);
     ASSERT_EQ(mono.size(), 7 * IconRecordSize);
-    EXPECT_EQ(colour.substr(0, 5 * IconRecordSize), std::string(IconRecordSize, 1) + std::string(IconRecordSize, 2) +
-                                                        std::string(IconRecordSize, 3) + std::string(IconRecordSize, 4) +
-                                                        std::string(IconRecordSize, 5));
+    EXPECT_EQ(colour.substr(0, 5 * IconRecordSize),
+              std::string(IconRecordSize, 1) + std::string(IconRecordSize, 2) + std::string(IconRecordSize, 3) +
+                  std::string(IconRecordSize, 4) + std::string(IconRecordSize, 5));
     EXPECT_EQ(mono.substr(3 * IconRecordSize, 2 * IconRecordSize), std::string(2 * IconRecordSize, 1));
     EXPECT_EQ(colour.substr(5 * IconRecordSize, IconRecordSize),
               std::string(reinterpret_cast<const char*>(&icon.Colour), IconRecordSize));
@@ -209,7 +213,8 @@ TEST_F(InstalledProgramsTest, PagesByCategoryOnTheGrid) {
     for (int i = 0; i < 70; ++i) add("Game " + std::to_string(100 + i), "Game", i % 2 ? "red" : "missing");
     add("Paint", "Graphics", "missing");
     // The list comes in name order, as InstalledPrograms gives it.
-    std::sort(programs.begin(), programs.end(), [](const DesktopEntry& a, const DesktopEntry& b) { return a.Name < b.Name; });
+    std::sort(programs.begin(), programs.end(),
+              [](const DesktopEntry& a, const DesktopEntry& b) { return a.Name < b.Name; });
 
     int made = ovl::BuildProgramPages(programs, env, 1);
     EXPECT_EQ(made, 73);
@@ -471,8 +476,10 @@ TEST_F(InstalledProgramsTest, AnIconBothFilesHoldIsNotAddedAgainAndTheMonoFileMa
     const std::string colourFile = Slurp(root / "ZK" / "ZK_COLOR.DEF"), monoFile = Slurp(root / "ZK" / "ZK_MONO.DEF");
     ASSERT_EQ(colourFile.size(), 6 * IconRecordSize);
     ASSERT_EQ(monoFile.size(), 6 * IconRecordSize);
-    EXPECT_EQ(colourFile.substr(5 * IconRecordSize), std::string(reinterpret_cast<const char*>(&green.Colour), IconRecordSize));
-    EXPECT_EQ(monoFile.substr(5 * IconRecordSize), std::string(reinterpret_cast<const char*>(&green.Mono), IconRecordSize));
+    EXPECT_EQ(colourFile.substr(5 * IconRecordSize),
+              std::string(reinterpret_cast<const char*>(&green.Colour), IconRecordSize));
+    EXPECT_EQ(monoFile.substr(5 * IconRecordSize),
+              std::string(reinterpret_cast<const char*>(&green.Mono), IconRecordSize));
 }
 
 }  // namespace
@@ -486,7 +493,9 @@ TEST_F(InstalledProgramsTest, ChoosingFromALongListByTyping) {
     for (int i = 0; i < 300; ++i)
         tree->App(tree->System(), "p" + std::to_string(i) + ".desktop",
                   "Name=Prog " + std::to_string(1000 + i) + "\nExec=tool " + std::to_string(i) + "\nTerminal=true\n");
-    tree->App(tree->System(), "e.desktop", "Name=\xC3\x89" "diteur\nExec=edit\n");
+    tree->App(tree->System(), "e.desktop",
+              "Name=\xC3\x89"
+              "diteur\nExec=edit\n");
     MenuItem item;
     item.Kind = KindSoftware;
     item.SpeedKey = 'Q';
@@ -508,19 +517,26 @@ TEST_F(InstalledProgramsTest, ChoosingFromALongListByTyping) {
     screen_test::Keys("e");
     screen_test::Key(13);
     ASSERT_TRUE(ovl::FillFromInstalledProgram(item, batch));
-    EXPECT_EQ(item.Title.Str(), "\x90" "diteur");
+    EXPECT_EQ(item.Title.Str(),
+              "\x90"
+              "diteur");
     EXPECT_EQ(item.Command.Str(), "@edit");
 
     screen_test::Key(27);
     EXPECT_FALSE(ovl::FillFromInstalledProgram(item, batch)) << "cancelled";
-    EXPECT_EQ(item.Title.Str(), "\x90" "diteur");
+    EXPECT_EQ(item.Title.Str(),
+              "\x90"
+              "diteur");
 }
 
 // A program without a picture gets the stock icon of its finer category where the icon file
 // holds one, that of its main category otherwise, and the older icon of the kind in a file of
 // the first 22 icons only.
 TEST(StockIcons, FinerCategoryFirstAndOnlyIconsTheFileHolds) {
-    struct Case { std::vector<std::string> categories; int full, old; };
+    struct Case {
+        std::vector<std::string> categories;
+        int full, old;
+    };
     const Case cases[] = {
         {{"System", "TerminalEmulator"}, 1, 1},
         {{"Network", "WebBrowser"}, 5, 5},

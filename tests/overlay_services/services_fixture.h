@@ -2,11 +2,11 @@
 // file), on a headless screen with scripted input, with an empty menu and no protection.
 #pragma once
 
-#include "test_scratch.h"
 #include "menu/pages.h"
 #include "platform/dos/dos.h"
 #include "screen/paths.h"
 #include "screen/screen_fixture.h"
+#include "test_scratch.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,9 +1,9 @@
-#include "platform/dos/dos_command.h"
+#include "overlay_services/services.h"
 #include "menu/icons.h"
 #include "menu/overlay.h"
 #include "overlay_services/find_items.h"
-#include "overlay_services/services.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_command.h"
 #include "screen/paths.h"
 #include "services_fixture.h"
 
@@ -115,7 +115,7 @@ TEST_F(ServicesTest, SaveKeepsThePreviousFileAsBakAndNeverLosesADamagedOriginal)
     // .BAK and stays there through later saves.
     std::ofstream(menu, std::ios::binary) << "not a menu\r\n\x01\x02";
     std::string damaged = ReadHost(menu);
-    NoteMenuFileOnDisk("C:\\ZK\\MENU.TXT", true, damaged);   // as the load that found it damaged
+    NoteMenuFileOnDisk("C:\\ZK\\MENU.TXT", true, damaged);  // as the load that found it damaged
     MenuFileDamaged = 1;
     ASSERT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), 0);
     EXPECT_EQ(ReadHost(bak), damaged);
@@ -133,7 +133,7 @@ TEST_F(ServicesTest, AMenuFileChangedOnDiskIsReplacedOnlyWhenTheUserSaysSo) {
     const std::string theirs = "Iconara\r\n\r\n0 0 0 0 0\r\n1\r\nTheirs\r\n";
     std::ofstream(menu, std::ios::binary) << theirs;
     PageTitles[1] = "Mine again";
-    screen_test::Key(27);   // "Save over it?" no
+    screen_test::Key(27);  // "Save over it?" no
     EXPECT_EQ(ovl::WriteMenuFile("C:\\ZK\\MENU.TXT"), 255);
     EXPECT_TRUE(screen_test::Script.empty()) << "the question was not asked";
     EXPECT_EQ(ReadHost(menu), theirs);
@@ -210,15 +210,17 @@ TEST_F(ServicesTest, TimeLogAppendsOneLinePerEvent) {
     SetClockOverride({2026, 12, 22, 2}, {9, 5, 0, 0}, false);
     ovl::LogEvent(1, "Editor");
     ovl::LogEvent(2, "");
-    EXPECT_EQ(ReadHost(root / "ZK" / "TIMELOG.TXT"),
-              "2026-12-22 09:05 START  Editor\r\n2026-12-22 09:05 RETURN\r\n");
+    EXPECT_EQ(ReadHost(root / "ZK" / "TIMELOG.TXT"), "2026-12-22 09:05 START  Editor\r\n2026-12-22 09:05 RETURN\r\n");
 
     // A log an editor ended with an end-of-file mark, or one whose last line was cut short: the
     // new line stays readable after the old ones.
     const std::string start = "2026-12-22 09:05 START  Editor\r\n";
-    struct Case { std::string Before, After; } cases[] = {
+    struct Case {
+        std::string Before, After;
+    } cases[] = {
         {"2026-12-21 10:00 START  Chess\r\n\x1A", "2026-12-21 10:00 START  Chess\r\n" + start},
-        {"2026-12-21 10:00 START  Chess\r\n2026-12-21 11:0", "2026-12-21 10:00 START  Chess\r\n2026-12-21 11:0\r\n" + start},
+        {"2026-12-21 10:00 START  Chess\r\n2026-12-21 11:0",
+         "2026-12-21 10:00 START  Chess\r\n2026-12-21 11:0\r\n" + start},
         {"2026-12-21 10:00 START  Chess\x1A", "2026-12-21 10:00 START  Chess\r\n" + start},
     };
     for (const Case& c : cases) {
@@ -237,7 +239,7 @@ TEST_F(ServicesTest, TimeLogAppendsOneLinePerEvent) {
 
 TEST_F(ServicesTest, CheckAccessComparesTheCodedTypedTextAndNeverShowsIt) {
     PString<12> coded = EncodePassword("Open", true);
-    EXPECT_TRUE(ovl::CheckAccess("Menu is protected", 0, coded, 0, 1));  // not guarded
+    EXPECT_TRUE(ovl::CheckAccess("Menu is protected", 0, coded, 0, 1));          // not guarded
     EXPECT_TRUE(ovl::CheckAccess("Menu is protected", 1, PString<12>(), 0, 1));  // no password
     EXPECT_TRUE(ScriptDone());
 
@@ -402,8 +404,8 @@ TEST_F(ServicesTest, FindStartsTheChosenItemAsItsSpeedKeyWould) {
     // Page items: starting one shows its page.
     auto addPage = [](int page, char key, const char* title, int target) {
         CurrentPage = static_cast<std::uint8_t>(page);
-        EXPECT_TRUE(CreateItem(KindPage, key, 0, 0, 0, 10, 10, 40, 46, static_cast<std::int16_t>(target), title,
-                               "", "", "", 1));
+        EXPECT_TRUE(CreateItem(KindPage, key, 0, 0, 0, 10, 10, 40, 46, static_cast<std::int16_t>(target), title, "", "",
+                               "", 1));
     };
     addPage(5, 'A', "Atlas", 30);
     addPage(9, 'A', "Atlantic", 31);

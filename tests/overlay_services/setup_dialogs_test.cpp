@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <deque>
 #include <functional>
 #include <sstream>
 
@@ -117,8 +117,10 @@ TEST_F(SetupTest, TurningSpeedKeysOnOrOffFitsEveryItemToItsNewLabel) {
             FitItemToLabel(fitted);
             EXPECT_EQ(item->Width, fitted.Width) << "page " << page;
             EXPECT_EQ(item->X + item->Width / 2, centre) << "the centre stays";
-            if (on) EXPECT_GT(item->Width, bare);
-            else EXPECT_EQ(item->Width, bare);
+            if (on)
+                EXPECT_GT(item->Width, bare);
+            else
+                EXPECT_EQ(item->Width, bare);
         }
         EXPECT_EQ(MenuChanged, 1) << "the new boxes are saved with the menu";
     }
@@ -128,8 +130,8 @@ TEST_F(SetupTest, ScreenOkTakesEverySwitchAndTheDelayAndRedrawsTheBar) {
     const SettingsRecord before = Settings;
     Extended(ScanCtrlEnd);
     Keys("12");
-    for (std::uint8_t scan : {ScanAltB, ScanAltS, ScanAltK, ScanAltA, ScanAltD, ScanAltG, ScanAltX, ScanAltO,
-                              ScanAltM, ScanAltL, ScanAltF})
+    for (std::uint8_t scan :
+         {ScanAltB, ScanAltS, ScanAltK, ScanAltA, ScanAltD, ScanAltG, ScanAltX, ScanAltO, ScanAltM, ScanAltL, ScanAltF})
         Alt(scan);
     Key(13);
     ovl::SetupDisplay();
@@ -191,7 +193,10 @@ TEST_F(SetupTest, EscLeavesTheScreenSettingsAndColorsAsTheyWere) {
 }
 
 TEST_F(SetupTest, ADelayOutsideZeroTo59IsRefusedAndCorrectedInTheSameDialog) {
-    struct Case { std::string typed; int minutes; };
+    struct Case {
+        std::string typed;
+        int minutes;
+    };
     // An empty field is "never"; the delay is typed as it is shown.
     const Case good[] = {{"", 0}, {"0", 0}, {"59", 59}, {"7", 7}};
     for (const Case& c : good) {
@@ -247,10 +252,10 @@ TEST_F(SetupTest, ColorsArePickedByElementAndSteppedClickedOrTyped) {
         EXPECT_EQ(Controls[3].Text.Str(), "4 of 37: Title Text");
     });
     Extended(ScanPgUp);
-    Extended(ScanPgUp);  // Icon Text: stepping through keeps what was chosen on the way
-    Keys("17");          // 1 then 7 is 7: there is no colour 17
-    Extended(ScanUp);    // Menu Background
-    Extended(ScanUp);    // wraps to the last element, Time Log Scroll Bar
+    Extended(ScanPgUp);        // Icon Text: stepping through keeps what was chosen on the way
+    Keys("17");                // 1 then 7 is 7: there is no colour 17
+    Extended(ScanUp);          // Menu Background
+    Extended(ScanUp);          // wraps to the last element, Time Log Scroll Bar
     Alt(ScanAltC, ShiftLeft);  // SHIFT+ALT+C: the first colour
     CheckHere([]() { EXPECT_EQ(Controls[3].Text.Str(), "37 of 37: Time Log Scroll Bar"); });
     Key(13);  // colours taken
@@ -361,7 +366,11 @@ TEST_F(SetupTest, TheMouseSpeedIsFeltAtOnceAndEscGoesBack) {
     EXPECT_EQ(MouseDriverRatio().Horizontal, 8);
     EXPECT_EQ(MouseDriverRatio().Vertical, 16);
 
-    struct Case { std::uint8_t scan; std::uint8_t speed; int horizontal, vertical; };
+    struct Case {
+        std::uint8_t scan;
+        std::uint8_t speed;
+        int horizontal, vertical;
+    };
     const Case cases[] = {{ScanAltF, 2, 4, 8}, {ScanAltS, 0, 16, 32}, {ScanAltN, 1, 8, 16}};
     for (const Case& c : cases) {
         Alt(c.scan);
@@ -483,7 +492,10 @@ TEST_F(SetupTest, BothFieldsEmptyRemoveThePasswordAndAFailedWriteKeepsTheMenuMar
 }
 
 TEST_F(SetupTest, EveryDialogFitsTheScreenWithoutOverlapsOnShortScreensToo) {
-    struct Mode { int mode; int lines; };
+    struct Mode {
+        int mode;
+        int lines;
+    };
     const Mode modes[] = {{VGALo, 200}, {VGAMed, 350}, {VGAHi, 480}};
     for (const Mode& m : modes) {
         CloseGraph();
@@ -496,7 +508,8 @@ TEST_F(SetupTest, EveryDialogFitsTheScreenWithoutOverlapsOnShortScreensToo) {
             std::vector<ScreenRect> boxes;
             for (int i = 1; i <= ControlCount; ++i) {
                 ScreenRect r = ControlRect(i);
-                const std::string where = std::to_string(m.lines) + " lines, " + name + ", control " + std::to_string(i);
+                const std::string where =
+                    std::to_string(m.lines) + " lines, " + name + ", control " + std::to_string(i);
                 EXPECT_GE(r.y, 0) << where;
                 EXPECT_LE(r.y + r.height, MaxY) << where;
                 EXPECT_LE(r.y + r.height, DialogRect.y + DialogRect.height) << where;

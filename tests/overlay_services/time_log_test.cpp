@@ -1,18 +1,18 @@
 // The time log: reading TIMELOG.TXT into the viewer's rows, the viewer on a headless screen with
 // the keys and clicks a user would give, and the time log setup.
+#include "overlay_services/time_log.h"
 #include "dialogs/work_area.h"
 #include "lists/list_box.h"
 #include "menu/heap.h"
 #include "overlay_services/services.h"
-#include "overlay_services/time_log.h"
 #include "platform/dos/dos.h"
 #include "services_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -33,30 +33,39 @@ struct RowCase {
 
 TEST(TimeLogRows, LaunchesPairWithTheReturnThatFollowsThem) {
     const RowCase cases[] = {
-        {"same day", "2026-12-22 09:05 START  Word Processor\r\n2026-12-22 10:25 RETURN\r\n",
+        {"same day",
+         "2026-12-22 09:05 START  Word Processor\r\n2026-12-22 10:25 RETURN\r\n",
          {"2026-12-22  09:05       1:20  Word Processor"}},
-        {"across midnight", "2026-12-21 23:50 START  Night owl\r\n2026-12-22 00:20 RETURN\r\n",
+        {"across midnight",
+         "2026-12-21 23:50 START  Night owl\r\n2026-12-22 00:20 RETURN\r\n",
          {"2026-12-21  23:50       0:30  Night owl"}},
-        {"across the year's end", "2026-12-31 23:00 START  Party\r\n2027-01-01 01:15 RETURN\r\n",
+        {"across the year's end",
+         "2026-12-31 23:00 START  Party\r\n2027-01-01 01:15 RETURN\r\n",
          {"2026-12-31  23:00       2:15  Party"}},
-        {"across a leap day", "2028-02-28 23:00 START  Leap\r\n2028-03-01 00:10 RETURN\r\n",
+        {"across a leap day",
+         "2028-02-28 23:00 START  Leap\r\n2028-03-01 00:10 RETURN\r\n",
          {"2028-02-28  23:00      25:10  Leap"}},
-        {"under a minute", "2026-12-22 09:05 START  Quick\r\n2026-12-22 09:05 RETURN\r\n",
+        {"under a minute",
+         "2026-12-22 09:05 START  Quick\r\n2026-12-22 09:05 RETURN\r\n",
          {"2026-12-22  09:05       0:00  Quick"}},
         {"no return at the end", "2026-12-22 09:05 START  Crashed\r\n", {"2026-12-22  09:05             Crashed"}},
         {"a start after a start",
          "2026-12-22 09:05 START  Lost\r\n2026-12-22 11:00 START  Kept\r\n2026-12-22 11:30 RETURN\r\n",
          {"2026-12-22  09:05             Lost", "2026-12-22  11:00       0:30  Kept"}},
         // The clock was set back while the program ran: the time used is not known.
-        {"a return before its start", "2026-12-22 09:05 START  Odd\r\n2026-12-22 08:00 RETURN\r\n",
+        {"a return before its start",
+         "2026-12-22 09:05 START  Odd\r\n2026-12-22 08:00 RETURN\r\n",
          {"2026-12-22  09:05             Odd"}},
         {"a return with no start", "2026-12-22 08:00 RETURN\r\n", {"2026-12-22 08:00 RETURN"}},
         {"LF, CR and blank lines",
          "\n2026-12-22 09:05 START  A\n\n   \n2026-12-22 09:10 RETURN\r2026-12-22 09:20 START  B",
          {"2026-12-22  09:05       0:05  A", "2026-12-22  09:20             B"}},
-        {"Ctrl+Z ends the text", "2026-12-22 09:05 START  A\r\n\x1A" "2026-12-22 09:10 RETURN\r\n",
+        {"Ctrl+Z ends the text",
+         "2026-12-22 09:05 START  A\r\n\x1A"
+         "2026-12-22 09:10 RETURN\r\n",
          {"2026-12-22  09:05             A"}},
-        {"a title with blanks around it", "2026-12-22 09:05 START     Two  words  \r\n",
+        {"a title with blanks around it",
+         "2026-12-22 09:05 START     Two  words  \r\n",
          {"2026-12-22  09:05             Two  words"}},
         {"a start without a title", "2026-12-22 09:05 START \r\n", {"2026-12-22  09:05             "}},
     };
@@ -303,18 +312,18 @@ TEST_F(TimeLogTest, ALongLogOpensAtItsEndScrollsAndLeavesTheScreenAsItWas) {
     // The thumb sits at the bottom of the track.
     EXPECT_GT(open.Thumb.y, open.Track.y + open.Track.h / 2);
 
-    EXPECT_EQ(Steps()[1].Top, open.Top - open.Rows);        // PgUp
+    EXPECT_EQ(Steps()[1].Top, open.Top - open.Rows);  // PgUp
     EXPECT_EQ(Steps()[1].Current, open.Current - open.Rows);
     EXPECT_EQ(Steps()[2].Current, Steps()[1].Current - 1);  // Up moves the cursor
     EXPECT_EQ(Steps()[3].Top, Steps()[2].Top - 1);          // the up arrow scrolls a row
     EXPECT_NE(Steps()[3].Screen, Steps()[2].Screen);
-    EXPECT_EQ(Steps()[4].Top, 0);                           // Home
+    EXPECT_EQ(Steps()[4].Top, 0);  // Home
     EXPECT_EQ(Steps()[4].Visible.front(), "2026-12-01  00:00       0:00  Program 0");
-    EXPECT_EQ(Steps()[5].Marked, 0);                        // Enter chooses nothing
-    EXPECT_EQ(Steps()[6].Top, open.Top);                    // End
+    EXPECT_EQ(Steps()[5].Marked, 0);      // Enter chooses nothing
+    EXPECT_EQ(Steps()[6].Top, open.Top);  // End
     EXPECT_EQ(Steps()[6].Screen, open.Screen);
-    EXPECT_NE(Steps()[7].Screen, open.Screen);               // the help window
-    EXPECT_EQ(Steps()[8].Screen, open.Screen);               // the log drawn again after it
+    EXPECT_NE(Steps()[7].Screen, open.Screen);  // the help window
+    EXPECT_EQ(Steps()[8].Screen, open.Screen);  // the log drawn again after it
 
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(ActiveListBox, 0);

@@ -3,14 +3,17 @@
 #include "screen_fixture.h"
 
 TEST(ClockText, FormatTime) {
-    struct Case { int h, m; bool longForm, h24; const char* text; };
+    struct Case {
+        int h, m;
+        bool longForm, h24;
+        const char* text;
+    };
     Settings.TwentyFourHourClock = 0;
-    for (Case c : {Case{0, 5, true, false, "12:05 AM"}, Case{0, 5, false, false, "12:05a"},
-                   Case{12, 0, true, false, "12:00 PM"}, Case{13, 7, true, false, "1:07 PM"},
-                   Case{13, 7, false, false, "1:07p"}, Case{11, 59, true, false, "11:59 AM"},
-                   Case{9, 30, false, false, "9:30a"}, Case{0, 5, true, true, "0:05"},
-                   Case{13, 7, false, true, "13:07"}, Case{21, 5, true, true, "21:05"},
-                   Case{0, 0, true, true, "0:00"}}) {
+    for (Case c :
+         {Case{0, 5, true, false, "12:05 AM"}, Case{0, 5, false, false, "12:05a"}, Case{12, 0, true, false, "12:00 PM"},
+          Case{13, 7, true, false, "1:07 PM"}, Case{13, 7, false, false, "1:07p"},
+          Case{11, 59, true, false, "11:59 AM"}, Case{9, 30, false, false, "9:30a"}, Case{0, 5, true, true, "0:05"},
+          Case{13, 7, false, true, "13:07"}, Case{21, 5, true, true, "21:05"}, Case{0, 0, true, true, "0:00"}}) {
         Settings.TwentyFourHourClock = c.h24;
         EXPECT_EQ(FormatTime(c.h, c.m, c.longForm).View(), c.text) << c.h << ":" << c.m;
     }
@@ -94,8 +97,12 @@ TEST_F(ClockTest, MinuteChangeRedrawsOnlyTheClockAndTheDateStaysIntact) {
 }
 
 TEST_F(ClockTest, NothingIsDrawnWhileTheLineIsTakenOrAMacroRuns) {
-    struct Case { std::uint8_t macro; bool hint; };
-    for (Case c : {Case{MacroArmed, false}, Case{MacroPlaying, false}, Case{MacroRecording, false}, Case{MacroOff, true}}) {
+    struct Case {
+        std::uint8_t macro;
+        bool hint;
+    };
+    for (Case c :
+         {Case{MacroArmed, false}, Case{MacroPlaying, false}, Case{MacroRecording, false}, Case{MacroOff, true}}) {
         MacroMode = c.macro;
         if (c.hint) ShowHint("Busy", true);
         Smear();

@@ -40,7 +40,9 @@ void PaintBackground() {
 using DrawingTest = ScreenTest;
 
 TEST_F(DrawingTest, OutTextCenteredCentresOnePixelBelowAndRestoresJustification) {
-    struct Case { int x, y, w, h; };
+    struct Case {
+        int x, y, w, h;
+    };
     for (Case c : {Case{100, 100, 0, 0}, Case{200, 50, 81, 21}, Case{30, 300, 7, 9}}) {
         ClearDevice();
         SetColor(White);
@@ -63,9 +65,13 @@ TEST_F(DrawingTest, OutTextCenteredCentresOnePixelBelowAndRestoresJustification)
 }
 
 TEST_F(DrawingTest, BarClippedClampsNegativeStartsAndSkipsNegativeEnds) {
-    struct Case { int x1, y1, x2, y2; int fx1, fy1; bool drawn; };
-    for (Case c : {Case{-5, 10, 20, 30, 0, 10, true}, Case{5, -3, 20, 30, 5, 0, true},
-                   Case{5, 10, -1, 30, 0, 0, false}, Case{5, 10, 20, -1, 0, 0, false}}) {
+    struct Case {
+        int x1, y1, x2, y2;
+        int fx1, fy1;
+        bool drawn;
+    };
+    for (Case c : {Case{-5, 10, 20, 30, 0, 10, true}, Case{5, -3, 20, 30, 5, 0, true}, Case{5, 10, -1, 30, 0, 0, false},
+                   Case{5, 10, 20, -1, 0, 0, false}}) {
         ClearDevice();
         SetFillStyle(SolidFill, Red);
         BarClipped(c.x1, c.y1, c.x2, c.y2);
@@ -147,7 +153,11 @@ TEST_F(DrawingTest, DrawPanelBevelsAndNegativeFill) {
 
 TEST_F(DrawingTest, DrawButtonLabelUnderlinesTheFirstHotKeyCharacter) {
     Settings.ThreeDStyle = 0;
-    struct Case { const char* label; char hot; int position; };  // 0-based, -1: no underline
+    struct Case {
+        const char* label;
+        char hot;
+        int position;
+    };  // 0-based, -1: no underline
     for (Case c : {Case{"Delete", 'l', 2}, Case{"Exit", 'x', 1}, Case{"Exit", 0, -1}, Case{"Exit", 'q', -1},
                    Case{"Exit", 'e', -1}, Case{"Abba", 'b', 1}}) {
         SetFillStyle(SolidFill, LightGray);
@@ -183,10 +193,10 @@ TEST_F(DrawingTest, DrawButtonShowsPressedAndRaisedLabels) {
         DrawButton(100, 100, 40, 14, "Info", 'I', true);
         const int pressedWhite = CountColor(100, 100, 140, 114, White);
         if (threeD) {
-            EXPECT_GT(raisedWhite, 0);  // white text on a raised button
+            EXPECT_GT(raisedWhite, 0);           // white text on a raised button
             EXPECT_EQ(Pixel(98, 98), DarkGray);  // sunken bevel when pressed
         } else {
-            EXPECT_EQ(raisedWhite, 0);  // black text on a flat button
+            EXPECT_EQ(raisedWhite, 0);   // black text on a flat button
             EXPECT_GT(pressedWhite, 0);  // white on black when pressed
             EXPECT_EQ(Pixel(99, 99), Black);
         }
@@ -198,24 +208,27 @@ TEST_F(DrawingTest, DrawTextBoxIsSunkenWithTextOneCellIn) {
     Settings.ColorScheme[ClrDialogEditBox] = White;
     Settings.ColorScheme[ClrDialogEditText] = Blue;
     DrawTextBox(100, 100, 200, 14, "Hello");
-    EXPECT_EQ(Pixel(97, 97), DarkGray);   // sunken: dark top-left edge
-    EXPECT_EQ(Pixel(302, 116), White);    // light bottom-right edge
+    EXPECT_EQ(Pixel(97, 97), DarkGray);  // sunken: dark top-left edge
+    EXPECT_EQ(Pixel(302, 116), White);   // light bottom-right edge
     EXPECT_GT(CountColor(100 + 8 - 2, 100, 100 + 8 - 2 + 39, 114, Blue), 0);
     EXPECT_EQ(CountColor(98, 98, 100 + 8 - 3, 115, Blue), 0);
 }
 
 TEST_F(DrawingTest, RectangleArithmetic) {
-    struct OverlapCase { int a[4], b[4]; bool overlap; };
-    for (OverlapCase c : {OverlapCase{{0, 0, 10, 10}, {10, 10, 5, 5}, true},
-                          OverlapCase{{0, 0, 10, 10}, {11, 0, 5, 5}, false},
-                          OverlapCase{{0, 0, 10, 10}, {-5, -5, 5, 5}, true},
-                          OverlapCase{{0, 0, 10, 10}, {-6, 0, 5, 5}, false},
-                          OverlapCase{{0, 0, 10, 10}, {2, 2, 2, 2}, true},
-                          OverlapCase{{0, 0, 10, 10}, {0, 11, 10, 10}, false}}) {
+    struct OverlapCase {
+        int a[4], b[4];
+        bool overlap;
+    };
+    for (OverlapCase c :
+         {OverlapCase{{0, 0, 10, 10}, {10, 10, 5, 5}, true}, OverlapCase{{0, 0, 10, 10}, {11, 0, 5, 5}, false},
+          OverlapCase{{0, 0, 10, 10}, {-5, -5, 5, 5}, true}, OverlapCase{{0, 0, 10, 10}, {-6, 0, 5, 5}, false},
+          OverlapCase{{0, 0, 10, 10}, {2, 2, 2, 2}, true}, OverlapCase{{0, 0, 10, 10}, {0, 11, 10, 10}, false}}) {
         EXPECT_EQ(RectsOverlap(c.a[0], c.a[1], c.a[2], c.a[3], c.b[0], c.b[1], c.b[2], c.b[3]), c.overlap);
         EXPECT_EQ(RectsOverlap(c.b[0], c.b[1], c.b[2], c.b[3], c.a[0], c.a[1], c.a[2], c.a[3]), c.overlap);
     }
-    struct UnionCase { int a[4], b[4], r[4]; };
+    struct UnionCase {
+        int a[4], b[4], r[4];
+    };
     for (UnionCase c : {UnionCase{{10, 10, 20, 20}, {0, 40, 5, 5}, {0, 10, 30, 35}},
                         UnionCase{{0, 0, 5, 5}, {1, 1, 2, 2}, {0, 0, 5, 5}},
                         UnionCase{{5, 5, 1, 1}, {-5, -5, 1, 1}, {-5, -5, 11, 11}}}) {
@@ -281,7 +294,10 @@ TEST_F(DrawingTest, AnimationsDrawBetweenTheirPassesAndLeaveTheScreenAsItWas) {
     const auto before = Snapshot();
     const int counter = MouseDriverShowCounter();
     SetSpeakerHook(KeepFrameAtFirstTone);
-    struct Case { const char* name; int kind; };
+    struct Case {
+        const char* name;
+        int kind;
+    };
     for (Case c : {Case{"explode", 0}, Case{"implode", 1}, Case{"zoom", 2}, Case{"explode narrow", 3}}) {
         MidFrame.clear();
         screen_test::Tones.clear();

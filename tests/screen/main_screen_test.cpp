@@ -51,10 +51,14 @@ protected:
 TEST_F(MainScreenTest, MainBarLayoutAt640Pixels) {
     BuildCommandBar(BarMain, "");
     ASSERT_EQ(CommandBar.Count, 10);
-    struct Expect { const char* label; int x; char hot; };
-    const Expect expected[] = {{"Info", 9, 'I'},    {"Modify", 58, 'M'}, {"Page", 123, 'P'}, {"\x1E", 172, 0},
-                               {"\x1F", 197, 0},    {"DOS", 230, 'O'},   {"Files", 271, 'F'}, {"Log", 328, 'L'},
-                               {"Exit", 377, 'x'},  {"F1=Help", 567, 0}};
+    struct Expect {
+        const char* label;
+        int x;
+        char hot;
+    };
+    const Expect expected[] = {{"Info", 9, 'I'},   {"Modify", 58, 'M'}, {"Page", 123, 'P'},  {"\x1E", 172, 0},
+                               {"\x1F", 197, 0},   {"DOS", 230, 'O'},   {"Files", 271, 'F'}, {"Log", 328, 'L'},
+                               {"Exit", 377, 'x'}, {"F1=Help", 567, 0}};
     for (int i = 0; i < 10; ++i) {
         const CommandEntry& e = CommandBar.Entries[i + 1];
         EXPECT_EQ(e.Label.View(), expected[i].label) << i + 1;
@@ -69,7 +73,10 @@ TEST_F(MainScreenTest, MainBarLayoutAt640Pixels) {
 }
 
 TEST_F(MainScreenTest, HiddenButtonsTakeNoRoomButKeepTheirNumbers) {
-    struct Case { int dos, files, log; int exitX; };
+    struct Case {
+        int dos, files, log;
+        int exitX;
+    };
     // All three hidden: only the gap after the triangles; only Log hidden: the gap is still added.
     for (Case c : {Case{1, 1, 1, 233}, Case{0, 0, 1, 337}, Case{1, 0, 0, 337}}) {
         Settings.HideDos = static_cast<std::uint8_t>(c.dos);
@@ -91,10 +98,12 @@ TEST_F(MainScreenTest, HiddenButtonsTakeNoRoomButKeepTheirNumbers) {
 
 TEST_F(MainScreenTest, HitTestMargins) {
     BuildCommandBar(BarMain, "");
-    struct Case { int x, y, entry; };
-    for (Case c : {Case{9, 30, 1}, Case{7, 30, 1}, Case{6, 30, 0}, Case{50, 30, 1}, Case{51, 30, 0},
-                   Case{20, 21, 1}, Case{20, 20, 0}, Case{20, 38, 1}, Case{20, 39, 0}, Case{600, 30, 10},
-                   Case{380, 30, 9}, Case{300, 10, 0}}) {
+    struct Case {
+        int x, y, entry;
+    };
+    for (Case c :
+         {Case{9, 30, 1}, Case{7, 30, 1}, Case{6, 30, 0}, Case{50, 30, 1}, Case{51, 30, 0}, Case{20, 21, 1},
+          Case{20, 20, 0}, Case{20, 38, 1}, Case{20, 39, 0}, Case{600, 30, 10}, Case{380, 30, 9}, Case{300, 10, 0}}) {
         EXPECT_EQ(HitAt(c.x, c.y), c.entry) << c.x << "," << c.y;
     }
 }
@@ -179,7 +188,7 @@ TEST_F(MainScreenTest, BarMessageReplacesTheButtonsAndStaysUntilRedrawn) {
               CountColor(0, TitleBarHeight - 1, MaxX, WorkArea.y - 2, SchemeColor(ClrMenuBar)))
         << "no button is drawn";
     EXPECT_EQ(Pixel(6, 20), SchemeColor(ClrMenuBar));  // where the outline of Info was
-    EXPECT_EQ(HitAt(20, 30), 1);  // the entries still answer
+    EXPECT_EQ(HitAt(20, 30), 1);                       // the entries still answer
 
     ShowHint("Reading the menu", true);
     EXPECT_TRUE(StatusMessageShown);
@@ -198,8 +207,12 @@ TEST_F(MainScreenTest, BarMessageReplacesTheButtonsAndStaysUntilRedrawn) {
 
 TEST_F(MainScreenTest, MacroBannersOccupyTheStatusLine) {
     BuildCommandBar(BarMain, "");
-    struct Case { std::uint8_t mode; bool banner; };
-    for (Case c : {Case{MacroRecording, true}, Case{MacroPlaying, true}, Case{MacroArmed, false}, Case{MacroOff, false}}) {
+    struct Case {
+        std::uint8_t mode;
+        bool banner;
+    };
+    for (Case c :
+         {Case{MacroRecording, true}, Case{MacroPlaying, true}, Case{MacroArmed, false}, Case{MacroOff, false}}) {
         MacroMode = c.mode;
         ClockStamp = 12.0;
         DrawStatusLine();
@@ -249,6 +262,6 @@ TEST_F(MainScreenTest, WholeMainScreen) {
     EXPECT_EQ(Pixel(0, 0), SchemeColor(ClrTitleBar));
     EXPECT_EQ(Pixel(0, StatusLineTop() + 1), Black);
     EXPECT_EQ(Pixel(2, MaxY), SchemeColor(ClrStatusBar));
-    EXPECT_GT(CountColor(8, StatusLineTop() + 2, 300, MaxY, SchemeColor(ClrStatusText)), 0);  // the date
+    EXPECT_GT(CountColor(8, StatusLineTop() + 2, 300, MaxY, SchemeColor(ClrStatusText)), 0);    // the date
     EXPECT_GT(CountColor(567, StatusLineTop() + 2, 631, MaxY, SchemeColor(ClrStatusText)), 0);  // the clock
 }

@@ -1,5 +1,5 @@
-#include "test_scratch.h"
 #include "screen/paths.h"
+#include "test_scratch.h"
 
 #include "platform/bios/bios.h"
 #include "platform/dos/dos.h"
@@ -41,8 +41,10 @@ protected:
     void TearDown() override {
         ProgramDirectory = savedProgramDirectory_;
         BiosClearEquipmentWord();
-        if (hadZk_) setenv("ZK", savedZk_.c_str(), 1);
-        else unsetenv("ZK");
+        if (hadZk_)
+            setenv("ZK", savedZk_.c_str(), 1);
+        else
+            unsetenv("ZK");
         BiosFlushKeys();
         std::error_code ec;
         fs::remove_all(base_, ec);
@@ -57,7 +59,10 @@ TEST(PathText, UpperTrimBracketsAndPasswords) {
     EXPECT_EQ(UpperCase("menu.txt a-z \x81\xe4"), "MENU.TXT A-Z \x81\xe4") << "only a..z change";
     EXPECT_EQ(UpperCase(std::string(300, 'x')).size(), 255u);
 
-    struct { const char* in; const char* out; } trims[] = {
+    struct {
+        const char* in;
+        const char* out;
+    } trims[] = {
         {"   ", ""}, {"", ""}, {"  two  words  ", "two  words"}, {"\tTab ", "\tTab"}, {"x", "x"},
     };
     for (const auto& t : trims) {
@@ -93,9 +98,16 @@ TEST(PathText, UpperTrimBracketsAndPasswords) {
 }
 
 TEST(PathText, JoinPath) {
-    struct { const char* dir; const char* name; const char* out; } cases[] = {
-        {"", "ZK.INF", "ZK.INF"}, {"C:\\", "ZK.INF", "C:\\ZK.INF"}, {"C:\\ZK", "ZK.INF", "C:\\ZK\\ZK.INF"},
-        {"C:", "ZK.INF", "C:\\ZK.INF"}, {"\\", "X", "\\X"},
+    struct {
+        const char* dir;
+        const char* name;
+        const char* out;
+    } cases[] = {
+        {"", "ZK.INF", "ZK.INF"},
+        {"C:\\", "ZK.INF", "C:\\ZK.INF"},
+        {"C:\\ZK", "ZK.INF", "C:\\ZK\\ZK.INF"},
+        {"C:", "ZK.INF", "C:\\ZK.INF"},
+        {"\\", "X", "\\X"},
     };
     for (const auto& c : cases) EXPECT_EQ(JoinPath(c.dir, c.name), c.out) << c.dir << " + " << c.name;
     std::string longDir = "C:\\" + std::string(76, 'D');
@@ -106,7 +118,11 @@ TEST_F(PathsTest, SplitPath) {
     fs::create_directories(base_ + "/a");
     DosMapDrives("A=" + base_ + "/a;C=" + base_ + "/c;F=" + base_ + "/f");
     ASSERT_EQ(DosChDir("C:\\ZK"), 0);
-    struct { const char* path; const char* dir; const char* name; } cases[] = {
+    struct {
+        const char* path;
+        const char* dir;
+        const char* name;
+    } cases[] = {
         {"C:\\ZK", "C:\\ZK", ""},
         {"C:\\", "C:\\", ""},
         {"C:\\ZK\\ZK.INF", "C:\\ZK", "ZK.INF"},
@@ -164,14 +180,14 @@ TEST_F(PathsTest, ForceExtensionFileExistsAndMenuDirectory) {
 TEST_F(PathsTest, NamesCountFromTheProgramDirectoryWhateverDirectoryIsCurrent) {
     ProgramDirectory = "C:\\ZK";
     ASSERT_EQ(DosChDir("F:\\UTIL"), 0);  // as the file chooser leaves it
-    struct { const char* name; const char* full; } cases[] = {
-        {"NEW.TXT", "C:\\ZK\\NEW.TXT"},
-        {"MENUS\\NEW.TXT", "C:\\ZK\\MENUS\\NEW.TXT"},
-        {"\\NEW.TXT", "C:\\NEW.TXT"},
-        {"F:\\OTHER.TXT", "F:\\OTHER.TXT"},
+    struct {
+        const char* name;
+        const char* full;
+    } cases[] = {
+        {"NEW.TXT", "C:\\ZK\\NEW.TXT"},       {"MENUS\\NEW.TXT", "C:\\ZK\\MENUS\\NEW.TXT"},
+        {"\\NEW.TXT", "C:\\NEW.TXT"},         {"F:\\OTHER.TXT", "F:\\OTHER.TXT"},
         {"F:NEW.TXT", "F:\\UTIL\\NEW.TXT"},  // the drive's own current directory
-        {"/home/menu.txt", "/home/menu.txt"},
-        {"", ""},
+        {"/home/menu.txt", "/home/menu.txt"}, {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(FullPathFromProgramDirectory(c.name), c.full) << c.name;
     setenv("ZK", "DATA", 1);
@@ -179,7 +195,11 @@ TEST_F(PathsTest, NamesCountFromTheProgramDirectoryWhateverDirectoryIsCurrent) {
 }
 
 TEST_F(PathsTest, ListDrives) {
-    struct { std::uint16_t equipment; std::string mapping; const char* drives; } cases[] = {
+    struct {
+        std::uint16_t equipment;
+        std::string mapping;
+        const char* drives;
+    } cases[] = {
         {0x0041, "C=" + base_ + "/c;F=" + base_ + "/f", "ABCF"},
         {0x0040, "C=" + base_ + "/c;F=" + base_ + "/f", "CF"},
         {0x0001, "C=" + base_ + "/c;F=" + base_ + "/f;Z=" + base_ + "/gone", "ACFZ"},
@@ -201,10 +221,20 @@ TEST_F(PathsTest, ListDrives) {
 }
 
 TEST_F(PathsTest, KeyCodes) {
-    struct { std::vector<std::uint16_t> keys; int code; const char* what; } cases[] = {
-        {{0x1C0D}, 13, "Enter"}, {{0x011B}, 27, "Esc"}, {{0x3B00}, 187, "F1"}, {{0x4400}, 196, "F10"},
-        {{0x4800}, 200, "Up"}, {{0x48E0}, 200, "grey Up"}, {{0x2D00}, 173, "Alt+X"},
-        {{0x8400, 0x1C0D}, 13, "Ctrl+PgUp then Enter"}, {{0x0000, 0x1E61}, 225, "a 0 scan code is a new first byte"},
+    struct {
+        std::vector<std::uint16_t> keys;
+        int code;
+        const char* what;
+    } cases[] = {
+        {{0x1C0D}, 13, "Enter"},
+        {{0x011B}, 27, "Esc"},
+        {{0x3B00}, 187, "F1"},
+        {{0x4400}, 196, "F10"},
+        {{0x4800}, 200, "Up"},
+        {{0x48E0}, 200, "grey Up"},
+        {{0x2D00}, 173, "Alt+X"},
+        {{0x8400, 0x1C0D}, 13, "Ctrl+PgUp then Enter"},
+        {{0x0000, 0x1E61}, 225, "a 0 scan code is a new first byte"},
         {{0x00E0}, 224, "character 224 typed on the keypad"},
     };
     for (const auto& c : cases) {
@@ -221,7 +251,10 @@ TEST_F(PathsTest, KeyCodes) {
 }
 
 TEST(PathMouse, SetMouseSpeed) {
-    struct { int setting; int h, v; } cases[] = {{0, 16, 32}, {1, 8, 16}, {2, 4, 8}};
+    struct {
+        int setting;
+        int h, v;
+    } cases[] = {{0, 16, 32}, {1, 8, 16}, {2, 4, 8}};
     for (const auto& c : cases) {
         SetMouseSpeed(static_cast<std::uint8_t>(c.setting));
         MouseRatio r = MouseDriverRatio();

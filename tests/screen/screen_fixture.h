@@ -5,14 +5,13 @@
 // user's keys and clicks would.
 #pragma once
 
-#include "test_scratch.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/input.h"
 #include "dialogs/macros.h"
+#include "lists/dir_lists.h"
+#include "lists/help_file.h"
 #include "lists/list_box.h"
 #include "menu/heap.h"
-#include "lists/help_file.h"
-#include "lists/dir_lists.h"
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "menu/startup.h"
@@ -23,6 +22,7 @@
 #include "screen/clock.h"
 #include "screen/layout.h"
 #include "screen/main_screen.h"
+#include "test_scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -85,16 +85,14 @@ inline void Keys(std::string_view text) {
 inline void Mouse(std::uint16_t mask, std::uint16_t buttons, int x, int y, std::uint8_t shift = 0) {
     Script.push_back({false, 0, shift, mask, buttons, x, y});
 }
-inline void Press(int x, int y) {
-    Mouse(MouseLeftPressed, MouseLeftButton, x, y);
-}
+inline void Press(int x, int y) { Mouse(MouseLeftPressed, MouseLeftButton, x, y); }
 
 inline void SetDefaultScheme() {
     const std::uint8_t scheme[ColorElementCount] = {
-        Cyan, Black, Blue, White, LightGray, Black, LightGray, Black, LightGray, LightGray,
-        Blue, Black, White, Black, Blue, White, White, Black, LightGray, White,
-        Black, LightGray, Blue, White, Blue, White, LightGray, Blue, White, White,
-        Blue, LightGray, Blue, White, White, Black, LightGray};
+        Cyan,  Black,     Blue,  White, LightGray, Black, LightGray, Black, LightGray, LightGray,
+        Blue,  Black,     White, Black, Blue,      White, White,     Black, LightGray, White,
+        Black, LightGray, Blue,  White, Blue,      White, LightGray, Blue,  White,     White,
+        Blue,  LightGray, Blue,  White, White,     Black, LightGray};
     for (int i = 0; i < ColorElementCount; ++i) Settings.ColorScheme[i] = scheme[i];
 }
 
@@ -169,8 +167,6 @@ protected:
             for (int x = x1; x <= x2; ++x) n += Pixel(x, y) == c;
         return n;
     }
-    static void Shot(const std::string& name) {
-        WritePng(Fb(), zk_test::ShotPath(name));
-    }
+    static void Shot(const std::string& name) { WritePng(Fb(), zk_test::ShotPath(name)); }
     static bool ScriptDone() { return screen_test::Script.empty(); }
 };

@@ -53,7 +53,11 @@ protected:
     fs::path Stage() const { return root_ / "stage"; }
     fs::path Root() const { return root_; }
     static std::map<std::string, std::string> Built() {
-        return {{"zk", std::string("\x7f" "ELF program", 12)}, {"MENU.TXT", "Iconara\r\n"}, {"ZK_COLOR.DEF", std::string(1032, '\x55')}};
+        return {{"zk", std::string("\x7f"
+                                   "ELF program",
+                                   12)},
+                {"MENU.TXT", "Iconara\r\n"},
+                {"ZK_COLOR.DEF", std::string(1032, '\x55')}};
     }
     // What a run of the menu in the stage leaves there.
     void LeaveRunFiles() {
@@ -65,8 +69,8 @@ protected:
         Write(Stage() / "SUB" / "A.TXT", "a");
     }
     int Script(const std::string& script, const std::string& defines, std::string* output) {
-        return Shell("cmake -DSTAGE='" + Stage().string() + "' -DFILES='" + (root_ / "staged-files.txt").string() + "' " +
-                         defines + " -P '" ZK_SOURCE_DIR "/tools/dist/" + script + "'",
+        return Shell("cmake -DSTAGE='" + Stage().string() + "' -DFILES='" + (root_ / "staged-files.txt").string() +
+                         "' " + defines + " -P '" ZK_SOURCE_DIR "/tools/dist/" + script + "'",
                      output);
     }
     int MakeZip(std::string* output, const std::string& more = "") {
@@ -86,7 +90,8 @@ TEST_F(DistScripts, PruningLeavesTheStageAsTheBuildMadeIt) {
     std::string out;
     ASSERT_EQ(Script("prune_stage.cmake", "", &out), 0) << out;
     std::map<std::string, std::string> left;
-    for (const auto& entry : fs::directory_iterator(Stage())) left[entry.path().filename().string()] = Read(entry.path());
+    for (const auto& entry : fs::directory_iterator(Stage()))
+        left[entry.path().filename().string()] = Read(entry.path());
     EXPECT_EQ(left, Built());
 }
 

@@ -34,7 +34,10 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // A source with every pixel transparent except the ones given as (x, y, character).
-struct Dot { int X, Y; char C; };
+struct Dot {
+    int X, Y;
+    char C;
+};
 std::string SourceWith(std::initializer_list<Dot> dots, bool mono = false) {
     std::vector<std::string> rows(32, std::string(32, '.'));
     for (const Dot& d : dots) rows[d.Y][d.X] = d.C;
@@ -144,8 +147,8 @@ TEST(IconRecord, MonoLayout) {
     EXPECT_EQ(r[516 + 4], 0xC0);  // two opaque pixels in the mask
     EXPECT_EQ(r[5], 0xFF);
     EXPECT_EQ(r[516 + 5], 0);
-    EXPECT_EQ(r[4 + 4], 0xFF);    // row 1
-    EXPECT_EQ(r[131], 0xFF);      // last byte of row 31
+    EXPECT_EQ(r[4 + 4], 0xFF);  // row 1
+    EXPECT_EQ(r[131], 0xFF);    // last byte of row 31
     EXPECT_EQ(iconc::DrawnPixel(r.data(), 1, 0, 0, 0), 1u);
     EXPECT_EQ(iconc::DrawnPixel(r.data(), 1, 1, 0, 1), 0u);
     EXPECT_EQ(iconc::DrawnPixel(r.data(), 1, 2, 0, 0), 0u);
@@ -173,11 +176,15 @@ TEST(IconRecord, MonoDerivedFromColour) {
 TEST(IconSourceParser, RejectsMalformedSources) {
     const std::string good = SourceWith({{3, 3, 'A'}});
     std::string shortRow = good;
-    shortRow.erase(shortRow.find("...A") , 1);
+    shortRow.erase(shortRow.find("...A"), 1);
     std::string badPixel = good;
     badPixel[badPixel.find("...A") + 3] = 'G';
     const std::string cut = good.substr(0, good.size() - 40);
-    struct Case { const char* What; std::string Text; const char* Message; };
+    struct Case {
+        const char* What;
+        std::string Text;
+        const char* Message;
+    };
     const Case cases[] = {
         {"row of 31 pixels", shortRow, "line 6"},
         {"unknown colour", badPixel, "line 6"},
@@ -251,9 +258,7 @@ TEST(DefaultIcon, IsADocumentWithItsMask) {
     // The monochrome version draws the yellow lines black.
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            if (doc.Colour[y][x] == 14) {
-                ASSERT_EQ(iconc::DrawnPixel(mono.data(), 1, x, y, 1), 0u) << x << "," << y;
-            }
+            if (doc.Colour[y][x] == 14) { ASSERT_EQ(iconc::DrawnPixel(mono.data(), 1, x, y, 1), 0u) << x << "," << y; }
 }
 
 TEST(DefaultIcon, CommittedTablesAreGeneratedFromRecordZero) {
@@ -270,15 +275,17 @@ TEST(DefaultIcon, CommittedTablesAreGeneratedFromRecordZero) {
 
 TEST(IconFiles, StagedFilesHoldOneRecordPerSource) {
     const auto paths = IconSources();
-    struct File { const char* Name; bool Colour; const std::uint8_t* Default; };
-    for (const File& f : {File{"ZK_COLOR.DEF", true, DefaultColorIcon},
-                          File{"ZK_MONO.DEF", false, DefaultMonoIcon}}) {
+    struct File {
+        const char* Name;
+        bool Colour;
+        const std::uint8_t* Default;
+    };
+    for (const File& f : {File{"ZK_COLOR.DEF", true, DefaultColorIcon}, File{"ZK_MONO.DEF", false, DefaultMonoIcon}}) {
         const fs::path path = fs::path(ZK_STAGE_DIR) / f.Name;
         ASSERT_TRUE(fs::exists(path)) << path << " is missing: build the zk_icons target";
         const std::string bytes = ReadAll(path);
         ASSERT_EQ(bytes.size(), 1032u * paths.size()) << f.Name;
-        EXPECT_TRUE(std::equal(f.Default, f.Default + 1032,
-                               reinterpret_cast<const std::uint8_t*>(bytes.data())))
+        EXPECT_TRUE(std::equal(f.Default, f.Default + 1032, reinterpret_cast<const std::uint8_t*>(bytes.data())))
             << "record 0 of " << f.Name << " is not the default icon";
         for (std::size_t i = 0; i < paths.size(); ++i) {
             const iconc::IconSource icon = Parse(ReadAll(paths[i]));
@@ -307,10 +314,9 @@ TEST(IconCompiler, CommandLine) {
     EXPECT_EQ(run("--color " + d + "two.def' " + d + "good.txt' " + d + "good.txt'"), 0);
     EXPECT_EQ(fs::file_size(dir / "two.def"), 2064u);
     EXPECT_EQ(run("--mono " + d + "one.def' " + d + "good.txt'"), 0);
-    EXPECT_EQ(ReadAll(dir / "one.def").substr(0, 1032),
-              std::string(reinterpret_cast<const char*>(
-                              iconc::MonoRecord(Parse(SourceWith({{0, 0, '5'}}))).data()),
-                          1032));
+    EXPECT_EQ(
+        ReadAll(dir / "one.def").substr(0, 1032),
+        std::string(reinterpret_cast<const char*>(iconc::MonoRecord(Parse(SourceWith({{0, 0, '5'}}))).data()), 1032));
     // A bad source or a missing one fails and leaves no output behind.
     EXPECT_EQ(run("--color " + d + "bad.def' " + d + "good.txt' " + d + "bad.txt'"), 1);
     EXPECT_FALSE(fs::exists(dir / "bad.def"));
@@ -333,8 +339,7 @@ std::vector<std::string> MenuLines(const std::string& bytes) {
         const std::size_t lf = bytes.find('\n', start);
         EXPECT_NE(lf, std::string::npos) << "the last line has no line end";
         if (lf == std::string::npos) break;
-        EXPECT_TRUE(lf > start && bytes[lf - 1] == '\r') << "line " << lines.size() + 1
-                                                         << " does not end in CR LF";
+        EXPECT_TRUE(lf > start && bytes[lf - 1] == '\r') << "line " << lines.size() + 1 << " does not end in CR LF";
         lines.push_back(bytes.substr(start, lf - start - (lf > start ? 1 : 0)));
         start = lf + 1;
     }
@@ -394,13 +399,12 @@ TEST(DemoMenu, FollowsTheMenuFileFormat) {
     std::vector<DemoItem> items;
     for (std::size_t i = first; i < lines.size(); i += 5) {
         ASSERT_TRUE(Integers(lines[i], 11, v)) << "line " << i + 1 << ": " << lines[i];
-        DemoItem it{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
-                    lines[i + 1], lines[i + 2], lines[i + 3], lines[i + 4]};
+        DemoItem it{v[0], v[1], v[2],  v[3],         v[4],         v[5],         v[6],        v[7],
+                    v[8], v[9], v[10], lines[i + 1], lines[i + 2], lines[i + 3], lines[i + 4]};
         items.push_back(it);
     }
     const std::size_t icons = IconSources().size();
-    const std::string alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'";
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890@#$%&*()+{}[]:;<>?!/|\\\"^-_~.,=`'";
     std::map<long, std::set<long>> keys;
     std::set<long> kinds, pagesReached{1};
     for (const DemoItem& it : items) {
@@ -423,47 +427,42 @@ TEST(DemoMenu, FollowsTheMenuFileFormat) {
         EXPECT_LE(it.X + it.Width, 639) << where;
         EXPECT_LE(it.Y + it.Height, 135) << where;
         EXPECT_FALSE(it.Title.empty()) << where;
-        for (const std::string* t : {&it.Title, &it.Target, &it.Command})
-            EXPECT_LE(t->size(), 70u) << where;
+        for (const std::string* t : {&it.Title, &it.Target, &it.Command}) EXPECT_LE(t->size(), 70u) << where;
         EXPECT_LE(it.Password.size(), 12u) << where;
         EXPECT_TRUE(it.PasswordOnRun == 0 || it.PasswordOnRun == 1) << where;
         EXPECT_TRUE(it.EditProtected == 0 || it.EditProtected == 1) << where;
         switch (it.Kind) {
-        case 4: {
-            EXPECT_TRUE(it.Option == 0 || it.Option == 1) << where;
-            EXPECT_FALSE(it.Command.empty()) << where;
-            // A command variable opens with "[" and closes with "]", never nested here.
-            int depth = 0;
-            for (char c : it.Command) {
-                depth += c == '[' ? 1 : c == ']' ? -1 : 0;
-                ASSERT_TRUE(depth == 0 || depth == 1) << where;
+            case 4: {
+                EXPECT_TRUE(it.Option == 0 || it.Option == 1) << where;
+                EXPECT_FALSE(it.Command.empty()) << where;
+                // A command variable opens with "[" and closes with "]", never nested here.
+                int depth = 0;
+                for (char c : it.Command) {
+                    depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+                    ASSERT_TRUE(depth == 0 || depth == 1) << where;
+                }
+                EXPECT_EQ(depth, 0) << where;
+                // A direct start ("@") is meant only where the command starts with it.
+                if (it.Command.find('@') != std::string::npos) { EXPECT_EQ(it.Command[0], '@') << where; }
+                break;
             }
-            EXPECT_EQ(depth, 0) << where;
-            // A direct start ("@") is meant only where the command starts with it.
-            if (it.Command.find('@') != std::string::npos) {
-                EXPECT_EQ(it.Command[0], '@') << where;
+            case 5:
+                EXPECT_GE(it.Option, 1) << where;
+                EXPECT_LE(it.Option, pages) << where;
+                EXPECT_NE(it.Option, it.Page) << where << " points to its own page";
+                pagesReached.insert(it.Option);
+                break;
+            case 6: {
+                EXPECT_GE(it.Option, 0) << where;
+                EXPECT_LE(it.Option, 2) << where;
+                // The macro is shipped beside the menu: nine integers per line.
+                const std::string mac = ReadAll(fs::path(ZK_SOURCE_DIR) / "data" / "menu" / it.Target);
+                ASSERT_FALSE(mac.empty()) << where << ": macro " << it.Target << " missing";
+                for (const std::string& line : MenuLines(mac)) ASSERT_TRUE(Integers(line, 9, v)) << line;
+                EXPECT_TRUE(fs::exists(fs::path(ZK_STAGE_DIR) / it.Target)) << it.Target << " not staged";
+                break;
             }
-            break;
-        }
-        case 5:
-            EXPECT_GE(it.Option, 1) << where;
-            EXPECT_LE(it.Option, pages) << where;
-            EXPECT_NE(it.Option, it.Page) << where << " points to its own page";
-            pagesReached.insert(it.Option);
-            break;
-        case 6: {
-            EXPECT_GE(it.Option, 0) << where;
-            EXPECT_LE(it.Option, 2) << where;
-            // The macro is shipped beside the menu: nine integers per line.
-            const std::string mac = ReadAll(fs::path(ZK_SOURCE_DIR) / "data" / "menu" / it.Target);
-            ASSERT_FALSE(mac.empty()) << where << ": macro " << it.Target << " missing";
-            for (const std::string& line : MenuLines(mac)) ASSERT_TRUE(Integers(line, 9, v)) << line;
-            EXPECT_TRUE(fs::exists(fs::path(ZK_STAGE_DIR) / it.Target)) << it.Target << " not staged";
-            break;
-        }
-        case 7:
-            EXPECT_FALSE(it.Target.empty()) << where;
-            break;
+            case 7: EXPECT_FALSE(it.Target.empty()) << where; break;
         }
     }
     EXPECT_EQ(kinds, (std::set<long>{4, 5, 6, 7})) << "the demo shows every kind of item";
@@ -474,8 +473,8 @@ TEST(DemoMenu, FollowsTheMenuFileFormat) {
         for (std::size_t b = a + 1; b < items.size(); ++b) {
             const DemoItem &p = items[a], &q = items[b];
             if (p.Page != q.Page) continue;
-            const bool apart = p.X + p.Width < q.X || q.X + q.Width < p.X ||
-                               p.Y + p.Height < q.Y || q.Y + q.Height < p.Y;
+            const bool apart =
+                p.X + p.Width < q.X || q.X + q.Width < p.X || p.Y + p.Height < q.Y || q.Y + q.Height < p.Y;
             EXPECT_TRUE(apart) << "\"" << p.Title << "\" overlaps \"" << q.Title << "\"";
         }
 }
@@ -483,16 +482,15 @@ TEST(DemoMenu, FollowsTheMenuFileFormat) {
 TEST(DemoMenu, GuidedTourWalksThePagesAndComesHome) {
     // The tour macro types speed keys; each must select a Page item of the page the previous key
     // led to, and the tour ends back on page 1, where its own item is.
-    const std::vector<std::string> lines =
-        MenuLines(ReadAll(fs::path(ZK_SOURCE_DIR) / "data" / "menu" / "MENU.TXT"));
+    const std::vector<std::string> lines = MenuLines(ReadAll(fs::path(ZK_SOURCE_DIR) / "data" / "menu" / "MENU.TXT"));
     std::vector<long> v;
     ASSERT_GE(lines.size(), 4u);
     ASSERT_TRUE(Integers(lines[3], 1, v));
     std::vector<DemoItem> items;
     for (std::size_t i = 4 + v[0]; i + 4 < lines.size(); i += 5) {
         ASSERT_TRUE(Integers(lines[i], 11, v));
-        items.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
-                         lines[i + 1], lines[i + 2], lines[i + 3], lines[i + 4]});
+        items.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], lines[i + 1], lines[i + 2],
+                         lines[i + 3], lines[i + 4]});
     }
     auto find = [&](long page, long key) -> const DemoItem* {
         for (const DemoItem& it : items)

@@ -119,7 +119,9 @@ TEST_F(BatchFlowTest, CommandWordsFollowTheDosOrderInEachDirectory) {
     EXPECT_EQ(kindOf("Play").HostPath, (here / "play.com").string());
     // A named extension names that file only; an .EXE without the DOS header is a host program.
     EXPECT_EQ(kindOf("PLAY.BAT").Kind, DosCommandKind::Batch);
-    WriteFile(tools / "ELF.EXE", "\x7f" "ELF");
+    WriteFile(tools / "ELF.EXE",
+              "\x7f"
+              "ELF");
     fs::permissions(tools / "ELF.EXE", fs::perms::owner_all);
     EXPECT_EQ(kindOf("ELF.EXE").Kind, DosCommandKind::HostProgram);
     EXPECT_EQ(kindOf("ELF").Kind, DosCommandKind::HostProgram);
@@ -139,7 +141,10 @@ TEST_F(BatchFlowTest, CtrlCAsksAndEndsEveryRunningBatchOnYes) {
         if (++runs == 3) raise(SIGINT);
         return 0;
     };
-    ctx.Host.AskTerminate = [&] { ++asked; return answer; };
+    ctx.Host.AskTerminate = [&] {
+        ++asked;
+        return answer;
+    };
     ASSERT_EQ(DosChDir("C:\\ZK"), DosOk);
     const std::vector<std::string> lines = {"COUNTER", "COUNTER", "CALL INNER", "ECHO outer goes on"};
     RunBatchLines(lines, ctx);  // answered no: everything runs
@@ -189,7 +194,8 @@ TEST_F(BatchFlowTest, CtrlCOnTheTerminalAsksTerminateBatchJob) {
     const char ctrlC = '\x03';
     ASSERT_TRUE(readUntil("round"));
     ASSERT_EQ(write(master, &ctrlC, 1), 1);
-    ASSERT_TRUE(readUntil("Terminate batch job (Y/N)?")) << seen.substr(seen.size() - std::min<std::size_t>(seen.size(), 300));
+    ASSERT_TRUE(readUntil("Terminate batch job (Y/N)?"))
+        << seen.substr(seen.size() - std::min<std::size_t>(seen.size(), 300));
     ASSERT_EQ(write(master, "n", 1), 1);
     EXPECT_TRUE(readUntil("N\r\nround"));  // N: the loop goes on
     ASSERT_EQ(write(master, &ctrlC, 1), 1);
@@ -221,11 +227,11 @@ TEST_F(BatchFlowTest, ParametersReachEveryKindOfBatchAndShiftMovesThem) {
         {{"CALL ARGS one two"}, {"[ARGS] [one] [two] [] 100%", "[one] [] []"}},
         // DOS splits at commas, semicolons and equals signs too; quotes hold a blank.
         {{"ARGS a,b;c=d \"e f\""}, {"[ARGS] [a] [b] [c] 100%", "[a] [\"e f\"] []"}},
-        {{"COMMAND /C ARGS 1 2 3 4 5 6 7 8 9 10", "ECHO [%1]"},
-         {"[ARGS] [1] [2] [3] 100%", "[1] [5] [10]", "[]"}},
+        {{"COMMAND /C ARGS 1 2 3 4 5 6 7 8 9 10", "ECHO [%1]"}, {"[ARGS] [1] [2] [3] 100%", "[1] [5] [10]", "[]"}},
         {{"CALL ARGS"}, {"[ARGS] [] [] [] 100%", "[] [] []", "none"}},
         // A batch's own parameters are back after a CALL; a hand-over brings new ones.
-        {{"CALL OUTER x y"}, {"[ARGS] [y] [x] [] 100%", "[y] [] []", "[ARGS] [last] [] [] 100%", "[last] [] []", "none"}},
+        {{"CALL OUTER x y"},
+         {"[ARGS] [y] [x] [] 100%", "[y] [] []", "[ARGS] [last] [] [] 100%", "[last] [] []", "none"}},
     };
     for (const Case& c : cases) {
         printed.clear();

@@ -1,9 +1,9 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
+#include "tests/zk/batch_fixture.h"
 #include "zk/batch_interpreter.h"
 #include "zk/start_batch.h"
 #include "zk/terminal_window.h"
-#include "tests/zk/batch_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,8 +18,8 @@
 
 TEST_F(BatchTest, LaunchBatchRunsTheProgramInItsDirectoryAndEndsWithTheRestart) {
     MakeExecutable(root / "c" / "games" / "chess");
-    std::vector<std::string> lines = {"C:", "CD C:\\GAMES", "C:\\COMMAND /C CHESS /L", "C:\\COMMAND /C PAUSE",
-                                      "C:", "CD C:\\ZK", "ZK /H /X"};
+    std::vector<std::string> lines = {
+        "C:", "CD C:\\GAMES", "C:\\COMMAND /C CHESS /L", "C:\\COMMAND /C PAUSE", "C:", "CD C:\\ZK", "ZK /H /X"};
     BatchOutcome outcome = RunBatchLines(lines, ctx);
     ASSERT_EQ(outcome, BatchOutcome::Restart);
     EXPECT_EQ(ctx.State.RestartArgs, (std::vector<std::string>{"/H", "/X"}));
@@ -128,7 +128,9 @@ TEST_F(BatchTest, RealHostCommandRunsInTheCurrentDirectory) {
 
 TEST_F(BatchTest, SplitBatchTextHandlesLineEndsAndEndOfFileMark) {
     EXPECT_EQ(SplitBatchText("A\r\nB\nC"), (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(SplitBatchText("A\r\n\x1a" "B\r\n"), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(SplitBatchText("A\r\n\x1a"
+                             "B\r\n"),
+              (std::vector<std::string>{"A"}));
 }
 
 // The start batch with a stand-in menu program: a script that writes ZK_APP.BAT the way the menu
@@ -138,11 +140,16 @@ TEST_F(BatchTest, MenuCycleRestartsWhileTheBatchSaysSoAndRunsNoStaleBatch) {
     std::string log = (prog / "runs.log").string();
     MakeExecutable(prog / "zk_prog",
                    "#!/bin/sh\n"
-                   "echo \"$*\" >> " + log + "\n"
-                   "n=$(wc -l < " + log + ")\n"
-                   "if [ \"$n\" -eq 1 ]; then printf 'C:\\r\\nCD C:\\\\GAMES\\r\\nC:\\\\COMMAND /C touch ran.txt\\r\\nC:\\r\\nCD C:\\\\ZK\\r\\nZK /H /N /x /X\\r\\n' > ZK_APP.BAT; fi\n"
-                   "if [ \"$n\" -eq 2 ]; then printf 'CD \\\\\\r\\n' > ZK_APP.BAT; fi\n"
-                   "exit 0\n");
+                   "echo \"$*\" >> " +
+                       log +
+                       "\n"
+                       "n=$(wc -l < " +
+                       log +
+                       ")\n"
+                       "if [ \"$n\" -eq 1 ]; then printf 'C:\\r\\nCD C:\\\\GAMES\\r\\nC:\\\\COMMAND /C touch "
+                       "ran.txt\\r\\nC:\\r\\nCD C:\\\\ZK\\r\\nZK /H /N /x /X\\r\\n' > ZK_APP.BAT; fi\n"
+                       "if [ \"$n\" -eq 2 ]; then printf 'CD \\\\\\r\\n' > ZK_APP.BAT; fi\n"
+                       "exit 0\n");
     WriteFile(prog / "ZK_APP.BAT", "C:\\COMMAND /C touch stale.txt\r\n");
     MenuCycleOptions options;
     options.ProgramDirectory = prog.string();
@@ -162,7 +169,8 @@ TEST_F(BatchTest, MenuCycleRestartsWhileTheBatchSaysSoAndRunsNoStaleBatch) {
 
 TEST_F(BatchTest, MenuCycleRunsNoBatchWhenTheMenuProgramDies) {
     fs::path prog = root / "c" / "zk";
-    MakeExecutable(prog / "zk_prog", "#!/bin/sh\nprintf 'C:\\\\COMMAND /C touch bad.txt\\r\\n' > ZK_APP.BAT\nkill -9 $$\n");
+    MakeExecutable(prog / "zk_prog",
+                   "#!/bin/sh\nprintf 'C:\\\\COMMAND /C touch bad.txt\\r\\n' > ZK_APP.BAT\nkill -9 $$\n");
     MenuCycleOptions options;
     options.ProgramDirectory = prog.string();
     BatchContext real;
@@ -173,8 +181,8 @@ TEST_F(BatchTest, MenuCycleRunsNoBatchWhenTheMenuProgramDies) {
 
 TEST_F(BatchTest, TheErrorsOfABatchAreKeptInOrderForTheMenu) {
     fs::create_directories(root / "c" / "zk");
-    const std::vector<std::string> lines = {"NOSUCH one", "Q:", "CD C:\\NOWHERE", "CALL MISSING",
-                                            "C:\\COMMAND /C NOSUCH2", "ECHO fine", "REM fine"};
+    const std::vector<std::string> lines = {
+        "NOSUCH one", "Q:", "CD C:\\NOWHERE", "CALL MISSING", "C:\\COMMAND /C NOSUCH2", "ECHO fine", "REM fine"};
     RunBatchLines(lines, ctx);
     ASSERT_EQ(ctx.State.Errors.size(), 5u);
     EXPECT_EQ(ctx.State.Errors[0].rfind("Bad command or file name", 0), 0u) << ctx.State.Errors[0];
@@ -220,8 +228,10 @@ TEST_F(BatchTest, TerminalWindowsAreTriedInTheDesktopsOrder) {
         {"notinstalled", {"x-terminal-emulator", "xterm", "gnome-terminal", "kitty"}, {"-e"}},
     };
     for (const Case& c : cases) {
-        if (*c.terminal) setenv("TERMINAL", c.terminal, 1);
-        else unsetenv("TERMINAL");
+        if (*c.terminal)
+            setenv("TERMINAL", c.terminal, 1);
+        else
+            unsetenv("TERMINAL");
         const std::vector<TerminalCommand> found = TerminalCandidates();
         std::vector<std::string> names;
         for (const TerminalCommand& t : found) names.push_back(fs::path(t.Program).filename().string());
@@ -230,16 +240,21 @@ TEST_F(BatchTest, TerminalWindowsAreTriedInTheDesktopsOrder) {
         EXPECT_EQ(found[0].Prefix, c.firstPrefix) << c.terminal;
         EXPECT_EQ(fs::path(found[0].Program).parent_path(), bin);
     }
-    if (savedTerminal.empty()) unsetenv("TERMINAL");
-    else setenv("TERMINAL", savedTerminal.c_str(), 1);
+    if (savedTerminal.empty())
+        unsetenv("TERMINAL");
+    else
+        setenv("TERMINAL", savedTerminal.c_str(), 1);
 }
 
 TEST_F(BatchTest, OnlyABatchThatRunsSomethingNeedsATerminalWindow) {
-    struct Case { const char* text; bool runs; };
+    struct Case {
+        const char* text;
+        bool runs;
+    };
     const Case cases[] = {
-        {"CD \\\r\n", false},                                       // the exit batch
+        {"CD \\\r\n", false},  // the exit batch
         {"C:\r\nCD C:\\ZK\r\nREM x\r\n@SET A=1\r\nCD\\\r\n", false},
-        {"ZKEXIT\r\n", true},                                         // the user's own exit batch
+        {"ZKEXIT\r\n", true},  // the user's own exit batch
         {"C:\r\nCD C:\\\r\nC:\\COMMAND /C ls\r\nZK /X\r\n", true},
         {"", false},
         // A DOS program shows itself in DOSBox's window; the pause after it needs a terminal.
@@ -257,12 +272,20 @@ TEST_F(BatchTest, OnlyABatchThatRunsSomethingNeedsATerminalWindow) {
 }
 
 TEST_F(BatchTest, TheTerminalWindowIsTitledWithTheItemsTitle) {
-    struct Case { const char* text; const char* title; };
+    struct Case {
+        const char* text;
+        const char* title;
+    };
     const Case cases[] = {
         {"@REM Report Writer\r\nC:\r\nC:\\COMMAND /C ls\r\n", "Report Writer"},
-        {"@rem \x8Erzte \x81" "ber\r\nls\r\n", "\xC3\x84rzte \xC3\xBC" "ber"},  // the screen's code page, as UTF-8
-        {"@REM a\x1B]0;x\x07" "b\r\n", "a]0;xb"},                        // nothing that ends the title early
-        {"C:\r\n@REM late\r\n", ""},                                   // only the first line names it
+        {"@rem \x8Erzte \x81"
+         "ber\r\nls\r\n",
+         "\xC3\x84rzte \xC3\xBC"
+         "ber"},  // the screen's code page, as UTF-8
+        {"@REM a\x1B]0;x\x07"
+         "b\r\n",
+         "a]0;xb"},                   // nothing that ends the title early
+        {"C:\r\n@REM late\r\n", ""},  // only the first line names it
         {"CD \\\r\n", ""},
         {"", ""},
     };
@@ -279,7 +302,8 @@ TEST_F(BatchTest, TheDesktopEntryIsValidAndStartsTheStartBatchOfItsDirectory) {
     const fs::path file = root / "iconara.desktop";
     WriteFile(file, entry);
     if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
-        const std::string cmd = "desktop-file-validate '" + file.string() + "' > '" + (root / "v.txt").string() + "' 2>&1";
+        const std::string cmd =
+            "desktop-file-validate '" + file.string() + "' > '" + (root / "v.txt").string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(root / "v.txt").rdbuf();
     }
     EXPECT_NE(entry.find("\nTerminal=false\n"), std::string::npos);
@@ -315,8 +339,8 @@ TEST_F(BatchTest, HostPathsNameProgramsAndArgumentsAsWritten) {
         std::string dos, host;
     } cases[] = {
         {"~/bin/hello.sh ~/notes.txt", Q(home / "bin/hello.sh") + " " + Q(home / "notes.txt")},
-        {(home / "bin/hello.sh").string() + " /etc/passwd C:\\GAMES ~", Q(home / "bin/hello.sh") + " '/etc/passwd' " +
-                                                                           Q(root / "c/games") + " " + Q(home)},
+        {(home / "bin/hello.sh").string() + " /etc/passwd C:\\GAMES ~",
+         Q(home / "bin/hello.sh") + " '/etc/passwd' " + Q(root / "c/games") + " " + Q(home)},
         // Only "~" and "~/" stand for the home directory; "~user" and "a~b" are plain words.
         {"~/bin/hello.sh ~other x~/y", Q(home / "bin/hello.sh") + " '~other' 'x~/y'"},
     };
@@ -351,10 +375,8 @@ TEST_F(BatchTest, CdTakesHostDirectories) {
         fs::path ranIn;
         std::string dosDir;  // the DOS current directory afterwards
     } cases[] = {
-        {onDrive.string(), onDrive, "C:\\MYGAME~1"},
-        {onDrive.string() + "/", onDrive, "C:\\MYGAME~1"},
-        {outside.string(), outside, "F:\\"},
-        {deep.string(), deep, "F:\\"},
+        {onDrive.string(), onDrive, "C:\\MYGAME~1"}, {onDrive.string() + "/", onDrive, "C:\\MYGAME~1"},
+        {outside.string(), outside, "F:\\"},         {deep.string(), deep, "F:\\"},
         {"~/work", home / "work", "F:\\"},
     };
     for (const Case& c : cases) {

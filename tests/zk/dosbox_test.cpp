@@ -22,13 +22,16 @@ protected:
         // a file on drive C: and the exit code 5 where ZKRUN.BAT would write it.
         MakeExecutable(root / "fake" / "dosbox",
                        "#!/bin/sh\n"
-                       "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log.string() + "'; done\n"
-                       "for a in \"$@\"; do case \"$a\" in\n"
-                       "  'MOUNT C '*) c=${a#MOUNT C \\\"}; c=${c%\\\"}; echo ran > \"$c/games/FAKEDOS.TXT\";;\n"
-                       "  'MOUNT Y '*) s=${a#MOUNT Y \\\"}; s=${s%\\\"}; cp \"$s/ZKRUN.BAT\" '" +
-                           (root / "fake" / "ZKRUN.BAT").string() + "'; echo 5 > \"$s/ZKEXIT.TXT\";;\n"
-                       "esac; done\n"
-                       "exit 0\n");
+                       "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" +
+                           log.string() +
+                           "'; done\n"
+                           "for a in \"$@\"; do case \"$a\" in\n"
+                           "  'MOUNT C '*) c=${a#MOUNT C \\\"}; c=${c%\\\"}; echo ran > \"$c/games/FAKEDOS.TXT\";;\n"
+                           "  'MOUNT Y '*) s=${a#MOUNT Y \\\"}; s=${s%\\\"}; cp \"$s/ZKRUN.BAT\" '" +
+                           (root / "fake" / "ZKRUN.BAT").string() +
+                           "'; echo 5 > \"$s/ZKEXIT.TXT\";;\n"
+                           "esac; done\n"
+                           "exit 0\n");
         setenv("PATH", ((root / "fake").string() + ":" + savedPath).c_str(), 1);
         WriteFile(root / "c" / "games" / "CHESS.EXE", std::string("MZ\x00\x01", 4) + "program");
     }
@@ -51,7 +54,9 @@ protected:
     fs::path log;
 };
 
-bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 }  // namespace
 
@@ -141,7 +146,8 @@ TEST_F(DosboxTest, WhatCannotRunInDosboxIsSaidAndTheBatchGoesOn) {
     EXPECT_FALSE(fs::exists(log));
     // A program that needs neither: only its own drive is mounted, and DOSBox says nothing of it.
     ASSERT_TRUE(BuildDosboxLaunch("/usr/bin/dosbox", (root / "c" / "games" / "CHESS.EXE").string(), "/L ID:3", "",
-                                  false, "/tmp/x", launch, error)) << error;
+                                  false, "/tmp/x", launch, error))
+        << error;
     int mounts = 0;
     for (const std::string& a : launch.Argv) mounts += a.rfind("MOUNT ", 0) == 0;
     EXPECT_EQ(mounts, 2) << "drive C: and the scratch drive";
@@ -221,11 +227,16 @@ TEST_F(DosboxTest, TheRealDosboxRunsADosProgramThroughTheRunCycle) {
     std::string runs = (prog / "runs.log").string();
     MakeExecutable(prog / "zk_prog",
                    "#!/bin/sh\n"
-                   "echo run >> " + runs + "\n"
-                   "n=$(wc -l < " + runs + ")\n"
-                   "if [ \"$n\" -eq 1 ]; then printf 'C:\\r\\nCD \\\\GAMES\\r\\nC:\\\\COMMAND /C MK\\r\\n"
-                   "IF ERRORLEVEL 7 C:\\\\COMMAND /C touch C:\\\\ZK\\\\LEVEL7\\r\\nPAUSE\\r\\nC:\\r\\nCD \\\\ZK\\r\\nZK\\r\\n' > ZK_APP.BAT; fi\n"
-                   "exit 0\n");
+                   "echo run >> " +
+                       runs +
+                       "\n"
+                       "n=$(wc -l < " +
+                       runs +
+                       ")\n"
+                       "if [ \"$n\" -eq 1 ]; then printf 'C:\\r\\nCD \\\\GAMES\\r\\nC:\\\\COMMAND /C MK\\r\\n"
+                       "IF ERRORLEVEL 7 C:\\\\COMMAND /C touch C:\\\\ZK\\\\LEVEL7\\r\\nPAUSE\\r\\nC:\\r\\nCD "
+                       "\\\\ZK\\r\\nZK\\r\\n' > ZK_APP.BAT; fi\n"
+                       "exit 0\n");
     MenuCycleOptions options;
     options.ProgramDirectory = prog.string();
     BatchContext real;

@@ -59,8 +59,7 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
     return true;
 }
 
-std::string Preview(const std::vector<iconc::IconSource>& icons,
-                    const std::vector<iconc::Record>& colour,
+std::string Preview(const std::vector<iconc::IconSource>& icons, const std::vector<iconc::Record>& colour,
                     const std::vector<iconc::Record>& mono) {
     constexpr int Scale = 3, Gap = 6, Tile = iconc::IconSize * Scale, PerRow = 4;
     const int cellW = 4 * (Tile + Gap) + 2 * Gap, cellH = Tile + 2 * Gap;
@@ -74,19 +73,20 @@ std::string Preview(const std::vector<iconc::IconSource>& icons,
     for (std::size_t n = 0; n < icons.size(); ++n) {
         const int cx = static_cast<int>(n % PerRow) * cellW + Gap;
         const int cy = static_cast<int>(n / PerRow) * cellH + Gap;
-        struct TileSpec { const iconc::Record* rec; int planes; unsigned bg; };
-        const TileSpec tiles[4] = {{&colour[n], 4, 3}, {&colour[n], 4, 15},
-                                   {&mono[n], 1, 0}, {&mono[n], 1, 1}};
+        struct TileSpec {
+            const iconc::Record* rec;
+            int planes;
+            unsigned bg;
+        };
+        const TileSpec tiles[4] = {{&colour[n], 4, 3}, {&colour[n], 4, 15}, {&mono[n], 1, 0}, {&mono[n], 1, 1}};
         for (int t = 0; t < 4; ++t)
             for (int y = 0; y < iconc::IconSize; ++y)
                 for (int x = 0; x < iconc::IconSize; ++x) {
-                    unsigned c = iconc::DrawnPixel(tiles[t].rec->data(), tiles[t].planes, x, y,
-                                                   tiles[t].bg);
+                    unsigned c = iconc::DrawnPixel(tiles[t].rec->data(), tiles[t].planes, x, y, tiles[t].bg);
                     if (tiles[t].planes == 1) c = (c & 1) ? 15 : 0;
                     for (int sy = 0; sy < Scale; ++sy)
                         for (int sx = 0; sx < Scale; ++sx)
-                            put(cx + t * (Tile + Gap) + x * Scale + sx, cy + y * Scale + sy,
-                                EgaColors[c]);
+                            put(cx + t * (Tile + Gap) + x * Scale + sx, cy + y * Scale + sy, EgaColors[c]);
                 }
     }
     std::string out = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
@@ -106,8 +106,7 @@ int main(int argc, char** argv) {
     if (argc < 4) return Usage();
     const std::string mode = argv[1], outPath = argv[2];
     std::vector<std::string> paths(argv + 3, argv + argc);
-    if (mode != "--color" && mode != "--mono" && mode != "--cpp" && mode != "--preview")
-        return Usage();
+    if (mode != "--color" && mode != "--mono" && mode != "--cpp" && mode != "--preview") return Usage();
     if (mode == "--cpp" && paths.size() != 1) return Usage();
 
     std::vector<iconc::IconSource> icons(paths.size());

@@ -28,10 +28,18 @@ struct ModeEntry {
 };
 
 const ModeEntry Modes[] = {
-    {"CGA", CGA, CGAHi},          {"EGA", EGA, EGALo},          {"EGA", EGA, EGAHi},
-    {"EGAMono", EGAMono, EGAMonoHi}, {"HercMono", HercMono, HercMonoHi}, {"ATT400", ATT400, ATT400Hi},
-    {"VGA", VGA, VGALo},          {"VGA", VGA, VGAMed},         {"VGA", VGA, VGAHi},
-    {"ZKSVGA", -1, ZkSvga800},    {"ZKSVGA", -1, ZkSvga1024},   {"ZKSVGA", -1, ZkSvga1280},
+    {"CGA", CGA, CGAHi},
+    {"EGA", EGA, EGALo},
+    {"EGA", EGA, EGAHi},
+    {"EGAMono", EGAMono, EGAMonoHi},
+    {"HercMono", HercMono, HercMonoHi},
+    {"ATT400", ATT400, ATT400Hi},
+    {"VGA", VGA, VGALo},
+    {"VGA", VGA, VGAMed},
+    {"VGA", VGA, VGAHi},
+    {"ZKSVGA", -1, ZkSvga800},
+    {"ZKSVGA", -1, ZkSvga1024},
+    {"ZKSVGA", -1, ZkSvga1280},
 };
 
 void Usage() {
@@ -80,8 +88,8 @@ std::vector<std::uint8_t> MakeIcon(int colors) {
     std::vector<std::uint8_t> image(planar::ImageBytes(planar::IconSide, planar::IconSide, planes));
     planar::Encode(image.data(), planar::IconSide, planar::IconSide, planes, [&](int x, int y) {
         const int d = std::abs(x - 15) + std::abs(y - 15);
-        if (colors <= 2) return (d / 3) % 2;   // stripes in two-colour modes
-        return d > 15 ? 0 : 15 - d;            // rings of all colours, white at the centre
+        if (colors <= 2) return (d / 3) % 2;  // stripes in two-colour modes
+        return d > 15 ? 0 : 15 - d;           // rings of all colours, white at the centre
     });
     return image;
 }
@@ -300,8 +308,7 @@ int main(int argc, char** argv) {
             std::string file = png;
             if (all) {
                 char name[64];
-                std::snprintf(name, sizeof name, "%s-%d-%dx%d.png", m.DriverName, m.Mode, GetMaxX() + 1,
-                              GetMaxY() + 1);
+                std::snprintf(name, sizeof name, "%s-%d-%dx%d.png", m.DriverName, m.Mode, GetMaxX() + 1, GetMaxY() + 1);
                 file = png + (png.back() == '/' ? "" : "/") + name;
             }
             if (!WritePng(ActiveFrameBuffer(), file)) {

@@ -14,7 +14,8 @@
 //                              default: per file the smallest of shrinking and imploding, stored
 //                              when neither helps
 // Besides the installer's methods 0 to 6, zkzip reads deflated entries (8) and the traditional
-// PKWARE encryption (the password from -P, else asked for on the terminal). Exit status, the worst of all entries (as unzip's):
+// PKWARE encryption (the password from -P, else asked for on the terminal). Exit status, the worst of all entries (as
+// unzip's):
 //   0 all went well             1 entries skipped (kept files, names leaving DIR)
 //   (a: 10 for wrong usage or a missing input file, 50 when the archive cannot be written)
 //   2 damaged archive or data   9 archive missing or not a ZIP file   10 wrong usage
@@ -47,8 +48,15 @@
 namespace {
 
 enum Exit {
-    ExitOk = 0, ExitSkipped = 1, ExitDamaged = 2, ExitNoArchive = 9, ExitUsage = 10,
-    ExitNoEntries = 11, ExitCannotWrite = 50, ExitUnsupported = 81, ExitBadPassword = 82,
+    ExitOk = 0,
+    ExitSkipped = 1,
+    ExitDamaged = 2,
+    ExitNoArchive = 9,
+    ExitUsage = 10,
+    ExitNoEntries = 11,
+    ExitCannotWrite = 50,
+    ExitUnsupported = 81,
+    ExitBadPassword = 82,
 };
 
 void PrintUsage(FILE* to) {
@@ -80,7 +88,10 @@ std::string MethodName(const CentralHeader& h) {
     switch (h.Method) {
         case 0: return "Stored";
         case 1: return "Shrunk";
-        case 2: case 3: case 4: case 5: return "Reduced" + std::to_string(h.Method - 1);
+        case 2:
+        case 3:
+        case 4:
+        case 5: return "Reduced" + std::to_string(h.Method - 1);
         case 6: return std::string("Imploded") + ((h.Flags & 2) ? "8K" : "4K") + ((h.Flags & 4) ? "3" : "2");
         case 8: return "Deflated";
         default: return "Method" + std::to_string(h.Method);
@@ -92,7 +103,9 @@ std::string Message(std::uint16_t status, const CentralHeader* h, int& exit) {
     auto reason = [](const char* fallback) { return std::string(ArchiveReason ? ArchiveReason : fallback); };
     switch (status) {
         case StatusNotZip: exit = ExitNoArchive; return "not a ZIP archive (no end of central directory record)";
-        case StatusBadSignature: exit = ExitDamaged; return "damaged central directory (an unknown record where an entry should be)";
+        case StatusBadSignature:
+            exit = ExitDamaged;
+            return "damaged central directory (an unknown record where an entry should be)";
         case StatusNoEntries: exit = ExitNoEntries; return "the archive holds no entries";
         case StatusOverlap:
             exit = ExitDamaged;
@@ -208,7 +221,8 @@ std::string Shown(std::string_view name) {
             ok = (t & 0xC0) == 0x80;
             cp = cp << 6 | (t & 0x3F);
         }
-        ok = ok && !(len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF));
+        ok = ok && !(len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) &&
+             !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF));
         const bool control = cp < 0xA0 || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) ||
                              cp == 0x2028 || cp == 0x2029;
         if (!ok || control) {
@@ -226,7 +240,11 @@ std::string Shown(std::string_view name) {
 bool IsUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        const std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        const std::size_t len = c < 0x80                 ? 1
+                                : c >= 0xC2 && c < 0xE0  ? 2
+                                : c >= 0xE0 && c < 0xF0  ? 3
+                                : c >= 0xF0 && c <= 0xF4 ? 4
+                                                         : 0;
         if (len == 0 || i + len > s.size()) return false;
         char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
         for (std::size_t k = 1; k < len; ++k) {
@@ -234,7 +252,8 @@ bool IsUtf8(std::string_view s) {
             if ((t & 0xC0) != 0x80) return false;
             cp = cp << 6 | (t & 0x3F);
         }
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
+            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
             return false;
         i += len;
     }
@@ -299,11 +318,23 @@ constexpr std::size_t MaxComponent = 255;
 constexpr std::size_t MaxPath = 4095;
 
 bool SplitEntryName(const std::string& name, bool isFolder, bool junkFolders, EntryPath& path, std::string& why) {
-    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) { why = "absolute name"; return false; }
-    if (name.find(':') != std::string::npos) { why = "name with a drive or a colon"; return false; }
-    if (name.size() > MaxPath) { why = "name longer than the host's paths may be"; return false; }
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
+        why = "absolute name";
+        return false;
+    }
+    if (name.find(':') != std::string::npos) {
+        why = "name with a drive or a colon";
+        return false;
+    }
+    if (name.size() > MaxPath) {
+        why = "name longer than the host's paths may be";
+        return false;
+    }
     for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F) { why = "name with a control character"; return false; }
+        if (c < 0x20 || c == 0x7F) {
+            why = "name with a control character";
+            return false;
+        }
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= name.size(); ++i) {
@@ -311,8 +342,14 @@ bool SplitEntryName(const std::string& name, bool isFolder, bool junkFolders, En
         std::string part = name.substr(start, i - start);
         start = i + 1;
         if (part.empty() || part == ".") continue;
-        if (part == "..") { why = "name that climbs out of the destination with \"..\""; return false; }
-        if (part.size() > MaxComponent) { why = "a part of the name is longer than 255 bytes"; return false; }
+        if (part == "..") {
+            why = "name that climbs out of the destination with \"..\"";
+            return false;
+        }
+        if (part.size() > MaxComponent) {
+            why = "a part of the name is longer than 255 bytes";
+            return false;
+        }
         parts.push_back(part);
     }
     path = EntryPath{};
@@ -332,7 +369,8 @@ bool SplitEntryName(const std::string& name, bool isFolder, bool junkFolders, En
 // The host folder of an entry under the destination, made as needed under the folders' own
 // names; a symbolic link or a file where a folder should be is refused, so nothing is ever
 // written outside the destination.
-bool MakeFolders(const std::string& root, const std::vector<std::string>& folders, std::string& host, std::string& why) {
+bool MakeFolders(const std::string& root, const std::vector<std::string>& folders, std::string& host,
+                 std::string& why) {
     host = root;
     for (const std::string& part : folders) {
         host += "/" + part;
@@ -372,9 +410,13 @@ bool MayReplace(Replace& policy, const std::string& shown) {
         std::printf("replace %s? [y]es, [n]o, [A]ll, [N]one: ", shown.c_str());
         std::fflush(stdout);
         char line[64];
-        if (!std::fgets(line, sizeof line, stdin)) { policy = Replace::Never; return false; }
+        if (!std::fgets(line, sizeof line, stdin)) {
+            policy = Replace::Never;
+            return false;
+        }
         switch (line[0]) {
-            case 'y': case 'Y': return true;
+            case 'y':
+            case 'Y': return true;
             case 'n': return false;
             case 'A': policy = Replace::Always; return true;
             case 'N': policy = Replace::Never; return false;
@@ -420,7 +462,7 @@ struct Options {
     std::string Archive, OutDir = ".";
     bool Junk = false;
     Replace Policy = Replace::Ask;
-    int Quiet = 0;                        // -q: no line per entry; -qq: nothing but problems
+    int Quiet = 0;  // -q: no line per entry; -qq: nothing but problems
     std::vector<std::string> Include, Exclude;
 };
 
@@ -497,7 +539,8 @@ bool Selected(const Options& o, const std::string& name, std::vector<bool>& matc
 // Names given that matched no entry, reported as unzip reports them (exit 11 when none matched).
 void ReportUnmatched(const Options& o, const std::vector<bool>& matched, bool anySelected) {
     for (std::size_t i = 0; i < o.Include.size(); ++i)
-        if (!matched[i]) std::fprintf(stderr, "zkzip: caution: %s: no entry of that name\n", Shown(o.Include[i]).c_str());
+        if (!matched[i])
+            std::fprintf(stderr, "zkzip: caution: %s: no entry of that name\n", Shown(o.Include[i]).c_str());
     if (!o.Include.empty() && !anySelected) Note(ExitNoEntries);
 }
 
@@ -526,9 +569,12 @@ int ParseOptions(int argc, char** argv, bool extract, Options& o) {
                 if (f == 'P' || (extract && f == 'd')) {
                     // The value: the rest of this word, else the next word.
                     char* value = nullptr;
-                    if (k + 1 < a.size()) value = argv[i] + k + 1;
-                    else if (i + 1 < argc) value = argv[++i];
-                    else return UsageError(std::string("-") + f + " needs a value");
+                    if (k + 1 < a.size())
+                        value = argv[i] + k + 1;
+                    else if (i + 1 < argc)
+                        value = argv[++i];
+                    else
+                        return UsageError(std::string("-") + f + " needs a value");
                     if (f == 'd') {
                         o.OutDir = value;
                     } else {
@@ -540,17 +586,25 @@ int ParseOptions(int argc, char** argv, bool extract, Options& o) {
                     }
                     break;
                 }
-                if (f == 'q') ++o.Quiet;
-                else if (extract && f == 'j') o.Junk = true;
-                else if (extract && f == 'o') o.Policy = Replace::Always;
-                else if (extract && f == 'n') o.Policy = Replace::Never;
-                else return UsageError(std::string("unknown option -") + f + (a.size() > 2 ? " (in " + a + ")" : ""));
+                if (f == 'q')
+                    ++o.Quiet;
+                else if (extract && f == 'j')
+                    o.Junk = true;
+                else if (extract && f == 'o')
+                    o.Policy = Replace::Always;
+                else if (extract && f == 'n')
+                    o.Policy = Replace::Never;
+                else
+                    return UsageError(std::string("unknown option -") + f + (a.size() > 2 ? " (in " + a + ")" : ""));
             }
             continue;
         }
-        if (o.Archive.empty()) o.Archive = a;
-        else if (excluding) o.Exclude.push_back(a);
-        else o.Include.push_back(a);
+        if (o.Archive.empty())
+            o.Archive = a;
+        else if (excluding)
+            o.Exclude.push_back(a);
+        else
+            o.Include.push_back(a);
     }
     if (o.Archive.empty()) return UsageError("no archive named");
     return 0;
@@ -618,7 +672,8 @@ int RunList(const Options& o) {
     std::uint32_t count = 0;
     std::vector<bool> matched(o.Include.size());
     if (o.Quiet < 2)
-        std::printf("%-12s %10s %10s  %-10s %-5s  %-8s  %s\n", "Method", "Packed", "Size", "Date", "Time", "CRC-32", "Name");
+        std::printf("%-12s %10s %10s  %-10s %-5s  %-8s  %s\n", "Method", "Packed", "Size", "Date", "Time", "CRC-32",
+                    "Name");
     for (EntryNode* n = list.Head; n; n = n->Next) {
         const CentralHeader& h = n->Header;
         if (!Selected(o, EntryName(*n), matched)) continue;
@@ -631,8 +686,8 @@ int RunList(const Options& o) {
         unpacked += h.UncompressedSize;
     }
     if (o.Quiet < 2)
-        std::printf("%-12s %10" PRIu64 " %10" PRIu64 "  %-16s  %-8s  %" PRIu32 " entries\n", "", packed, unpacked, "", "",
-                    count);
+        std::printf("%-12s %10" PRIu64 " %10" PRIu64 "  %-16s  %-8s  %" PRIu32 " entries\n", "", packed, unpacked, "",
+                    "", count);
     ReportUnmatched(o, matched, count > 0);
     FreeEntryList(list);
     CloseArchive();
@@ -709,7 +764,7 @@ int RunExtract(Options o) {
         // A file of exactly that name is replaced only when allowed; the DOS layer replaces a
         // symbolic link there itself, never writing through it. Other names that DOS would take
         // for it (another case, an alias) are other files here.
-        struct stat st{};
+        struct stat st {};
         if (lstat((folder + "/" + path.File).c_str(), &st) == 0) {
             if (S_ISDIR(st.st_mode)) {
                 std::fprintf(stderr, "zkzip: %s: a folder of that name is in the way\n", shown.c_str());

@@ -28,7 +28,7 @@ protected:
     }
     static inline int PumpCalls = 0;
     static inline std::vector<int> PumpWaits;
-    static inline int KeyAfterCalls = -1;   // the pump delivers a key on this call
+    static inline int KeyAfterCalls = -1;  // the pump delivers a key on this call
     static void CountingPump(int waitMs) {
         ++PumpCalls;
         PumpWaits.push_back(waitMs);
@@ -93,8 +93,14 @@ TEST_F(BiosTest, ShiftVideoAndEquipmentBytes) {
     BiosSetVideoModeByte(7);
     EXPECT_EQ(BiosVideoModeByte(), 7);
 
-    struct { const char* drives; std::uint16_t word; } cases[] = {
-        {"C=/tmp", 0x0000}, {"A=/tmp;C=/tmp", 0x0001}, {"A=/tmp;B=/tmp;C=/tmp", 0x0041}, {"B=/tmp;D=/", 0x0001},
+    struct {
+        const char* drives;
+        std::uint16_t word;
+    } cases[] = {
+        {"C=/tmp", 0x0000},
+        {"A=/tmp;C=/tmp", 0x0001},
+        {"A=/tmp;B=/tmp;C=/tmp", 0x0041},
+        {"B=/tmp;D=/", 0x0001},
     };
     for (const auto& c : cases) {
         DosMapDrives(c.drives);

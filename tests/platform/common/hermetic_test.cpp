@@ -34,7 +34,8 @@ int Shell(const std::string& command) {
 TEST(HermeticTests, NoChildReachesTheTerminal) {
     // Standard input is /dev/null, not a terminal and not what the suite was started with.
     EXPECT_FALSE(isatty(STDIN_FILENO));
-    struct stat in{}, null{};
+    struct stat in {
+    }, null{};
     ASSERT_EQ(fstat(STDIN_FILENO, &in), 0);
     ASSERT_EQ(stat("/dev/null", &null), 0);
     EXPECT_EQ(in.st_rdev, null.st_rdev);
@@ -53,7 +54,8 @@ TEST(HermeticTests, HomeXdgTmpAndTheCurrentDirectoryAreOneScratchFolder) {
     const fs::path scratch = home.parent_path();
     EXPECT_EQ(fs::path(Env("TMPDIR")), scratch / "tmp");
     EXPECT_EQ(fs::path(Env("TMUX_TMPDIR")), scratch / "tmp");
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
         const fs::path dir = Env(name);
         EXPECT_EQ(dir.parent_path(), scratch) << name << "=" << dir;
         EXPECT_TRUE(fs::is_directory(dir)) << name << "=" << dir;

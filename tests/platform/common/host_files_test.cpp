@@ -39,14 +39,14 @@ TEST_F(HostFilesTest, ReadingGivesTheWholeFileOrSaysWhyNot) {
         HostRead result;
         const char* text;
     } cases[] = {
-        {"ten", 10, HostRead::Read, "0123456789"},         // exactly at the limit
+        {"ten", 10, HostRead::Read, "0123456789"},  // exactly at the limit
         {"ten", 9, HostRead::TooLarge, ""},
         {"empty", 0, HostRead::Read, ""},
-        {"link", 100, HostRead::Read, "0123456789"},       // a link is read through
+        {"link", 100, HostRead::Read, "0123456789"},  // a link is read through
         {"absent", 100, HostRead::Missing, ""},
-        {"ten/below", 100, HostRead::Missing, ""},         // a file where a folder should be
+        {"ten/below", 100, HostRead::Missing, ""},  // a file where a folder should be
         {"folder", 100, HostRead::NotAFile, ""},
-        {"pipe", 100, HostRead::NotAFile, ""},             // refused at once, not waited on
+        {"pipe", 100, HostRead::NotAFile, ""},  // refused at once, not waited on
     };
     for (const auto& c : cases) {
         std::string text = "left over";
@@ -93,9 +93,9 @@ TEST_F(HostFilesTest, ListingSortsTheNamesAndTellsTheirKindsThroughLinks) {
     std::vector<HostDirEntry> entries;
     ASSERT_TRUE(ListHostFolder(dir_, entries));
     const std::pair<const char*, HostEntryKind> expected[] = {
-        {"a", HostEntryKind::Directory},       {"b.desktop", HostEntryKind::File},
+        {"a", HostEntryKind::Directory},           {"b.desktop", HostEntryKind::File},
         {"c-to-folder", HostEntryKind::Directory}, {"d-to-file", HostEntryKind::File},
-        {"e-dangling", HostEntryKind::Other},  {"f-pipe", HostEntryKind::Other},
+        {"e-dangling", HostEntryKind::Other},      {"f-pipe", HostEntryKind::Other},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -115,12 +115,9 @@ TEST_F(HostFilesTest, MakingAFolderTellsWhatStoodThere) {
         const char* name;
         HostMakeDir result;
     } cases[] = {
-        {"new", HostMakeDir::Made},
-        {"new", HostMakeDir::Existed},
-        {"there", HostMakeDir::Existed},
-        {"link", HostMakeDir::LinkInTheWay},   // even though it points at a folder
-        {"file", HostMakeDir::FileInTheWay},
-        {"absent/new", HostMakeDir::Failed},
+        {"new", HostMakeDir::Made},          {"new", HostMakeDir::Existed},
+        {"there", HostMakeDir::Existed},     {"link", HostMakeDir::LinkInTheWay},  // even though it points at a folder
+        {"file", HostMakeDir::FileInTheWay}, {"absent/new", HostMakeDir::Failed},
     };
     for (const auto& c : cases) EXPECT_EQ(MakeHostFolder(dir_ + "/" + c.name), c.result) << c.name;
     HostEntryKind kind;
@@ -136,12 +133,9 @@ TEST_F(HostFilesTest, MakingFoldersCreatesTheMissingParentsAndGoesThroughLinksTo
         const char* path;
         bool made;
     } cases[] = {
-        {"a/b/c", true},
-        {"a/b/c/", true},        // already there, written with a slash at the end
-        {"x//y", true},
-        {"link/inner", true},    // a link to a folder is gone through, as cd would
-        {"file/inner", false},
-        {"a/b/c/../../d", true},
+        {"a/b/c", true},       {"a/b/c/", true},      // already there, written with a slash at the end
+        {"x//y", true},        {"link/inner", true},  // a link to a folder is gone through, as cd would
+        {"file/inner", false}, {"a/b/c/../../d", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MakeHostFolders(dir_ + "/" + c.path), c.made) << c.path;
@@ -195,7 +189,7 @@ TEST_F(HostFilesTest, ScratchFoldersAreNewPrivateFoldersUnderTmpdir) {
     const char* tmp = std::getenv("TMPDIR");
     ASSERT_NE(tmp, nullptr);
     EXPECT_EQ(a.rfind(std::string(tmp) + "/zk-scratch-", 0), 0u) << a;
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(a.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);

@@ -36,7 +36,10 @@ protected:
 };
 
 TEST_F(HostProcessTest, ResultsAreReportedAsTheShellReportsThem) {
-    struct { const char* command; int result; } cases[] = {
+    struct {
+        const char* command;
+        int result;
+    } cases[] = {
         {"exit 0", 0},
         {"exit 3", 3},
         {"kill -KILL $$", 128 + 9},
@@ -65,9 +68,10 @@ TEST_F(HostProcessTest, ArgumentsDirectoryAndInputReachTheChild) {
 TEST_F(HostProcessTest, ADetachedRunIsNotWaitedForAndOutlivesItsParent) {
     // The program waits for a file that is only made once the run has returned (for a while at
     // the most, so that a run that waited would fail rather than hang).
-    HostRun run = HostShellRun("i=0; while [ ! -e go ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; "
-                               "[ -e go ] && echo $PPID > done",
-                               dir_);
+    HostRun run = HostShellRun(
+        "i=0; while [ ! -e go ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; "
+        "[ -e go ] && echo $PPID > done",
+        dir_);
     run.Detached = true;
     ASSERT_EQ(RunHostProcess(run), 0);
     EXPECT_FALSE(fs::exists(dir_ + "/done")) << "the run returned before the program went on";

@@ -1,7 +1,7 @@
+#include "platform/display/display.h"
 #include "e2e/picture.h"
 #include "platform/bios/bios.h"
 #include "platform/display/compose.h"
-#include "platform/display/display.h"
 #include "platform/display/speaker.h"
 #include "platform/mouse/mouse.h"
 
@@ -88,7 +88,9 @@ TEST_F(Display, HeadlessOpenInstallsHooksAndTheMouseDriver) {
 }
 
 TEST_F(Display, ScreenshotAtCloseHasSizeAndPaletteColours) {
-    struct Case { int W, H, Colors; };
+    struct Case {
+        int W, H, Colors;
+    };
     for (const Case c : {Case{640, 350, 16}, Case{720, 348, 2}}) {
         const std::string path = (dir / ("shot" + std::to_string(c.Colors) + ".png")).string();
         setenv("ZK_SCREENSHOT", path.c_str(), 1);
@@ -197,9 +199,9 @@ TEST(PointerCompositing, ChangesOnlyThePresentedImage) {
     FrameBuffer mono = MakeFrame(16, 4, 2);
     std::vector<std::uint32_t> argb;
     ComposeArgb(mono, TestPointer(1, 1, 1, 1), argb);
-    EXPECT_EQ(argb[1], 0xFFFFFFFFu);                // XOR of black: white
-    EXPECT_EQ(argb[16], 0xFFFFFFFFu);               // row 1, inverted background
-    EXPECT_EQ(argb[17], 0xFF000000u);               // transparent
+    EXPECT_EQ(argb[1], 0xFFFFFFFFu);   // XOR of black: white
+    EXPECT_EQ(argb[16], 0xFFFFFFFFu);  // row 1, inverted background
+    EXPECT_EQ(argb[17], 0xFF000000u);  // transparent
 }
 
 }  // namespace
@@ -215,13 +217,17 @@ TEST(TestCard, WritesOnePngPerModeHeadless) {
     fs::remove_all(out);
     const std::string command = "'" + tool.string() + "' --all --png '" + out.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    struct Mode { const char* File; int W, H; bool Mono; };
+    struct Mode {
+        const char* File;
+        int W, H;
+        bool Mono;
+    };
     const Mode modes[] = {
-        {"CGA-4-640x200.png", 640, 200, true},     {"EGA-0-640x200.png", 640, 200, false},
-        {"EGA-1-640x350.png", 640, 350, false},    {"EGAMono-3-640x350.png", 640, 350, true},
-        {"HercMono-0-720x348.png", 720, 348, true}, {"ATT400-5-640x400.png", 640, 400, true},
-        {"VGA-0-640x200.png", 640, 200, false},    {"VGA-1-640x350.png", 640, 350, false},
-        {"VGA-2-640x480.png", 640, 480, false},    {"ZKSVGA-0-800x600.png", 800, 600, false},
+        {"CGA-4-640x200.png", 640, 200, true},       {"EGA-0-640x200.png", 640, 200, false},
+        {"EGA-1-640x350.png", 640, 350, false},      {"EGAMono-3-640x350.png", 640, 350, true},
+        {"HercMono-0-720x348.png", 720, 348, true},  {"ATT400-5-640x400.png", 640, 400, true},
+        {"VGA-0-640x200.png", 640, 200, false},      {"VGA-1-640x350.png", 640, 350, false},
+        {"VGA-2-640x480.png", 640, 480, false},      {"ZKSVGA-0-800x600.png", 800, 600, false},
         {"ZKSVGA-1-1024x768.png", 1024, 768, false}, {"ZKSVGA-2-1280x1024.png", 1280, 1024, false},
     };
     const PaletteColor* pal = EgaPalette();

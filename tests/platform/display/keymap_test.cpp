@@ -69,8 +69,8 @@ const KeyCase Cases[] = {
 
 TEST(KeyTranslation, GivesTheBiosEntriesOfAPcKeyboard) {
     for (const KeyCase& c : Cases)
-        EXPECT_EQ(TranslateKey(c.Key, c.Mods), c.Entry) << c.Name << std::hex << ": got "
-                                                        << TranslateKey(c.Key, c.Mods);
+        EXPECT_EQ(TranslateKey(c.Key, c.Mods), c.Entry)
+            << c.Name << std::hex << ": got " << TranslateKey(c.Key, c.Mods);
 }
 
 TEST(KeyTranslation, ShiftStateByte) {
@@ -103,27 +103,45 @@ struct TypingCase {
 TEST(KeyTranslation, TypedTextGivesOneEntryAPressInTheLayoutsCharacters) {
     const TypingCase cases[] = {
         // German: the key labelled Z lies where US keyboards have Y.
-        {"de Shift+Z", {Down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), Down(SDL_SCANCODE_Y, 'z', KMOD_LSHIFT), Typed("Z"), Pass()}, {0x155A}},
+        {"de Shift+Z",
+         {Down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), Down(SDL_SCANCODE_Y, 'z', KMOD_LSHIFT), Typed("Z"),
+          Pass()},
+         {0x155A}},
         {"de y", {Down(SDL_SCANCODE_Z, 'y'), Typed("y"), Pass()}, {0x2C79}},
-        {"de AltGr+q is @", {Down(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT), Down(SDL_SCANCODE_Q, 'q', KMOD_RALT), Typed("@"), Pass()}, {0x1040}},
+        {"de AltGr+q is @",
+         {Down(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT), Down(SDL_SCANCODE_Q, 'q', KMOD_RALT), Typed("@"), Pass()},
+         {0x1040}},
         {"de AltGr+sharp s is backslash", {Down(SDL_SCANCODE_MINUS, 0xDF, KMOD_RALT), Typed("\\"), Pass()}, {0x0C5C}},
         {"de a-umlaut", {Down(SDL_SCANCODE_APOSTROPHE, 0xE4), Typed("\xC3\xA4"), Pass()}, {0x2884}},
         {"de sharp s", {Down(SDL_SCANCODE_MINUS, 0xDF), Typed("\xC3\x9F"), Pass()}, {0x0CE1}},
         {"de section sign (15h)", {Down(SDL_SCANCODE_3, '3', KMOD_LSHIFT), Typed("\xC2\xA7"), Pass()}, {0x0415}},
-        {"dead acute, then e", {Down(SDL_SCANCODE_EQUALS, 0x40000000), Down(SDL_SCANCODE_E, 'e'), Typed("\xC3\xA9"), Pass()}, {0x1282}},
+        {"dead acute, then e",
+         {Down(SDL_SCANCODE_EQUALS, 0x40000000), Down(SDL_SCANCODE_E, 'e'), Typed("\xC3\xA9"), Pass()},
+         {0x1282}},
         {"dead key alone in a pass", {Down(SDL_SCANCODE_EQUALS, 0x40000000), Pass()}, {}},
         {"de Alt+Z follows the label", {Down(SDL_SCANCODE_Y, 'z', KMOD_LALT), Typed("z"), Pass()}, {0x2C00}},
         {"de Ctrl+Z follows the label", {Down(SDL_SCANCODE_Y, 'z', KMOD_LCTRL), Pass()}, {0x2C1A}},
         {"US right Alt+x is Alt+X", {Down(SDL_SCANCODE_X, 'x', KMOD_RALT), Typed("x"), Pass()}, {0x2D00}},
         {"right Alt+F4 without text", {Down(SDL_SCANCODE_F4, SDLK_F4, KMOD_RALT), Pass()}, {0x6B00}},
         {"right Alt+x and no text", {Down(SDL_SCANCODE_X, 'x', KMOD_RALT), Pass()}, {0x2D00}},
-        {"Enter, Esc and cursor keys at once", {Down(SDL_SCANCODE_RETURN, SDLK_RETURN), Down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), Down(SDL_SCANCODE_LEFT, SDLK_LEFT), Pass()}, {0x1C0D, 0x011B, 0x4B00}},
+        {"Enter, Esc and cursor keys at once",
+         {Down(SDL_SCANCODE_RETURN, SDLK_RETURN), Down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE),
+          Down(SDL_SCANCODE_LEFT, SDLK_LEFT), Pass()},
+         {0x1C0D, 0x011B, 0x4B00}},
         {"keypad digit with Num Lock", {Down(SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM), Typed("7"), Pass()}, {0x4737}},
         {"no code page form: refused", {Down(SDL_SCANCODE_E, 'e', KMOD_RALT), Typed("\xE2\x82\xAC"), Pass()}, {0}},
-        {"input method text of its own", {Typed("\xC3\xBC" "a"), Pass()}, {0x0081, 0x0061}},
-        {"committed text: the key's scan on the first", {Down(SDL_SCANCODE_A, 'a'), Typed("ab"), Pass()}, {0x1E61, 0x0062}},
+        {"input method text of its own",
+         {Typed("\xC3\xBC"
+                "a"),
+          Pass()},
+         {0x0081, 0x0061}},
+        {"committed text: the key's scan on the first",
+         {Down(SDL_SCANCODE_A, 'a'), Typed("ab"), Pass()},
+         {0x1E61, 0x0062}},
         {"alpha never reads as a grey key", {Down(SDL_SCANCODE_A, 'a'), Typed("\xCE\xB1"), Pass()}, {0x00E0}},
-        {"two presses in one pass", {Down(SDL_SCANCODE_A, 'a'), Typed("a"), Down(SDL_SCANCODE_B, 'b'), Typed("b"), Pass()}, {0x1E61, 0x3062}},
+        {"two presses in one pass",
+         {Down(SDL_SCANCODE_A, 'a'), Typed("a"), Down(SDL_SCANCODE_B, 'b'), Typed("b"), Pass()},
+         {0x1E61, 0x3062}},
     };
     for (const TypingCase& c : cases) {
         KeyTranslator keys;

@@ -1,5 +1,5 @@
-#include "test_scratch.h"
 #include "platform/display/window_state.h"
+#include "test_scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +25,19 @@ TEST(WindowState, ReadsWhatItWritesAndRefusesDamagedFiles) {
     EXPECT_EQ(back.Height, 960);
     EXPECT_TRUE(back.Fullscreen);
 
-    struct Case { const char* text; bool valid; };
+    struct Case {
+        const char* text;
+        bool valid;
+    };
     const Case cases[] = {
-        {"position 1 2\nsize 640 480\n", true},                    // fullscreen line optional
+        {"position 1 2\nsize 640 480\n", true},                        // fullscreen line optional
         {"# a comment\nposition 1 2\nsize 640 480\nlater 5\n", true},  // unknown lines skipped
-        {"size 640 480\n", false},                                  // no position
-        {"position 1 2\n", false},                                  // no size
-        {"position 1\nsize 640 480\n", false},                      // short line
+        {"size 640 480\n", false},                                     // no position
+        {"position 1 2\n", false},                                     // no size
+        {"position 1\nsize 640 480\n", false},                         // short line
         {"position 1 2 3\nsize 640 480\n", false},
         {"position 1 2\nsize 640 abc\n", false},
-        {"position 1 2\nsize 10 10\n", false},                      // too small to use
+        {"position 1 2\nsize 10 10\n", false},  // too small to use
         {"position 1 2\nsize 640 99999\n", false},
         {"position 1 2\nsize 640 480\nfullscreen 7\n", false},
         {"", false},
@@ -73,8 +76,10 @@ TEST(WindowState, TheFileLivesInTheUsersStateFolder) {
     setenv("XDG_STATE_HOME", (scratch + "/blocker").c_str(), 1);
     EXPECT_FALSE(SaveWindowPlacement(p));
 
-    if (savedState.empty()) unsetenv("XDG_STATE_HOME");
-    else setenv("XDG_STATE_HOME", savedState.c_str(), 1);
+    if (savedState.empty())
+        unsetenv("XDG_STATE_HOME");
+    else
+        setenv("XDG_STATE_HOME", savedState.c_str(), 1);
     setenv("HOME", savedHome.c_str(), 1);
     std::filesystem::remove_all(scratch);
 }

@@ -1,10 +1,10 @@
 // The real SDL window under a private Xvfb server; skipped where Xvfb is not installed.
-#include "test_scratch.h"
 #include "platform/bios/bios.h"
 #include "platform/display/display.h"
 #include "platform/display/speaker.h"
 #include "platform/display/window_state.h"
 #include "platform/mouse/mouse.h"
+#include "test_scratch.h"
 
 #include "xvfb_server.h"
 
@@ -12,23 +12,26 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <poll.h>
-#include <sys/wait.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-struct Call { std::uint16_t Mask, Buttons; std::int16_t X, Y; };
+struct Call {
+    std::uint16_t Mask, Buttons;
+    std::int16_t X, Y;
+};
 std::vector<Call> calls;
 void Record(std::uint16_t mask, std::uint16_t buttons, std::int16_t x, std::int16_t y) {
     calls.push_back(Call{mask, buttons, x, y});
@@ -80,8 +83,10 @@ protected:
         DisplayClose();
         MouseDriverSetHandler(0, nullptr);
         for (const auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         }
         if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
     }
@@ -201,7 +206,6 @@ TEST_F(DisplayWindow, KeysMouseAndCloseUnderXvfb) {
     EXPECT_EQ(winW * 3, winH * 4);
     DisplayClose();  // before the screen it shows goes
 }
-
 
 TEST_F(DisplayWindow, APressAndReleaseInOneBatchAreBothHandedOver) {
     SDL_Window* window = OpenSettled();

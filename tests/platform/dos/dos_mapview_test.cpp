@@ -1,5 +1,5 @@
-#include "test_scratch.h"
 #include "platform/dos/dos.h"
+#include "test_scratch.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,5 +1,5 @@
-#include "test_scratch.h"
 #include "platform/dos/dos.h"
+#include "test_scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -65,24 +65,48 @@ protected:
 };
 
 TEST(DosNames, ValidNamesAndWildcards) {
-    struct { const char* name; bool valid; } names[] = {
-        {"ZK.INF", true}, {"ZK_PROG.OVR", true}, {"A", true}, {"12345678.123", true}, {"~1.TXT", true},
-        {"123456789", false}, {"A.1234", false}, {"zk.inf", false}, {".INF", false}, {"A.", false},
-        {"A.B.C", false}, {"A B", false}, {"A+B", false}, {"", false},
+    struct {
+        const char* name;
+        bool valid;
+    } names[] = {
+        {"ZK.INF", true},
+        {"ZK_PROG.OVR", true},
+        {"A", true},
+        {"12345678.123", true},
+        {"~1.TXT", true},
+        {"123456789", false},
+        {"A.1234", false},
+        {"zk.inf", false},
+        {".INF", false},
+        {"A.", false},
+        {"A.B.C", false},
+        {"A B", false},
+        {"A+B", false},
+        {"", false},
         // Code page 437: capitals and letters without one, not the small ones nor the blank FFh.
-        {"CAF\x90", true}, {"MEN\x9A.TXT", true}, {"STRA\xE1" "E", true}, {"caf\x82", false}, {"MEN\x81", false},
+        {"CAF\x90", true},
+        {"MEN\x9A.TXT", true},
+        {"STRA\xE1"
+         "E",
+         true},
+        {"caf\x82", false},
+        {"MEN\x81", false},
         {"A\xFF", false},
     };
     for (const auto& n : names) EXPECT_EQ(IsValid83Name(n.name), n.valid) << n.name;
 
-    struct { const char* pattern; const char* name; bool match; } cases[] = {
-        {"*.*", "ZK.INF", true}, {"*.*", "README", true}, {"*.*", ".", true}, {"*.*", "..", true},
-        {"*", "README", true}, {"*", "ZK.INF", false}, {"*.EXE", "CHESS.EXE", true},
-        {"*.EXE", "CHESS.COM", false}, {"*.exe", "CHESS.EXE", true}, {"*.EXE", "..", false},
-        {"A?.TXT", "A.TXT", true}, {"A?.TXT", "AB.TXT", true}, {"A?.TXT", "ABC.TXT", false},
-        {"A?B.TXT", "AB.TXT", false}, {"Z*K.INF", "ZOO.INF", true}, {"ZK.I*", "ZK.INF", true},
-        {"ZK.???", "ZK", true}, {"????????.???", "ZK_PROG.OVR", true}, {"ZK.INF", "ZK.INF", true},
-        {"ZK.INF", "ZK.IN", false},
+    struct {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "ZK.INF", true},      {"*.*", "README", true},       {"*.*", ".", true},
+        {"*.*", "..", true},          {"*", "README", true},         {"*", "ZK.INF", false},
+        {"*.EXE", "CHESS.EXE", true}, {"*.EXE", "CHESS.COM", false}, {"*.exe", "CHESS.EXE", true},
+        {"*.EXE", "..", false},       {"A?.TXT", "A.TXT", true},     {"A?.TXT", "AB.TXT", true},
+        {"A?.TXT", "ABC.TXT", false}, {"A?B.TXT", "AB.TXT", false},  {"Z*K.INF", "ZOO.INF", true},
+        {"ZK.I*", "ZK.INF", true},    {"ZK.???", "ZK", true},        {"????????.???", "ZK_PROG.OVR", true},
+        {"ZK.INF", "ZK.INF", true},   {"ZK.INF", "ZK.IN", false},
     };
     for (const auto& c : cases) EXPECT_EQ(Match83(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
@@ -95,19 +119,28 @@ TEST_F(DosTest, HostNamesGetPlainNamesOrStableAliases) {
     }
     fs::create_directory(c_ + "/Program Files.d");
     std::vector<std::string> names = Names("C:\\*.*");
-    std::vector<std::string> expected = {"ATAR~1.GZ", "BASHRC~1", "CAF\x90.TXT", "LONGFI~1.HTM", "LONGFI~2.HTM",
-                                         "LONGFI~3.HTM", "MENU.TXT", "PROGRA~1", "PROGRA~1.D", "README.TXT",
-                                         "README~1.TXT"};
+    std::vector<std::string> expected = {"ATAR~1.GZ",    "BASHRC~1",     "CAF\x90.TXT", "LONGFI~1.HTM",
+                                         "LONGFI~2.HTM", "LONGFI~3.HTM", "MENU.TXT",    "PROGRA~1",
+                                         "PROGRA~1.D",   "README.TXT",   "README~1.TXT"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(Names("C:\\*.*"), expected) << "the same listing gives the same aliases";
 
     // Lookups are case-insensitive and take aliases and host names alike. Names that compete for
     // the same aliases take them in the order they were made.
-    struct { const char* dos; const char* content; } opens[] = {
-        {"C:\\readme.txt", "README.TXT"}, {"C:\\README~1.TXT", "readme.txt"}, {"c:\\menu.txt", "Menu.Txt"},
-        {"C:\\LONGFI~1.HTM", "LONGFI~1.HTM"}, {"C:\\longfi~2.htm", "longfilename.html"},
-        {"C:\\LONGFI~3.HTM", "longfilename.htm2"}, {"C:\\BASHRC~1", ".bashrc"}, {"C:\\PROGRA~1", "Program Files"},
-        {"C:\\Program Files", "Program Files"}, {"C:\\CAF\x90.TXT", "caf\xc3\xa9.txt"},
+    struct {
+        const char* dos;
+        const char* content;
+    } opens[] = {
+        {"C:\\readme.txt", "README.TXT"},
+        {"C:\\README~1.TXT", "readme.txt"},
+        {"c:\\menu.txt", "Menu.Txt"},
+        {"C:\\LONGFI~1.HTM", "LONGFI~1.HTM"},
+        {"C:\\longfi~2.htm", "longfilename.html"},
+        {"C:\\LONGFI~3.HTM", "longfilename.htm2"},
+        {"C:\\BASHRC~1", ".bashrc"},
+        {"C:\\PROGRA~1", "Program Files"},
+        {"C:\\Program Files", "Program Files"},
+        {"C:\\CAF\x90.TXT", "caf\xc3\xa9.txt"},
         {"C:\\caf\x82.txt", "caf\xc3\xa9.txt"},
     };
     for (const auto& o : opens) {
@@ -136,22 +169,36 @@ TEST_F(DosTest, HostNamesGetPlainNamesOrStableAliases) {
 // characters the code page lacks keep aliases.
 TEST_F(DosTest, HostNamesInTheCodePagesLettersAreTheirOwnDosNames) {
     fs::create_directory(c_ + "/Men\xc3\xbc");
-    WriteHost(c_ + "/Men\xc3\xbc/stra\xc3\x9f" "e.txt", "street");
+    WriteHost(c_ + "/Men\xc3\xbc/stra\xc3\x9f"
+                   "e.txt",
+              "street");
     WriteHost(c_ + "/\xe6\x97\xa5\xe6\x9c\xac.txt", "japan");
     WriteHost(c_ + "/caf\xc3\xa9 au lait.txt", "long");
-    EXPECT_EQ(Names("C:\\*.*"), (std::vector<std::string>{"CAF\x90" "AU~1.TXT", "MEN\x9A", "~1.TXT"}));
-    EXPECT_EQ(Names("C:\\MEN\x9A\\*.*"), (std::vector<std::string>{".", "..", "STRA\xE1" "E.TXT"}));
-    EXPECT_EQ(Names("C:\\men\x81\\*.txt"), (std::vector<std::string>{"STRA\xE1" "E.TXT"}));
+    EXPECT_EQ(Names("C:\\*.*"), (std::vector<std::string>{"CAF\x90"
+                                                          "AU~1.TXT",
+                                                          "MEN\x9A", "~1.TXT"}));
+    EXPECT_EQ(Names("C:\\MEN\x9A\\*.*"), (std::vector<std::string>{".", "..",
+                                                                   "STRA\xE1"
+                                                                   "E.TXT"}));
+    EXPECT_EQ(Names("C:\\men\x81\\*.txt"), (std::vector<std::string>{"STRA\xE1"
+                                                                     "E.TXT"}));
     std::string data;
-    EXPECT_EQ(DosReadWholeFile("C:\\men\x81\\stra\xE1" "e.txt", data), DosOk);
+    EXPECT_EQ(DosReadWholeFile("C:\\men\x81\\stra\xE1"
+                               "e.txt",
+                               data),
+              DosOk);
     EXPECT_EQ(data, "street");
     EXPECT_EQ(DosReadWholeFile("C:\\~1.TXT", data), DosOk);
     EXPECT_EQ(data, "japan");
     ASSERT_EQ(DosReplaceFile("C:\\MEN\x9A\\\x82T\x82.TXT", "summer", 6), DosOk);
     EXPECT_EQ(ReadHost(c_ + "/Men\xc3\xbc/\xc3\x89T\xc3\x89.TXT"), "summer");
     PathString dos;
-    ASSERT_TRUE(HostToDosPath(c_ + "/Men\xc3\xbc/stra\xc3\x9f" "e.txt", dos));
-    EXPECT_EQ(dos.Str(), "C:\\MEN\x9A\\STRA\xE1" "E.TXT");
+    ASSERT_TRUE(HostToDosPath(c_ + "/Men\xc3\xbc/stra\xc3\x9f"
+                                   "e.txt",
+                              dos));
+    EXPECT_EQ(dos.Str(),
+              "C:\\MEN\x9A\\STRA\xE1"
+              "E.TXT");
 }
 
 // Listings of directories that have not changed for a while are kept; a change must still show.
@@ -217,7 +264,10 @@ TEST_F(DosTest, AnAliasNamesItsFileForAsLongAsTheFileExists) {
     // names alone, and stay just as well.
     DosMapDrives("C=" + c_ + ";F=" + f_ + ";R=/");
     const std::string state = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
-    struct Case { const char* what; bool links, readOnly, wholeHost, noState; };
+    struct Case {
+        const char* what;
+        bool links, readOnly, wholeHost, noState;
+    };
     int n = 0;
     for (const Case c : {Case{"files", false, false, false, false}, Case{"links", true, false, false, false},
                          Case{"a read-only folder", false, true, false, false},
@@ -244,8 +294,9 @@ TEST_F(DosTest, AnAliasNamesItsFileForAsLongAsTheFileExists) {
         ASSERT_EQ(before.size(), 3u);
         if (!c.noState) {
             // The numbers a directory where nothing has gone gets: in the order the names were made.
-            EXPECT_EQ(before, (std::map<std::string, std::string>{
-                                  {"LONGNA~1.TXT", "longname1.txt"}, {"LONGNA~2.TXT", "longname2.txt"}, {"LONGNA~3.TXT", "longname3.txt"}}));
+            EXPECT_EQ(before, (std::map<std::string, std::string>{{"LONGNA~1.TXT", "longname1.txt"},
+                                                                  {"LONGNA~2.TXT", "longname2.txt"},
+                                                                  {"LONGNA~3.TXT", "longname3.txt"}}));
         }
         for (const auto& [alias, content] : before) EXPECT_NE(alias.find('~'), std::string::npos) << alias;
         fs::permissions(host, fs::perms::owner_all);
@@ -253,13 +304,15 @@ TEST_F(DosTest, AnAliasNamesItsFileForAsLongAsTheFileExists) {
         if (c.readOnly) fs::permissions(host, fs::perms::owner_read | fs::perms::owner_exec);
         std::map<std::string, std::string> after = AliasContents(dos.Str());
         std::map<std::string, std::string> expected = before;
-        for (auto it = expected.begin(); it != expected.end();) it = it->second == "longname1.txt" ? expected.erase(it) : std::next(it);
+        for (auto it = expected.begin(); it != expected.end();)
+            it = it->second == "longname1.txt" ? expected.erase(it) : std::next(it);
         EXPECT_EQ(after, expected) << "the others keep their aliases";
         fs::permissions(host, fs::perms::owner_all);
         if (c.noState) setenv("XDG_STATE_HOME", state.c_str(), 1);
         std::set<std::string> inFolder;
         for (const auto& e : fs::directory_iterator(host)) inFolder.insert(e.path().filename().string());
-        EXPECT_EQ(inFolder, (std::set<std::string>{"longname2.txt", "longname3.txt"})) << "nothing was written into the folder";
+        EXPECT_EQ(inFolder, (std::set<std::string>{"longname2.txt", "longname3.txt"}))
+            << "nothing was written into the folder";
     }
 }
 
@@ -276,7 +329,8 @@ TEST_F(DosTest, KeptAliasesHoldAcrossProgramsAndAreGivenAnewOnlyWhenTheirNameHas
         WriteHost(host + "/" + name, name);
         usleep(15000);
     }
-    EXPECT_EQ(list(), (std::map<std::string, std::string>{{"LONGNA~1.TXT", "longname1.txt"}, {"LONGNA~2.TXT", "longname2.txt"}}));
+    EXPECT_EQ(list(), (std::map<std::string, std::string>{{"LONGNA~1.TXT", "longname1.txt"},
+                                                          {"LONGNA~2.TXT", "longname2.txt"}}));
     // The first goes, a newer one comes, and a second name of the second file (a hard link, as
     // old as its file) with it: the freed number goes to the new names, oldest first, and the old
     // alias stays.
@@ -285,8 +339,9 @@ TEST_F(DosTest, KeptAliasesHoldAcrossProgramsAndAreGivenAnewOnlyWhenTheirNameHas
     WriteHost(host + "/longname3.txt", "longname3.txt");
     fs::create_hard_link(host + "/longname2.txt", host + "/longname4.txt");
     const std::map<std::string, std::string> now = list();
-    EXPECT_EQ(now, (std::map<std::string, std::string>{
-                       {"LONGNA~1.TXT", "longname2.txt"}, {"LONGNA~2.TXT", "longname2.txt"}, {"LONGNA~3.TXT", "longname3.txt"}}));
+    EXPECT_EQ(now, (std::map<std::string, std::string>{{"LONGNA~1.TXT", "longname2.txt"},
+                                                       {"LONGNA~2.TXT", "longname2.txt"},
+                                                       {"LONGNA~3.TXT", "longname3.txt"}}));
     EXPECT_EQ(list(), now);
     // The tables name the files of the folders listed: only their user may read them.
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -334,8 +389,8 @@ TEST_F(DosTest, TwoProgramsGivingAliasesInOneFolderAtOnceAgree) {
             setenv("ALIAS_HELPER_DIR", dir.c_str(), 1);
             setenv("ALIAS_HELPER_TAG", tag, 1);
             setenv("ALIAS_HELPER_STATE", state.c_str(), 1);
-            execl(self.c_str(), self.c_str(), "--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_AliasHelper.*",
-                  static_cast<char*>(nullptr));
+            execl(self.c_str(), self.c_str(), "--gtest_also_run_disabled_tests",
+                  "--gtest_filter=DISABLED_AliasHelper.*", static_cast<char*>(nullptr));
             _exit(127);
         }
         children.push_back(pid);
@@ -354,8 +409,10 @@ TEST_F(DosTest, TwoProgramsGivingAliasesInOneFolderAtOnceAgree) {
         }
     }
     EXPECT_EQ(aliasesOf.size(), 80u);
-    for (const auto& [alias, files] : filesOf) EXPECT_EQ(files.size(), 1u) << alias << " named " << *files.begin() << " and " << *files.rbegin();
-    for (const auto& [file, aliases] : aliasesOf) EXPECT_EQ(aliases.size(), 1u) << file << " was " << *aliases.begin() << " and " << *aliases.rbegin();
+    for (const auto& [alias, files] : filesOf)
+        EXPECT_EQ(files.size(), 1u) << alias << " named " << *files.begin() << " and " << *files.rbegin();
+    for (const auto& [file, aliases] : aliasesOf)
+        EXPECT_EQ(aliases.size(), 1u) << file << " was " << *aliases.begin() << " and " << *aliases.rbegin();
 }
 
 TEST_F(DosTest, EachDriveKeepsItsCurrentDirectory) {
@@ -433,10 +490,12 @@ TEST_F(DosTest, FindFirstNextOrderAttributesAndMasks) {
     chmod((c_ + "/ZK/RO.TXT").c_str(), 0444);
     WriteHost(c_ + "/TOP.EXE", "t");
 
-    EXPECT_EQ(Names("C:\\ZK\\*.*"), (std::vector<std::string>{".", "..", "A.EXE", "B.EXE", "HIDDEN~1", "README", "RO.TXT", "SUB", "ZK.INF"}));
+    EXPECT_EQ(Names("C:\\ZK\\*.*"),
+              (std::vector<std::string>{".", "..", "A.EXE", "B.EXE", "HIDDEN~1", "README", "RO.TXT", "SUB", "ZK.INF"}));
     EXPECT_EQ(Names("C:\\ZK\\*.*", 0), (std::vector<std::string>{"A.EXE", "B.EXE", "README", "RO.TXT", "ZK.INF"}))
         << "normal files always; directories and hidden entries only when asked";
-    EXPECT_EQ(Names("C:\\ZK\\*.*", AttrDirectory), (std::vector<std::string>{".", "..", "A.EXE", "B.EXE", "README", "RO.TXT", "SUB", "ZK.INF"}));
+    EXPECT_EQ(Names("C:\\ZK\\*.*", AttrDirectory),
+              (std::vector<std::string>{".", "..", "A.EXE", "B.EXE", "README", "RO.TXT", "SUB", "ZK.INF"}));
     EXPECT_EQ(Names("C:\\ZK\\*.EXE"), (std::vector<std::string>{"A.EXE", "B.EXE"}));
     EXPECT_EQ(Names("C:\\ZK\\*"), (std::vector<std::string>{".", "..", "HIDDEN~1", "README", "SUB"}));
     EXPECT_EQ(Names("C:\\*.*"), (std::vector<std::string>{"TOP.EXE", "ZK"})) << "no . and .. in a root";
@@ -537,7 +596,11 @@ TEST_F(DosTest, ResultCodes) {
     fs::create_symlink(c_ + "/NOWHERE", c_ + "/ZK/LINK.TXT");
 
     DosHandle h;
-    struct { const char* what; int rc; int expected; } cases[] = {
+    struct {
+        const char* what;
+        int rc;
+        int expected;
+    } cases[] = {
         {"missing file", DosOpen("C:\\ZK\\NONE.TXT", DosOpenMode::Read, h), DosFileNotFound},
         {"missing path", DosOpen("C:\\NONE\\A.TXT", DosOpenMode::Read, h), DosPathNotFound},
         {"file as directory", DosOpen("C:\\ZK\\A.TXT\\B", DosOpenMode::Read, h), DosPathNotFound},
@@ -562,7 +625,8 @@ TEST_F(DosTest, ResultCodes) {
         {"rmdir not empty", DosRmDir("C:\\ZK"), DosAccessDenied},
         {"rmdir missing", DosRmDir("C:\\NONE"), DosPathNotFound},
         {"chdir missing", DosChDir("C:\\NONE"), DosPathNotFound},
-        {"chdir over 79", DosChDir(longPath.substr(0, longPath.size() - 6) + "\\" + std::string(9, 'B')), DosPathNotFound},
+        {"chdir over 79", DosChDir(longPath.substr(0, longPath.size() - 6) + "\\" + std::string(9, 'B')),
+         DosPathNotFound},
         {"bad handle", DosClose(1234), DosInvalidHandle},
     };
     for (const auto& c : cases) EXPECT_EQ(c.rc, c.expected) << c.what;
@@ -664,7 +728,7 @@ TEST_F(DosTest, DiskFullFailsTheCrossingWriteAndKeepsTheOldFile) {
     chmod((c_ + "/ZK.INF").c_str(), 0640);
     EXPECT_EQ(DosReplaceFile("c:\\zk.inf", big.data(), big.size()), DosOk);
     EXPECT_EQ(ReadHost(c_ + "/ZK.INF"), big);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat((c_ + "/ZK.INF").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
 
@@ -678,11 +742,13 @@ TEST_F(DosTest, SameHostFileAndTheModeOfNewFiles) {
     WriteHost(c_ + "/Real.txt", "r");
     WriteHost(c_ + "/OTHER.TXT", "o");
     ASSERT_EQ(symlink((c_ + "/Real.txt").c_str(), (f_ + "/LINK.TXT").c_str()), 0);
-    struct { const char* a; const char* b; bool same; } cases[] = {
-        {"C:\\REAL.TXT", "F:\\LINK.TXT", true},
-        {"C:\\REAL.TXT", "C:\\real.txt", true},
-        {"C:\\REAL.TXT", "C:\\OTHER.TXT", false},
-        {"C:\\REAL.TXT", "C:\\MISSING.TXT", false},
+    struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"C:\\REAL.TXT", "F:\\LINK.TXT", true},        {"C:\\REAL.TXT", "C:\\real.txt", true},
+        {"C:\\REAL.TXT", "C:\\OTHER.TXT", false},      {"C:\\REAL.TXT", "C:\\MISSING.TXT", false},
         {"C:\\MISSING.TXT", "C:\\MISSING.TXT", false},
     };
     for (const auto& c : cases) EXPECT_EQ(DosSameHostFile(c.a, c.b), c.same) << c.a << " " << c.b;
@@ -697,7 +763,10 @@ TEST_F(DosTest, HostAndDosPathsRoundTrip) {
     WriteHost(c_ + "/My Documents/zk/Menu.txt", "m");
     fs::create_directories(f_ + "/tools");
 
-    struct { std::string host; const char* dos; } cases[] = {
+    struct {
+        std::string host;
+        const char* dos;
+    } cases[] = {
         {c_, "C:\\"},
         {c_ + "/My Documents", "C:\\MYDOCU~1"},
         {c_ + "/My Documents/zk/Menu.txt", "C:\\MYDOCU~1\\ZK\\MENU.TXT"},
@@ -749,8 +818,10 @@ TEST_F(DosTest, EnvironmentAsDosValues) {
     EXPECT_EQ(DosGetEnv("ZK"), "");
 
     setenv("PATH", oldPath.c_str(), 1);
-    if (oldComspec) setenv("COMSPEC", savedComspec.c_str(), 1);
-    else unsetenv("COMSPEC");
+    if (oldComspec)
+        setenv("COMSPEC", savedComspec.c_str(), 1);
+    else
+        unsetenv("COMSPEC");
     unsetenv("PROMPT");
 }
 
@@ -771,8 +842,10 @@ TEST_F(DosTest, FirstUseStartsInTheHostWorkingDirectory) {
     EXPECT_EQ(DosGetCurDir(0, cur), DosOk);
     EXPECT_EQ(cur, "F:\\");
     ASSERT_EQ(chdir(old), 0);
-    if (oldDrives) setenv("ZK_DRIVES", saved.c_str(), 1);
-    else unsetenv("ZK_DRIVES");
+    if (oldDrives)
+        setenv("ZK_DRIVES", saved.c_str(), 1);
+    else
+        unsetenv("ZK_DRIVES");
 }
 
 }  // namespace
@@ -824,7 +897,7 @@ TEST_F(DosTest, HostNamedFilesTakeTheirPlaceWholeAndNeverThroughALink) {
     EXPECT_EQ(CreateInCurrent("C:\\OUT", "KEEP.TXT", "fresh", true), DosOk);
     EXPECT_EQ(ReadHost(c_ + "/OUT/keep.txt"), "fresh");
     EXPECT_FALSE(fs::exists(c_ + "/OUT/KEEP.TXT"));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat((c_ + "/OUT/keep.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
@@ -909,9 +982,11 @@ TEST_F(DosTest, ExactHostNamesAndStagedReplacements) {
         ASSERT_EQ(DosWrite(h, "new", 3), DosOk);
         DosStagedFile staged;
         ASSERT_EQ(DosCloseStaged(h, staged), DosOk);
-        EXPECT_EQ(ReadHost(c_ + "/EX/old.txt"), "old");   // closed, complete, not yet in place
-        if (place) EXPECT_EQ(DosPlaceStaged(staged), DosOk);
-        else DosDropStaged(staged);
+        EXPECT_EQ(ReadHost(c_ + "/EX/old.txt"), "old");  // closed, complete, not yet in place
+        if (place)
+            EXPECT_EQ(DosPlaceStaged(staged), DosOk);
+        else
+            DosDropStaged(staged);
         EXPECT_EQ(ReadHost(c_ + "/EX/old.txt"), place ? "new" : "old");
         for (auto& e : fs::directory_iterator(c_ + "/EX"))
             EXPECT_NE(e.path().filename().string().rfind(".zk-", 0), 0u) << e.path();

@@ -99,8 +99,7 @@ TEST_F(DrawTest, UserLinePatternTwoOnTwoOff) {
     SetColor(White);
     SetLineStyle(UserBitLn, 0x3333, NormWidth);
     Line(10, 5, 49, 5);  // 40 pixels, left to right
-    for (int i = 0; i < 40; ++i)
-        EXPECT_EQ(At(10 + i, 5), (0x3333 >> (15 - i % 16)) & 1 ? White : 0) << i;
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(At(10 + i, 5), (0x3333 >> (15 - i % 16)) & 1 ? White : 0) << i;
     EXPECT_EQ(At(10, 5), 0);
     EXPECT_EQ(At(12, 5), White);
 
@@ -180,17 +179,15 @@ TEST_F(DrawTest, XorDrawingTwiceRestoresTheScreen) {
             SetLineStyle(UserBitLn, static_cast<std::uint16_t>(p), width);
             // The rectangles of an explode animation, among them degenerate ones.
             const int rects[][4] = {{320, 240, 320, 240}, {300, 230, 340, 250}, {100, 100, 100, 180},
-                                    {100, 100, 180, 100}, {0, 0, 639, 479}, {5, 5, 6, 6},
+                                    {100, 100, 180, 100}, {0, 0, 639, 479},     {5, 5, 6, 6},
                                     {600, 400, 700, 500}, {-10, -10, 20, 20}};
             for (auto& r : rects) {
                 Rectangle(r[0], r[1], r[2], r[3]);
                 // (tiny ones may fall entirely on clear pattern bits)
-                if (r[2] - r[0] > 3) {
-                    EXPECT_FALSE(Snapshot() == before) << "it shows";
-                }
+                if (r[2] - r[0] > 3) { EXPECT_FALSE(Snapshot() == before) << "it shows"; }
                 Rectangle(r[0], r[1], r[2], r[3]);
-                ASSERT_TRUE(Snapshot() == before) << r[0] << "," << r[1] << "," << r[2] << "," << r[3]
-                                              << " pattern " << p << " width " << width;
+                ASSERT_TRUE(Snapshot() == before)
+                    << r[0] << "," << r[1] << "," << r[2] << "," << r[3] << " pattern " << p << " width " << width;
             }
             Line(3, 7, 211, 99);
             EXPECT_FALSE(Snapshot() == before);

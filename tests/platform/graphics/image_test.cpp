@@ -30,12 +30,29 @@ TEST_F(ImageTest, ByteLayoutOfAKnownSixteenColourImage) {
     for (int i = 0; i < 9; ++i) PutPixel(50 + i, 61, 15);
     const auto img = Grab(50, 60, 59, 61);
     const std::vector<std::uint8_t> expected = {
-        9, 0, 1, 0,
+        9,
+        0,
+        1,
+        0,
         // row 0: plane 0 (bit 0) of 0..9 = 0101010101, plane 1 = 0011001100, plane 2 = 0000111100,
         // plane 3 = 0000000011; two bytes per plane, high bit first.
-        0x55, 0x40, 0x33, 0x00, 0x0F, 0x00, 0x00, 0xC0,
+        0x55,
+        0x40,
+        0x33,
+        0x00,
+        0x0F,
+        0x00,
+        0x00,
+        0xC0,
         // row 1: nine set pixels in each plane
-        0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80,
+        0xFF,
+        0x80,
+        0xFF,
+        0x80,
+        0xFF,
+        0x80,
+        0xFF,
+        0x80,
     };
     EXPECT_EQ(img, expected);
 }
@@ -74,11 +91,12 @@ TEST_F(ImageTest, PutOperationsCombineWithTheScreen) {
     // One-row image of the colours 0..15.
     for (int i = 0; i < 16; ++i) PutPixel(i, 0, i);
     const auto img = Grab(0, 0, 15, 0);
-    const struct { int Op; int (*Result)(int screen, int image); } ops[] = {
-        {CopyPut, [](int, int i) { return i; }},
-        {XORPut, [](int s, int i) { return s ^ i; }},
-        {OrPut, [](int s, int i) { return s | i; }},
-        {AndPut, [](int s, int i) { return s & i; }},
+    const struct {
+        int Op;
+        int (*Result)(int screen, int image);
+    } ops[] = {
+        {CopyPut, [](int, int i) { return i; }},     {XORPut, [](int s, int i) { return s ^ i; }},
+        {OrPut, [](int s, int i) { return s | i; }}, {AndPut, [](int s, int i) { return s & i; }},
         {NotPut, [](int, int i) { return 15 - i; }},
     };
     for (const auto& op : ops) {
@@ -129,8 +147,8 @@ TEST_F(ImageTest, PutImageIsClippedToTheViewport) {
     const auto img = Grab(0, 0, 31, 31);
     ClearDevice();
     SetViewPort(100, 100, 149, 139, ClipOn);
-    PutImage(-10, -5, img.data(), CopyPut);   // top-left corner outside
-    PutImage(40, 30, img.data(), CopyPut);    // bottom-right corner outside
+    PutImage(-10, -5, img.data(), CopyPut);  // top-left corner outside
+    PutImage(40, 30, img.data(), CopyPut);   // bottom-right corner outside
     EXPECT_EQ(Count(100, 100, 121, 126, White), 22 * 27);
     EXPECT_EQ(Count(140, 130, 149, 139, White), 100);
     EXPECT_EQ(CountAll(White), 22 * 27 + 100);

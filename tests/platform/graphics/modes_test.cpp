@@ -65,17 +65,13 @@ TEST_F(ModesTest, DetectGivesVgaHighAndWritesItBack) {
 }
 
 TEST_F(ModesTest, UnknownDriversAndModesAreErrors) {
-    const struct { int Driver, Mode, Error; } cases[] = {
-        {CGA, 0, grInvalidMode},       // 320x200 four-colour modes are not offered
-        {CGA, 5, grInvalidMode},
-        {EGA, 2, grInvalidMode},
-        {VGA, 3, grInvalidMode},
-        {VGA, -1, grInvalidMode},
-        {HercMono, 1, grInvalidMode},
-        {IBM8514, 0, grInvalidDriver},
-        {42, 0, grInvalidDriver},
-        {-3, 0, grInvalidDriver},
-        {FirstUserDriver + 5, 0, grInvalidDriver},
+    const struct {
+        int Driver, Mode, Error;
+    } cases[] = {
+        {CGA, 0, grInvalidMode},  // 320x200 four-colour modes are not offered
+        {CGA, 5, grInvalidMode},  {EGA, 2, grInvalidMode},      {VGA, 3, grInvalidMode},
+        {VGA, -1, grInvalidMode}, {HercMono, 1, grInvalidMode}, {IBM8514, 0, grInvalidDriver},
+        {42, 0, grInvalidDriver}, {-3, 0, grInvalidDriver},     {FirstUserDriver + 5, 0, grInvalidDriver},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "driver " << c.Driver << " mode " << c.Mode);
@@ -147,7 +143,8 @@ TEST_F(ModesTest, InitGraphStartsFromDefaultsOnABlackScreen) {
     SetTextJustify(CenterText, CenterText);
     SetFillStyle(SolidFill, 4);
     Bar(0, 0, 5, 5);
-    d = EGA; m = EGAHi;
+    d = EGA;
+    m = EGAHi;
     InitGraph(d, m, "");
     ASSERT_EQ(GraphResult(), grOk);
     EXPECT_EQ(GetColor(), 15);
@@ -174,11 +171,9 @@ TEST_F(ModesTest, InitGraphStartsFromDefaultsOnABlackScreen) {
 
 TEST_F(ModesTest, PaletteIsTheSixteenEgaColours) {
     const PaletteColor* p = EgaPalette();
-    const std::uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ((std::uint32_t(p[i].R) << 16) | (p[i].G << 8) | p[i].B, expected[i]) << i;
+    const std::uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ((std::uint32_t(p[i].R) << 16) | (p[i].G << 8) | p[i].B, expected[i]) << i;
 }
 
 }  // namespace

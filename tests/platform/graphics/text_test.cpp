@@ -11,15 +11,19 @@ namespace {
 using TextTest = GraphTest;
 
 // Bounding box of the pixels of a colour.
-struct Box { int X1 = 1 << 30, Y1 = 1 << 30, X2 = -1, Y2 = -1; };
+struct Box {
+    int X1 = 1 << 30, Y1 = 1 << 30, X2 = -1, Y2 = -1;
+};
 Box Ink(int color) {
     Box b;
     const FrameBuffer& fb = ActiveFrameBuffer();
     for (int y = 0; y < fb.Height; ++y)
         for (int x = 0; x < fb.Width; ++x)
             if (fb.Pixels[static_cast<size_t>(y) * fb.Width + x] == color) {
-                b.X1 = std::min(b.X1, x); b.Y1 = std::min(b.Y1, y);
-                b.X2 = std::max(b.X2, x); b.Y2 = std::max(b.Y2, y);
+                b.X1 = std::min(b.X1, x);
+                b.Y1 = std::min(b.Y1, y);
+                b.X2 = std::max(b.X2, x);
+                b.Y2 = std::max(b.Y2, y);
             }
     return b;
 }
@@ -36,9 +40,13 @@ TEST_F(TextTest, DefaultFontSizes) {
 
 TEST_F(TextTest, SizeTwoDoublesEveryPixel) {
     SetColor(White);
-    OutTextXY(0, 0, "\x10" "A");
+    OutTextXY(0, 0,
+              "\x10"
+              "A");
     SetTextStyle(DefaultFont, HorizDir, 2);
-    OutTextXY(100, 100, "\x10" "A");
+    OutTextXY(100, 100,
+              "\x10"
+              "A");
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x)
             for (int d = 0; d < 4; ++d)
@@ -48,13 +56,11 @@ TEST_F(TextTest, SizeTwoDoublesEveryPixel) {
 TEST_F(TextTest, JustificationPlacesTheTextBox) {
     // A full block shows the whole cell.
     const char block[] = "\xDB\xDB\xDB\xDB";  // 32 x 8
-    const struct { int H, V, X1, Y1; } cases[] = {
-        {LeftText, TopText, 100, 50},
-        {CenterText, TopText, 84, 50},
-        {RightText, TopText, 69, 50},
-        {LeftText, CenterText, 100, 46},
-        {CenterText, CenterText, 84, 46},
-        {LeftText, BottomText, 100, 43},
+    const struct {
+        int H, V, X1, Y1;
+    } cases[] = {
+        {LeftText, TopText, 100, 50},    {CenterText, TopText, 84, 50},    {RightText, TopText, 69, 50},
+        {LeftText, CenterText, 100, 46}, {CenterText, CenterText, 84, 46}, {LeftText, BottomText, 100, 43},
     };
     SetColor(Yellow);
     for (const auto& c : cases) {
@@ -104,10 +110,8 @@ TEST_F(TextTest, ArrowsTrianglesAndDiamondHaveTheirOwnGlyphs) {
     EXPECT_LT(widestRow(24), widestRow(25));
     EXPECT_GT(widestRow(30), widestRow(31));
     // Letters come from the console font as well.
-    EXPECT_NE(std::string(reinterpret_cast<const char*>(gfx::DefaultFontGlyphs['A']), 8),
-              std::string(8, '\0'));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(gfx::DefaultFontGlyphs[' ']), 8),
-              std::string(8, '\0'));
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(gfx::DefaultFontGlyphs['A']), 8), std::string(8, '\0'));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(gfx::DefaultFontGlyphs[' ']), 8), std::string(8, '\0'));
     EXPECT_EQ(gfx::DefaultFontGlyphs[0xDB][0], 0xFF);
 }
 

@@ -79,7 +79,9 @@ TEST_F(MouseDriver, ShowCounterNestsAndNeverGoesAboveZero) {
 }
 
 TEST_F(MouseDriver, RangesSwapReversedBoundsAndClampPosition) {
-    struct Case { int A, B, MoveX, WantX; };
+    struct Case {
+        int A, B, MoveX, WantX;
+    };
     const Case cases[] = {
         {100, 200, 150, 150}, {200, 100, 150, 150}, {200, 100, 50, 100}, {200, 100, 500, 200}, {-5, -5, 0, -5},
     };
@@ -166,7 +168,7 @@ TEST_F(MouseDriver, ShapeIsCopiedFromLittleEndianMasks) {
     const MousePointerView v = MouseDriverPointer();
     EXPECT_EQ(v.HotX, 4);
     EXPECT_EQ(v.HotY, 2);
-    EXPECT_EQ(v.ScreenMask[0], 0x0801);        // bytes 1, 8
+    EXPECT_EQ(v.ScreenMask[0], 0x0801);                            // bytes 1, 8
     EXPECT_EQ(v.CursorMask[0], (7 * 33 + 1) << 8 | (7 * 32 + 1));  // bytes 32, 33
     EXPECT_EQ(v.CursorMask[15], ((7 * 63 + 1) & 0xFF) << 8 | ((7 * 62 + 1) & 0xFF));
 
