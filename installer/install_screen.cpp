@@ -22,7 +22,6 @@ void WriteAt(int x, int y, std::string_view text) {
 
 void WriteCentred(int y, std::string_view text) { WriteAt(40 - static_cast<int>(text.size()) / 2, y, text); }
 
-std::uint8_t UpCase(std::uint8_t key) { return (key >= 'a' && key <= 'z') ? key - 32 : key; }
 
 }  // namespace
 
