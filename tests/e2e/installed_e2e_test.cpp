@@ -131,6 +131,16 @@ TEST_F(Installed, EveryProgramAnswersHelpAndVersionOnStandardOutput) {
     RunResult install = Run("'" ZK_DIST_DIR "/install' --version");
     EXPECT_EQ(install.Status, 0);
     EXPECT_EQ(install.Output, std::string("install (Iconara) ") + ZK_VERSION + "\n");
+    // The build's own tools answer the same way.
+    for (const std::string tool : {"iconc", "testcard", "appicon", "zkzip"}) {
+        const std::string path = std::string(ZK_BIN_DIR) + "/" + tool;
+        RunResult version = Run("'" + path + "' --version 2>/dev/null");
+        EXPECT_EQ(version.Status, 0) << tool;
+        EXPECT_EQ(version.Output, tool + " (Iconara) " + ZK_VERSION + "\n");
+        RunResult help = Run("'" + path + "' --help 2>/dev/null");
+        EXPECT_EQ(help.Status, 0) << tool;
+        EXPECT_NE(help.Output.find(tool), std::string::npos) << help.Output;
+    }
 }
 
 TEST_F(Installed, TheFirstStartMakesTheUsersMenuAndNothingIsWrittenUnderThePrefix) {

@@ -7,6 +7,7 @@
 //                                        on white, the mono icon on black and on white
 //
 // Exit code 0 on success, 1 on a bad source or an unwritable output, 2 on bad arguments.
+#include "platform/common/program_info.h"
 #include "tools/iconc/icon_source.h"
 
 #include <cstdio>
@@ -94,6 +95,12 @@ std::string Preview(const std::vector<iconc::IconSource>& icons, const std::vect
     return out;
 }
 
+constexpr const char* UsageText =
+    "Usage: %s --color|--mono|--preview OUT SOURCE...\n"
+    "       %s --cpp OUT.cpp SOURCE\n"
+    "Compiles icon sources into an icon file (16 colours or two), a preview picture (PPM) or the\n"
+    "default icon's C++ tables.\n";
+
 int Usage() {
     std::cerr << "usage: iconc --color|--mono|--preview OUT SOURCE...\n"
                  "       iconc --cpp OUT.cpp SOURCE\n";
@@ -103,6 +110,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelpOrVersion(argc, argv, "iconc", UsageText)) return 0;
     if (argc < 4) return Usage();
     const std::string mode = argv[1], outPath = argv[2];
     std::vector<std::string> paths(argv + 3, argv + argc);

@@ -7,6 +7,7 @@
 // shown in a window until a key is pressed or the window is closed.
 #include "platform/bios/bios.h"
 #include "platform/common/host_files.h"
+#include "platform/common/program_info.h"
 #include "platform/display/display.h"
 #include "platform/graphics/graph.h"
 #include "platform/graphics/planar_image.h"
@@ -266,6 +267,11 @@ bool WaitForKey() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelpOrVersion(argc, argv, "testcard",
+                            "Usage: %s [--mode DRIVER.MODE | --all] [--png FILE|DIR]\n"
+                            "  DRIVER: a number or CGA, EGA, EGAMono, HercMono, ATT400, VGA, ZKSVGA\n"
+                            "Draws every graphics primitive in a mode, in a window or headless into PNG files.\n"))
+        return 0;
     bool all = false;
     std::string png;
     ModeEntry chosen{"VGA", VGA, VGAHi};
