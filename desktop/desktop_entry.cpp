@@ -5,9 +5,6 @@
 #include "platform/common/cp437.h"
 #include "platform/common/host_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -123,10 +120,7 @@ std::vector<std::string> LocaleSuffixes(const std::string& locale) {
     return out;
 }
 
-bool IsExecutable(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
+bool IsExecutable(const std::string& path) { return HostFileIsExecutable(path); }
 
 // The desktop files below an applications/ folder with their desktop-file ids. Each folder is
 // read once, however many links lead to it, so that a link back up the tree ends the walk there;

@@ -1,11 +1,11 @@
 // INSTALL: installs the menu from ZK.ZIP beside this program. Always ends with exit code 0.
 #include "installer/install.h"
 
+#include "platform/common/host_process.h"
 #include "platform/common/program_info.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 
-#include <unistd.h>
 #include <cstdio>
 #include <string>
 
@@ -13,12 +13,9 @@ namespace {
 
 // The DOS path of this program's file, "" when it lies on no mapped drive.
 PathString ProgramDosPath() {
-    char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    const std::string own = HostProgramPath();
     PathString path;
-    if (n <= 0) return path;
-    buffer[n] = '\0';
-    if (!HostToDosPath(buffer, path)) path.clear();
+    if (own.empty() || !HostToDosPath(own, path)) path.clear();
     return path;
 }
 

@@ -13,15 +13,13 @@
 #include "menu/pages.h"
 #include "menu/settings.h"
 #include "platform/bios/bios.h"
+#include "platform/common/host_files.h"
 #include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
 #include "platform/graphics/graph.h"
 #include "screen/clock.h"
 #include "screen/main_screen.h"
 #include "screen/paths.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -90,7 +88,7 @@ void FindProgramDirectory() {
     }
     // The overlay and the data files are opened relative to the program directory.
     std::string host;
-    if (DosToHostPath(ProgramDirectory.View(), host) == DosOk && chdir(host.c_str()) != 0) {
+    if (DosToHostPath(ProgramDirectory.View(), host) == DosOk && !ChangeHostDirectory(host)) {
         // The DOS side is current there already; the overlay is then looked for where we are.
     }
 }

@@ -21,8 +21,6 @@
 #include "screen/main_screen.h"
 #include "screen/paths.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <cstring>

@@ -8,10 +8,6 @@ set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 not_yet_moved=(
   archive/zip_writer.cpp
-  desktop/desktop_entry.cpp
-  installer/install_main.cpp
-  menu/menu_program.cpp
-  overlay_services/menu_services.cpp
   tools/zkzip/zkzip_main.cpp
   zk/batch_interpreter.cpp
   zk/dosbox_launch.cpp

@@ -141,6 +141,13 @@ bool MakeHostSymlink(const std::string& target, const std::string& path) {
     return false;
 }
 
+bool HostFileIsExecutable(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+bool ChangeHostDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
+
 bool HostPathId(const std::string& path, HostFileId& id) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;

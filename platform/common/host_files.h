@@ -78,6 +78,12 @@ struct HostFileStamp {
 };
 bool HostPathStamp(const std::string& path, HostFileStamp& stamp);
 
+// True when a regular file stands at the path (links followed) that this process may run.
+bool HostFileIsExecutable(const std::string& path);
+
+// Makes the host folder this process's current directory; false when it cannot.
+bool ChangeHostDirectory(const std::string& path);
+
 // The absolute form of a path that exists, its links and "." and ".." parts resolved; "" when
 // nothing stands there.
 std::string HostRealPath(const std::string& path);
