@@ -411,8 +411,21 @@ TEST_F(E2EWithArchive, AFailedOrKilledReinstallLeavesTheMenuThatWasThere) {
         for (const std::string& f : menuFiles) ASSERT_TRUE(WriteHostFile(run.C("ZK/" + f), "working " + f));
     };
     {
-        std::string flipped = zip;
-        flipped[flipped.size() - 100000] ^= 0x08;  // inside the last entry's data
+        // One bit flipped inside the last entry's data, where it changes what the entry decodes to:
+        // some bits do not (a copy's distance moved within a run of zeros), so Debian's unzip
+        // confirms the damage first.
+        ASSERT_TRUE(HaveTool("unzip")) << "Debian's unzip is not installed";
+        std::string flipped;
+        const std::string probe = zk_test::TempRoot() + "/flipped.zip";
+        for (std::size_t back = 100000; flipped.empty() && back < 200000; back += 997) {
+            std::string candidate = zip;
+            candidate[candidate.size() - back] ^= 0x08;
+            ASSERT_TRUE(WriteHostFile(probe, candidate));
+            int status = 0;
+            RunShell("unzip -tqq " + Quote(probe), &status);
+            if (status != 0) flipped = candidate;
+        }
+        ASSERT_FALSE(flipped.empty()) << "no flipped bit damaged the archive";
         InstallRun run(flipped);
         installOld(run);
         ASSERT_TRUE(run.Start());
