@@ -305,7 +305,7 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     struct Pending {
         std::size_t Index;
         std::string Base, Ext;
-        std::int64_t Born = 0;
+        const int* ClassSize = nullptr;  // how many names compete for the same aliases
     };
     std::vector<Pending> pending;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -326,27 +326,32 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     // directory where nothing has gone gets the same numbers in whatever order it is listed.
     std::unordered_map<std::string, int> classSize;
     classSize.reserve(pending.size());
-    std::vector<const int*> classOf;  // each pending name's count (elements stay where they are)
-    classOf.reserve(pending.size());
-    for (const Pending& p : pending) {
+    for (Pending& p : pending) {
         int& count = classSize.try_emplace(p.Base.substr(0, 6) + "." + p.Ext, 0).first->second;
         ++count;
-        classOf.push_back(&count);
+        p.ClassSize = &count;  // (elements of the map stay where they are)
     }
+    // When each name was made, asked of the host only for names that get a new alias and compete
+    // with others for it: a name whose alias is kept needs no order.
     int dirFd = -1;
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        Pending& p = pending[i];
-        if (*classOf[i] < 2) continue;
-        if (entries[p.Index].Born >= 0) {
-            p.Born = entries[p.Index].Born;
-            continue;
+    struct CloseAtEnd {
+        int& Fd;
+        ~CloseAtEnd() {
+            if (Fd >= 0) close(Fd);
         }
-        if (dirFd < 0) dirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) p.Born = BirthTime(dirFd, entries[p.Index].HostName);
-    }
-    if (dirFd >= 0) close(dirFd);
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const Pending& a, const Pending& b) { return a.Born < b.Born; });
+    } closeAtEnd{dirFd};
+    std::unordered_map<std::size_t, std::int64_t> born;
+    auto bornOf = [&](const Pending& p) -> std::int64_t {
+        if (*p.ClassSize < 2) return 0;
+        auto known = born.find(p.Index);
+        if (known != born.end()) return known->second;
+        std::int64_t t = entries[p.Index].Born;
+        if (t < 0) {
+            if (dirFd < 0) dirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            t = dirFd >= 0 ? BirthTime(dirFd, entries[p.Index].HostName) : 0;
+        }
+        return born[p.Index] = t;
+    };
 
     // Gives the aliases from a table: the kept ones first, then new ones (numbered where they can
     // be kept, else made from the name); true when a new numbered one was given.
@@ -371,6 +376,9 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
             else
                 (canKeep ? fresh : hashed).push_back(&p);
         }
+        // The new ones in the order their names were made (in byte order where they tie).
+        std::stable_sort(fresh.begin(), fresh.end(),
+                         [&](const Pending* a, const Pending* b) { return bornOf(*a) < bornOf(*b); });
         std::map<std::string, int> nextNumber;
         for (const Pending* p : fresh) {
             int& n = nextNumber[p->Base + "." + p->Ext];
