@@ -6,8 +6,8 @@
 #include "platform/common/host_files.h"
 #include "platform/graphics/palette.h"
 #include "platform/graphics/planar_image.h"
+#include "platform/graphics/png_codec.h"
 
-#include <png.h>
 #if defined(ZK_HAVE_GDK_PIXBUF)
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #endif
@@ -55,31 +55,13 @@ constexpr std::size_t PictureFileLimit = 16u << 20;
 
 bool TooLarge(long long w, long long h) { return w > MaxSide || h > MaxSide; }
 
-bool IsPng(std::string_view bytes) {
-    static constexpr unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return bytes.size() >= 8 && std::memcmp(bytes.data(), Signature, 8) == 0;
-}
-
-// libpng reads the header first, so the size is known before a pixel is decoded.
-int DecodePng(std::string_view bytes, Picture& out) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return 106;
-    if (image.width == 0 || image.height == 0 || TooLarge(image.width, image.height)) {
-        png_image_free(&image);
-        return 106;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    out.Width = static_cast<int>(image.width);
-    out.Height = static_cast<int>(image.height);
-    out.Rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    bool ok = png_image_finish_read(&image, nullptr, out.Rgba.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    if (!ok) {
-        out = Picture{};
-        return 106;
-    }
+// A PNG through the platform's codec, its size checked before any pixel is decoded.
+int DecodePngPicture(std::string_view bytes, Picture& out) {
+    RgbaImage image;
+    if (DecodePng(bytes, MaxSide, image) != PngRead::Read) return 106;
+    out.Width = image.Width;
+    out.Height = image.Height;
+    out.Rgba = std::move(image.Rgba);
     return 0;
 }
 
@@ -205,7 +187,7 @@ int DecodePicture(std::string_view bytes, const std::string& extension, Picture&
     out = Picture{};
     // A PNG is read as one whatever its name says; any other format only by its name, with
     // its size checked before it is decoded.
-    if (IsPng(bytes)) return DecodePng(bytes, out);
+    if (LooksLikePng(bytes)) return DecodePngPicture(bytes, out);
 #if defined(ZK_HAVE_GDK_PIXBUF)
     if (extension == "svg") return DecodeWithPixbuf(bytes, "svg", out);
     if (extension == "xpm") {

@@ -13,9 +13,8 @@
 #include "platform/dos/dos.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/planar_image.h"
+#include "platform/graphics/png_codec.h"
 #include "screen/paths.h"
-
-#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -70,18 +69,7 @@ Picture PictureOfCells(const IconCells& cells) {
 PictureIcon IconOfCells(const IconCells& cells) { return IconOfPicture(PictureOfCells(cells)); }
 
 std::string PngOfPicture(const Picture& picture) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.Width);
-    image.height = static_cast<png_uint_32>(picture.Height);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, picture.Rgba.data(), 0, nullptr)) return {};
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, picture.Rgba.data(), 0, nullptr)) return {};
-    out.resize(size);
-    return out;
+    return EncodePng(picture.Width, picture.Height, picture.Rgba.data(), true);
 }
 
 int OpenIconPlanes() { return ColorDisplay ? 4 : 1; }
