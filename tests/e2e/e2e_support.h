@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,16 @@
 namespace e2e {
 
 namespace fs = std::filesystem;
+
+// Polls done every 50 ms until it holds, for up to the given seconds; its last answer.
+template <typename Done>
+bool WaitFor(Done done, int seconds = 20) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
 
 inline std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -22,14 +22,6 @@ using namespace e2e;
 
 namespace {
 
-template <typename Done>
-bool WaitFor(Done done, int seconds = 20) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
 
 // The output of a shell command.
 std::string Output(const std::string& cmd) {

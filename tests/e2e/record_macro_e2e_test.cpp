@@ -34,14 +34,6 @@ std::vector<int> KeysOf(const std::string& macro) {
     return keys;
 }
 
-template <typename Done>
-bool WaitFor(Done done, int seconds = 20) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
 
 // The finished screenshots of a folder (a picture being written is named *.part), in order.
 std::vector<fs::path> ShotFiles(const fs::path& dir) {
