@@ -10,7 +10,7 @@ ARGS ?=
 # which runs the DOS programs of menu items, and two window managers the window tests run under.
 PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev libncurses-dev \
             libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev \
-            xvfb xauth xdotool xclip x11-xserver-utils tmux unzip zip 7zip zlib1g-dev libdeflate-dev time console-setup-linux bsdutils \
+            xvfb xauth xdotool xclip x11-xserver-utils x11-utils tmux unzip zip 7zip zlib1g-dev libdeflate-dev time console-setup-linux bsdutils \
             desktop-file-utils libgdk-pixbuf-2.0-dev librsvg2-common appstream dpkg-dev lintian \
             nano w3m mpg123 ncal xterm x11-apps feh dosbox openbox metacity
 
