@@ -55,8 +55,6 @@ std::uint8_t StepParity(std::uint8_t line, int step) {
     return WithField(line, 3, 3, order[(at + step + 3) % 3]);
 }
 
-char Upper(char c) { return UpperAscii(c); }
-
 std::string PortName(int port) { return "COM" + std::to_string(port + 1); }
 
 // The control numbers of the Dialer setup as it was built last.
@@ -169,7 +167,7 @@ std::string Trimmed(std::string_view text) { return std::string(TrimmedView(text
 // The word of a modem's answer that says the call did not go through; empty when none does.
 std::string FailureInAnswer(std::string_view answer) {
     std::string upper(answer);
-    for (char& c : upper) c = Upper(c);
+    for (char& c : upper) c = UpperAscii(c);
     for (std::string_view word : {"NO DIALTONE", "NO DIAL TONE", "BUSY", "NO ANSWER", "ERROR"})
         if (upper.find(word) != std::string::npos) return std::string(word);
     return "";
@@ -258,9 +256,9 @@ std::string PrefixForDialMode(std::string_view prefix, bool pulse) {
     std::string p(prefix);
     const char mode = pulse ? 'P' : 'T';
     const std::size_t n = p.size();
-    if (n >= 1 && Upper(p[n - 1]) == 'D') {
+    if (n >= 1 && UpperAscii(p[n - 1]) == 'D') {
         p += mode;
-    } else if (n >= 2 && Upper(p[n - 2]) == 'D' && (Upper(p[n - 1]) == 'T' || Upper(p[n - 1]) == 'P')) {
+    } else if (n >= 2 && UpperAscii(p[n - 2]) == 'D' && (UpperAscii(p[n - 1]) == 'T' || UpperAscii(p[n - 1]) == 'P')) {
         p[n - 1] = std::islower(static_cast<unsigned char>(p[n - 1])) ? static_cast<char>(std::tolower(mode)) : mode;
     }
     return p;
@@ -300,7 +298,7 @@ void SetupDialer() {
             s.HangUp = Trimmed(hangUp.View());
             // A prefix typed with its own dial mode letter decides the mode.
             std::string upper = s.DialPrefix.Str();
-            for (char& ch : upper) ch = Upper(ch);
+            for (char& ch : upper) ch = UpperAscii(ch);
             if (upper.ends_with("DT")) s.Pulse = false;
             if (upper.ends_with("DP")) s.Pulse = true;
             StoreDialerSettings(Settings, s);

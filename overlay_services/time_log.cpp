@@ -132,8 +132,6 @@ LogLine ParseLogLine(std::string_view line) {
     return out;
 }
 
-std::string_view Trimmed(std::string_view s) { return TrimmedView(s, " "); }
-
 // The lines of the text that hold more than blanks; CR LF, LF or CR ends a line, Ctrl+Z the text.
 std::vector<std::string_view> LogLines(std::string_view text) {
     const std::size_t eof = text.find('\x1A');
@@ -144,7 +142,7 @@ std::vector<std::string_view> LogLines(std::string_view text) {
         std::size_t end = text.find_first_of("\r\n", at);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(at, end - at);
-        if (!Trimmed(line).empty()) lines.push_back(line);
+        if (!TrimmedView(line, " ").empty()) lines.push_back(line);
         at = end;
         if (at < text.size() && text[at] == '\r') ++at;
         if (at < text.size() && text[at] == '\n') ++at;
@@ -169,7 +167,7 @@ std::vector<TimeLogRow> ReadTimeLogRows(std::string_view text) {
         row.Launch = true;
         row.Date = std::string(lines[i].substr(0, 10));
         row.Start = std::string(lines[i].substr(11, 5));
-        row.Title = std::string(Trimmed(line.Rest));
+        row.Title = std::string(TrimmedView(line.Rest, " "));
         if (i + 1 < lines.size()) {
             const LogLine next = ParseLogLine(lines[i + 1]);
             if (next.Kind == LineKind::Return) {

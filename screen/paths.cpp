@@ -9,20 +9,11 @@ PathString ProgramDirectory;
 
 PString<255> UpperCase(std::string_view text) {
     PString<255> out(text);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = UpperAscii(out[i]);
     return out;
 }
 
-void TrimSpaces(std::string& text) {
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        text.clear();
-        return;
-    }
-    std::size_t last = text.find_last_not_of(' ');
-    text = text.substr(first, last - first + 1);
-}
+void TrimSpaces(std::string& text) { text = std::string(TrimmedView(text, " ")); }
 
 bool ContainsBrackets(std::string_view text) { return text.find_first_of("[]") != std::string_view::npos; }
 

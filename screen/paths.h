@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/common/pstring.h"
+#include "platform/common/text.h"
 
 #include <cstdint>
 #include <string>
@@ -20,14 +21,7 @@ PString<255> UpperCase(std::string_view text);
 // Removes the blanks (character 32 only) at the start, then at the end.
 template <std::size_t N>
 void TrimSpaces(PString<N>& text) {
-    std::string_view v = text.View();
-    std::size_t first = v.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        text.clear();
-        return;
-    }
-    std::size_t last = v.find_last_not_of(' ');
-    text = std::string(v.substr(first, last - first + 1));
+    text = std::string(TrimmedView(text.View(), " "));
 }
 void TrimSpaces(std::string& text);
 // True when the text holds "[" or "]" (a command line with a variable in it).

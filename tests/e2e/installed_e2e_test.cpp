@@ -253,10 +253,11 @@ TEST_F(Installed, TheWindowIsOfClassIconaraWithItsIconAndASecondStartOpensNoSeco
     EXPECT_EQ(ReadFile(MenuDir() / "ZK_APP.BAT"), "CD \\\r\n") << "the first menu was left by Exit";
     EXPECT_NE(r.Output.find("second=0"), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("windows=1\n"), std::string::npos) << r.Output;
-    if (HaveProgram("xterm"))
+    if (HaveProgram("xterm")) {
         EXPECT_NE(r.Output.find("(\"iconara\" \"iconara\")", r.Output.find("top=")), std::string::npos)
             << "the second start did not bring the menu's window to the front:\n"
             << r.Output;
+    }
 }
 
 // The Debian package, made from the build by cpack into the test's own folder, unpacked there

@@ -236,10 +236,10 @@ TEST_F(SettingsTest, TwoColourScreensShowEveryTextOnTheOtherColourOfItsGround) {
         chosen[ClrTitleText] = 1;
         std::memcpy(Settings.ColorScheme, chosen, ColorElementCount);
         Settings.ThreeDStyle = 1;
-        for (int e = 0; e < ColorElementCount; ++e)
-            if (e != ClrCommandButtons)
-                EXPECT_EQ(SchemeColor(static_cast<ColorElement>(e)), chosen[e] & 1 ? 15 : 0)
-                    << ColorElementNames[e].View();
+        for (int e = 0; e < ColorElementCount; ++e) {
+            if (e == ClrCommandButtons) continue;
+            EXPECT_EQ(SchemeColor(static_cast<ColorElement>(e)), chosen[e] & 1 ? 15 : 0) << ColorElementNames[e].View();
+        }
         EXPECT_EQ(SchemeColor(ClrCommandButtons), 0);
         // One colour a two-colour screen cannot show: the scheme was made in colour.
         Settings.ColorScheme[ClrStatusBar] = 3;

@@ -173,7 +173,7 @@ TEST_F(DosboxTest, TheRealDosboxShowsTheProgramAlone) {
     ASSERT_EQ(DosChDir("C:\\GAMES"), DosOk);
     // With our settings, and with the menu's own ZKDOSBOX.CONF.
     WriteFile(root / "c" / "zk" / "ZKDOSBOX.CONF", "[cpu]\ncycles=max\n");
-    for (const std::string menuDir : {std::string(), (root / "c" / "zk").string()}) {
+    for (const std::string& menuDir : {std::string(), (root / "c" / "zk").string()}) {
         SCOPED_TRACE(menuDir.empty() ? "our settings" : "the menu's settings");
         const std::string out = (root / "out.txt").string();
         std::fflush(stdout);
