@@ -28,6 +28,7 @@ targets=(
   "desktop/fuzz_desktop_entry 16384 stage:iconara.desktop"
   "desktop/fuzz_icon_theme    16384"
   "desktop/fuzz_picture       70000"
+  "display/fuzz_window_state   4096"
   "desktop/fuzz_user_dirs     16384"
   "dos/fuzz_alias_table        4096"
 )
