@@ -313,8 +313,10 @@ int main(int argc, char** argv) {
         }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    char pattern[] = "/tmp/zk_bench_programs_XXXXXX";
-    if (!mkdtemp(pattern)) Fail("no work folder");
+    // The work folder under TMPDIR (else /tmp), removed at the end.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zk_bench_programs_XXXXXX";
+    if (!mkdtemp(pattern.data())) Fail("no work folder");
     Work = pattern;
     fs::create_directories(MenuDir());
     MakeDesktop();
