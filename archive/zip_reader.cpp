@@ -102,7 +102,7 @@ std::uint8_t OutputBuffer[OutputBufferSize];
 struct OutputTarget {
     DosHandle File = -1;  // -1: the data is only checked (testing), or kept in Memory
     std::string* Memory = nullptr;
-    std::uint32_t Size = 0;  // the declared uncompressed size: never more is written
+    std::uint64_t Size = 0;  // the declared uncompressed size: never more is written
     std::uint64_t Written = 0;
     bool TooLong = false;  // the data went on past the declared size
     bool Gather = false;   // blocks are gathered in OutputBuffer (no progress hook listens)
@@ -129,6 +129,12 @@ struct OutputTarget {
     }
 };
 
+// Tells the progress hook, if any, of the bytes done; false when it stops the entry.
+bool TellProgress(std::uint64_t done, std::uint64_t size) {
+    auto clamp = [](std::uint64_t v) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0xFFFFFFFFu)); };
+    return !ProgressHook || ProgressHook(clamp(done), clamp(size));
+}
+
 const char* const TooLongReason = "the data goes on past the entry's size";
 
 // Takes a block of decoded data; what would pass the declared size is not written and ends the
@@ -147,14 +153,14 @@ int TakeBlock(OutputTarget& out, const std::uint8_t* data, std::size_t count) {
     return out.TooLong ? StatusBadData : 0;
 }
 
-int WriteToFile(void* context, const std::uint8_t* data, std::size_t count, std::uint32_t total) {
+int WriteToFile(void* context, const std::uint8_t* data, std::size_t count, std::uint64_t total) {
     auto* out = static_cast<OutputTarget*>(context);
     if (int rc = TakeBlock(*out, data, count); rc != 0) return rc;
-    if (ProgressHook && !ProgressHook(total, out->Size)) return StatusUserAborted;
+    if (!TellProgress(total, out->Size)) return StatusUserAborted;
     return 0;
 }
 
-int WriteNowhere(void* context, const std::uint8_t* data, std::size_t count, std::uint32_t) {
+int WriteNowhere(void* context, const std::uint8_t* data, std::size_t count, std::uint64_t) {
     return TakeBlock(*static_cast<OutputTarget*>(context), data, count);
 }
 
@@ -162,7 +168,7 @@ int WriteNowhere(void* context, const std::uint8_t* data, std::size_t count, std
 // It is read by position, so the archive's own position stays where the caller left it; the
 // first piece comes with the local header (LocateData), which for a small entry is all of it.
 struct ArchiveInput {
-    std::uint32_t Left = 0;  // compressed bytes not yet read from the archive
+    std::uint64_t Left = 0;  // compressed bytes not yet read from the archive
     std::int64_t Next = 0;   // where in the archive the next read starts
     std::size_t Pos = 0, Len = 0;
 };
@@ -179,7 +185,7 @@ int ReadFromArchive(void* context, std::uint8_t* buffer, std::size_t max, std::s
         int rc = DosReadAt(Archive, in->Next, ReadAhead, want, n);
         if (rc != 0) return rc;
         in->Next += static_cast<std::int64_t>(n);
-        in->Left -= static_cast<std::uint32_t>(std::min<std::size_t>(n, in->Left));
+        in->Left -= std::min<std::uint64_t>(n, in->Left);
         in->Pos = 0;
         in->Len = n;
     }
@@ -197,8 +203,7 @@ ExtraDecodeProc ExtraDecoder(const CentralHeader& h) {
 // Refuses what this engine cannot decode; 0 when the entry can be tried.
 std::uint16_t Refusal(const CentralHeader& h) {
     unsigned maxVersion = Extras ? std::max(10u, Extras->MaxVersionNeeded) : 10u;
-    if ((h.VersionNeeded & 0xFFu) > maxVersion || (h.Method > 6 && !ExtraDecoder(h)) || h.Oversized)
-        return StatusUnknownMethod;
+    if ((h.VersionNeeded & 0xFFu) > maxVersion || (h.Method > 6 && !ExtraDecoder(h))) return StatusUnknownMethod;
     if ((h.Flags & 1) && !(Extras && Extras->HasPassword)) return StatusEncrypted;
     return 0;
 }
@@ -279,7 +284,7 @@ int LocateData(const CentralHeader& h, ArchiveInput& in) {
         std::size_t have = std::min<std::size_t>(got - data, in.Left);
         in.Pos = base + data;
         in.Len = base + data + have;
-        in.Left -= static_cast<std::uint32_t>(have);
+        in.Left -= have;
         in.Next += static_cast<std::int64_t>(have);
     }
     return 0;
@@ -294,7 +299,8 @@ int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out
     constexpr std::size_t Block = 4096;
     constexpr std::size_t MapSize = 1024 * 1024;
     constexpr std::size_t PieceSize = 1024 * 1024;
-    std::uint32_t reg = 0xFFFFFFFFu, left = std::min(h.CompressedSize, h.UncompressedSize), done = 0;
+    std::uint32_t reg = 0xFFFFFFFFu;
+    std::uint64_t left = std::min(h.CompressedSize, h.UncompressedSize), done = 0;
     int rc = 0;
     if (h.CompressedSize > h.UncompressedSize) out.TooLong = true;  // reported once written
     // Tells the hook of the blocks of a piece just written; false when the user stops.
@@ -302,9 +308,9 @@ int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out
         std::size_t off = 0;
         do {
             std::size_t n = std::min(Block, count - off);
-            done += static_cast<std::uint32_t>(n);
+            done += n;
             off += n;
-            if (ProgressHook && !ProgressHook(done, out.Size)) return false;
+            if (!TellProgress(done, out.Size)) return false;
         } while (off < count);
         return true;
     };
@@ -339,7 +345,7 @@ int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out
                 return StatusReadPastEnd;
             }
         }
-        left -= static_cast<std::uint32_t>(got);
+        left -= got;
         position += static_cast<std::int64_t>(got);
         int status = 0;
         for (std::size_t off = 0; off < got && status == 0;) {
@@ -620,7 +626,7 @@ std::int64_t PrefixLength(std::int64_t centralOffset, std::uint32_t centralSize)
 
 // The Zip64 extended information field (0x0001) of a central header: the 64-bit values of the
 // fields that say FFFFFFFFh, in the order uncompressed size, compressed size, local header
-// offset. A size beyond 4 GB marks the entry as one this engine cannot take.
+// offset.
 void TakeZip64Fields(const std::string& extra, CentralHeader& h) {
     const auto* x = reinterpret_cast<const std::uint8_t*>(extra.data());
     for (std::size_t i = 0; i + 4 <= extra.size();) {
@@ -634,13 +640,9 @@ void TakeZip64Fields(const std::string& extra, CentralHeader& h) {
                 value = std::uint64_t{Le32(x + at)} | std::uint64_t{Le32(x + at + 4)} << 32;
                 at += 8;
             };
-            std::uint64_t usize = h.UncompressedSize, csize = h.CompressedSize;
-            if (h.UncompressedSize == 0xFFFFFFFFu) next(usize);
-            if (h.CompressedSize == 0xFFFFFFFFu) next(csize);
+            if (h.UncompressedSize == 0xFFFFFFFFu) next(h.UncompressedSize);
+            if (h.CompressedSize == 0xFFFFFFFFu) next(h.CompressedSize);
             if (h.LocalHeaderOffset == 0xFFFFFFFFu) next(h.LocalHeaderOffset);
-            if (usize > 0xFFFFFFFFu || csize > 0xFFFFFFFFu) h.Oversized = true;
-            h.UncompressedSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(usize, 0xFFFFFFFFu));
-            h.CompressedSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(csize, 0xFFFFFFFFu));
             return;
         }
         i += 4 + size;
@@ -653,9 +655,12 @@ void TakeZip64Fields(const std::string& extra, CentralHeader& h) {
 bool EntriesOverlap(const EntryList& list) {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
     spans.reserve(list.Count);
-    for (const EntryNode* n = list.Head; n; n = n->Next)
-        spans.emplace_back(n->Header.LocalHeaderOffset,
-                           n->Header.LocalHeaderOffset + LocalHeaderSize + n->Header.CompressedSize);
+    for (const EntryNode* n = list.Head; n; n = n->Next) {
+        // Zip64 sizes may say anything: an end beyond the last offset there can be is that offset.
+        const std::uint64_t start = n->Header.LocalHeaderOffset, data = n->Header.CompressedSize;
+        const std::uint64_t length = data > UINT64_MAX - LocalHeaderSize ? UINT64_MAX : LocalHeaderSize + data;
+        spans.emplace_back(start, start + std::min(length, UINT64_MAX - start));
+    }
     std::sort(spans.begin(), spans.end());
     for (std::size_t i = 1; i < spans.size(); ++i)
         if (spans[i].first < spans[i - 1].second) return true;

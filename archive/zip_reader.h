@@ -27,16 +27,15 @@ struct CentralHeader {
     std::uint16_t ModTime = 0;
     std::uint16_t ModDate = 0;
     std::uint32_t Crc32 = 0;
-    std::uint32_t CompressedSize = 0;
-    std::uint32_t UncompressedSize = 0;
+    std::uint64_t CompressedSize = 0;  // 32 bits in the header; a Zip64 field may give more
+    std::uint64_t UncompressedSize = 0;
     std::uint16_t NameLength = 0;
     std::uint16_t ExtraLength = 0;
     std::uint16_t CommentLength = 0;
     std::uint16_t DiskStart = 0;
     std::uint16_t InternalAttr = 0;
     std::uint32_t ExternalAttr = 0;
-    std::uint64_t LocalHeaderOffset = 0;  // 32 bits in the header; a Zip64 field may give more
-    bool Oversized = false;               // (zkzip) a Zip64 size beyond 4 GB, which this engine cannot take
+    std::uint64_t LocalHeaderOffset = 0;  // likewise
 };
 constexpr std::size_t CentralHeaderSize = 42;
 
@@ -73,8 +72,9 @@ struct EntryList {
 using NameHookProc = void (*)(int method, const PathString& outputName);
 // Called after each entry; false stops the extraction with the status kept.
 using ResultHookProc = bool (*)(const EntryNode& entry, const PathString& outputName, std::uint16_t status);
-// Called after each output block: bytes written so far of this entry, its uncompressed size.
-// False ends the entry with status 2926.
+// Called after each output block: bytes written so far of this entry, its uncompressed size
+// (the installer's entries are never of more than 32 bits: it reads no Zip64 fields; larger
+// counts are given as FFFFFFFFh). False ends the entry with status 2926.
 using ProgressHookProc = bool (*)(std::uint32_t done, std::uint32_t size);
 
 void SetNameHook(NameHookProc hook);

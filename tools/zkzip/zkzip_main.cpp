@@ -115,7 +115,6 @@ std::string Message(std::uint16_t status, const CentralHeader* h, int& exit) {
             return "the archive is cut short (" + reason("it ends inside a record") + ")";
         case StatusUnknownMethod:
             exit = ExitUnsupported;
-            if (h && h->Oversized) return "larger than 4 GB, which zkzip cannot extract";
             if (h && h->Method <= 6) {
                 char v[32];
                 std::snprintf(v, sizeof v, "%u.%u", (h->VersionNeeded & 0xFF) / 10, (h->VersionNeeded & 0xFF) % 10);
@@ -678,7 +677,7 @@ int RunList(const Options& o) {
         const CentralHeader& h = n->Header;
         if (!Selected(o, EntryName(*n), matched)) continue;
         ++count;
-        std::printf("%-12s %10" PRIu32 " %10" PRIu32 "  %04u-%02u-%02u %02u:%02u  %08" PRIx32 "  %s%s\n",
+        std::printf("%-12s %10" PRIu64 " %10" PRIu64 "  %04u-%02u-%02u %02u:%02u  %08" PRIx32 "  %s%s\n",
                     MethodName(h).c_str(), h.CompressedSize, h.UncompressedSize, 1980u + (h.ModDate >> 9),
                     (h.ModDate >> 5) & 15u, h.ModDate & 31u, h.ModTime >> 11, (h.ModTime >> 5) & 63u, h.Crc32,
                     Shown(EntryName(*n)).c_str(), (h.Flags & 1) ? "  (encrypted)" : "");
