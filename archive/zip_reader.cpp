@@ -591,20 +591,23 @@ DirectoryReader Directory;
 // A Zip64 archive: the locator right before the end record names the Zip64 end record, whose
 // central directory offset is the one that counts (the end record's says FFFFFFFFh when it
 // does not fit). Without a locator nothing changes.
-int FindZip64Directory(std::int64_t& centralOffset) {
+int FindZip64Directory(std::int64_t& centralOffset, std::uint64_t& entries, std::uint64_t& centralSize) {
     const std::int64_t locator = EndRecordPos - 4 - 20;
     if (locator < 0) return 0;
     std::uint8_t b[56];
     std::size_t got = 0;
     int rc = DosReadAt(Archive, locator, b, 20, got);
     if (rc != 0 || got < 20 || std::memcmp(b, "PK\x06\x07", 4) != 0) return 0;
-    const std::uint64_t at = std::uint64_t{Le32(b + 8)} | std::uint64_t{Le32(b + 12)} << 32;
+    auto le64 = [&](std::size_t at) { return std::uint64_t{Le32(b + at)} | std::uint64_t{Le32(b + at + 4)} << 32; };
+    const std::uint64_t at = le64(8);
     if ((rc = DosReadAt(Archive, static_cast<std::int64_t>(at), b, 56, got)) != 0) return rc;
     if (got < 56 || std::memcmp(b, Zip64EndSignature, 4) != 0) {
         ArchiveReason = "the Zip64 end record is not where its locator says";
         return StatusBadSignature;
     }
-    centralOffset = static_cast<std::int64_t>(std::uint64_t{Le32(b + 48)} | std::uint64_t{Le32(b + 52)} << 32);
+    entries = le64(32);
+    centralSize = le64(40);
+    centralOffset = static_cast<std::int64_t>(le64(48));
     return 0;
 }
 
@@ -627,7 +630,7 @@ std::int64_t PrefixLength(std::int64_t centralOffset, std::uint32_t centralSize)
 // The Zip64 extended information field (0x0001) of a central header: the 64-bit values of the
 // fields that say FFFFFFFFh, in the order uncompressed size, compressed size, local header
 // offset.
-void TakeZip64Fields(const std::string& extra, CentralHeader& h) {
+void TakeZip64Fields(std::string_view extra, CentralHeader& h) {
     const auto* x = reinterpret_cast<const std::uint8_t*>(extra.data());
     for (std::size_t i = 0; i + 4 <= extra.size();) {
         const unsigned id = Le16(x + i), size = Le16(x + i + 2);
@@ -655,9 +658,9 @@ void TakeZip64Fields(const std::string& extra, CentralHeader& h) {
 bool EntriesOverlap(const EntryList& list) {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
     spans.reserve(list.Count);
-    for (const EntryNode* n = list.Head; n; n = n->Next) {
+    for (const EntryNode& n : list) {
         // Zip64 sizes may say anything: an end beyond the last offset there can be is that offset.
-        const std::uint64_t start = n->Header.LocalHeaderOffset, data = n->Header.CompressedSize;
+        const std::uint64_t start = n.Header.LocalHeaderOffset, data = n.Header.CompressedSize;
         const std::uint64_t length = data > UINT64_MAX - LocalHeaderSize ? UINT64_MAX : LocalHeaderSize + data;
         spans.emplace_back(start, start + std::min(length, UINT64_MAX - start));
     }
@@ -669,22 +672,31 @@ bool EntriesOverlap(const EntryList& list) {
 
 }  // namespace
 
-void FreeEntryList(EntryList& list) {
-    for (EntryNode* n = list.Head; n;) {
-        EntryNode* next = n->Next;
-        delete n;
-        n = next;
+EntryNode EntryList::Entry(std::size_t index) const {
+    EntryNode n;
+    const std::uint8_t* p = Records.data() + Starts[index];
+    ParseCentral(p, n.Header);
+    const char* name = reinterpret_cast<const char*>(p + CentralHeaderSize);
+    n.FullName = std::string_view(name, n.Header.NameLength);
+    n.Extra = std::string_view(name + n.Header.NameLength, n.Header.ExtraLength);
+    n.Name.Assign(n.FullName.substr(0, 79));
+    if (Zip64Fields) {
+        TakeZip64Fields(n.Extra, n.Header);
+        n.Header.LocalHeaderOffset += static_cast<std::uint64_t>(Prefix);
     }
-    list = EntryList{};
+    return n;
 }
 
+void FreeEntryList(EntryList& list) { list = EntryList{}; }
+
 void BuildEntryList(EntryList& list) {
+    FreeEntryList(list);
     FindEndRecord();
     if (ArchiveStatus != 0) return;
     std::uint8_t buf[CentralHeaderSize];
     int rc = ReadExact(buf, EndRecordSize);
+    EndRecord end;
     if (rc == 0) {
-        EndRecord end;
         end.DiskNumber = Le16(buf + 0);
         end.CentralDisk = Le16(buf + 2);
         end.EntriesOnDisk = Le16(buf + 4);
@@ -695,11 +707,24 @@ void BuildEntryList(EntryList& list) {
         rc = Skip(end.CommentLength);
         if (rc == 0) rc = DosSeek(Archive, end.CentralOffset);
     }
-    std::int64_t centralOffset = rc == 0 ? std::int64_t{Le32(buf + 12)} : 0;
+    std::int64_t centralOffset = rc == 0 ? std::int64_t{end.CentralOffset} : 0;
+    std::uint64_t entries = end.TotalEntries, centralSize = end.CentralSize;
     std::int64_t prefix = 0;  // (zkzip) bytes before the archive proper, as a stub prepended to it
-    if (rc == 0 && Extras) rc = FindZip64Directory(centralOffset);
-    if (rc == 0 && Extras) prefix = PrefixLength(centralOffset, Le32(buf + 8));
+    if (rc == 0 && Extras) rc = FindZip64Directory(centralOffset, entries, centralSize);
+    if (rc == 0 && Extras) prefix = PrefixLength(centralOffset, end.CentralSize);
     centralOffset += prefix;
+    list.Zip64Fields = Extras != nullptr;
+    list.Prefix = prefix;
+    // Room for the records as the end record counts them, never more than the archive holds
+    // (the directory's size includes the signatures and comments that are not kept).
+    std::int64_t fileSize = 0;
+    if (rc == 0 && DosFileSize(Archive, fileSize) == 0) {
+        const std::uint64_t bound = std::min<std::uint64_t>(centralSize, static_cast<std::uint64_t>(fileSize));
+        try {
+            list.Records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bound, UINT32_MAX)));
+            list.Starts.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entries, bound / 46 + 1)));
+        } catch (const std::bad_alloc&) {}
+    }
     DirectoryReader& dir = Directory;
     dir.Pos = centralOffset;
     dir.At = dir.Len = 0;
@@ -718,40 +743,28 @@ void BuildEntryList(EntryList& list) {
         if ((rc = dir.Read(buf, CentralHeaderSize)) != 0) break;
         CentralHeader h;
         ParseCentral(buf, h);
-        auto* node = new (std::nothrow) EntryNode;
-        if (!node) {
+        // The header, the whole name and the extra field (names in other encodings, Zip64
+        // sizes) go into the list's block; the comment is skipped.
+        const std::size_t at = list.Records.size();
+        const std::size_t length = CentralHeaderSize + std::size_t{h.NameLength} + h.ExtraLength;
+        if (at + length > UINT32_MAX) {
             rc = StatusNoMemory;
             break;
         }
-        node->Header = h;
-        if (Extras) {
-            // The whole name and the extra field (names in other encodings, Zip64 sizes).
-            node->FullName.resize(h.NameLength);
-            node->Extra.resize(h.ExtraLength);
-            if ((rc = dir.Read(node->FullName.data(), h.NameLength)) != 0 ||
-                (rc = dir.Read(node->Extra.data(), h.ExtraLength)) != 0) {
-                delete node;
-                break;
-            }
-            dir.Skip(h.CommentLength);
-            node->Name.Assign(std::string_view(node->FullName).substr(0, 79));
-            TakeZip64Fields(node->Extra, node->Header);
-            node->Header.LocalHeaderOffset += static_cast<std::uint64_t>(prefix);
-        } else {
-            char name[79];
-            std::size_t kept = std::min<std::size_t>(h.NameLength, sizeof name);
-            if ((rc = dir.Read(name, kept)) != 0) {
-                delete node;
-                break;
-            }
-            dir.Skip(std::int64_t{h.NameLength} - kept + h.ExtraLength + h.CommentLength);
-            node->Name.Assign(std::string_view(name, kept));
+        try {
+            list.Records.resize(at + length);
+            list.Starts.push_back(static_cast<std::uint32_t>(at));
+        } catch (const std::bad_alloc&) {
+            rc = StatusNoMemory;
+            break;
         }
-        if (list.Tail)
-            list.Tail->Next = node;
-        else
-            list.Head = node;
-        list.Tail = node;
+        std::memcpy(list.Records.data() + at, buf, CentralHeaderSize);
+        if ((rc = dir.Read(list.Records.data() + at + CentralHeaderSize, length - CentralHeaderSize)) != 0) {
+            list.Starts.pop_back();
+            list.Records.resize(at);
+            break;
+        }
+        dir.Skip(h.CommentLength);
         ++list.Count;
     }
     if (walked) {
@@ -906,14 +919,15 @@ void ExtractFiles() {
     // checked; then they all take their places at once, so a failed or stopped extraction leaves
     // every file that was there as it was. Signals that end the program wait for that moment.
     std::vector<DosStagedFile> staged;
-    for (EntryNode* node = list.Head; node && ArchiveStatus == 0; node = node->Next) {
-        if (!node->Selected || IsDirectoryEntry(*node)) continue;  // directories create nothing
+    for (std::size_t i = 0; i < list.Count && ArchiveStatus == 0; ++i) {
+        const EntryNode node = list.Entry(i);
+        if (IsDirectoryEntry(node)) continue;  // directories create nothing
         PathString name;
-        MakeOutputName(node->Name.View(), name);
-        if (NameHook) NameHook(node->Header.Method, name);
-        ExtractOne(*node, OutputPlace{nullptr, name.View()}, &staged);
+        MakeOutputName(node.Name.View(), name);
+        if (NameHook) NameHook(node.Header.Method, name);
+        ExtractOne(node, OutputPlace{nullptr, name.View()}, &staged);
         if (ResultHook) {
-            if (!ResultHook(*node, name, ArchiveStatus)) break;
+            if (!ResultHook(node, name, ArchiveStatus)) break;
             ArchiveStatus = 0;
         }
     }

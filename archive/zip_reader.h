@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern std::uint16_t ArchiveStatus;
 // Why the last entry extracted or tested could not be decoded (a fixed text), when its status
@@ -51,20 +52,42 @@ struct EndRecord {
 };
 constexpr std::size_t EndRecordSize = 18;
 
+// One entry of the central directory, made from the entry list's copy of its record when it
+// is asked for: the header (with zkzip's extras, its Zip64 sizes and offset taken), the first 79
+// bytes of the name, and views of the whole name and the central extra field as stored (valid
+// while the list lives).
 struct EntryNode {
-    EntryNode* Next = nullptr;
     CentralHeader Header;
-    PathString Name;      // the first 79 bytes of the entry's name
-    std::string Comment;  // file comments are skipped: always empty
-    bool Selected = true;
-    // With zkzip's extras only: the whole name as stored, and the central extra field.
-    std::string FullName, Extra;
+    PathString Name;
+    std::string_view FullName, Extra;
 };
 
+// The entries of an archive, in central-directory order: one block holding each entry's record
+// as it stands in the archive (the 42 bytes after its signature, its name and its extra field;
+// comments are left out) and where in it each record starts: about the directory's own size,
+// with nothing allocated an entry.
 struct EntryList {
-    EntryNode* Head = nullptr;
-    EntryNode* Tail = nullptr;
+    std::vector<std::uint8_t> Records;
+    std::vector<std::uint32_t> Starts;  // offset of each entry's record in Records
     std::uint32_t Count = 0;
+    bool Zip64Fields = false;  // (zkzip) Zip64 fields are taken and the prefix is added
+    std::int64_t Prefix = 0;   // (zkzip) bytes before the archive proper
+
+    EntryNode Entry(std::size_t index) const;
+    std::size_t size() const { return Count; }
+
+    struct Iterator {
+        const EntryList* List;
+        std::size_t Index;
+        EntryNode operator*() const { return List->Entry(Index); }
+        Iterator& operator++() {
+            ++Index;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return Index != other.Index; }
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, Count}; }
 };
 
 // ---- hooks (all empty at program start) ----

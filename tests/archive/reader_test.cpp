@@ -562,17 +562,17 @@ TEST_F(Reader, EntriesReadInAnyOrderLeaveTheListUsable) {
     EntryList list;
     BuildEntryList(list);
     ASSERT_EQ(ArchiveStatus, 0);
-    std::vector<EntryNode*> nodes;
-    for (EntryNode* n = list.Head; n; n = n->Next) nodes.push_back(n);
+    std::vector<EntryNode> nodes;
+    for (const EntryNode& n : list) nodes.push_back(n);
     ASSERT_EQ(nodes.size(), 3u);
     for (int i : {2, 0, 1}) {
-        TestEntry(*nodes[i]);
+        TestEntry(nodes[i]);
         EXPECT_EQ(ArchiveStatus, 0);
         PathString name;
-        name.Assign(nodes[i]->Name.View());
-        ExtractEntry(*nodes[i], name);
+        name.Assign(nodes[i].Name.View());
+        ExtractEntry(nodes[i], name);
         EXPECT_EQ(ArchiveStatus, 0);
-        EXPECT_EQ(HostRead(nodes[i]->Name.Str()), Pattern(1000 + 70000 * static_cast<std::size_t>(i)));
+        EXPECT_EQ(HostRead(nodes[i].Name.Str()), Pattern(1000 + 70000 * static_cast<std::size_t>(i)));
     }
     FreeEntryList(list);
     BuildEntryList(list);
@@ -581,12 +581,19 @@ TEST_F(Reader, EntriesReadInAnyOrderLeaveTheListUsable) {
     FreeEntryList(list);
 }
 
+// The list is one block of the central directory's records: every entry in order, with its
+// whole name and central extra field as stored (a name beyond the 79 bytes kept in Name, extra
+// fields of several lengths), whatever the local headers hold.
 TEST_F(Reader, EntryListHoldsEveryEntryInOrder) {
     ZipBuilder z;
+    const std::string longName = std::string(120, 'L') + ".TXT";
     for (int i = 0; i < 40; ++i) {
         ZipItem e;
-        e.Name = "F" + std::to_string(i) + ".TXT";
+        e.Name = i == 7 ? longName : "F" + std::to_string(i) + ".TXT";
         e.Data = Pattern(static_cast<std::size_t>(i));
+        if (i % 3 == 0) e.CentralExtra = Bytes{0x55, 0x54, static_cast<std::uint8_t>(i % 5), 0};
+        e.CentralExtra.resize(e.CentralExtra.size() + static_cast<std::size_t>(i % 5), static_cast<std::uint8_t>(i));
+        e.LocalExtra = Bytes(9, 0xEE);
         z.Entries.push_back(e);
     }
     ASSERT_EQ(Open(z.Build()), 0);
@@ -595,16 +602,25 @@ TEST_F(Reader, EntryListHoldsEveryEntryInOrder) {
     ASSERT_EQ(ArchiveStatus, 0);
     EXPECT_EQ(list.Count, 40u);
     int i = 0;
-    std::uint32_t total = 0;
-    for (EntryNode* n = list.Head; n; n = n->Next, ++i) {
-        EXPECT_EQ(n->Name.Str(), "F" + std::to_string(i) + ".TXT");
-        total += n->Header.UncompressedSize;
+    std::uint64_t total = 0;
+    for (const EntryNode& n : list) {
+        const std::string name = i == 7 ? longName : "F" + std::to_string(i) + ".TXT";
+        EXPECT_EQ(n.FullName, name);
+        EXPECT_EQ(n.Name.Str(), name.substr(0, 79));
+        EXPECT_EQ(n.Header.NameLength, name.size());
+        EXPECT_EQ(Bytes(n.Extra.begin(), n.Extra.end()), z.Entries[static_cast<std::size_t>(i)].CentralExtra) << i;
+        EXPECT_EQ(n.Header.UncompressedSize, static_cast<std::uint64_t>(i));
+        total += n.Header.UncompressedSize;
+        ++i;
     }
+    EXPECT_EQ(i, 40);
     EXPECT_EQ(total, 780u);
-    EXPECT_EQ(list.Tail->Name.Str(), "F39.TXT");
+    EXPECT_EQ(list.Entry(39).Name.Str(), "F39.TXT");
+    TestEntry(list.Entry(7));
+    EXPECT_EQ(ArchiveStatus, 0);
     FreeEntryList(list);
-    EXPECT_EQ(list.Head, nullptr);
     EXPECT_EQ(list.Count, 0u);
+    EXPECT_TRUE(list.Records.empty());
 }
 
 }  // namespace

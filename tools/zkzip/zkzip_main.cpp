@@ -283,9 +283,9 @@ std::string Cp437AsUtf8(std::string_view bytes) {
 // the Info-ZIP Unicode Path extra field (0x7075) when its CRC-32 is that of the stored name;
 // otherwise the stored name is code page 437 (but see Unix archivers below).
 std::string EntryName(const EntryNode& entry) {
-    const std::string& raw = entry.FullName;
-    if (entry.Header.Flags & 0x0800) return raw;
-    const std::string& x = entry.Extra;
+    const std::string_view raw = entry.FullName;
+    if (entry.Header.Flags & 0x0800) return std::string(raw);
+    const std::string_view x = entry.Extra;
     for (std::size_t i = 0; i + 4 <= x.size();) {
         const unsigned id = static_cast<unsigned char>(x[i]) | static_cast<unsigned char>(x[i + 1]) << 8;
         const std::size_t size = static_cast<unsigned char>(x[i + 2]) | static_cast<unsigned char>(x[i + 3]) << 8;
@@ -293,15 +293,15 @@ std::string EntryName(const EntryNode& entry) {
         if (id == 0x7075 && size >= 5 && x[i + 4] == 1) {
             std::uint32_t crc = 0;
             for (int k = 0; k < 4; ++k) crc |= std::uint32_t{static_cast<unsigned char>(x[i + 5 + k])} << (8 * k);
-            if (crc == Crc32Of(raw.data(), raw.size())) return x.substr(i + 9, size - 5);
+            if (crc == Crc32Of(raw.data(), raw.size())) return std::string(x.substr(i + 9, size - 5));
         }
         i += 4 + size;
     }
     bool ascii = std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) return raw;
+    if (ascii) return std::string(raw);
     // Zip on Unix (Debian's zip among them) stores the host's UTF-8 names without the flag:
     // a name from a Unix archiver that is sound UTF-8 is taken so, as unzip and 7-Zip take it.
-    if ((entry.Header.VersionMadeBy >> 8) == 3 && IsUtf8(raw)) return raw;
+    if ((entry.Header.VersionMadeBy >> 8) == 3 && IsUtf8(raw)) return std::string(raw);
     return Cp437AsUtf8(raw);
 }
 
@@ -673,14 +673,14 @@ int RunList(const Options& o) {
     if (o.Quiet < 2)
         std::printf("%-12s %10s %10s  %-10s %-5s  %-8s  %s\n", "Method", "Packed", "Size", "Date", "Time", "CRC-32",
                     "Name");
-    for (EntryNode* n = list.Head; n; n = n->Next) {
-        const CentralHeader& h = n->Header;
-        if (!Selected(o, EntryName(*n), matched)) continue;
+    for (const EntryNode& n : list) {
+        const CentralHeader& h = n.Header;
+        if (!Selected(o, EntryName(n), matched)) continue;
         ++count;
         std::printf("%-12s %10" PRIu64 " %10" PRIu64 "  %04u-%02u-%02u %02u:%02u  %08" PRIx32 "  %s%s\n",
                     MethodName(h).c_str(), h.CompressedSize, h.UncompressedSize, 1980u + (h.ModDate >> 9),
                     (h.ModDate >> 5) & 15u, h.ModDate & 31u, h.ModTime >> 11, (h.ModTime >> 5) & 63u, h.Crc32,
-                    Shown(EntryName(*n)).c_str(), (h.Flags & 1) ? "  (encrypted)" : "");
+                    Shown(EntryName(n)).c_str(), (h.Flags & 1) ? "  (encrypted)" : "");
         packed += h.CompressedSize;
         unpacked += h.UncompressedSize;
     }
@@ -699,8 +699,8 @@ int RunTest(const Options& o) {
     if (!FindPlaces(o.Archive, ".", at) || !OpenWithEntries(o.Archive, at, list)) return Worst;
     std::vector<bool> matched(o.Include.size());
     bool any = false;
-    for (EntryNode* n = list.Head; n; n = n->Next) {
-        const std::string name = EntryName(*n), shown = Shown(name);
+    for (const EntryNode& n : list) {
+        const std::string name = EntryName(n), shown = Shown(name);
         if (!Selected(o, name, matched)) continue;
         any = true;
         EntryPath path;
@@ -711,12 +711,12 @@ int RunTest(const Options& o) {
             continue;
         }
         if (IsFolderName(name)) continue;
-        AskPasswordIfNeeded(n->Header);
-        TestEntry(*n);
+        AskPasswordIfNeeded(n.Header);
+        TestEntry(n);
         if (ArchiveStatus == 0) {
             if (o.Quiet == 0) std::printf("OK      %s\n", shown.c_str());
         } else {
-            Report(shown, ArchiveStatus, &n->Header);
+            Report(shown, ArchiveStatus, &n.Header);
         }
     }
     ReportUnmatched(o, matched, any);
@@ -735,8 +735,8 @@ int RunExtract(Options o) {
     bool any = false;
     std::optional<std::vector<std::string>> madeFor;  // the folders of the entry before
     std::string madeFolder;
-    for (EntryNode* n = list.Head; n; n = n->Next) {
-        const std::string name = EntryName(*n), shown = Shown(name);
+    for (const EntryNode& n : list) {
+        const std::string name = EntryName(n), shown = Shown(name);
         if (!Selected(o, name, matched)) continue;
         any = true;
         EntryPath path;
@@ -772,14 +772,14 @@ int RunExtract(Options o) {
             }
             if (!MayReplace(o.Policy, joined)) continue;
         }
-        AskPasswordIfNeeded(n->Header);
-        if (IsLinkEntry(n->Header)) {
-            ExtractLink(*n, shown, path, folder, o.Quiet == 0);
+        AskPasswordIfNeeded(n.Header);
+        if (IsLinkEntry(n.Header)) {
+            ExtractLink(n, shown, path, folder, o.Quiet == 0);
             continue;
         }
         if (o.Quiet == 0) std::printf("%s\n", joined.c_str());
-        ExtractEntryTo(*n, folder, path.File);
-        if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n->Header);
+        ExtractEntryTo(n, folder, path.File);
+        if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n.Header);
     }
     ReportUnmatched(o, matched, any);
     FreeEntryList(list);
