@@ -23,6 +23,7 @@ NameHookProc NameHook = nullptr;
 ResultHookProc ResultHook = nullptr;
 ProgressHookProc ProgressHook = nullptr;
 const ZipExtras* Extras = nullptr;  // zkzip's further decoders and password; null for the installer
+int FileMask = -1;                  // the process's file-creation mask; -1 until asked, once an archive
 
 constexpr std::uint8_t CentralSignature[4] = {0x50, 0x4B, 0x01, 0x02};
 constexpr std::uint8_t EndSignature[4] = {0x50, 0x4B, 0x05, 0x06};
@@ -409,10 +410,13 @@ int DecodeInto(const CentralHeader& h, ArchiveInput& input, OutputTarget& out, s
 
 // Permission bits for an extracted file: those stored by a Unix archiver (rwx only) less the
 // process's file-creation mask, else the ordinary ones of a new file.
+// The mask is read once an archive: it is only asked of the host by setting it, two calls a file.
 unsigned HostModeOf(const CentralHeader& h) {
+    if (FileMask < 0) FileMask = static_cast<int>(DosHostFileMask());
+    const unsigned mask = static_cast<unsigned>(FileMask);
     unsigned stored = (h.ExternalAttr >> 16) & 0777;
-    if ((h.VersionMadeBy >> 8) == 3 && stored != 0) return stored & ~DosHostFileMask();
-    return DosNewFileHostMode();
+    if ((h.VersionMadeBy >> 8) == 3 && stored != 0) return stored & ~mask;
+    return 0666u & ~mask;
 }
 
 }  // namespace
@@ -479,6 +483,7 @@ void OpenWith(int rc, DosHandle h) {
     ArchiveStatus = 0;
     Archive = h;
     EndRecordPos = -1;
+    FileMask = -1;
     FindEndRecord();
     if (ArchiveStatus != 0) CloseArchive();
 }
@@ -804,39 +809,52 @@ namespace {
 struct OutputPlace {
     const std::string* HostDir = nullptr;  // null: the DOS current directory, under a DOS name
     std::string_view Name;
+    bool OnlyNew = false;  // (with HostDir) nothing is done where an entry of that name is
 };
 
 void ExtractOne(const EntryNode& entry, const OutputPlace& place, std::vector<DosStagedFile>* staged) {
     const CentralHeader& h = entry.Header;
     ArchiveReason = nullptr;
-    ArchiveStatus = Refusal(h);
-    if (ArchiveStatus != 0) return;
-
-    // Every read of the entry is by position: the archive's own position is left as it was.
-    ArchiveInput input;
-    int rc = LocateData(h, input);
+    OutputTarget out;
+    out.Size = h.UncompressedSize;
+    // Only a plain name lands in the current directory; anything else creates nothing.
+    auto create = [&] {
+        int rc = 0;
+        PathString checked;
+        if (place.HostDir) {
+            rc = place.OnlyNew ? DosCreateNewHostNameIn(*place.HostDir, place.Name, out.File)
+                               : DosCreateHostNameIn(*place.HostDir, place.Name, out.File, HostNameLookup::Exact);
+            if (rc != 0 && rc != DosWriteError && rc != DosWriteProtected && rc != DosFileAlreadyExists)
+                rc = StatusCannotCreate;
+        } else if (!MakeOutputName(place.Name, checked) || checked.View() != place.Name) {
+            rc = StatusCannotCreate;
+        } else {
+            const HostNameLookup lookup =
+                Extras && Extras->ExactHostNames ? HostNameLookup::Exact : HostNameLookup::DosMeaning;
+            rc = DosCreateHostName(place.Name, out.File, lookup);
+            if (rc != 0 && rc != DosPathNotFound && rc != DosInvalidDrive && rc != DosWriteError &&
+                rc != DosDriveNotReady)
+                rc = StatusCannotCreate;
+        }
+        return rc;
+    };
+    // A file that must be new is made first, so that a name already there is told before
+    // anything else about the entry (the caller then takes the way of a file that is there);
+    // an entry that fails after that leaves nothing.
+    int rc = place.OnlyNew ? create() : 0;
     if (rc != 0) {
         ArchiveStatus = static_cast<std::uint16_t>(rc);
         return;
     }
-
-    // Only a plain name lands in the current directory; anything else creates nothing.
-    PathString checked;
-    OutputTarget out;
-    out.Size = h.UncompressedSize;
-    if (place.HostDir) {
-        rc = DosCreateHostNameIn(*place.HostDir, place.Name, out.File, HostNameLookup::Exact);
-        if (rc != 0 && rc != DosWriteError && rc != DosWriteProtected) rc = StatusCannotCreate;
-    } else if (!MakeOutputName(place.Name, checked) || checked.View() != place.Name) {
-        rc = StatusCannotCreate;
-    } else {
-        const HostNameLookup lookup =
-            Extras && Extras->ExactHostNames ? HostNameLookup::Exact : HostNameLookup::DosMeaning;
-        rc = DosCreateHostName(place.Name, out.File, lookup);
-        if (rc != 0 && rc != DosPathNotFound && rc != DosInvalidDrive && rc != DosWriteError && rc != DosDriveNotReady)
-            rc = StatusCannotCreate;
+    ArchiveStatus = Refusal(h);
+    // Every read of the entry is by position: the archive's own position is left as it was.
+    ArchiveInput input;
+    if (ArchiveStatus == 0 && (rc = LocateData(h, input)) != 0) ArchiveStatus = static_cast<std::uint16_t>(rc);
+    if (ArchiveStatus != 0) {
+        if (out.File >= 0) DosDiscard(out.File);
+        return;
     }
-    if (rc != 0) {
+    if (!place.OnlyNew && (rc = create()) != 0) {
         ArchiveStatus = static_cast<std::uint16_t>(rc);
         return;
     }
@@ -872,6 +890,10 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
 
 void ExtractEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName) {
     ExtractOne(entry, OutputPlace{&hostDir, hostName}, nullptr);
+}
+
+void ExtractNewEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName) {
+    ExtractOne(entry, OutputPlace{&hostDir, hostName, true}, nullptr);
 }
 
 void TestEntry(const EntryNode& entry) {

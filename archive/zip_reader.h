@@ -116,6 +116,9 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName);
 // zkzip's extraction: as ExtractEntry, into a file of exactly that host name (one component) in
 // a host folder given by its path.
 void ExtractEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName);
+// The same where nothing of that name is yet, with no look before: when an entry of that name is
+// there (a file, a folder, a link), nothing is done and the status is 80 (DosFileAlreadyExists).
+void ExtractNewEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName);
 // Decodes a small entry (at most limit bytes, such as a symbolic link's target) into data,
 // checking its CRC-32; data is empty unless the status is 0.
 void ReadEntryData(const EntryNode& entry, std::string& data, std::uint32_t limit);

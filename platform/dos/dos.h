@@ -208,6 +208,10 @@ int DosCreateHostName(std::string_view name, DosHandle& out, HostNameLookup look
 // directory (for an extraction whose folders are deeper than a DOS path reaches). The name is
 // one host name component (at most 255 bytes).
 int DosCreateHostNameIn(const std::string& hostDir, std::string_view name, DosHandle& out, HostNameLookup lookup);
+// As DosCreateHostNameIn with an exact lookup, for a name where nothing is yet: the file is made
+// there at once; when any entry of that name is there (a file, a folder, a symbolic link, which
+// is never followed), nothing is done and the result is DosFileAlreadyExists.
+int DosCreateNewHostNameIn(const std::string& hostDir, std::string_view name, DosHandle& out);
 // True when the handle (of DosCreateHostName) replaces a file already there once it is placed.
 bool DosReplacesFile(DosHandle h);
 // A file of DosCreateHostName closed complete but, when it replaces another, not yet in that

@@ -75,9 +75,27 @@ int DosCreateHostNameIn(const std::string& hostDir, std::string_view name, DosHa
     if (name.empty() || name == "." || name == ".." || name.size() > 255 || name.find('/') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
         return DosPathNotFound;
+    // The folder is only looked at for the DOS way of finding names (its kept listing); an
+    // exact name in a folder that is not there, or not a folder, fails to open with the same
+    // result.
     struct stat dirStat {};
-    if (stat(hostDir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return DosPathNotFound;
+    if (lookup == HostNameLookup::DosMeaning && (stat(hostDir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)))
+        return DosPathNotFound;
     return CreateIn(hostDir, dirStat, name, out, lookup);
+}
+
+int DosCreateNewHostNameIn(const std::string& hostDir, std::string_view name, DosHandle& out) {
+    out = -1;
+    if (name.empty() || name == "." || name == ".." || name.size() > 255 || name.find('/') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
+        return DosPathNotFound;
+    if (dosimpl::WritesRefused()) return DosAccessDenied;
+    const std::string full = hostDir + "/" + std::string(name);
+    int fd = open(full.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? DosFileAlreadyExists : CreateResult(errno);
+    int rc = dosimpl::AdoptHostFile(fd, full, out);
+    if (rc != DosOk) unlink(full.c_str());
+    return rc;
 }
 
 namespace {

@@ -760,6 +760,17 @@ int RunExtract(Options o) {
         madeFolder = folder;
         if (path.File.empty()) continue;  // a folder entry: the folders are made
         const std::string joined = Shown(JoinPath(path));
+        // Most files are new: a plain entry (no link, not encrypted) is made where no entry of
+        // that name is, with no look first; only when something is there does the look below
+        // decide (replace it, keep it, a folder in the way).
+        if (!IsLinkEntry(n.Header) && !(n.Header.Flags & 1)) {
+            ExtractNewEntryTo(n, folder, path.File);
+            if (ArchiveStatus != DosFileAlreadyExists) {
+                if (o.Quiet == 0) std::printf("%s\n", joined.c_str());
+                if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n.Header);
+                continue;
+            }
+        }
         // A file of exactly that name is replaced only when allowed; the DOS layer replaces a
         // symbolic link there itself, never writing through it. Other names that DOS would take
         // for it (another case, an alias) are other files here.

@@ -993,6 +993,37 @@ TEST_F(DosTest, ExactHostNamesAndStagedReplacements) {
     }
 }
 
+// A file that must be new is made only where no entry of that name is: a file, a folder, a
+// symbolic link (dangling, or to a file outside, never followed) and another case of an existing
+// name's letters are left as they are; a folder that is not there creates nothing.
+TEST_F(DosTest, NewHostNamesAreMadeOnlyWhereNothingIs) {
+    const std::string dir = c_ + "/NEW";
+    fs::create_directories(dir + "/sub");
+    WriteHost(dir + "/file.txt", "old");
+    WriteHost(c_ + "/outside.txt", "outside");
+    fs::create_symlink(c_ + "/outside.txt", dir + "/link.txt");
+    fs::create_symlink(dir + "/nowhere", dir + "/dangling.txt");
+    for (const char* name : {"file.txt", "sub", "link.txt", "dangling.txt"}) {
+        DosHandle h = -1;
+        EXPECT_EQ(DosCreateNewHostNameIn(dir, name, h), DosFileAlreadyExists) << name;
+        EXPECT_EQ(h, -1) << name;
+    }
+    EXPECT_EQ(ReadHost(dir + "/file.txt"), "old");
+    EXPECT_EQ(ReadHost(c_ + "/outside.txt"), "outside");
+    EXPECT_FALSE(fs::exists(dir + "/nowhere"));
+
+    DosHandle h = -1;
+    ASSERT_EQ(DosCreateNewHostNameIn(dir, "FILE.TXT", h), DosOk);
+    EXPECT_FALSE(DosReplacesFile(h));
+    ASSERT_EQ(DosWrite(h, "new", 3), DosOk);
+    ASSERT_EQ(DosCloseOrDiscard(h), DosOk);
+    EXPECT_EQ(ReadHost(dir + "/FILE.TXT"), "new");
+    EXPECT_EQ(ReadHost(dir + "/file.txt"), "old");
+    EXPECT_NE(DosCreateNewHostNameIn(dir + "/missing", "a.txt", h), DosOk);
+    EXPECT_EQ(DosCreateNewHostNameIn(dir, "a/b", h), DosPathNotFound);
+    EXPECT_FALSE(fs::exists(dir + "/missing"));
+}
+
 // A listing read for a search alone is looked up and changed afterwards as any other: a name
 // that comes or goes after it, a lookup without regard to case and by alias, and the next search.
 TEST_F(DosTest, AListingReadForASearchAloneTakesChangesAndLookups) {
