@@ -7,6 +7,7 @@
 #include "platform/dos/dos.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -24,6 +25,9 @@ ResultHookProc ResultHook = nullptr;
 ProgressHookProc ProgressHook = nullptr;
 const ZipExtras* Extras = nullptr;  // zkzip's further decoders and password; null for the installer
 int FileMask = -1;                  // the process's file-creation mask; -1 until asked, once an archive
+// Counts the archives opened and the lists made, so that a thread's reader of a list's records
+// never uses bytes it read for another.
+std::atomic<std::uint64_t> ListGeneration{1};
 
 constexpr std::uint8_t CentralSignature[4] = {0x50, 0x4B, 0x01, 0x02};
 constexpr std::uint8_t EndSignature[4] = {0x50, 0x4B, 0x05, 0x06};
@@ -484,6 +488,7 @@ void OpenWith(int rc, DosHandle h) {
     Archive = h;
     EndRecordPos = -1;
     FileMask = -1;
+    ++ListGeneration;
     FindEndRecord();
     if (ArchiveStatus != 0) CloseArchive();
 }
@@ -491,6 +496,7 @@ void OpenWith(int rc, DosHandle h) {
 }  // namespace
 
 void CloseArchive() {
+    ++ListGeneration;
     if (Archive >= 0) DosClose(Archive);
     Archive = -1;
     EndRecordPos = -1;
@@ -589,9 +595,22 @@ struct DirectoryReader {
         }
         Pos += count;
     }
+    // Moves to a position, keeping the bytes read when it lies among them.
+    void SeekTo(std::int64_t pos) {
+        const std::int64_t first = Pos - static_cast<std::int64_t>(At);
+        if (Len > 0 && pos >= first && pos <= first + static_cast<std::int64_t>(Len)) {
+            At = static_cast<std::size_t>(pos - first);
+        } else {
+            At = Len = 0;
+        }
+        Pos = pos;
+    }
 };
 
 DirectoryReader Directory;
+// The records of a list asked for its entries, read again: one reader a thread, so that the
+// threads of an extraction may walk a list at once.
+thread_local DirectoryReader EntryReader;
 
 // A Zip64 archive: the locator right before the end record names the Zip64 end record, whose
 // central directory offset is the one that counts (the end record's says FFFFFFFFh when it
@@ -657,18 +676,19 @@ void TakeZip64Fields(std::string_view extra, CentralHeader& h) {
     }
 }
 
+// Where an entry's data lies: at least its local header's fixed part and its compressed data
+// from its local header offset. Zip64 sizes may say anything: an end beyond the last offset
+// there can be is that offset.
+using Span = std::pair<std::uint64_t, std::uint64_t>;
+Span SpanOf(const CentralHeader& h) {
+    const std::uint64_t start = h.LocalHeaderOffset, data = h.CompressedSize;
+    const std::uint64_t length = data > UINT64_MAX - LocalHeaderSize ? UINT64_MAX : LocalHeaderSize + data;
+    return {start, start + std::min(length, UINT64_MAX - start)};
+}
+
 // True when the data of two entries overlap, as in an archive made to unpack one piece of data
-// many times over (a ZIP bomb). Each entry covers at least its local header's fixed part and its
-// compressed data from its local header offset; real entries never share a byte.
-bool EntriesOverlap(const EntryList& list) {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
-    spans.reserve(list.Count);
-    for (const EntryNode& n : list) {
-        // Zip64 sizes may say anything: an end beyond the last offset there can be is that offset.
-        const std::uint64_t start = n.Header.LocalHeaderOffset, data = n.Header.CompressedSize;
-        const std::uint64_t length = data > UINT64_MAX - LocalHeaderSize ? UINT64_MAX : LocalHeaderSize + data;
-        spans.emplace_back(start, start + std::min(length, UINT64_MAX - start));
-    }
+// many times over (a ZIP bomb); real entries never share a byte.
+bool SpansOverlap(std::vector<Span>& spans) {
     std::sort(spans.begin(), spans.end());
     for (std::size_t i = 1; i < spans.size(); ++i)
         if (spans[i].first < spans[i - 1].second) return true;
@@ -679,12 +699,31 @@ bool EntriesOverlap(const EntryList& list) {
 
 EntryNode EntryList::Entry(std::size_t index) const {
     EntryNode n;
-    const std::uint8_t* p = Records.data() + Starts[index];
-    ParseCentral(p, n.Header);
-    const char* name = reinterpret_cast<const char*>(p + CentralHeaderSize);
-    n.FullName = std::string_view(name, n.Header.NameLength);
-    n.Extra = std::string_view(name + n.Header.NameLength, n.Header.ExtraLength);
-    n.Name.Assign(n.FullName.substr(0, 79));
+    DirectoryReader& dir = EntryReader;
+    const std::int64_t at = DirectoryAt + static_cast<std::int64_t>(Starts[index]);
+    // A list made again may lie where another was: bytes kept for another list or archive are
+    // never used.
+    thread_local std::uint64_t readFor = 0;
+    if (readFor != ListGeneration) {
+        dir.At = dir.Len = 0;
+        readFor = ListGeneration;
+    }
+    dir.SeekTo(at);
+    std::uint8_t b[4 + CentralHeaderSize];
+    int rc = dir.Read(b, sizeof b);
+    if (rc == 0 && std::memcmp(b, CentralSignature, 4) != 0) rc = StatusBadSignature;
+    if (rc == 0) {
+        ParseCentral(b + 4, n.Header);
+        n.FullName.resize(n.Header.NameLength);
+        n.Extra.resize(n.Header.ExtraLength);
+        if ((rc = dir.Read(n.FullName.data(), n.FullName.size())) == 0) rc = dir.Read(n.Extra.data(), n.Extra.size());
+    }
+    if (rc != 0) {
+        n = EntryNode{};
+        n.Status = static_cast<std::uint16_t>(rc);
+        return n;
+    }
+    n.Name.Assign(std::string_view(n.FullName).substr(0, 79));
     if (Zip64Fields) {
         TakeZip64Fields(n.Extra, n.Header);
         n.Header.LocalHeaderOffset += static_cast<std::uint64_t>(Prefix);
@@ -720,21 +759,23 @@ void BuildEntryList(EntryList& list) {
     centralOffset += prefix;
     list.Zip64Fields = Extras != nullptr;
     list.Prefix = prefix;
-    // Room for the records as the end record counts them, never more than the archive holds
-    // (the directory's size includes the signatures and comments that are not kept).
-    std::int64_t fileSize = 0;
-    if (rc == 0 && DosFileSize(Archive, fileSize) == 0) {
-        const std::uint64_t bound = std::min<std::uint64_t>(centralSize, static_cast<std::uint64_t>(fileSize));
-        try {
-            list.Records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bound, UINT32_MAX)));
-            list.Starts.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entries, bound / 46 + 1)));
-        } catch (const std::bad_alloc&) {}
-    }
+    list.DirectoryAt = centralOffset;
+    ++ListGeneration;
+    // Room for the entries the end record counts, never more than the directory can hold; the
+    // entries' spans are only kept until they have been compared.
+    std::vector<Span> spans;
+    try {
+        const std::uint64_t most = std::min<std::uint64_t>(entries, centralSize / (4 + CentralHeaderSize) + 1);
+        list.Starts.reserve(static_cast<std::size_t>(most));
+        spans.reserve(static_cast<std::size_t>(most));
+    } catch (const std::bad_alloc&) {}
     DirectoryReader& dir = Directory;
     dir.Pos = centralOffset;
     dir.At = dir.Len = 0;
     const bool walked = rc == 0;
+    std::string extra;
     while (rc == 0) {
+        const std::int64_t recordAt = dir.Pos;
         std::uint8_t sig[4];
         if ((rc = dir.Read(sig, 4)) != 0) break;
         if (std::memcmp(sig, EndSignature, 4) == 0) break;
@@ -748,35 +789,35 @@ void BuildEntryList(EntryList& list) {
         if ((rc = dir.Read(buf, CentralHeaderSize)) != 0) break;
         CentralHeader h;
         ParseCentral(buf, h);
-        // The header, the whole name and the extra field (names in other encodings, Zip64
-        // sizes) go into the list's block; the comment is skipped.
-        const std::size_t at = list.Records.size();
-        const std::size_t length = CentralHeaderSize + std::size_t{h.NameLength} + h.ExtraLength;
-        if (at + length > UINT32_MAX) {
+        // The name is passed over; the extra field is read for the Zip64 values of the span.
+        dir.Skip(h.NameLength);
+        if (Extras) {
+            extra.resize(h.ExtraLength);
+            if ((rc = dir.Read(extra.data(), extra.size())) != 0) break;
+            TakeZip64Fields(extra, h);
+            h.LocalHeaderOffset += static_cast<std::uint64_t>(prefix);
+        } else {
+            dir.Skip(h.ExtraLength);
+        }
+        dir.Skip(h.CommentLength);
+        if (recordAt - centralOffset > static_cast<std::int64_t>(UINT32_MAX)) {
             rc = StatusNoMemory;
             break;
         }
         try {
-            list.Records.resize(at + length);
-            list.Starts.push_back(static_cast<std::uint32_t>(at));
+            list.Starts.push_back(static_cast<std::uint32_t>(recordAt - centralOffset));
+            spans.push_back(SpanOf(h));
         } catch (const std::bad_alloc&) {
             rc = StatusNoMemory;
             break;
         }
-        std::memcpy(list.Records.data() + at, buf, CentralHeaderSize);
-        if ((rc = dir.Read(list.Records.data() + at + CentralHeaderSize, length - CentralHeaderSize)) != 0) {
-            list.Starts.pop_back();
-            list.Records.resize(at);
-            break;
-        }
-        dir.Skip(h.CommentLength);
         ++list.Count;
     }
     if (walked) {
         int moved = DosSeek(Archive, dir.Pos);
         if (rc == 0) rc = moved;
     }
-    if (rc == 0 && EntriesOverlap(list)) rc = StatusOverlap;
+    if (rc == 0 && SpansOverlap(spans)) rc = StatusOverlap;
     ArchiveStatus = static_cast<std::uint16_t>(rc);
     if (rc == 0 && list.Count == 0) ArchiveStatus = StatusNoEntries;
 }
@@ -846,7 +887,7 @@ void ExtractOne(const EntryNode& entry, const OutputPlace& place, std::vector<Do
         ArchiveStatus = static_cast<std::uint16_t>(rc);
         return;
     }
-    ArchiveStatus = Refusal(h);
+    ArchiveStatus = entry.Status != 0 ? entry.Status : Refusal(h);
     // Every read of the entry is by position: the archive's own position is left as it was.
     ArchiveInput input;
     if (ArchiveStatus == 0 && (rc = LocateData(h, input)) != 0) ArchiveStatus = static_cast<std::uint16_t>(rc);
@@ -899,7 +940,7 @@ void ExtractNewEntryTo(const EntryNode& entry, const std::string& hostDir, std::
 void TestEntry(const EntryNode& entry) {
     const CentralHeader& h = entry.Header;
     ArchiveReason = nullptr;
-    ArchiveStatus = Refusal(h);
+    ArchiveStatus = entry.Status != 0 ? entry.Status : Refusal(h);
     if (ArchiveStatus != 0) return;
     ArchiveInput input;
     OutputTarget out;
@@ -915,7 +956,7 @@ void ReadEntryData(const EntryNode& entry, std::string& data, std::uint32_t limi
     const CentralHeader& h = entry.Header;
     data.clear();
     ArchiveReason = nullptr;
-    ArchiveStatus = Refusal(h);
+    ArchiveStatus = entry.Status != 0 ? entry.Status : Refusal(h);
     if (ArchiveStatus != 0) return;
     if (h.UncompressedSize > limit) {
         ArchiveReason = "the entry is larger than such an entry may be";

@@ -52,23 +52,26 @@ struct EndRecord {
 };
 constexpr std::size_t EndRecordSize = 18;
 
-// One entry of the central directory, made from the entry list's copy of its record when it
-// is asked for: the header (with zkzip's extras, its Zip64 sizes and offset taken), the first 79
-// bytes of the name, and views of the whole name and the central extra field as stored (valid
-// while the list lives).
+// One entry of the central directory, read from the archive when the list is asked for it: the
+// header (with zkzip's extras, its Zip64 sizes and offset taken), the first 79 bytes of the name,
+// and the whole name and the central extra field as stored. Status is not 0 when the record
+// could not be read again (the archive changed since the list was made): nothing is done with
+// such an entry.
 struct EntryNode {
     CentralHeader Header;
     PathString Name;
-    std::string_view FullName, Extra;
+    std::string FullName, Extra;
+    std::uint16_t Status = 0;
 };
 
-// The entries of an archive, in central-directory order: one block holding each entry's record
-// as it stands in the archive (the 42 bytes after its signature, its name and its extra field;
-// comments are left out) and where in it each record starts: about the directory's own size,
-// with nothing allocated an entry.
+// The entries of an archive, in central-directory order: where each entry's record starts in
+// the central directory, four bytes an entry. The records themselves stay in the archive and are
+// read again, a large piece at a time, as the entries are asked for (the archive stays open
+// while the list is used); the list is never changed after it is made, so it may be read from
+// several threads.
 struct EntryList {
-    std::vector<std::uint8_t> Records;
-    std::vector<std::uint32_t> Starts;  // offset of each entry's record in Records
+    std::vector<std::uint32_t> Starts;  // each record's offset from the directory's start
+    std::int64_t DirectoryAt = 0;       // the archive position of the central directory
     std::uint32_t Count = 0;
     bool Zip64Fields = false;  // (zkzip) Zip64 fields are taken and the prefix is added
     std::int64_t Prefix = 0;   // (zkzip) bytes before the archive proper

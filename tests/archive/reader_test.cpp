@@ -11,9 +11,11 @@
 #include <zlib.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -581,7 +583,56 @@ TEST_F(Reader, EntriesReadInAnyOrderLeaveTheListUsable) {
     FreeEntryList(list);
 }
 
-// The list is one block of the central directory's records: every entry in order, with its
+// The entries of a list are read again from the archive as they are asked for: threads walking
+// one list at once each see every entry, and an archive cut short after the list was made gives
+// entries that say so, which nothing extracts.
+TEST_F(Reader, EntriesAreReadAgainFromTheArchive) {
+    ZipBuilder z;
+    for (int i = 0; i < 3000; ++i) {
+        ZipItem e;
+        e.Name = "dir/name-" + std::to_string(i) + ".txt";
+        e.Data = Pattern(static_cast<std::size_t>(i % 50));
+        z.Entries.push_back(e);
+    }
+    const Bytes zip = z.Build();
+    ASSERT_EQ(Open(zip), 0);
+    EntryList list;
+    BuildEntryList(list);
+    ASSERT_EQ(ArchiveStatus, 0);
+    ASSERT_EQ(list.Count, 3000u);
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread in another order: forwards, backwards, and strides across the list.
+            for (int k = 0; k < 3000; ++k) {
+                const int i = t == 0 ? k : t == 1 ? 2999 - k : (k * (t == 2 ? 7 : 13)) % 3000;
+                const EntryNode n = list.Entry(static_cast<std::size_t>(i));
+                if (n.Status != 0 || n.FullName != "dir/name-" + std::to_string(i) + ".txt" ||
+                    n.Header.UncompressedSize != static_cast<std::uint64_t>(i % 50))
+                    ++wrong[static_cast<std::size_t>(t)];
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+
+    // The central directory is the archive's end: cut into it, its later records are gone.
+    ASSERT_EQ(truncate(Drive.Host("ARC.ZIP").c_str(), static_cast<off_t>(zip.size() - 2000)), 0);
+    EXPECT_EQ(list.Entry(0).Status, 0);
+    const EntryNode gone = list.Entry(2999);
+    EXPECT_EQ(gone.Status, StatusReadPastEnd);
+    EXPECT_TRUE(gone.FullName.empty());
+    TestEntry(gone);
+    EXPECT_EQ(ArchiveStatus, StatusReadPastEnd);
+    PathString name;
+    name.Assign("GONE.TXT");
+    ExtractEntry(gone, name);
+    EXPECT_EQ(ArchiveStatus, StatusReadPastEnd);
+    EXPECT_FALSE(std::filesystem::exists(Drive.Host("GONE.TXT")));
+    FreeEntryList(list);
+}
+
+// The list reads the central directory's records again as they are asked for: every entry in order, with its
 // whole name and central extra field as stored (a name beyond the 79 bytes kept in Name, extra
 // fields of several lengths), whatever the local headers hold.
 TEST_F(Reader, EntryListHoldsEveryEntryInOrder) {
@@ -620,7 +671,7 @@ TEST_F(Reader, EntryListHoldsEveryEntryInOrder) {
     EXPECT_EQ(ArchiveStatus, 0);
     FreeEntryList(list);
     EXPECT_EQ(list.Count, 0u);
-    EXPECT_TRUE(list.Records.empty());
+    EXPECT_TRUE(list.Starts.empty());
 }
 
 }  // namespace
