@@ -7,7 +7,6 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 not_yet_moved=(
-  archive/zip_writer.cpp
   tools/zkzip/zkzip_main.cpp
   zk/batch_interpreter.cpp
   zk/dosbox_launch.cpp
