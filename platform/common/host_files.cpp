@@ -78,9 +78,9 @@ bool WriteWholeHostFile(const std::string& path, const std::string& text) {
 
 namespace {
 
-// The temporary files of a replacement: hidden, and of the same pattern as the DOS layer's
-// scratch files (which removes those a crash left behind).
-constexpr char ReplacementPrefix[] = ".zk-replace-";
+// The temporary files of a replacement: hidden, and unlike the DOS layer's scratch files, which
+// it removes when they look abandoned (a writer here may be busy with one for longer).
+constexpr char ReplacementPrefix[] = ".zk-new-";
 constexpr std::size_t BufferSize = 64 * 1024;
 
 // Six characters no other name made by this process in the same moment has.
