@@ -4,9 +4,6 @@
 // for an entry with Zip64 fields (sizes beyond 4 GB, an offset past 4 GB).
 #include "archive/zip_writer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -16,6 +13,7 @@
 
 #include "archive/crc32.h"
 #include "archive/zip_encode.h"
+#include "platform/common/host_files.h"
 
 namespace {
 
@@ -42,7 +40,7 @@ constexpr std::uint64_t Max32 = 0xFFFFFFFFu;
 // Copies a host file of the given size into the archive in pieces, counting its CRC-32 on the
 // way. False, with a message, when it cannot be read or is not of that size (it changed while
 // it was archived), or when the archive cannot be written.
-bool CopyHostFile(const std::string& path, std::uint64_t size, std::FILE* out, const std::string& outPath,
+bool CopyHostFile(const std::string& path, std::uint64_t size, HostFileReplacement& out, const std::string& outPath,
                   std::uint32_t& crc, std::string& error) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
@@ -61,7 +59,7 @@ bool CopyHostFile(const std::string& path, std::uint64_t size, std::FILE* out, c
             break;
         }
         reg = Crc32Update(reg, block.data(), got);
-        if (std::fwrite(block.data(), 1, got, out) != got) {
+        if (!out.Write(block.data(), got)) {
             error = outPath + ": write error";
             ok = false;
         }
@@ -100,6 +98,9 @@ bool ReadHostFile(const std::string& path, std::vector<std::uint8_t>& data, std:
     }
     return true;
 }
+
+// Whole seconds since the epoch, rounded down as the host's own file times are.
+std::int64_t FloorSeconds(long long ns) { return ns >= 0 ? ns / 1000000000LL : -((-ns + 999999999LL) / 1000000000LL); }
 
 bool NameIsSafe(const std::string& name) {
     if (name.empty() || name.size() > 0xFFFF || name[0] == '/' || name.find('\\') != std::string::npos) return false;
@@ -263,16 +264,14 @@ int CompressAsChosen(const std::uint8_t* data, std::size_t size, const ZipMethod
 
 int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInputFile>& files,
                     const ZipWriteOptions& opts, std::string& error) {
-    std::string temp = hostArchivePath + ".tmp" + std::to_string(static_cast<long>(getpid()));
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out) {
-        error = hostArchivePath + ": " + std::strerror(errno);
+    HostFileReplacement out;
+    if (!out.Begin(hostArchivePath)) {
+        error = hostArchivePath + ": " + out.ErrorText();
         return 1;
     }
     auto fail = [&](const std::string& message) {
         error = message;
-        std::fclose(out);
-        std::remove(temp.c_str());
+        out.Abandon();
         return 1;
     };
     std::vector<std::uint8_t> central;
@@ -291,16 +290,16 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
         bool streamed = false;
         std::uint64_t hostSize = 0;
         if (!file.HasData) {
-            struct stat st {};
-            if (::stat(file.HostPath.c_str(), &st) == 0) {
-                if (modTime < 0) modTime = st.st_mtime;
-                hostSize = static_cast<std::uint64_t>(st.st_size);
+            HostFileStamp st;
+            if (HostPathStamp(file.HostPath, st)) {
+                if (modTime < 0) modTime = FloorSeconds(st.ModifiedNs);
+                hostSize = st.Size;
                 const bool large = hostSize > Max32;
                 if (large && choice.Method > ZipMethodStored && !choice.StoreIfLarger)
                     return fail(file.Name +
                                 ": larger than 4 GB, which zkzip stores only (its encoders take a file "
                                 "whole into memory)");
-                streamed = S_ISREG(st.st_mode) && (choice.Method == ZipMethodStored || large);
+                streamed = choice.Method == ZipMethodStored || large;
             }
             if (!streamed && !ReadHostFile(file.HostPath, content, error)) return fail(error);
         }
@@ -350,18 +349,14 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
             Put64(local, original);
             Put64(local, stored);
         }
-        if (std::fwrite(local.data(), 1, local.size(), out) != local.size())
-            return fail(hostArchivePath + ": write error");
+        if (!out.Write(local.data(), local.size())) return fail(hostArchivePath + ": write error");
         if (streamed) {
             if (!CopyHostFile(file.HostPath, hostSize, out, hostArchivePath, crc, error)) return fail(error);
             // The CRC-32 into the local header, 14 bytes after its start.
             std::uint8_t le[4] = {static_cast<std::uint8_t>(crc), static_cast<std::uint8_t>(crc >> 8),
                                   static_cast<std::uint8_t>(crc >> 16), static_cast<std::uint8_t>(crc >> 24)};
-            if (fseeko(out, static_cast<off_t>(offset + 14), SEEK_SET) != 0 || std::fwrite(le, 1, 4, out) != 4 ||
-                fseeko(out, 0, SEEK_END) != 0)
-                return fail(hostArchivePath + ": write error");
-        } else if (!packed.Data.empty() &&
-                   std::fwrite(packed.Data.data(), 1, packed.Data.size(), out) != packed.Data.size()) {
+            if (!out.Overwrite(offset + 14, le, sizeof le)) return fail(hostArchivePath + ": write error");
+        } else if (!out.Write(packed.Data.data(), packed.Data.size())) {
             return fail(hostArchivePath + ": write error");
         }
 
@@ -429,17 +424,11 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
     Put32(end, central.size() > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(central.size()));
     Put32(end, offset > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(offset));
     Put16(end, 0);
-    if (std::fwrite(central.data(), 1, central.size(), out) != central.size() ||
-        std::fwrite(end.data(), 1, end.size(), out) != end.size())
+    if (!out.Write(central.data(), central.size()) || !out.Write(end.data(), end.size()))
         return fail(hostArchivePath + ": write error");
-    if (std::fclose(out) != 0) {
-        std::remove(temp.c_str());
-        error = hostArchivePath + ": write error";
-        return 1;
-    }
-    if (std::rename(temp.c_str(), hostArchivePath.c_str()) != 0) {
-        error = hostArchivePath + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
+    if (!out.Finish()) {
+        error = hostArchivePath + ": " +
+                (out.FailedAt() == HostFileReplacement::Step::Placing ? out.ErrorText() : std::string("write error"));
         return 1;
     }
     return 0;
