@@ -562,10 +562,11 @@ namespace {
 // The central directory read in large pieces from a position: a header, its name and the skip
 // over its extra field and comment cost no system call of their own. Where the walk ends, the
 // archive's position is put (as reading the records one by one would have left it).
+template <std::size_t Size>
 struct DirectoryReader {
     std::int64_t Pos = 0;  // the archive position of the next byte handed out
     std::size_t At = 0, Len = 0;
-    std::uint8_t Buffer[TransferSize];
+    std::uint8_t Buffer[Size];
 
     int Read(void* out, std::size_t count) {
         auto* p = static_cast<std::uint8_t*>(out);
@@ -607,10 +608,11 @@ struct DirectoryReader {
     }
 };
 
-DirectoryReader Directory;
+DirectoryReader<TransferSize> Directory;
 // The records of a list asked for its entries, read again: one reader a thread, so that the
 // threads of an extraction may walk a list at once.
-thread_local DirectoryReader EntryReader;
+// Sequential access reads 16 KB (about 250 records) at a time.
+thread_local DirectoryReader<16 * 1024> EntryReader;
 
 // A Zip64 archive: the locator right before the end record names the Zip64 end record, whose
 // central directory offset is the one that counts (the end record's says FFFFFFFFh when it
@@ -699,7 +701,7 @@ bool SpansOverlap(std::vector<Span>& spans) {
 
 EntryNode EntryList::Entry(std::size_t index) const {
     EntryNode n;
-    DirectoryReader& dir = EntryReader;
+    auto& dir = EntryReader;
     const std::int64_t at = DirectoryAt + static_cast<std::int64_t>(Starts[index]);
     // A list made again may lie where another was: bytes kept for another list or archive are
     // never used.
@@ -769,7 +771,7 @@ void BuildEntryList(EntryList& list) {
         list.Starts.reserve(static_cast<std::size_t>(most));
         spans.reserve(static_cast<std::size_t>(most));
     } catch (const std::bad_alloc&) {}
-    DirectoryReader& dir = Directory;
+    auto& dir = Directory;
     dir.Pos = centralOffset;
     dir.At = dir.Len = 0;
     const bool walked = rc == 0;

@@ -97,14 +97,19 @@ constexpr std::uint32_t WholeLimit = 16u * 1024 * 1024;
 constexpr std::size_t KeptBufferSize = 1024 * 1024;
 constexpr std::size_t ReadPiece = 64 * 1024;
 
-// A buffer that keeps its bytes as they are when it grows (nothing is cleared).
+// A buffer for an entry's bytes (nothing is cleared, nothing kept when it grows). It starts at
+// KeptBufferSize, of which only the pages an entry uses are ever touched: growing it entry by
+// entry would leave each smaller buffer behind in the heap, touched, and the peak would be their
+// sum rather than the largest entry.
 struct Scratch {
     std::unique_ptr<std::uint8_t[]> Data;
     std::size_t Capacity = 0;
     std::uint8_t* Take(std::size_t n) {
         if (n > Capacity) {
-            Data.reset(new (std::nothrow) std::uint8_t[n]);
-            Capacity = Data ? n : 0;
+            Data.reset();  // the old one goes first
+            const std::size_t size = std::max(n, KeptBufferSize);
+            Data.reset(new (std::nothrow) std::uint8_t[size]);
+            Capacity = Data ? size : 0;
         }
         return Data.get();
     }
