@@ -73,11 +73,13 @@ std::uint8_t OpenList(std::uint8_t kind, const char* path, const char* mask) {
 int main(int argc, char** argv) {
     int reps = 5, files = 20000, tree = 200000;
     std::string work;
-    bool reuse = false;
-    for (int i = 1; i < argc; ++i)
+    bool reuse = false, fillsOnly = false;
+    for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--reuse")) reuse = true;
+        if (!std::strcmp(argv[i], "--fills-only")) fillsOnly = true;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--reuse")) {
+        if (!std::strcmp(argv[i], "--reuse") || !std::strcmp(argv[i], "--fills-only")) {
             --i;
             continue;
         }
@@ -149,8 +151,16 @@ int main(int argc, char** argv) {
         searchCount = ListBoxes[s].count;
         CloseListBox(s);
 
+        if (fillsOnly) continue;
         findFlat.push_back(Shell("find '" + flat.string() + "' -type f | LC_ALL=C sort > /dev/null"));
         findTree.push_back(Shell("find '" + deep.string() + "' -type f | LC_ALL=C sort > /dev/null"));
+    }
+    if (fillsOnly) {
+        // For a profiler: the fills alone, no find, no paging.
+        CloseGraph();
+        for (int r = 0; r < reps; ++r)
+            std::printf("rep %d: FileList %.3f s, SearchList %.3f s\n", r + 1, fileFill[r], searchFill[r]);
+        return 0;
     }
 
     // Scrolling and lookups in the long list.

@@ -896,11 +896,22 @@ void Fcb11(std::string_view text, bool pattern, char (&out)[11]) {
 
 }  // namespace
 
-bool Match83(std::string_view pattern, std::string_view name) {
-    char p[11], n[11];
-    Fcb11(pattern, true, p);
+namespace dosimpl {
+
+Mask83::Mask83(std::string_view pattern) {
+    Fcb11(pattern, true, Form);
+    All = std::all_of(std::begin(Form), std::end(Form), [](char c) { return c == '?'; });
+}
+
+bool Mask83::Matches(std::string_view name) const {
+    if (All) return true;
+    char n[11];
     Fcb11(name, false, n);
     for (std::size_t i = 0; i < 11; ++i)
-        if (p[i] != '?' && p[i] != n[i]) return false;
+        if (Form[i] != '?' && Form[i] != n[i]) return false;
     return true;
 }
+
+}  // namespace dosimpl
+
+bool Match83(std::string_view pattern, std::string_view name) { return dosimpl::Mask83(pattern).Matches(name); }
