@@ -185,25 +185,75 @@ std::string NumberedAlias(const std::string& base, const std::string& ext, int n
     return ext.empty() ? alias : alias + "." + ext;
 }
 
-// Whether an alias is one the numbering can give to a host name of these parts.
-bool IsNumberedAliasOf(const std::string& alias, const std::string& base, const std::string& ext) {
-    std::string stem = alias;
+// Whether an alias is one the numbering can give to a host name of these parts: NAME~N.EXT as
+// NumberedAlias makes it, N without leading zeros and of at most 6 digits.
+bool IsNumberedAliasOf(std::string_view alias, const std::string& base, const std::string& ext) {
+    std::string_view stem = alias;
     if (!ext.empty()) {
-        if (stem.size() <= ext.size() + 1 ||
-            stem.compare(stem.size() - ext.size() - 1, std::string::npos, "." + ext) != 0)
+        if (stem.size() <= ext.size() + 1 || stem[stem.size() - ext.size() - 1] != '.' ||
+            stem.substr(stem.size() - ext.size()) != ext)
             return false;
-        stem.resize(stem.size() - ext.size() - 1);
+        stem.remove_suffix(ext.size() + 1);
     }
     const std::size_t tilde = stem.rfind('~');
-    if (tilde == std::string::npos || tilde + 1 >= stem.size() || stem.size() - tilde - 1 > 6 || stem[tilde + 1] == '0')
+    if (tilde == std::string_view::npos || tilde + 1 >= stem.size() || stem.size() - tilde - 1 > 6 || stem[tilde + 1] == '0')
         return false;
-    int n = 0;
-    for (std::size_t i = tilde + 1; i < stem.size(); ++i) {
+    for (std::size_t i = tilde + 1; i < stem.size(); ++i)
         if (stem[i] < '0' || stem[i] > '9') return false;
-        n = n * 10 + (stem[i] - '0');
-    }
-    return NumberedAlias(base, ext, n) == alias;
+    // The number's "~N" takes the room it needs from the end of the name part.
+    return std::string_view(base).substr(0, 8 - (stem.size() - tilde)) == stem.substr(0, tilde);
 }
+
+// A set of 8.3 names (at most 12 characters, none NUL), each held as its bytes in two numbers,
+// open addressing: the aliases taken while a directory's are given.
+class NameSet {
+public:
+    explicit NameSet(std::size_t expected = 16) {
+        std::size_t size = 32;
+        while (size < expected * 2) size *= 2;
+        Slots.assign(size, Key{0, 0});
+    }
+    // False when the name was there already.
+    bool Insert(std::string_view name) {
+        if (Count * 2 >= Slots.size()) Grow();
+        return Place(KeyOf(name));
+    }
+
+private:
+    struct Key {
+        std::uint64_t High, Low;
+    };
+    static Key KeyOf(std::string_view name) {
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 16));
+        Key k{0, 0};
+        for (int i = 0; i < 8; ++i) k.High = k.High << 8 | bytes[i];
+        for (int i = 8; i < 16; ++i) k.Low = k.Low << 8 | bytes[i];
+        return k;
+    }
+    bool Place(Key k) {
+        const std::size_t mask = Slots.size() - 1;
+        std::uint64_t h = (k.High * 0x9E3779B97F4A7C15ull) ^ (k.Low * 0xC2B2AE3D27D4EB4Full);
+        for (std::size_t i = static_cast<std::size_t>(h ^ (h >> 29)) & mask;; i = (i + 1) & mask) {
+            Key& slot = Slots[i];
+            if (slot.High == k.High && slot.Low == k.Low) return false;
+            if (slot.High == 0 && slot.Low == 0) {
+                slot = k;
+                ++Count;
+                return true;
+            }
+        }
+    }
+    void Grow() {
+        std::vector<Key> old = std::move(Slots);
+        Slots.assign(old.size() * 2, Key{0, 0});
+        Count = 0;
+        for (const Key& k : old)
+            if (k.High != 0 || k.Low != 0) Place(k);
+    }
+    std::vector<Key> Slots;
+    std::size_t Count = 0;
+};
 
 // The alias of a name when no alias table can be kept (no state folder): made from the host name
 // alone, NAME~XYZ.EXT with a letter and two letters or digits from a hash of the name, so that it
@@ -260,12 +310,6 @@ struct AliasTable {
     AliasTable() = default;
     AliasTable(const AliasTable&) = delete;
     AliasTable& operator=(const AliasTable&) = delete;
-
-    const std::string_view* Find(std::string_view name) const {
-        auto it = std::lower_bound(Records.begin(), Records.end(), name,
-                                   [](const auto& record, std::string_view n) { return record.first < n; });
-        return it != Records.end() && it->first == name ? &it->second : nullptr;
-    }
 };
 
 void ReadAliasTable(const std::string& path, AliasTable& table) {
@@ -365,32 +409,47 @@ void GiveDosNames(const std::string& hostDir, Naming& n) {
     // First the names that are 8.3 names as they stand (upper-cased): the first in byte order of
     // those that differ only in case keeps the plain name. Sorted by that form, then by host name,
     // the first of each form is the one.
-    std::vector<std::uint32_t> formed, others;
+    // (A form of at most 12 characters, none of them NUL, sorts as its bytes padded with NULs:
+    // two numbers, most significant byte first.)
+    struct Form {
+        std::uint64_t High, Low;
+        std::uint32_t Index;
+    };
+    std::vector<Form> formed;
+    std::vector<std::uint32_t> others;
     formed.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (Plain83Form(n.Host[i], n.Dos[i])) {
-            formed.push_back(i);
-        } else {
-            n.Dos[i].clear();
+        std::string& up = n.Dos[i];
+        if (!Plain83Form(n.Host[i], up)) {
+            up.clear();
             others.push_back(i);
+            continue;
         }
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, up.data(), up.size());
+        Form f{0, 0, i};
+        for (int k = 0; k < 8; ++k) f.High = f.High << 8 | bytes[k];
+        for (int k = 8; k < 16; ++k) f.Low = f.Low << 8 | bytes[k];
+        formed.push_back(f);
     }
-    std::sort(formed.begin(), formed.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const int c = n.Dos[a].compare(n.Dos[b]);
-        return c != 0 ? c < 0 : n.Host[a] < n.Host[b];
+    std::sort(formed.begin(), formed.end(), [&](const Form& a, const Form& b) {
+        if (a.High != b.High) return a.High < b.High;
+        if (a.Low != b.Low) return a.Low < b.Low;
+        return n.Host[a.Index] < n.Host[b.Index];
     });
     std::vector<std::uint32_t> plain;  // by DOS name
     plain.reserve(formed.size());
     // Of the plain names only those holding a "~" can be taken for an alias (every alias holds one).
-    std::unordered_set<std::string> plainTilde;
-    for (std::uint32_t i : formed) {
+    std::vector<std::string_view> plainTilde;
+    for (const Form& f : formed) {
+        const std::uint32_t i = f.Index;
         if (!plain.empty() && n.Dos[plain.back()] == n.Dos[i]) {
             n.Dos[i].clear();
             others.push_back(i);
             continue;
         }
         plain.push_back(i);
-        if (n.Dos[i].find('~') != std::string::npos) plainTilde.insert(n.Dos[i]);
+        if (n.Dos[i].find('~') != std::string::npos) plainTilde.push_back(n.Dos[i]);
     }
     std::sort(others.begin(), others.end(), [&](std::uint32_t a, std::uint32_t b) { return n.Host[a] < n.Host[b]; });
     struct Pending {
@@ -453,23 +512,26 @@ void GiveDosNames(const std::string& hostDir, Naming& n) {
 
     // Gives the aliases from a table: the kept ones first, then new ones (numbered where they can
     // be kept, else made from the name); true when a new numbered one was given.
-    std::unordered_set<std::string> used;
     auto assign = [&](const AliasTable& table, bool canKeep) {
-        used = plainTilde;
+        NameSet used(plainTilde.size() + table.Records.size() + pending.size());
+        for (std::string_view name : plainTilde) used.Insert(name);
         // A name of the table that this listing does not hold but that is there (made a moment
         // after it was read, by another program) keeps its alias from the new ones.
         for (const auto& [name, alias] : table.Records) {
             struct stat st {};
-            if (!listed(name) && lstat(HostJoin(hostDir, std::string(name)).c_str(), &st) == 0)
-                used.insert(std::string(alias));
+            if (!listed(name) && lstat(HostJoin(hostDir, std::string(name)).c_str(), &st) == 0) used.Insert(alias);
         }
         std::vector<const Pending*> fresh, hashed;
+        // Both in byte order of the host names: the table's record of each is found walking along.
+        auto record = table.Records.begin();
         for (const Pending& p : pending) {
             std::string& dos = n.Dos[p.Index];
             dos.clear();
-            const std::string_view* kept = table.Find(n.Host[p.Index]);
-            if (kept && IsNumberedAliasOf(std::string(*kept), p.Base, p.Ext) && used.insert(std::string(*kept)).second)
-                dos = *kept;
+            const std::string_view host = n.Host[p.Index];
+            while (record != table.Records.end() && record->first < host) ++record;
+            const bool inTable = record != table.Records.end() && record->first == host;
+            if (inTable && IsNumberedAliasOf(record->second, p.Base, p.Ext) && used.Insert(record->second))
+                dos = record->second;
             else
                 (canKeep ? fresh : hashed).push_back(&p);
         }
@@ -481,7 +543,7 @@ void GiveDosNames(const std::string& hostDir, Naming& n) {
             int& next = nextNumber[p->Base + "." + p->Ext];
             for (++next; next <= 999999; ++next) {
                 std::string candidate = NumberedAlias(p->Base, p->Ext, next);
-                if (used.insert(candidate).second) {
+                if (used.Insert(candidate)) {
                     n.Dos[p->Index] = candidate;
                     break;
                 }
@@ -492,7 +554,7 @@ void GiveDosNames(const std::string& hostDir, Naming& n) {
             const std::string host(n.Host[p->Index]);
             for (unsigned salt = 0; salt < 100000; ++salt) {
                 std::string candidate = HashedAlias(host, p->Base, p->Ext, salt);
-                if (used.insert(candidate).second) {
+                if (used.Insert(candidate)) {
                     n.Dos[p->Index] = candidate;
                     break;
                 }
