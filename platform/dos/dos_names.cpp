@@ -356,7 +356,9 @@ public:
         if (fd_ < 0 && errno == ENOENT && MakeHostFolders(folder))
             fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) return;
-        chmod(folder.c_str(), 0700);
+        // (Once in a program's life: the folder stays this user's.)
+        static std::string madePrivate;
+        if (madePrivate != folder && chmod(folder.c_str(), 0700) == 0) madePrivate = folder;
         if (flock(fd_, LOCK_EX) != 0) {
             close(fd_);
             fd_ = -1;
@@ -384,16 +386,20 @@ struct Naming {
 // are ASCII: those are upper-cased without the code page conversion, and a name of more than 12
 // characters is none.
 bool Plain83Form(std::string_view host, std::string& up) {
-    bool ascii = true;
-    std::size_t characters = 0;  // (a code page character for each UTF-8 sequence)
-    for (unsigned char c : host) {
-        if (c < 0x20 || c >= 0x7F) ascii = false;
-        characters += (c & 0xC0) != 0x80;
-    }
-    if (characters > 12) return false;
-    if (!ascii) {
+    if (host.size() > 12) {
+        // (A code page character for each UTF-8 sequence, of at most 4 bytes.)
+        if (host.size() > 48) return false;
+        std::size_t characters = 0;
+        for (unsigned char c : host)
+            if ((c & 0xC0) != 0x80 && ++characters > 12) return false;
         up = DosFormOf(host);
         return IsValid83Name(up);
+    }
+    for (unsigned char c : host) {
+        if (c < 0x20 || c >= 0x7F) {
+            up = DosFormOf(host);
+            return IsValid83Name(up);
+        }
     }
     up.assign(host);
     for (char& c : up)
@@ -415,8 +421,10 @@ void GiveDosNames(const std::string& hostDir, Naming& n) {
         std::uint64_t High, Low;
         std::uint32_t Index;
     };
-    std::vector<Form> formed;
-    std::vector<std::uint32_t> others;
+    thread_local std::vector<Form> formed;
+    thread_local std::vector<std::uint32_t> others;
+    formed.clear();
+    others.clear();
     formed.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string& up = n.Dos[i];
@@ -488,17 +496,15 @@ void GiveDosNames(const std::string& hostDir, Naming& n) {
             if (Fd >= 0) close(Fd);
         }
     } closeAtEnd{dirFd};
-    std::unordered_map<std::size_t, std::int64_t> born;
+    // (Kept in n.Born once asked: a listing that gives new aliases orders them twice.)
     auto bornOf = [&](const Pending& p) -> std::int64_t {
         if (*p.ClassSize < 2) return 0;
-        auto known = born.find(p.Index);
-        if (known != born.end()) return known->second;
-        std::int64_t t = n.Born[p.Index];
+        std::int64_t& t = n.Born[p.Index];
         if (t < 0) {
             if (dirFd < 0) dirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             t = dirFd >= 0 ? BirthTime(dirFd, std::string(n.Host[p.Index])) : 0;
         }
-        return born[p.Index] = t;
+        return t;
     };
     // Whether a host name is one of this listing: most names a table holds need an alias here.
     std::unordered_set<std::string_view> everyName;
@@ -536,8 +542,12 @@ void GiveDosNames(const std::string& hostDir, Naming& n) {
                 (canKeep ? fresh : hashed).push_back(&p);
         }
         // The new ones in the order their names were made (in byte order where they tie).
-        std::stable_sort(fresh.begin(), fresh.end(),
-                         [&](const Pending* a, const Pending* b) { return bornOf(*a) < bornOf(*b); });
+        std::vector<std::pair<std::int64_t, const Pending*>> byBirth;
+        byBirth.reserve(fresh.size());
+        for (const Pending* p : fresh) byBirth.emplace_back(bornOf(*p), p);
+        std::stable_sort(byBirth.begin(), byBirth.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < fresh.size(); ++i) fresh[i] = byBirth[i].second;
         std::map<std::string, int> nextNumber;
         for (const Pending* p : fresh) {
             int& next = nextNumber[p->Base + "." + p->Ext];
@@ -565,9 +575,11 @@ void GiveDosNames(const std::string& hostDir, Naming& n) {
     auto give = [&] {
         const std::string tablePath = AliasTablePath(hostDir);
         {
+            // Without a table (the folder's first listing) every name gets a new alias: straight
+            // to the lock.
             AliasTable table;
             ReadAliasTable(tablePath, table);
-            if (!assign(table, !tablePath.empty())) return;
+            if ((tablePath.empty() || !table.Records.empty()) && !assign(table, !tablePath.empty())) return;
         }
         // New aliases were given: again under the table's lock, from the table as it is now
         // (another program may have given some a moment ago), and then kept.
@@ -684,8 +696,11 @@ bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out, b
         std::uint32_t Time = 0;
         std::int32_t Size = 0;
     };
-    std::string text;
-    std::vector<Named> named;
+    // (Scratch kept from one listing to the next, so that its memory is there already.)
+    thread_local std::string text;
+    thread_local std::vector<Named> named;
+    text.clear();
+    named.clear();
     std::vector<DirEntry> entries;
     while (dirent* d = readdir(dir)) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
@@ -707,8 +722,10 @@ bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out, b
     }
     closedir(dir);
     // (The views are taken once nothing grows any more.)
-    Naming n;
+    thread_local Naming n;
     const std::size_t count = details ? entries.size() : named.size();
+    n.Host.clear();
+    n.Born.clear();
     n.Host.reserve(count);
     n.Born.reserve(count);
     if (details) {
