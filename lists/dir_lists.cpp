@@ -157,7 +157,7 @@ bool AcceptEntry(const DosSearchRec& found) {
 
 void AddFoundEntry(const DosSearchRec& found, std::string_view directory) {
     if (ListOutOfMemory) return;
-    if (MaxAvail() <= sizeof(ListEntry)) {
+    if (MaxAvail() <= ListEntryHeapSize) {
         ListOutOfMemory = true;
         return;
     }
@@ -325,7 +325,7 @@ void ChangeListDirectory(int slot, ListEntry* entry) {
     if (!ListBoxOpen(slot) || !entry) return;
     ListBox& b = ListBoxes[slot];
     const PathString old = b.path;
-    const PathString target = entry->text;  // the entry goes away with the refill
+    const PathString target = entry->text.View();  // the entry goes away with the refill
     bool ok = DosChDir(b.path) == 0;
     if (ok) ok = DosChDir(target) == 0;
     if (!ok && DosChDir(b.path) != 0) {

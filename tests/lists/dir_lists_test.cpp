@@ -126,7 +126,7 @@ TEST_F(DirListTest, EmptyOrMissingPathsOpenTheRootOfTheCurrentDrive) {
 TEST_F(DirListTest, HeapShortageEmptiesTheWholeList) {
     for (int i = 0; i < 40; ++i) File("F" + std::to_string(i) + ".TXT");
     const std::int32_t before = ListEntryTotal;
-    SetHeapLimit(10 * sizeof(ListEntry));
+    SetHeapLimit(10 * ListEntryHeapSize);
     std::uint8_t slot = Open(FileList, "C:\\", "*.TXT");
     EXPECT_TRUE(ListOutOfMemory);
     EXPECT_EQ(ListBoxes[slot].count, 0);
