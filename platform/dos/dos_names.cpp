@@ -353,12 +353,15 @@ public:
         const std::string folder = AliasTableFolder();
         const std::string lock = path + ".lock";
         fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0 && errno == ENOENT && MakeHostFolders(folder))
+        bool made = false;
+        if (fd_ < 0 && errno == ENOENT && MakeHostFolders(folder)) {
+            made = true;
             fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        }
         if (fd_ < 0) return;
-        // (Once in a program's life: the folder stays this user's.)
+        // (Once in a program's life, and whenever the folder is made: it stays this user's.)
         static std::string madePrivate;
-        if (madePrivate != folder && chmod(folder.c_str(), 0700) == 0) madePrivate = folder;
+        if ((made || madePrivate != folder) && chmod(folder.c_str(), 0700) == 0) madePrivate = folder;
         if (flock(fd_, LOCK_EX) != 0) {
             close(fd_);
             fd_ = -1;

@@ -353,6 +353,11 @@ TEST_F(DosTest, KeptAliasesHoldAcrossProgramsAndAreGivenAnewOnlyWhenTheirNameHas
     WriteHost(host + "/.save", "longname2.txt");
     fs::rename(host + "/.save", host + "/longname2.txt");
     EXPECT_EQ(list(), now);
+    // Made again after it was removed while the program runs, it is again theirs alone.
+    fs::remove_all(std::string(state) + "/iconara/aliases");
+    WriteHost(c_ + "/ANEW/longname1.txt", "longname1.txt");
+    EXPECT_EQ(AliasContents("C:\\ANEW"), (std::map<std::string, std::string>{{"LONGNA~1.TXT", "longname1.txt"}}));
+    EXPECT_EQ(fs::status(std::string(state) + "/iconara/aliases").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(DosTest, AnAliasTableIsTakenRecordByRecordAndOddRecordsDoNoHarm) {
