@@ -218,7 +218,7 @@ int CompressAsChosen(const std::uint8_t* data, std::size_t size, const ZipMethod
 
 int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInputFile>& files,
                     const ZipWriteOptions& opts, std::string& error) {
-    HostFileReplacement out;
+    HostFileReplacement out(HostSync::Synced);  // it may replace an archive the user made
     if (!out.Begin(hostArchivePath)) {
         error = hostArchivePath + ": " + out.ErrorText();
         return 1;

@@ -71,8 +71,8 @@ HostRead ReadWholeHostFile(const std::string& path, std::string& text, std::size
     return HostRead::Read;
 }
 
-bool WriteWholeHostFile(const std::string& path, const std::string& text) {
-    HostFileReplacement file;
+bool WriteWholeHostFile(const std::string& path, const std::string& text, HostSync sync) {
+    HostFileReplacement file(sync);
     return file.Begin(path) && file.Write(text) && file.Finish();
 }
 
@@ -150,7 +150,7 @@ bool HostFileReplacement::Finish() {
     if (fd_ < 0) return false;
     if (!Flush()) return false;
     // On the disk before it takes the old file's place, so that a crash leaves one or the other.
-    if (fsync(fd_) != 0 && errno != EINVAL) {
+    if (sync_ == HostSync::Synced && fsync(fd_) != 0 && errno != EINVAL) {
         Fail(Step::Writing);
         return false;
     }
@@ -165,6 +165,7 @@ bool HostFileReplacement::Finish() {
         return false;
     }
     temp_.clear();
+    if (sync_ == HostSync::Unsynced) return true;
     const std::size_t slash = path_.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
     const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
