@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
         CloseGraph();
         for (int r = 0; r < reps; ++r)
             std::printf("rep %d: FileList %.3f s, SearchList %.3f s\n", r + 1, fileFill[r], searchFill[r]);
+        if (!reuse) fs::remove_all(work);
         return 0;
     }
 
