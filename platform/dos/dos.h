@@ -75,6 +75,8 @@ int DosToHostPath(std::string_view dosPath, std::string& hostPath);
 bool HostToDosPath(std::string_view hostPath, PathString& dosPath);
 
 // ---- files ----
+// A handle belongs to the thread that opened it (each thread has its own table of 250): another
+// thread opens the file again for itself.
 using DosHandle = int;  // -1: none
 enum class DosOpenMode { Read, Write, ReadWrite };
 int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out);
