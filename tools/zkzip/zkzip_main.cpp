@@ -235,12 +235,13 @@ public:
     // when it and every entry before it are done.
     void End(std::unique_ptr<Record> r, const std::string* target) {
         Record* record = r.get();
+        const bool work = static_cast<bool>(record->Work);  // a worker may take it at once
         {
             std::lock_guard<std::mutex> lock(M);
-            record->Done = !record->Work;
-            if (record->Work) Queue.push_back(record);
+            record->Done = !work;
+            if (work) Queue.push_back(record);
         }
-        if (record->Work) {
+        if (work) {
             WorkReady.notify_one();
             if (target) Targets.insert(*target);
         }
