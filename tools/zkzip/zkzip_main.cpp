@@ -212,6 +212,9 @@ class Crew {
 public:
     // Records in flight at most: the main thread waits for the first before it plans more.
     static constexpr std::size_t MaxAhead = 512;
+    // A worker is woken for every WakeWeight bytes of compressed data handed over, an entry
+    // counting EntryWeight more for its file.
+    static constexpr std::uint64_t WakeWeight = 128 * 1024, EntryWeight = 4096;
 
     Crew(const std::string& archive, int threads) : Archive(archive) {
         for (int i = 0; i < threads; ++i) Threads.emplace_back([this] { Serve(); });
@@ -233,18 +236,25 @@ public:
     }
     // The entry's turn comes after every one before it: with work, a worker does it; printed
     // when it and every entry before it are done.
-    void End(std::unique_ptr<Record> r, const std::string* target) {
+    // weight: the entry's compressed size.
+    void End(std::unique_ptr<Record> r, const std::string* target, std::uint64_t weight) {
         Record* record = r.get();
         const bool work = static_cast<bool>(record->Work);  // a worker may take it at once
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(M);
             record->Done = !work;
-            if (work) Queue.push_back(record);
+            if (work) {
+                Queue.push_back(record);
+                Unwoken += weight + EntryWeight;
+            }
+            wake = work && Idle > 0 && Unwoken >= WakeWeight;
+            if (wake) Unwoken = 0;
         }
-        if (work) {
-            WorkReady.notify_one();
-            if (target) Targets.insert(*target);
-        }
+        // A waiting worker is woken once enough work has come for it: waking one for every small
+        // entry would cost more than the entry (the main thread wakes them all before it waits).
+        if (wake) WorkReady.notify_one();
+        if (work && target) Targets.insert(*target);
         Order.push_back(std::move(r));
         PrintReady(false);
     }
@@ -265,7 +275,11 @@ private:
             Record& first = *Order.front();
             if (!first.Done) {
                 if (!all && Order.size() < MaxAhead) break;
+                if (!Queue.empty() && Idle > 0) WorkReady.notify_all();
+                Unwoken = 0;
+                MainWaits = true;
                 RecordDone.wait(lock, [&] { return first.Done; });
+                MainWaits = false;
             }
             std::unique_ptr<Record> r = std::move(Order.front());
             Order.pop_front();
@@ -282,7 +296,9 @@ private:
             Record* r = nullptr;
             {
                 std::unique_lock<std::mutex> lock(M);
+                ++Idle;
                 WorkReady.wait(lock, [&] { return Closing || !Queue.empty(); });
+                --Idle;
                 if (Queue.empty()) break;
                 r = Queue.front();
                 Queue.pop_front();
@@ -295,11 +311,13 @@ private:
                 r->Work(say);
             }
             r->Work = nullptr;
+            bool wake = false;
             {
                 std::lock_guard<std::mutex> lock(M);
                 r->Done = true;
+                wake = MainWaits;
             }
-            RecordDone.notify_one();
+            if (wake) RecordDone.notify_one();
         }
         CloseArchive();
     }
@@ -309,6 +327,9 @@ private:
     std::mutex M;
     std::condition_variable WorkReady, RecordDone;
     std::deque<Record*> Queue;                  // handed over, not yet taken by a worker
+    int Idle = 0;                               // workers waiting for work
+    std::uint64_t Unwoken = 0;                  // the weight of the work queued since a worker was woken
+    bool MainWaits = false;                     // the main thread waits for a record
     bool Closing = false;
     // The main thread's own: every entry not yet printed, in archive order, and the targets of
     // those handed over since the crew last settled.
@@ -905,26 +926,38 @@ int RunList(const Options& o) {
 
 // How many workers a run of t or x gets: 1 (no other thread: every entry in turn, as it
 // comes), N with -T N (never more than there are files), and by default one a processor the
-// process may run on, for archives whose selected files are enough to gain from them. Starting a
-// worker (a thread, the archive opened again, its buffers) costs about what a few small entries
-// do; measured with zk_bench_extract, archives of fewer than MinEntries files or MinBytes of data
-// in all gain nothing (bench/README.md).
+// process may run on, for archives whose selected files are enough to gain from them. Measured
+// with zk_bench_extract and archives made for it (bench/README.md): starting a worker (a thread,
+// the archive opened again, its buffers) costs about what a few small entries do, so fewer than
+// MinEntries files or MinBytes of data in all gain nothing; and small files made one after
+// another in the same folder wait for each other in the host's file system (it takes a folder's
+// lock to make a name in it), so many small files in few folders are slower on more threads.
 constexpr std::uint32_t MinEntries = 16;
-constexpr std::uint64_t MinBytes = 1 << 20;
+constexpr std::uint64_t MinBytes = 512 * 1024;
+constexpr std::uint64_t SmallFile = 8 * 1024;  // on average, in files as in folders
+constexpr std::uint32_t CrowdedFolder = 500;   // files a folder on average
 
 int WorkersFor(const Options& o, const EntryList& list) {
     const int allowed = o.Threads > 0 ? o.Threads : HostUsableProcessors();
     if (allowed <= 1) return 1;
     std::vector<bool> matched(o.Include.size());
     const bool all = o.Include.empty() && o.Exclude.empty();
-    std::uint32_t files = 0;
+    std::uint32_t files = 0, folders = 0;  // folders: runs of files in the same folder
     std::uint64_t bytes = 0;
+    std::string_view lastFolder;
     for (const EntryNode* n = list.Head; n; n = n->Next) {
         if (IsFolderName(n->FullName) || (!all && !Selected(o, EntryName(*n), matched))) continue;
         ++files;
         bytes += n->Header.UncompressedSize;
+        const std::size_t slash = n->FullName.find_last_of("/\\");
+        const std::string_view folder =
+            o.Junk || slash == std::string::npos ? std::string_view() : std::string_view(n->FullName).substr(0, slash);
+        if (files == 1 || folder != lastFolder) ++folders;
+        lastFolder = folder;
     }
-    if (o.Threads == 0 && (files < MinEntries || bytes < MinBytes)) return 1;
+    if (o.Threads == 0 && (files < MinEntries || bytes < MinBytes ||
+                           (bytes < SmallFile * files && files > CrowdedFolder * folders)))
+        return 1;
     return static_cast<int>(std::max<std::uint32_t>(1, std::min<std::uint32_t>(static_cast<std::uint32_t>(allowed), files)));
 }
 
@@ -952,7 +985,7 @@ void RunEntries(const Options& o, const Places& at, EntryList& list, const PlanE
         }
         std::unique_ptr<Record> record = crew->Begin(shown);
         record->Work = plan(*n, name, shown, Say{&record->Said, &*crew, record.get()}, target);
-        crew->End(std::move(record), target.empty() ? nullptr : &target);
+        crew->End(std::move(record), target.empty() ? nullptr : &target, n->Header.CompressedSize);
     }
     crew.reset();  // every entry done and shown
     ReportUnmatched(o, matched, any);
