@@ -80,8 +80,11 @@ int DosCreateHostNameIn(const std::string& hostDir, std::string_view name, DosHa
     if (name.empty() || name == "." || name == ".." || name.size() > 255 || name.find('/') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
         return DosPathNotFound;
+    // Taken exactly, the name needs nothing of the folder but that it is one: the create
+    // itself tells (a missing folder or a file in its place is DosPathNotFound all the same).
     struct stat dirStat {};
-    if (stat(hostDir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return DosPathNotFound;
+    if (lookup != HostNameLookup::Exact && (stat(hostDir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)))
+        return DosPathNotFound;
     return CreateIn(hostDir, dirStat, name, out, lookup);
 }
 

@@ -632,6 +632,21 @@ bool MayReplace(Replace& policy, const std::string& shown, const Say& say) {
     }
 }
 
+// Whether an entry's file may be written in the folder: a file of exactly that name is replaced
+// only when allowed; the DOS layer replaces a symbolic link there itself, never writing through
+// it. Other names that DOS would take for it (another case, an alias) are other files here.
+bool MayWriteAt(const std::string& folder, const std::string& file, const std::string& shown,
+                const std::string& joined, Replace& policy, const Say& say) {
+    struct stat st {};
+    if (lstat((folder + "/" + file).c_str(), &st) != 0) return true;
+    if (S_ISDIR(st.st_mode)) {
+        say.Err("zkzip: " + shown + ": a folder of that name is in the way\n");
+        say.Exit(ExitCannotWrite);
+        return false;
+    }
+    return MayReplace(policy, joined, say);
+}
+
 // The password and the further decoders zkzip reads with.
 ZipExtras Extras;
 
@@ -1066,25 +1081,27 @@ int RunExtract(Options o) {
                    madeFolder = folder;
                    if (path.File.empty()) return nullptr;  // a folder entry: the folders are made
                    const std::string joined = Shown(JoinPath(path));
-                   // A file of exactly that name is replaced only when allowed; the DOS layer
-                   // replaces a symbolic link there itself, never writing through it. Other names
-                   // that DOS would take for it (another case, an alias) are other files here.
-                   struct stat st {};
-                   if (lstat((folder + "/" + path.File).c_str(), &st) == 0) {
-                       if (S_ISDIR(st.st_mode)) {
-                           say.Err("zkzip: " + shown + ": a folder of that name is in the way\n");
-                           say.Exit(ExitCannotWrite);
-                           return nullptr;
-                       }
-                       if (!MayReplace(o.Policy, joined, say)) return nullptr;
+                   target = JoinPath(path);
+                   // Without a terminal nothing is asked: what stands at the file's place is
+                   // looked at by the worker that writes it (whatever an entry before did there
+                   // is done by then: the two would have been settled above).
+                   if (say.Workers && !IsLinkEntry(n.Header) && !isatty(STDIN_FILENO)) {
+                       return [&n, shown, joined, folder, file = path.File, policy = o.Policy,
+                               quiet = o.Quiet](const Say& said) {
+                           Replace asked = policy;
+                           if (!MayWriteAt(folder, file, shown, joined, asked, said)) return;
+                           if (quiet == 0) said.Out(joined + "\n");
+                           ExtractEntryTo(n, folder, file);
+                           if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n.Header, said);
+                       };
                    }
+                   if (!MayWriteAt(folder, path.File, shown, joined, o.Policy, say)) return nullptr;
                    AskPasswordIfNeeded(n.Header, say);
                    if (IsLinkEntry(n.Header)) {
                        ExtractLink(n, shown, path, folder, o.Quiet == 0, say);
                        return nullptr;
                    }
                    if (o.Quiet == 0) say.Out(joined + "\n");
-                   target = JoinPath(path);
                    return [&n, shown, folder, file = path.File](const Say& said) {
                        ExtractEntryTo(n, folder, file);
                        if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n.Header, said);
