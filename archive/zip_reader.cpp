@@ -804,27 +804,37 @@ namespace {
 struct OutputPlace {
     const std::string* HostDir = nullptr;  // null: the DOS current directory, under a DOS name
     std::string_view Name;
+    NewEntry* OnlyNew = nullptr;  // (in a host folder) a new file only, its name taken first
 };
 
 void ExtractOne(const EntryNode& entry, const OutputPlace& place, std::vector<DosStagedFile>* staged) {
     const CentralHeader& h = entry.Header;
     ArchiveReason = nullptr;
-    ArchiveStatus = Refusal(h);
-    if (ArchiveStatus != 0) return;
+    ArchiveStatus = 0;
+    OutputTarget out;
+    out.Size = h.UncompressedSize;
+    if (place.OnlyNew) {
+        const int made = DosCreateHostNameIn(*place.HostDir, place.Name, out.File, HostNameLookup::ExactNew);
+        *place.OnlyNew = made == 0 ? NewEntry::Tried : made == DosFileAlreadyExists ? NewEntry::Exists : NewEntry::NotMade;
+        if (made != 0) return;
+    }
+    // A new file made for an entry that then fails before its data goes again.
+    auto refuse = [&](int status) {
+        if (out.File >= 0) DosDiscard(out.File);
+        ArchiveStatus = static_cast<std::uint16_t>(status);
+    };
+    if (std::uint16_t refusal = Refusal(h); refusal != 0) return refuse(refusal);
 
     // Every read of the entry is by position: the archive's own position is left as it was.
     ArchiveInput input;
     int rc = LocateData(h, input);
-    if (rc != 0) {
-        ArchiveStatus = static_cast<std::uint16_t>(rc);
-        return;
-    }
+    if (rc != 0) return refuse(rc);
 
     // Only a plain name lands in the current directory; anything else creates nothing.
     PathString checked;
-    OutputTarget out;
-    out.Size = h.UncompressedSize;
-    if (place.HostDir) {
+    if (out.File >= 0) {
+        rc = 0;  // made already
+    } else if (place.HostDir) {
         rc = DosCreateHostNameIn(*place.HostDir, place.Name, out.File, HostNameLookup::Exact);
         if (rc != 0 && rc != DosWriteError && rc != DosWriteProtected) rc = StatusCannotCreate;
     } else if (!MakeOutputName(place.Name, checked) || checked.View() != place.Name) {
@@ -872,6 +882,12 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
 
 void ExtractEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName) {
     ExtractOne(entry, OutputPlace{&hostDir, hostName}, nullptr);
+}
+
+NewEntry ExtractNewEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName) {
+    NewEntry made = NewEntry::NotMade;
+    ExtractOne(entry, OutputPlace{&hostDir, hostName, &made}, nullptr);
+    return made;
 }
 
 void TestEntry(const EntryNode& entry) {

@@ -98,6 +98,12 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName);
 // zkzip's extraction: as ExtractEntry, into a file of exactly that host name (one component) in
 // a host folder given by its path.
 void ExtractEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName);
+// As ExtractEntryTo, only into a new file: the name is taken before anything else is done, and
+// when something stands there already (Exists) or it cannot be made (NotMade) nothing is done
+// and ArchiveStatus is 0; otherwise (Tried) the entry went as ExtractEntryTo takes a new name
+// (ArchiveStatus says how; a refused entry leaves no file).
+enum class NewEntry { Tried, Exists, NotMade };
+NewEntry ExtractNewEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName);
 // Decodes a small entry (at most limit bytes, such as a symbolic link's target) into data,
 // checking its CRC-32; data is empty unless the status is 0.
 void ReadEntryData(const EntryNode& entry, std::string& data, std::uint32_t limit);

@@ -203,8 +203,9 @@ int DosCreateHostName(std::string_view name, DosHandle& out);
 // How a name given to DosCreateHostName finds an existing file: the DOS way (the same host name,
 // else one differing only in case, else the file whose 8.3 alias it is), or only an entry of
 // exactly that host name (a Linux program's extraction: LONGNA~1.TXT makes a file of that name
-// and never reaches another file through its alias).
-enum class HostNameLookup { DosMeaning, Exact };
+// and never reaches another file through its alias); or, as exactly, only a new file:
+// DosFileAlreadyExists, with nothing done, when any entry of that name is there.
+enum class HostNameLookup { DosMeaning, Exact, ExactNew };
 int DosCreateHostName(std::string_view name, DosHandle& out, HostNameLookup lookup);
 // As DosCreateHostName, in a host folder given by its path instead of the DOS current
 // directory (for an extraction whose folders are deeper than a DOS path reaches). The name is

@@ -83,7 +83,7 @@ int DosCreateHostNameIn(const std::string& hostDir, std::string_view name, DosHa
     // Taken exactly, the name needs nothing of the folder but that it is one: the create
     // itself tells (a missing folder or a file in its place is DosPathNotFound all the same).
     struct stat dirStat {};
-    if (lookup != HostNameLookup::Exact && (stat(hostDir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)))
+    if (lookup == HostNameLookup::DosMeaning && (stat(hostDir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)))
         return DosPathNotFound;
     return CreateIn(hostDir, dirStat, name, out, lookup);
 }
@@ -122,6 +122,7 @@ int CreateIn(const std::string& hostDir, struct stat& dirStat, std::string_view 
             return rc;
         }
         if (errno != EEXIST) return CreateResult(errno);
+        if (lookup == HostNameLookup::ExactNew) return DosFileAlreadyExists;
         if (lstat(full.c_str(), &st) != 0) return CreateResult(errno);
     }
     if (!S_ISLNK(st.st_mode)) {

@@ -1082,16 +1082,20 @@ int RunExtract(Options o) {
                    if (path.File.empty()) return nullptr;  // a folder entry: the folders are made
                    const std::string joined = Shown(JoinPath(path));
                    target = JoinPath(path);
-                   // Without a terminal nothing is asked: what stands at the file's place is
-                   // looked at by the worker that writes it (whatever an entry before did there
-                   // is done by then: the two would have been settled above).
+                   // Without a terminal nothing is asked: the worker that writes the file makes it
+                   // new, and only where something stands there already (whatever an entry
+                   // before did there is done by then: the two would have been settled above)
+                   // looks at it and decides as below.
                    if (say.Workers && !IsLinkEntry(n.Header) && !isatty(STDIN_FILENO)) {
                        return [&n, shown, joined, folder, file = path.File, policy = o.Policy,
                                quiet = o.Quiet](const Say& said) {
-                           Replace asked = policy;
-                           if (!MayWriteAt(folder, file, shown, joined, asked, said)) return;
+                           const NewEntry made = ExtractNewEntryTo(n, folder, file);
+                           if (made != NewEntry::Tried) {
+                               Replace asked = policy;
+                               if (!MayWriteAt(folder, file, shown, joined, asked, said)) return;
+                           }
                            if (quiet == 0) said.Out(joined + "\n");
-                           ExtractEntryTo(n, folder, file);
+                           if (made != NewEntry::Tried) ExtractEntryTo(n, folder, file);
                            if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n.Header, said);
                        };
                    }
