@@ -941,38 +941,27 @@ int RunList(const Options& o) {
 
 // How many workers a run of t or x gets: 1 (no other thread: every entry in turn, as it
 // comes), N with -T N (never more than there are files), and by default one a processor the
-// process may run on, for archives whose selected files are enough to gain from them. Measured
-// with zk_bench_extract and archives made for it (bench/README.md): starting a worker (a thread,
-// the archive opened again, its buffers) costs about what a few small entries do, so fewer than
-// MinEntries files or MinBytes of data in all gain nothing; and small files made one after
-// another in the same folder wait for each other in the host's file system (it takes a folder's
-// lock to make a name in it), so many small files in few folders are slower on more threads.
+// process may run on, for archives whose selected files are enough to gain from them. Starting
+// the workers (threads, the archive opened again, their buffers) costs about what a few small
+// entries do: measured on four cores (bench/README.md), archives of fewer than MinEntries files,
+// or whose data and files weigh less than MinWeight (a file counting FileWeight bytes besides its
+// data, about what making it costs), are no faster on more threads.
 constexpr std::uint32_t MinEntries = 16;
-constexpr std::uint64_t MinBytes = 512 * 1024;
-constexpr std::uint64_t SmallFile = 8 * 1024;  // on average, in files as in folders
-constexpr std::uint32_t CrowdedFolder = 500;   // files a folder on average
+constexpr std::uint64_t MinWeight = 1 << 20, FileWeight = 8 * 1024;
 
 int WorkersFor(const Options& o, const EntryList& list) {
     const int allowed = o.Threads > 0 ? o.Threads : HostUsableProcessors();
     if (allowed <= 1) return 1;
     std::vector<bool> matched(o.Include.size());
     const bool all = o.Include.empty() && o.Exclude.empty();
-    std::uint32_t files = 0, folders = 0;  // folders: runs of files in the same folder
-    std::uint64_t bytes = 0;
-    std::string_view lastFolder;
+    std::uint32_t files = 0;
+    std::uint64_t weight = 0;
     for (const EntryNode* n = list.Head; n; n = n->Next) {
         if (IsFolderName(n->FullName) || (!all && !Selected(o, EntryName(*n), matched))) continue;
         ++files;
-        bytes += n->Header.UncompressedSize;
-        const std::size_t slash = n->FullName.find_last_of("/\\");
-        const std::string_view folder =
-            o.Junk || slash == std::string::npos ? std::string_view() : std::string_view(n->FullName).substr(0, slash);
-        if (files == 1 || folder != lastFolder) ++folders;
-        lastFolder = folder;
+        weight += n->Header.UncompressedSize + FileWeight;
     }
-    if (o.Threads == 0 && (files < MinEntries || bytes < MinBytes ||
-                           (bytes < SmallFile * files && files > CrowdedFolder * folders)))
-        return 1;
+    if (o.Threads == 0 && (files < MinEntries || weight < MinWeight)) return 1;
     return static_cast<int>(std::max<std::uint32_t>(1, std::min<std::uint32_t>(static_cast<std::uint32_t>(allowed), files)));
 }
 
