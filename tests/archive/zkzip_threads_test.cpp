@@ -379,4 +379,64 @@ TEST_F(ZkzipThreads, QuestionsComeInArchiveOrder) {
     EXPECT_EQ(fs::file_size(out + "/f130.bin"), 1u);
 }
 
+// Without -P the password is asked for on the terminal when the first encrypted entry comes:
+// after the names of the plain entries before it, once, with no worker busy meanwhile.
+TEST_F(ZkzipThreads, ThePasswordIsAskedInTurn) {
+    if (!Have("zip")) GTEST_SKIP() << "Debian's zip is needed to encrypt";
+    fs::create_directories(Work + "/src");
+    std::string plain, secret;
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "p" + std::to_string(100 + i) + ".txt";
+        const Bytes data = MakeEncodeTestData(EncodeTestKind::Text, i % 10 == 0 ? 1500000 : 20000, i);
+        ASSERT_TRUE(WriteHostFile(Work + "/src/" + name, data));
+        plain += " src/" + name;
+    }
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "s" + std::to_string(100 + i) + ".txt";
+        ASSERT_TRUE(WriteHostFile(Work + "/src/" + name, MakeEncodeTestData(EncodeTestKind::Text, 30000, 50 + i)));
+        secret += " src/" + name;
+    }
+    ASSERT_EQ(std::system(("cd " + Work + " && zip -q mixed.zip" + plain + " && zip -q -P s3cret mixed.zip" + secret +
+                           " </dev/null")
+                              .c_str()),
+              0);
+    const std::string out = Work + "/out";
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string tool = std::string(ZK_BIN_DIR) + "/zkzip", arc = Work + "/mixed.zip";
+        execl(tool.c_str(), tool.c_str(), "x", "-T8", "-d", out.c_str(), arc.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    auto waitFor = [&](const std::string& text) {
+        for (int tries = 0; tries < 1000 && seen.find(text) == std::string::npos; ++tries) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 20) > 0) {
+                char buf[512];
+                ssize_t n = read(master, buf, sizeof buf);
+                if (n <= 0) break;
+                seen.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        return seen.find(text) != std::string::npos;
+    };
+    std::string before;
+    for (int i = 0; i < 30; ++i) before += "src/p" + std::to_string(100 + i) + ".txt\r\n";
+    ASSERT_TRUE(waitFor("password: ")) << seen;
+    EXPECT_EQ(seen, before + "password: ");
+    ASSERT_EQ(write(master, "s3cret\n", 7), 7);
+    waitFor("src/s109.txt\r\n");
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << seen;
+    EXPECT_EQ(seen.find("s3cret"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("password: ", seen.find("password: ") + 1), std::string::npos) << "asked once: " << seen;
+    Bytes got;
+    ASSERT_TRUE(ReadHostFile(out + "/src/s105.txt", got));
+    EXPECT_EQ(got, MakeEncodeTestData(EncodeTestKind::Text, 30000, 55));
+}
+
 }  // namespace
