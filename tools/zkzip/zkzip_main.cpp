@@ -35,11 +35,8 @@
 #include "platform/common/cp437.h"
 #include "platform/common/host_files.h"
 #include "platform/common/host_process.h"
+#include "platform/common/host_terminal.h"
 #include "platform/dos/dos.h"
-
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -607,7 +604,7 @@ enum class Replace { Ask, Always, Never };
 bool MayReplace(Replace& policy, const std::string& shown, const Say& say) {
     if (policy == Replace::Always) return true;
     if (policy == Replace::Never) return false;
-    if (!isatty(STDIN_FILENO)) {
+    if (!HostInputIsTerminal()) {
         say.Err("zkzip: " + shown + ": exists, not replaced (-o replaces, -n keeps without a word)\n");
         say.Exit(ExitSkipped);
         return false;
@@ -637,9 +634,9 @@ bool MayReplace(Replace& policy, const std::string& shown, const Say& say) {
 // it. Other names that DOS would take for it (another case, an alias) are other files here.
 bool MayWriteAt(const std::string& folder, const std::string& file, const std::string& shown,
                 const std::string& joined, Replace& policy, const Say& say) {
-    struct stat st {};
-    if (lstat((folder + "/" + file).c_str(), &st) != 0) return true;
-    if (S_ISDIR(st.st_mode)) {
+    HostEntryInfo there;
+    if (!HostEntryDetails(folder + "/" + file, there)) return true;
+    if (!there.IsLink && there.Kind == HostEntryKind::Directory) {
         say.Err("zkzip: " + shown + ": a folder of that name is in the way\n");
         say.Exit(ExitCannotWrite);
         return false;
@@ -657,26 +654,13 @@ void AskPasswordIfNeeded(const CentralHeader& h, const Say& say) {
     static bool asked = false;
     if (!(h.Flags & 1) || Extras.HasPassword || asked) return;
     asked = true;
-    if (!isatty(STDIN_FILENO)) return;
+    if (!HostInputIsTerminal()) return;
     say.Settle();
-    termios old{};
-    bool quiet = tcgetattr(STDIN_FILENO, &old) == 0;
-    if (quiet) {
-        termios silent = old;
-        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        quiet = tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent) == 0;
-    }
-    std::printf("password: ");
-    std::fflush(stdout);
-    char line[256];
-    bool got = std::fgets(line, sizeof line, stdin) != nullptr;
-    if (quiet) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
-    std::printf("\n");
-    if (!got) return;
-    line[std::strcspn(line, "\r\n")] = '\0';
+    std::string line;
+    if (!ReadHostHiddenLine("password: ", line, 255)) return;
     Extras.Password = line;
     Extras.HasPassword = true;
-    std::memset(line, 0, sizeof line);
+    std::fill(line.begin(), line.end(), '\0');
 }
 
 // Common options of l, t and x, in unzip's manner: flags may be combined (-jo), a value may
@@ -1075,7 +1059,7 @@ int RunExtract(Options o) {
                    // new, and only where something stands there already (whatever an entry
                    // before did there is done by then: the two would have been settled above)
                    // looks at it and decides as below.
-                   if (say.Workers && !IsLinkEntry(n.Header) && !isatty(STDIN_FILENO)) {
+                   if (say.Workers && !IsLinkEntry(n.Header) && !HostInputIsTerminal()) {
                        return [&n, shown, joined, folder, file = path.File, policy = o.Policy,
                                quiet = o.Quiet](const Say& said) {
                            const NewEntry made = ExtractNewEntryTo(n, folder, file);
