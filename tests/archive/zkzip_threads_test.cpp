@@ -86,7 +86,20 @@ protected:
         ASSERT_FALSE(Work.empty());
     }
     void TearDown() override {
+        Unlock();
         if (!Work.empty()) fs::remove_all(Work);
+    }
+    // A folder nothing can be made in, not even by root (the file system's immutable flag);
+    // false where that flag cannot be set here.
+    bool Lock(const std::string& dir) {
+        fs::create_directories(dir);
+        if (std::system(("chattr +i " + dir + " >/dev/null 2>&1 </dev/null").c_str()) != 0) return false;
+        Locked = dir;
+        return true;
+    }
+    void Unlock() {
+        if (!Locked.empty()) std::system(("chattr -i " + Locked + " >/dev/null 2>&1 </dev/null").c_str());
+        Locked.clear();
     }
     static bool Have(const char* tool) {
         return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -105,6 +118,7 @@ protected:
         std::string trees[2];
         const char* threads[2] = {"-T 1", "-T8"};
         for (int i = 0; i < 2; ++i) {
+            Unlock();
             fs::remove_all(out);
             fs::create_directories(out);
             if (prepare) prepare();
@@ -118,7 +132,7 @@ protected:
         return runs[0];
     }
 
-    std::string Work;
+    std::string Work, Locked;
 };
 
 // Many small files and some large ones, in folders, every method the writer has (each forced on
@@ -256,6 +270,7 @@ TEST_F(ZkzipThreads, FailuresAndCollisionsComeInOrder) {
             }
             case 22: z.Entries.push_back(stored("sub", 10, 1007)); break;  // a folder in the way
             case 25: z.Entries.push_back(stored("../up.txt", 10, 1008)); break;
+            case 27: z.Entries.push_back(stored("locked/in.txt", 300000, 1009)); break;
             default: break;
         }
     }
@@ -279,6 +294,18 @@ TEST_F(ZkzipThreads, FailuresAndCollisionsComeInOrder) {
         EXPECT_EQ(one.Err.find("twice.txt: exists, not replaced") != std::string::npos, kept) << one.Err;
         EXPECT_TRUE(fs::is_empty(Work + "/out/sub"));
         EXPECT_EQ(fs::file_size(Work + "/out/twice.txt"), replaced ? 10u : 500000u);
+    }
+    // A folder that cannot be written (it is there, made so before the run).
+    if (Lock(Work + "/probe")) {
+        Unlock();
+        ZkRun locked = Compare("x -o -d " + Work + "/out " + arc, [&] { ASSERT_TRUE(Lock(Work + "/out/locked")); });
+        EXPECT_EQ(locked.Exit, 81);
+        const std::size_t at = locked.Err.find("locked/in.txt: cannot create the file");
+        EXPECT_NE(at, std::string::npos) << locked.Err;
+        EXPECT_LT(locked.Err.find("../up.txt: skipped"), at) << locked.Err;
+        Unlock();
+    } else {
+        std::printf("the immutable flag cannot be set here: no unwritable folder\n");
     }
     ZkRun t = Compare("t " + arc);
     EXPECT_EQ(t.Exit, 81);
