@@ -49,6 +49,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -213,9 +214,14 @@ public:
     // counting EntryWeight more for its file.
     static constexpr std::uint64_t WakeWeight = 128 * 1024, EntryWeight = 4096;
 
+    // Starts up to that many workers: fewer when the host has no more threads to give.
     Crew(const std::string& archive, int threads) : Archive(archive) {
-        for (int i = 0; i < threads; ++i) Threads.emplace_back([this] { Serve(); });
+        try {
+            for (int i = 0; i < threads; ++i) Threads.emplace_back([this] { Serve(); });
+        } catch (const std::system_error&) {
+        }
     }
+    bool Started() const { return !Threads.empty(); }
     ~Crew() {
         Settle(nullptr);
         {
@@ -962,6 +968,7 @@ void RunEntries(const Options& o, const Places& at, EntryList& list, const PlanE
     const int threads = WorkersFor(o, list);
     std::optional<Crew> crew;
     if (threads > 1) crew.emplace(at.Archive, threads);
+    if (crew && !crew->Started()) crew.reset();  // no thread to be had: the one there is
     for (EntryNode* n = list.Head; n; n = n->Next) {
         const std::string name = EntryName(*n), shown = Shown(name);
         if (!Selected(o, name, matched)) continue;
