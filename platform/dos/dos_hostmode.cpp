@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -20,8 +22,11 @@ namespace {
 // are (so a scratch file left by a kill is recognised and removed), made with the host's usual
 // permission bits (0666 less the umask).
 int CreateScratchBeside(const std::string& dir, std::string& path) {
-    static std::uint64_t seed =
-        static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(time(nullptr));
+    // Each thread draws its own names (from where its own seed lies, too): threads extracting
+    // into one folder at once share no state here, and O_EXCL settles any name two would draw.
+    thread_local std::uint64_t seed = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^
+                                      static_cast<std::uint64_t>(time(nullptr)) ^
+                                      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&seed));
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         seed ^= seed << 13;
@@ -75,27 +80,12 @@ int DosCreateHostNameIn(const std::string& hostDir, std::string_view name, DosHa
     if (name.empty() || name == "." || name == ".." || name.size() > 255 || name.find('/') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
         return DosPathNotFound;
-    // The folder is only looked at for the DOS way of finding names (its kept listing); an
-    // exact name in a folder that is not there, or not a folder, fails to open with the same
-    // result.
+    // Taken exactly, the name needs nothing of the folder but that it is one: the create
+    // itself tells (a missing folder or a file in its place is DosPathNotFound all the same).
     struct stat dirStat {};
     if (lookup == HostNameLookup::DosMeaning && (stat(hostDir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)))
         return DosPathNotFound;
     return CreateIn(hostDir, dirStat, name, out, lookup);
-}
-
-int DosCreateNewHostNameIn(const std::string& hostDir, std::string_view name, DosHandle& out) {
-    out = -1;
-    if (name.empty() || name == "." || name == ".." || name.size() > 255 || name.find('/') != std::string_view::npos ||
-        name.find('\0') != std::string_view::npos)
-        return DosPathNotFound;
-    if (dosimpl::WritesRefused()) return DosAccessDenied;
-    const std::string full = hostDir + "/" + std::string(name);
-    int fd = open(full.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EEXIST ? DosFileAlreadyExists : CreateResult(errno);
-    int rc = dosimpl::AdoptHostFile(fd, full, out);
-    if (rc != DosOk) unlink(full.c_str());
-    return rc;
 }
 
 namespace {
@@ -132,6 +122,7 @@ int CreateIn(const std::string& hostDir, struct stat& dirStat, std::string_view 
             return rc;
         }
         if (errno != EEXIST) return CreateResult(errno);
+        if (lookup == HostNameLookup::ExactNew) return DosFileAlreadyExists;
         if (lstat(full.c_str(), &st) != 0) return CreateResult(errno);
     }
     if (!S_ISLNK(st.st_mode)) {
@@ -155,15 +146,39 @@ int CreateIn(const std::string& hostDir, struct stat& dirStat, std::string_view 
 
 }  // namespace
 
-unsigned DosNewFileHostMode() {
-    // The mask can only be read by setting it; it is put back at once.
-    mode_t mask = umask(022);
-    umask(mask);
-    return 0666 & ~static_cast<unsigned>(mask);
+namespace {
+
+// The mask as the kernel tells it (the Umask line of /proc/self/status, Linux 4.7 on), which
+// leaves it as it is; false where it does not tell.
+bool KernelFileMask(mode_t& mask) {
+    int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[4096];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    const char* at = std::strstr(text, "\nUmask:");
+    if (!at) return false;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(at + 7, &end, 8);
+    if (end == at + 7 || value > 0777) return false;
+    mask = static_cast<mode_t>(value);
+    return true;
 }
 
-unsigned DosHostFileMask() {
-    mode_t mask = umask(022);
+// The host's own call reads the mask only by setting it (put back at once): a file or folder
+// another thread makes in that moment would get the wrong bits, so it is the last resort.
+mode_t FileMask() {
+    mode_t mask = 0;
+    if (KernelFileMask(mask)) return mask;
+    mask = umask(022);
     umask(mask);
-    return static_cast<unsigned>(mask) & 0777u;
+    return mask;
 }
+
+}  // namespace
+
+unsigned DosNewFileHostMode() { return 0666 & ~static_cast<unsigned>(FileMask()); }
+
+unsigned DosHostFileMask() { return static_cast<unsigned>(FileMask()) & 0777u; }

@@ -584,8 +584,8 @@ TEST_F(Reader, EntriesReadInAnyOrderLeaveTheListUsable) {
 }
 
 // The entries of a list are read again from the archive as they are asked for: threads walking
-// one list at once each see every entry, and an archive cut short after the list was made gives
-// entries that say so, which nothing extracts.
+// one list at once (each with the archive opened for itself) each see every entry, and an archive cut short after the
+// list was made gives entries that say so, which nothing extracts.
 TEST_F(Reader, EntriesAreReadAgainFromTheArchive) {
     ZipBuilder z;
     for (int i = 0; i < 3000; ++i) {
@@ -604,7 +604,10 @@ TEST_F(Reader, EntriesAreReadAgainFromTheArchive) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            // Each thread in another order: forwards, backwards, and strides across the list.
+            // Each thread with the archive opened for itself, in another order: forwards,
+            // backwards, and strides across the list.
+            OpenArchiveAtHost(Drive.Host("ARC.ZIP"));
+            if (ArchiveStatus != 0) ++wrong[static_cast<std::size_t>(t)];
             for (int k = 0; k < 3000; ++k) {
                 const int i = t == 0 ? k : t == 1 ? 2999 - k : (k * (t == 2 ? 7 : 13)) % 3000;
                 const EntryNode n = list.Entry(static_cast<std::size_t>(i));
@@ -612,6 +615,7 @@ TEST_F(Reader, EntriesAreReadAgainFromTheArchive) {
                     n.Header.UncompressedSize != static_cast<std::uint64_t>(i % 50))
                     ++wrong[static_cast<std::size_t>(t)];
             }
+            CloseArchive();
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
