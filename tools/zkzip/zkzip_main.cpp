@@ -201,6 +201,7 @@ private:
 struct Record {
     Lines Said;
     std::string Shown;                     // its name, for a worker that could not open the archive
+    std::uint64_t Folder = 0;              // the host folder its file is made in, as a number; 0: none
     std::function<void(const Say&)> Work;  // empty: nothing left to do
     bool Done = false;
 };
@@ -301,8 +302,7 @@ private:
                 WorkReady.wait(lock, [&] { return Closing || !Queue.empty(); });
                 --Idle;
                 if (Queue.empty()) break;
-                r = Queue.front();
-                Queue.pop_front();
+                r = Take();
             }
             const Say say{&r->Said, nullptr, nullptr};
             if (opened != 0) {
@@ -317,10 +317,36 @@ private:
                 std::lock_guard<std::mutex> lock(M);
                 r->Done = true;
                 wake = MainWaits;
+                if (r->Folder != 0) Making.erase(std::find(Making.begin(), Making.end(), r->Folder));
             }
             if (wake) RecordDone.notify_one();
         }
         CloseArchive();
+    }
+
+    // The next record for a worker (M held): the first of the next few whose folder no other
+    // worker is making a file in, else the first. The host makes one file at a time in a folder
+    // (it locks the folder for the lookup and the new name), so workers that make their files
+    // in different folders do not wait for one another. What is queued may be done in any
+    // order: an entry whose path one before it may still be writing is only handed over once
+    // the crew has settled.
+    Record* Take() {
+        std::size_t at = 0;
+        std::uint64_t busy = 0;  // the folder last found busy: the records after it in it are too
+        for (std::size_t i = 0; i < Queue.size(); ++i) {
+            const std::uint64_t folder = Queue[i]->Folder;
+            if (folder == 0) break;
+            if (folder == busy) continue;
+            if (std::find(Making.begin(), Making.end(), folder) == Making.end()) {
+                at = i;
+                break;
+            }
+            busy = folder;
+        }
+        Record* r = Queue[at];
+        Queue.erase(Queue.begin() + static_cast<std::ptrdiff_t>(at));
+        if (r->Folder != 0) Making.push_back(r->Folder);
+        return r;
     }
 
     const std::string Archive;
@@ -328,6 +354,7 @@ private:
     std::mutex M;
     std::condition_variable WorkReady, RecordDone;
     std::deque<Record*> Queue;  // handed over, not yet taken by a worker
+    std::vector<std::uint64_t> Making;  // the folders of the files the workers are at work on
     int Idle = 0;               // workers waiting for work
     std::uint64_t Unwoken = 0;  // the weight of the work queued since a worker was woken
     bool MainWaits = false;     // the main thread waits for a record
@@ -1024,6 +1051,8 @@ int RunExtract(Options o) {
     const std::string& root = at.Out;
     std::optional<std::vector<std::string>> madeFor;  // the folders of the entry before
     std::string madeFolder;
+    const bool terminal = HostInputIsTerminal();  // asked once: a call to the host an entry adds up
+    std::uint64_t folderNumber = 0;               // counts the changes of folder from entry to entry
     RunEntries(o, at, list,
                [&](EntryNode& n, const std::string& name, const std::string& shown, const Say& say,
                    std::string& target) -> EntryWork {
@@ -1057,6 +1086,7 @@ int RunExtract(Options o) {
                        say.Exit(ExitCannotWrite);
                        return nullptr;
                    }
+                   if (folder != madeFolder || folderNumber == 0) ++folderNumber;
                    madeFor = path.Folders;
                    madeFolder = folder;
                    if (path.File.empty()) return nullptr;  // a folder entry: the folders are made
@@ -1066,7 +1096,8 @@ int RunExtract(Options o) {
                    // new, and only where something stands there already (whatever an entry
                    // before did there is done by then: the two would have been settled above)
                    // looks at it and decides as below.
-                   if (say.Workers && !IsLinkEntry(n.Header) && !HostInputIsTerminal()) {
+                   if (say.Workers && !IsLinkEntry(n.Header) && !terminal) {
+                       say.Entry->Folder = folderNumber;
                        return [n, shown, joined, folder, file = path.File, policy = o.Policy,
                                quiet = o.Quiet](const Say& said) {
                            const NewEntry made = ExtractNewEntryTo(n, folder, file);
