@@ -960,9 +960,11 @@ int RunList(const Options& o) {
 // the workers (threads, the archive opened again, their buffers) costs about what a few small
 // entries do: measured on four cores (bench/README.md), archives of fewer than MinEntries files,
 // or whose data and files weigh less than MinWeight (a file counting FileWeight bytes besides its
-// data, about what making it costs), are no faster on more threads.
+// data, about what making it costs), are no faster on more threads. Where the files are small
+// (below SmallFile on average), the main thread's share (names, folders, handing over) is as
+// busy as a worker: by default it keeps a processor of its own when there are three or more.
 constexpr std::uint32_t MinEntries = 16;
-constexpr std::uint64_t MinWeight = 1 << 20, FileWeight = 8 * 1024;
+constexpr std::uint64_t MinWeight = 1 << 20, FileWeight = 8 * 1024, SmallFile = 16 * 1024;
 
 int WorkersFor(const Options& o, const EntryList& list) {
     const int allowed = o.Threads > 0 ? o.Threads : HostUsableProcessors();
@@ -977,8 +979,10 @@ int WorkersFor(const Options& o, const EntryList& list) {
         weight += n.Header.UncompressedSize + FileWeight;
     }
     if (o.Threads == 0 && (files < MinEntries || weight < MinWeight)) return 1;
+    int workers = allowed;
+    if (o.Threads == 0 && allowed >= 3 && weight - files * FileWeight < files * SmallFile) workers = allowed - 1;
     return static_cast<int>(
-        std::max<std::uint32_t>(1, std::min<std::uint32_t>(static_cast<std::uint32_t>(allowed), files)));
+        std::max<std::uint32_t>(1, std::min<std::uint32_t>(static_cast<std::uint32_t>(workers), files)));
 }
 
 // The run of t or x over the selected entries: plan says what an entry needs (on the main
