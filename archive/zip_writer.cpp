@@ -3,9 +3,6 @@
 // external attributes is honoured; "version needed" is 1.0 for every method written here.
 #include "archive/zip_writer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -15,6 +12,7 @@
 
 #include "archive/crc32.h"
 #include "archive/zip_encode.h"
+#include "platform/common/host_files.h"
 
 namespace {
 
@@ -51,6 +49,11 @@ bool ReadHostFile(const std::string& path, std::vector<std::uint8_t>& data, std:
         return false;
     }
     return true;
+}
+
+// Whole seconds since the epoch, rounded down as the host's own file times are.
+std::int64_t FloorSeconds(long long ns) {
+    return ns >= 0 ? ns / 1000000000LL : -((-ns + 999999999LL) / 1000000000LL);
 }
 
 bool NameIsSafe(const std::string& name) {
@@ -215,16 +218,14 @@ int CompressAsChosen(const std::uint8_t* data, std::size_t size, const ZipMethod
 
 int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInputFile>& files,
                     const ZipWriteOptions& opts, std::string& error) {
-    std::string temp = hostArchivePath + ".tmp" + std::to_string(static_cast<long>(getpid()));
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out) {
-        error = hostArchivePath + ": " + std::strerror(errno);
+    HostFileReplacement out(HostSync::Synced);  // it may replace an archive the user made
+    if (!out.Begin(hostArchivePath)) {
+        error = hostArchivePath + ": " + out.ErrorText();
         return 1;
     }
     auto fail = [&](const std::string& message) {
         error = message;
-        std::fclose(out);
-        std::remove(temp.c_str());
+        out.Abandon();
         return 1;
     };
     std::vector<std::uint8_t> central;
@@ -235,8 +236,8 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
         std::int64_t modTime = file.ModTime;
         if (!file.HasData) {
             if (!ReadHostFile(file.HostPath, content, error)) return fail(error);
-            struct stat st {};
-            if (modTime < 0 && ::stat(file.HostPath.c_str(), &st) == 0) modTime = st.st_mtime;
+            HostFileStamp st;
+            if (modTime < 0 && HostPathStamp(file.HostPath, st)) modTime = FloorSeconds(st.ModifiedNs);
         }
         const std::vector<std::uint8_t>& data = file.HasData ? file.Data : content;
         if (data.size() > 0xFFFFFFFFull) return fail(file.Name + ": larger than 4 GB");
@@ -297,8 +298,7 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
             Put32(central, static_cast<std::uint32_t>(offset >> 32));
         }
 
-        if (std::fwrite(local.data(), 1, local.size(), out) != local.size() ||
-            (!packed.Data.empty() && std::fwrite(packed.Data.data(), 1, packed.Data.size(), out) != packed.Data.size()))
+        if (!out.Write(local.data(), local.size()) || !out.Write(packed.Data.data(), packed.Data.size()))
             return fail(hostArchivePath + ": write error");
         offset += local.size() + packed.Data.size();
     }
@@ -336,17 +336,11 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
     Put32(end, central.size() > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(central.size()));
     Put32(end, offset > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(offset));
     Put16(end, 0);
-    if (std::fwrite(central.data(), 1, central.size(), out) != central.size() ||
-        std::fwrite(end.data(), 1, end.size(), out) != end.size())
+    if (!out.Write(central.data(), central.size()) || !out.Write(end.data(), end.size()))
         return fail(hostArchivePath + ": write error");
-    if (std::fclose(out) != 0) {
-        std::remove(temp.c_str());
-        error = hostArchivePath + ": write error";
-        return 1;
-    }
-    if (std::rename(temp.c_str(), hostArchivePath.c_str()) != 0) {
-        error = hostArchivePath + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
+    if (!out.Finish()) {
+        error = hostArchivePath + ": " +
+                (out.FailedAt() == HostFileReplacement::Step::Placing ? out.ErrorText() : std::string("write error"));
         return 1;
     }
     return 0;

@@ -1,25 +1,24 @@
 #include "zk/batch_interpreter.h"
 
+#include "platform/common/host_files.h"
 #include "platform/common/host_process.h"
+#include "platform/common/host_signals.h"
+#include "platform/common/host_terminal.h"
 #include "platform/common/text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
 #include "zk/dosbox_launch.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -56,30 +55,21 @@ void PrintError(BatchContext& ctx, const std::string& text) {
     Print(ctx, text);
 }
 
-// Ctrl+C while a batch runs: the handler only notes it; the interpreter asks between lines.
-volatile std::sig_atomic_t InterruptPending = 0;
-void NoteInterrupt(int) { InterruptPending = 1; }
-
-// While the outermost batch runs, SIGINT is noted instead of ending the start batch.
+// While the outermost batch runs, Ctrl+C is noted instead of ending the start batch; the
+// interpreter asks about it between lines, and a PAUSE sees it while it waits.
 class InterruptScope {
 public:
     explicit InterruptScope(BatchContext& ctx) : ctx_(ctx), outermost_(ctx.State.CallDepth == 0 && active_ == 0) {
         ++active_;
         if (!outermost_) return;
-        InterruptPending = 0;
-        struct sigaction note {};
-        note.sa_handler = NoteInterrupt;
-        sigemptyset(&note.sa_mask);
-        // Output and reads go on after the note (a write broken off would lose the text and
-        // leave standard output failed); a PAUSE sees the interrupt through its poll.
-        note.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &note, &old_);
+        SetHostInterruptNoted(false);
+        note_ = std::make_unique<HostInterruptNote>();
     }
     ~InterruptScope() {
         --active_;
         if (!outermost_) return;
-        sigaction(SIGINT, &old_, nullptr);
-        InterruptPending = 0;
+        note_.reset();
+        SetHostInterruptNoted(false);
         ctx_.State.Terminating = false;
         ctx_.State.HandOverTo.clear();
         ctx_.State.HandOverParameters.clear();
@@ -90,7 +80,7 @@ public:
 private:
     BatchContext& ctx_;
     bool outermost_;
-    struct sigaction old_ {};
+    std::unique_ptr<HostInterruptNote> note_;
     static inline int active_ = 0;
 };
 
@@ -100,7 +90,7 @@ int DefaultRunHost(const std::string& command, const std::string& dir) {
     run.IgnoreInterrupts = true;
     int status = RunHostProcess(run);
     // The program got the Ctrl+C (we ignored it while waiting): the batch asks about it next.
-    if (status == 128 + SIGINT) InterruptPending = 1;
+    if (HostResultIsInterrupt(status)) SetHostInterruptNoted(true);
     return status;
 }
 
@@ -113,7 +103,7 @@ void DefaultRunShell(const std::string& promptText, const std::string& dir) {
     std::string ps1 = nl == std::string::npos ? shown : shown.substr(nl + 1);
     if (ps1.empty()) ps1 = "$ ";
     std::string command;
-    if (access("/bin/bash", X_OK) == 0) {
+    if (HostFileIsExecutable("/bin/bash")) {
         setenv("PS1", (ps1 + " ").c_str(), 1);
         command = "exec /bin/bash --norc --noprofile -i";
     } else {
@@ -126,36 +116,24 @@ void DefaultRunShell(const std::string& promptText, const std::string& dir) {
 // Reads one key from the terminal, without echo or waiting for Enter. False at the end of
 // input or when Ctrl+C came while it waited.
 bool ReadTerminalKey(char& c) {
-    termios old{}, raw{};
-    tcgetattr(STDIN_FILENO, &old);
-    raw = old;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    ssize_t n = 0;
-    while (!InterruptPending) {
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        int ready = poll(&p, 1, 200);
-        if (ready < 0 && errno != EINTR) break;
-        if (ready <= 0) continue;
-        n = read(STDIN_FILENO, &c, 1);
-        break;
+    HostTerminalScope keys(HostTerminalMode::Keys);
+    while (!HostInterruptNoted()) {
+        const HostInputWait ready = WaitForHostInput(200);
+        if (ready == HostInputWait::Failed) break;
+        if (ready == HostInputWait::Ready) return ReadHostInputByte(c);
     }
-    tcsetattr(STDIN_FILENO, TCSANOW, &old);
-    return n == 1;
+    return false;
 }
 
 void Pause(BatchContext&) {
     std::cout << "Press any key to continue . . ." << std::flush;
-    if (isatty(STDIN_FILENO)) {
+    if (HostInputIsTerminal()) {
         char c;
         ReadTerminalKey(c);
     } else {
         // Without a terminal a waiting line of input answers the pause; the end of input goes on.
         char c;
-        ssize_t n = read(STDIN_FILENO, &c, 1);
-        while (n == 1 && c != '\n') n = read(STDIN_FILENO, &c, 1);
+        while (ReadHostInputByte(c) && c != '\n') {}
     }
     std::cout << std::endl;
 }
@@ -163,20 +141,20 @@ void Pause(BatchContext&) {
 bool AskTerminateOnTerminal() {
     // The terminal throws away pending output right after it sends the interrupt; a moment's
     // wait keeps the question from going with it.
-    if (isatty(STDOUT_FILENO)) usleep(50000);
+    if (HostOutputIsTerminal()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::cout << "Terminate batch job (Y/N)? " << std::flush;
-    const bool terminal = isatty(STDIN_FILENO);
+    const bool terminal = HostInputIsTerminal();
     for (;;) {
         char c = 0;
         bool got;
         if (terminal) {
             got = ReadTerminalKey(c);
-            if (!got && InterruptPending) {
-                InterruptPending = 0;
+            if (!got && HostInterruptNoted()) {
+                SetHostInterruptNoted(false);
                 continue;
             }  // another Ctrl+C: ask on
         } else {
-            got = read(STDIN_FILENO, &c, 1) == 1;
+            got = ReadHostInputByte(c);
         }
         if (!got) {
             std::cout << std::endl;
@@ -196,8 +174,8 @@ bool StopRequested(BatchContext& ctx) {
         ctx.State.Terminating = true;
     else if (ctx.State.LineBudget > 0)
         --ctx.State.LineBudget;
-    if (InterruptPending && !ctx.State.Terminating) {
-        InterruptPending = 0;
+    if (HostInterruptNoted() && !ctx.State.Terminating) {
+        SetHostInterruptNoted(false);
         if (ctx.Host.AskTerminate ? ctx.Host.AskTerminate() : AskTerminateOnTerminal()) ctx.State.Terminating = true;
     }
     return ctx.State.Terminating;
@@ -245,7 +223,7 @@ BatchOutcome RunPause(const std::string&, BatchContext& ctx) {
 }
 
 BatchOutcome RunCls(const std::string&, BatchContext&) {
-    if (isatty(STDOUT_FILENO)) std::cout << "\033[H\033[2J" << std::flush;
+    if (HostOutputIsTerminal()) std::cout << "\033[H\033[2J" << std::flush;
     return BatchOutcome::Finished;
 }
 
@@ -259,8 +237,8 @@ bool ChangeToHostDirectory(const std::string& written) {
         SetHostDirectory("");
         return true;
     }
-    char buf[4096];
-    SetHostDirectory(realpath(host.c_str(), buf) ? std::string(buf) : host);
+    const std::string real = HostRealPath(host);
+    SetHostDirectory(real.empty() ? host : real);
     return true;
 }
 

@@ -7,8 +7,6 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,10 @@
 #include "zk/start_batch.h"
 
+#include "platform/common/host_files.h"
 #include "platform/common/host_instance.h"
 #include "platform/common/host_process.h"
 #include "platform/dos/dos.h"
 #include "zk/terminal_window.h"
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
@@ -120,7 +119,8 @@ int RunClaimedMenuCycle(const MenuCycleOptions& options, std::vector<std::string
             std::cerr << "zk: the menu program ended abnormally; nothing was run" << std::endl;
             return 1;
         }
-        if (access(batch.c_str(), F_OK) != 0) return 0;  // an early exit wrote no batch
+        HostEntryKind kind;
+        if (!HostPathKind(batch, kind)) return 0;  // an early exit wrote no batch
         // The batch starts in the program directory, where the menu program left it.
         std::remove(report.c_str());  // the menu has shown it
         ctx.State.Errors.clear();

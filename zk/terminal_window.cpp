@@ -4,16 +4,12 @@
 #include "platform/common/desktop_text.h"
 #include "platform/common/host_files.h"
 #include "platform/common/host_process.h"
+#include "platform/common/host_terminal.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
 #include "zk/start_batch.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,10 +32,10 @@ std::string UpperWord(std::string t) {
 // A program name as the shell would find it: a path with a slash as it is, else along PATH.
 std::string FindOnPath(const std::string& name) {
     if (name.empty()) return "";
-    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+    if (name.find('/') != std::string::npos) return HostFileIsExecutable(name) ? name : "";
     for (const std::string& dir : HostPathDirectories()) {
         const std::string full = dir + "/" + name;
-        if (access(full.c_str(), X_OK) == 0) return full;
+        if (HostFileIsExecutable(full)) return full;
     }
     return "";
 }
@@ -97,12 +93,10 @@ int StartTerminal(const TerminalCommand& terminal, const std::vector<std::string
     return StartHostProcess(run);
 }
 
-bool Alive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
-
 // What the part in the window wrote: "running PID" while it runs, then "done" and the outcome.
 struct Result {
     bool Started = false, Done = false;
-    pid_t Pid = 0;
+    int Pid = 0;
     BatchOutcome Outcome = BatchOutcome::Finished;
     std::vector<std::string> Args, Errors;
 };
@@ -116,7 +110,7 @@ Result ReadResult(const std::string& path) {
         const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
         if (word == "running") {
             r.Started = true;
-            r.Pid = static_cast<pid_t>(std::atol(rest.c_str()));
+            r.Pid = static_cast<int>(std::atol(rest.c_str()));
         } else if (word == "done") {
             r.Started = r.Done = true;
         } else if (word == "outcome") {
@@ -153,15 +147,7 @@ bool RestartLineOf(const std::string& batch, const std::string& startBatch, std:
 
 }  // namespace
 
-bool HaveTerminal() {
-    if (isatty(STDIN_FILENO)) return true;
-    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0) return false;
-    close(tty);
-    return true;
-}
-
-bool WantTerminalWindow() { return !HaveTerminal() && (Env("DISPLAY") || Env("WAYLAND_DISPLAY")); }
+bool WantTerminalWindow() { return !HostHasTerminal() && (Env("DISPLAY") || Env("WAYLAND_DISPLAY")); }
 
 std::vector<TerminalCommand> TerminalCandidates() {
     std::vector<TerminalCommand> found;
@@ -203,7 +189,7 @@ bool RunBatchInTerminalWindow(const std::string& batch, const std::string& progr
             HostProcessEnded(child, status);
             r = ReadResult(result);
             if (r.Done) break;
-            if (r.Started && !Alive(r.Pid)) break;  // the window was closed under it
+            if (r.Started && !HostProcessExists(r.Pid)) break;  // the window was closed under it
             if (!r.Started) {
                 const bool failed = child < 0 && status != 0;
                 if (failed || Clock::now() - started > StartLimit) break;
@@ -243,12 +229,12 @@ std::string TerminalTitleOf(const std::string& batch) {
 }
 
 int RunTerminalBatch(const std::string& batch, const std::string& resultFile, const std::string& programDirectory) {
-    WriteWholeHostFile(resultFile, "running " + std::to_string(getpid()) + "\n");
+    WriteWholeHostFile(resultFile, "running " + std::to_string(HostProcessId()) + "\n");
     // The window is titled with the item's title (the terminal's own title sequence).
     const std::string title = TerminalTitleOf(batch);
-    if (!title.empty() && isatty(STDOUT_FILENO)) std::cout << "\033]0;" << title << "\007" << std::flush;
+    if (!title.empty() && HostOutputIsTerminal()) std::cout << "\033]0;" << title << "\007" << std::flush;
     BatchContext ctx;
-    ctx.Options.Interactive = isatty(STDIN_FILENO);
+    ctx.Options.Interactive = HostInputIsTerminal();
     ctx.Options.MenuDirectory = programDirectory;
     ctx.Options.NamedBatchesReturn = true;
     PathString dosDir;

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-// Whether this process has a terminal: standard input is one, or a controlling terminal opens.
-bool HaveTerminal();
-// A terminal window is wanted: no terminal, and a graphical display (DISPLAY or WAYLAND_DISPLAY).
+// A terminal window is wanted: no terminal (HostHasTerminal), and a graphical display (DISPLAY or
+// WAYLAND_DISPLAY).
 bool WantTerminalWindow();
 
 // One way to start a terminal window: the program and the arguments that come before the

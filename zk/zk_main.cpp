@@ -6,7 +6,9 @@
 //   zk --desktop-file     prints a desktop entry (.desktop file) that starts this menu
 //   zk --terminal-batch BATCH RESULT DIR
 //                         (inside a terminal window that zk opened) runs one launch batch
+#include "platform/common/host_files.h"
 #include "platform/common/host_process.h"
+#include "platform/common/host_terminal.h"
 #include "platform/common/program_info.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command.h"
@@ -14,8 +16,7 @@
 #include "zk/start_batch.h"
 #include "zk/terminal_window.h"
 
-#include <unistd.h>
-
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -47,7 +48,7 @@ const char* const Usage =
 std::string FindStartBatchDirectory(const std::string& ownMenu) {
     std::string here = DosCurrentHostDirectory();
     for (const std::string& dir : {here}) {
-        if (access((dir + "/zk_prog").c_str(), X_OK) == 0) return dir;
+        if (HostFileIsExecutable(dir + "/zk_prog")) return dir;
     }
     std::string path = getenv("PATH") ? getenv("PATH") : "";
     std::size_t start = 0;
@@ -55,7 +56,7 @@ std::string FindStartBatchDirectory(const std::string& ownMenu) {
         std::size_t end = path.find(':', start);
         if (end == std::string::npos) end = path.size();
         std::string dir = path.substr(start, end - start);
-        if (!dir.empty() && access((dir + "/zk_prog").c_str(), X_OK) == 0 && access((dir + "/zk").c_str(), X_OK) == 0)
+        if (!dir.empty() && HostFileIsExecutable(dir + "/zk_prog") && HostFileIsExecutable(dir + "/zk"))
             return dir;
         start = end + 1;
     }
@@ -67,7 +68,7 @@ std::string FindStartBatchDirectory(const std::string& ownMenu) {
 int main(int argc, char** argv) {
     if (AnswerHelpOrVersion(argc, argv, "zk", Usage)) return 0;
     BatchContext ctx;
-    ctx.Options.Interactive = isatty(STDIN_FILENO);
+    ctx.Options.Interactive = HostInputIsTerminal();
     MenuCycleOptions options;
     options.ProgramDirectory = OwnDirectory();
     InstalledLayout layout;

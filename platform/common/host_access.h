@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include <sys/stat.h>
+struct stat;  // the host's; callers that take one include <sys/stat.h> themselves
 
 // False as well when the file does not exist (there is nothing read-only to refuse).
 bool HostFileReadOnly(const std::string& hostPath);

@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -21,7 +25,7 @@ struct Fd {
     }
 };
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, std::string_view text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -67,15 +71,128 @@ HostRead ReadWholeHostFile(const std::string& path, std::string& text, std::size
     return HostRead::Read;
 }
 
-bool WriteWholeHostFile(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".new";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return false;
-    const bool written = WriteAll(fd, text);
-    if (close(fd) == 0 && written && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-    unlink(temp.c_str());
+bool WriteWholeHostFile(const std::string& path, const std::string& text, HostSync sync) {
+    HostFileReplacement file(sync);
+    return file.Begin(path) && file.Write(text) && file.Finish();
+}
+
+namespace {
+
+// The temporary files of a replacement: hidden, and unlike the DOS layer's scratch files, which
+// it removes when they look abandoned (a writer here may be busy with one for longer).
+constexpr char ReplacementPrefix[] = ".zk-new-";
+constexpr std::size_t BufferSize = 64 * 1024;
+
+// Six characters no other name made by this process in the same moment has.
+std::string UniqueSuffix() {
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t x = counter.fetch_add(1) * 0x9E3779B97F4A7C15ull;
+    x ^= static_cast<std::uint64_t>(getpid()) << 32;
+    x ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    // splitmix64's finish, so that near numbers give unlike names
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string s;
+    for (int i = 0; i < 6; ++i, x /= 62) s += letters[x % 62];
+    return s;
+}
+
+}  // namespace
+
+HostFileReplacement::~HostFileReplacement() { Abandon(); }
+
+bool HostFileReplacement::Begin(const std::string& path) {
+    Abandon();
+    path_ = path;
+    error_ = 0;
+    failedAt_ = Step::None;
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = dir + ReplacementPrefix + UniqueSuffix();
+        // Made new (never an existing file or a link followed), with the mode a new file gets.
+        fd_ = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd_ >= 0) {
+            temp_ = temp;
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    Fail(Step::Making);
     return false;
 }
+
+bool HostFileReplacement::Write(const void* data, std::size_t size) {
+    if (fd_ < 0) return false;
+    if (size == 0) return true;
+    if (buffer_.size() + size > BufferSize && !Flush()) return false;
+    if (size >= BufferSize) {
+        std::string_view whole(static_cast<const char*>(data), size);
+        if (WriteAll(fd_, whole)) return true;
+        Fail(Step::Writing);
+        return false;
+    }
+    buffer_.append(static_cast<const char*>(data), size);
+    return true;
+}
+
+bool HostFileReplacement::Flush() {
+    if (fd_ < 0) return false;
+    const bool written = WriteAll(fd_, buffer_);
+    buffer_.clear();
+    if (!written) Fail(Step::Writing);
+    return written;
+}
+
+bool HostFileReplacement::Finish() {
+    if (fd_ < 0) return false;
+    if (!Flush()) return false;
+    // On the disk before it takes the old file's place, so that a crash leaves one or the other.
+    if (sync_ == HostSync::Synced && fsync(fd_) != 0 && errno != EINVAL) {
+        Fail(Step::Writing);
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) {
+        Fail(Step::Writing);
+        return false;
+    }
+    if (rename(temp_.c_str(), path_.c_str()) != 0) {
+        Fail(Step::Placing);
+        return false;
+    }
+    temp_.clear();
+    if (sync_ == HostSync::Unsynced) return true;
+    const std::size_t slash = path_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}
+
+void HostFileReplacement::Fail(Step step) {
+    if (failedAt_ == Step::None) {
+        failedAt_ = step;
+        error_ = errno;
+    }
+    Abandon();
+}
+
+void HostFileReplacement::Abandon() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    buffer_.clear();
+    if (!temp_.empty()) unlink(temp_.c_str());
+    temp_.clear();
+}
+
+std::string HostFileReplacement::ErrorText() const { return error_ ? std::strerror(error_) : ""; }
 
 bool ListHostFolder(const std::string& path, std::vector<HostDirEntry>& entries) {
     entries.clear();

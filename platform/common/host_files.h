@@ -25,8 +25,56 @@ enum class HostRead {
 // The file's content into text (emptied on every result but Read).
 HostRead ReadWholeHostFile(const std::string& path, std::string& text, std::size_t limit);
 
-// Writes or replaces the file with text; false (and the old file untouched) when that fails.
-bool WriteWholeHostFile(const std::string& path, const std::string& text);
+// Whether a replacement waits for its bytes to reach the disk before it takes the old file's
+// place. Synced costs a disk flush for the file and one for its folder: worth it for a file a
+// user made (an archive written over an older one), not for the small files the menu writes by
+// the dozen (a folder's alias table, a launch's scratch files, the window's place), which a crash
+// at worst leaves as they were before.
+enum class HostSync { Unsynced, Synced };
+
+// Writes or replaces the file with text (through a HostFileReplacement); false, the old file
+// untouched and nothing left beside it, when that fails.
+bool WriteWholeHostFile(const std::string& path, const std::string& text, HostSync sync = HostSync::Unsynced);
+
+// A new file for a path, written under a temporary name of its own in the same folder and put in
+// the path's place only when it is whole: a reader finds the old file or the new one, never a
+// part, a failure at any step leaves the old file as it was, and two writers of one path never
+// write into each other's temporary file (the last one to finish wins). The new file gets the
+// permission bits 0666 less the umask, as a file newly made there would; what stands at the path
+// (a file, or a symbolic link) is replaced, never written through. The temporary file goes when
+// the replacement is abandoned or destroyed unfinished.
+class HostFileReplacement {
+public:
+    explicit HostFileReplacement(HostSync sync = HostSync::Unsynced) : sync_(sync) {}
+    ~HostFileReplacement();
+    HostFileReplacement(const HostFileReplacement&) = delete;
+    HostFileReplacement& operator=(const HostFileReplacement&) = delete;
+
+    // Makes the temporary file beside path; false when it cannot be made.
+    bool Begin(const std::string& path);
+    // Appends bytes (buffered); false once a write has failed.
+    bool Write(const void* data, std::size_t size);
+    bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+    // Writes what is buffered, makes it durable when Synced, and renames the temporary file over
+    // the path; false (the temporary file removed) when any step failed.
+    bool Finish();
+    // Removes the temporary file; the path stays as it was.
+    void Abandon();
+    // Where the first failure came, and the host's words for it ("" when none).
+    enum class Step { None, Making, Writing, Placing };
+    Step FailedAt() const { return failedAt_; }
+    std::string ErrorText() const;
+
+private:
+    bool Flush();
+    void Fail(Step step);
+    HostSync sync_;
+    std::string path_, temp_;
+    int fd_ = -1;
+    int error_ = 0;
+    Step failedAt_ = Step::None;
+    std::string buffer_;
+};
 
 enum class HostEntryKind { File, Directory, Other };  // Other: a device, a socket, a dangling link
 

@@ -160,6 +160,10 @@ std::string HostProgramPath() {
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
+int HostProcessId() { return static_cast<int>(getpid()); }
+
+bool HostProcessExists(int pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
 void HoldHostTermination(bool hold) {
     sigset_t set;
     sigemptyset(&set);

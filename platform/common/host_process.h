@@ -43,6 +43,11 @@ HostRun HostShellRun(const std::string& command, const std::string& directory);
 // The host path of the running program's own file; "" when the host does not tell.
 std::string HostProgramPath();
 
+// This process's number.
+int HostProcessId();
+// True while a process of that number exists (also one this process may not signal).
+bool HostProcessExists(int pid);
+
 // While held, the signals that end a program (SIGHUP, SIGINT, SIGQUIT, SIGTERM) wait, and come
 // when it is released: for a few steps that must not be cut in two.
 void HoldHostTermination(bool hold);

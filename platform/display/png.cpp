@@ -1,9 +1,9 @@
 // WritePng: the framebuffer as an 8-bit RGB PNG, colours through the palette.
+#include "platform/common/host_files.h"
 #include "platform/display/compose.h"
 #include "platform/display/display.h"
 #include "platform/graphics/png_codec.h"
 
-#include <cstdio>
 #include <vector>
 
 bool WritePng(const FrameBuffer& fb, const std::string& path) {
@@ -20,14 +20,5 @@ bool WritePng(const FrameBuffer& fb, const std::string& path) {
     const std::string png = EncodePng(fb.Width, fb.Height, rgb.data(), false);
     if (png.empty()) return false;
     // Written beside the target and renamed over it, so a reader never sees half a picture.
-    const std::string temp = path + ".part";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return WriteWholeHostFile(path, png);
 }

@@ -1,12 +1,10 @@
 #include "platform/display/window_state.h"
 
-#include <cstdio>
+#include "platform/common/host_files.h"
+
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -128,21 +126,6 @@ WindowPlacement LoadWindowPlacement() {
 bool SaveWindowPlacement(const WindowPlacement& placement) {
     const std::string path = WindowStatePath();
     if (path.empty() || !placement.Valid) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    const std::string temp = path + "." + std::to_string(getpid()) + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << FormatWindowPlacement(placement);
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    MakeHostFolders(path.substr(0, path.rfind('/')));
+    return WriteWholeHostFile(path, FormatWindowPlacement(placement));
 }

@@ -216,7 +216,23 @@ TEST_F(ZkzipWithZip, EncryptedEntriesNeedTheRightPassword) {
         ToolRun none = RunTool("t " + arc);
         EXPECT_EQ(none.Exit, 81);
         EXPECT_NE(none.Err.find("give the password with -P"), std::string::npos) << none.Err;
-        ToolRun wrong = RunTool("x -P guess -d " + Work + "/w " + arc + " </dev/null");
+        // A wrong password passes an entry's one-byte check once in 256 (zip salts each entry at
+        // random), and then the entry only fails its CRC: take one that unzip, too, finds wrong
+        // for each of the three files.
+        std::string guess;
+        for (int i = 0; guess.empty() && i < 50; ++i) {
+            const std::string candidate = "guess" + std::to_string(i);
+            std::string said;
+            if (FILE* p = popen(("unzip -tq -P " + candidate + " " + arc + " 2>&1 </dev/null").c_str(), "r")) {
+                char buf[4096];
+                std::size_t n;
+                while ((n = fread(buf, 1, sizeof buf, p)) > 0) said.append(buf, n);
+                pclose(p);
+            }
+            if (said.find("3 files skipped because of incorrect password") != std::string::npos) guess = candidate;
+        }
+        ASSERT_FALSE(guess.empty()) << "unzip took every candidate password for right";
+        ToolRun wrong = RunTool("x -P " + guess + " -d " + Work + "/w " + arc + " </dev/null");
         EXPECT_EQ(wrong.Exit, 82);
         EXPECT_NE(wrong.Err.find("incorrect password"), std::string::npos) << wrong.Err;
         EXPECT_FALSE(fs::exists(Work + "/w/src/big.txt"));

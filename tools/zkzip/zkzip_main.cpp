@@ -31,11 +31,8 @@
 #include "iconara_version.h"
 #include "platform/common/cp437.h"
 #include "platform/common/host_files.h"
+#include "platform/common/host_terminal.h"
 #include "platform/dos/dos.h"
-
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -401,7 +398,7 @@ enum class Replace { Ask, Always, Never };
 bool MayReplace(Replace& policy, const std::string& shown) {
     if (policy == Replace::Always) return true;
     if (policy == Replace::Never) return false;
-    if (!isatty(STDIN_FILENO)) {
+    if (!HostInputIsTerminal()) {
         std::fprintf(stderr, "zkzip: %s: exists, not replaced (-o replaces, -n keeps without a word)\n", shown.c_str());
         Note(ExitSkipped);
         return false;
@@ -434,25 +431,12 @@ void AskPasswordIfNeeded(const CentralHeader& h) {
     static bool asked = false;
     if (!(h.Flags & 1) || Extras.HasPassword || asked) return;
     asked = true;
-    if (!isatty(STDIN_FILENO)) return;
-    termios old{};
-    bool quiet = tcgetattr(STDIN_FILENO, &old) == 0;
-    if (quiet) {
-        termios silent = old;
-        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        quiet = tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent) == 0;
-    }
-    std::printf("password: ");
-    std::fflush(stdout);
-    char line[256];
-    bool got = std::fgets(line, sizeof line, stdin) != nullptr;
-    if (quiet) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
-    std::printf("\n");
-    if (!got) return;
-    line[std::strcspn(line, "\r\n")] = '\0';
+    if (!HostInputIsTerminal()) return;
+    std::string line;
+    if (!ReadHostHiddenLine("password: ", line, 255)) return;
     Extras.Password = line;
     Extras.HasPassword = true;
-    std::memset(line, 0, sizeof line);
+    std::fill(line.begin(), line.end(), '\0');
 }
 
 // Common options of l, t and x, in unzip's manner: flags may be combined (-jo), a value may
@@ -764,9 +748,9 @@ int RunExtract(Options o) {
         // A file of exactly that name is replaced only when allowed; the DOS layer replaces a
         // symbolic link there itself, never writing through it. Other names that DOS would take
         // for it (another case, an alias) are other files here.
-        struct stat st {};
-        if (lstat((folder + "/" + path.File).c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) {
+        HostEntryInfo there;
+        if (HostEntryDetails(folder + "/" + path.File, there)) {
+            if (!there.IsLink && there.Kind == HostEntryKind::Directory) {
                 std::fprintf(stderr, "zkzip: %s: a folder of that name is in the way\n", shown.c_str());
                 Note(ExitCannotWrite);
                 continue;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -66,21 +69,122 @@ TEST_F(HostFilesTest, AFileTheHostRefusesIsUnreadable) {
     EXPECT_EQ(ReadWholeHostFile(path, text, 100), HostRead::Unreadable);
 }
 
-TEST_F(HostFilesTest, WritingReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
+// The names in the test's folder, so that a test sees any temporary file left behind.
+std::vector<std::string> NamesIn(const std::string& dir) {
+    std::vector<HostDirEntry> entries;
+    ListHostFolder(dir, entries);
+    std::vector<std::string> names;
+    for (const HostDirEntry& e : entries) names.push_back(e.Name);
+    return names;
+}
+
+TEST_F(HostFilesTest, WritingReplacesTheWholeFileWithANewFilesModeAndLeavesNoTemporaryBehind) {
     const std::string path = Put("result", "a much longer old text");
-    ASSERT_TRUE(WriteWholeHostFile(path, std::string("new\0text", 8)));
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    const mode_t oldMask = umask(022);
+    const bool written = WriteWholeHostFile(path, std::string("new\0text", 8));
+    umask(oldMask);
+    ASSERT_TRUE(written);
     std::string text;
     ASSERT_EQ(ReadWholeHostFile(path, text, 100), HostRead::Read);
     EXPECT_EQ(text, std::string("new\0text", 8));
-    EXPECT_NE(access((path + ".new").c_str(), F_OK), 0);
+    HostEntryKind kind;
+    unsigned mode = 0;
+    ASSERT_TRUE(HostPathKind(path, kind, &mode));
+    EXPECT_EQ(mode, 0644u);  // as a file newly made there
+    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"result"});
 
-    EXPECT_FALSE(WriteWholeHostFile(dir_ + "/absent/result", "x"));
-    // A folder in the way: the write fails and the folder stays.
-    ASSERT_EQ(mkdir((dir_ + "/folder").c_str(), 0777), 0);
-    Put("folder/inside", "kept");
-    EXPECT_FALSE(WriteWholeHostFile(dir_ + "/folder", "x"));
-    EXPECT_EQ(ReadWholeHostFile(dir_ + "/folder/inside", text, 100), HostRead::Read);
-    EXPECT_NE(access((dir_ + "/folder.new").c_str(), F_OK), 0);
+    // A link standing there is replaced, not written through.
+    Put("target", "kept");
+    ASSERT_EQ(symlink("target", (dir_ + "/link").c_str()), 0);
+    ASSERT_TRUE(WriteWholeHostFile(dir_ + "/link", "new"));
+    HostEntryInfo info;
+    ASSERT_TRUE(HostEntryDetails(dir_ + "/link", info));
+    EXPECT_FALSE(info.IsLink);
+    ASSERT_EQ(ReadWholeHostFile(dir_ + "/target", text, 100), HostRead::Read);
+    EXPECT_EQ(text, "kept");
+}
+
+// Every way a replacement can fail leaves the old file as it was and nothing beside it.
+TEST_F(HostFilesTest, AFailedReplacementLeavesTheOldFileAndNoTemporary) {
+    enum How { MissingFolder, FolderInTheWay, WriteRefused, Abandoned };
+    const struct {
+        How how;
+        HostFileReplacement::Step failedAt;
+    } cases[] = {
+        {MissingFolder, HostFileReplacement::Step::Making},
+        {FolderInTheWay, HostFileReplacement::Step::Placing},
+        {WriteRefused, HostFileReplacement::Step::Writing},  // the disk full, or the file size limit
+        {Abandoned, HostFileReplacement::Step::None},
+    };
+    const std::string big(300 * 1024, 'x');  // past the buffer: written while it is added
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        RemoveHostTree(dir_);
+        ASSERT_TRUE(MakeHostFolders(dir_));
+        const std::string old = Put("data", "the old text");
+        ASSERT_EQ(mkdir((dir_ + "/folder").c_str(), 0777), 0);
+        Put("folder/inside", "kept");
+        const std::string path = c.how == MissingFolder    ? dir_ + "/absent/data"
+                                 : c.how == FolderInTheWay ? dir_ + "/folder"
+                                                           : old;
+        if (c.how == WriteRefused) {
+            // In a child whose files may not grow past 1000 bytes, so that the writes fail.
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{1000, 1000};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                HostFileReplacement file;
+                const bool ok = file.Begin(path) && file.Write("small") && file.Write(big) && file.Finish();
+                _exit(!ok && file.FailedAt() == c.failedAt && !file.ErrorText().empty() ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_FALSE(WriteWholeHostFile(path + "/below", "x"));  // and a path through a file
+        } else {
+            HostFileReplacement file;
+            bool ok = file.Begin(path) && file.Write(big);
+            if (c.how == Abandoned) {
+                ASSERT_TRUE(ok);
+                file.Write("more");
+            } else {
+                ok = ok && file.Finish();
+                EXPECT_FALSE(ok);
+                EXPECT_FALSE(file.ErrorText().empty());
+            }
+            EXPECT_EQ(file.FailedAt(), c.failedAt);
+            if (c.how == Abandoned) file.Abandon();
+            EXPECT_FALSE(file.Finish());  // nothing is left to finish
+        }
+        std::string text;
+        ASSERT_EQ(ReadWholeHostFile(old, text, 100), HostRead::Read);
+        EXPECT_EQ(text, "the old text");
+        EXPECT_EQ(ReadWholeHostFile(dir_ + "/folder/inside", text, 100), HostRead::Read);
+        EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"data", "folder"}));
+        EXPECT_EQ(NamesIn(dir_ + "/folder"), std::vector<std::string>{"inside"});
+    }
+}
+
+TEST_F(HostFilesTest, TwoWritersOfOneFileEachWriteTheirOwnTemporaryAndTheLastToFinishWins) {
+    const std::string path = Put("shared", "old");
+    HostFileReplacement first, second;
+    ASSERT_TRUE(first.Begin(path));
+    ASSERT_TRUE(first.Write(std::string(100 * 1024, 'a')));
+    ASSERT_TRUE(second.Begin(path));
+    EXPECT_EQ(NamesIn(dir_).size(), 3u);  // the file and two temporaries
+    ASSERT_TRUE(second.Write("second"));
+    ASSERT_TRUE(first.Write("end of the first"));
+    ASSERT_TRUE(second.Finish());
+    std::string text;
+    ASSERT_EQ(ReadWholeHostFile(path, text, 1 << 20), HostRead::Read);
+    EXPECT_EQ(text, "second");
+    ASSERT_TRUE(first.Finish());
+    ASSERT_EQ(ReadWholeHostFile(path, text, 1 << 20), HostRead::Read);
+    EXPECT_EQ(text, std::string(100 * 1024, 'a') + "end of the first");
+    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"shared"});
 }
 
 TEST_F(HostFilesTest, ListingSortsTheNamesAndTellsTheirKindsThroughLinks) {
