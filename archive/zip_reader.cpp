@@ -8,17 +8,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
-std::uint16_t ArchiveStatus = 0;
-const char* ArchiveReason = nullptr;
+thread_local std::uint16_t ArchiveStatus = 0;
+thread_local const char* ArchiveReason = nullptr;
 
 namespace {
 
 // ---- module state ----
-DosHandle Archive = -1;
-std::int64_t EndRecordPos = -1;  // the byte after the end signature; -1 until found
+// The archive is open on each thread for itself (its own handle, read-ahead, buffers and status),
+// so that several threads may extract entries of the same archive at once (zkzip -T); the hooks
+// and the extras are the process's, set before any entry is extracted.
+thread_local DosHandle Archive = -1;
+thread_local std::int64_t EndRecordPos = -1;  // the byte after the end signature; -1 until found
+thread_local unsigned FileMask = 022;          // the host's file-creation mask, read at the opening
 NameHookProc NameHook = nullptr;
 ResultHookProc ResultHook = nullptr;
 ProgressHookProc ProgressHook = nullptr;
@@ -84,20 +89,31 @@ void ParseCentral(const std::uint8_t* p, CentralHeader& h) {
 // ahead in larger pieces and stored entries are copied in larger pieces, so that a big entry costs
 // few system calls. The progress hook is still told of every block once it is written.
 constexpr std::size_t TransferSize = 64 * 1024;
-std::uint8_t CopyBuffer[TransferSize];
-std::uint8_t ReadAhead[TransferSize];
-// The archive bytes ReadAhead holds, from AheadStart on (-1: none that a later entry may use).
-// An entry's local header is read with a whole buffer's worth, so that the small entries after
-// it come with the same read.
-std::int64_t AheadStart = -1;
-std::size_t AheadLen = 0;
+// The archive bytes the read-ahead buffer holds, from AheadStart on (-1: none that a later entry
+// may use). An entry's local header is read with a whole buffer's worth, so that the small
+// entries after it come with the same read.
+thread_local std::int64_t AheadStart = -1;
+thread_local std::size_t AheadLen = 0;
 
 // Without a progress hook, decoded blocks are gathered here and written in pieces of this size:
 // a decoder's 8193-byte window flushes would otherwise cost a write each. With one, every block
 // is written before the hook hears of it, so what it is told has reached the file (a full disk
 // stops the entry at the block that meets it).
 constexpr std::size_t OutputBufferSize = 256 * 1024;
-std::uint8_t OutputBuffer[OutputBufferSize];
+
+// A thread's buffers, made when it first extracts: the read-ahead, the copy buffer of stored
+// entries that cannot be mapped, and the gathered output.
+struct ThreadBuffers {
+    std::uint8_t ReadAhead[TransferSize];
+    std::uint8_t Copy[TransferSize];
+    std::uint8_t Output[OutputBufferSize];
+};
+thread_local std::unique_ptr<ThreadBuffers> Buffers;
+
+ThreadBuffers& Buf() {
+    if (!Buffers) Buffers.reset(new ThreadBuffers);
+    return *Buffers;
+}
 
 struct OutputTarget {
     DosHandle File = -1;  // -1: the data is only checked (testing), or kept in Memory
@@ -105,13 +121,13 @@ struct OutputTarget {
     std::uint32_t Size = 0;  // the declared uncompressed size: never more is written
     std::uint64_t Written = 0;
     bool TooLong = false;  // the data went on past the declared size
-    bool Gather = false;   // blocks are gathered in OutputBuffer (no progress hook listens)
-    std::size_t Held = 0;  // bytes in OutputBuffer not yet written
+    bool Gather = false;   // blocks are gathered in the output buffer (no progress hook listens)
+    std::size_t Held = 0;  // bytes in the output buffer not yet written
 
     // Writes what is held; 0 or the write's result.
     int Flush() {
         if (Held == 0) return 0;
-        int rc = DosWrite(File, OutputBuffer, Held);
+        int rc = DosWrite(File, Buf().Output, Held);
         Held = 0;
         return rc;
     }
@@ -123,7 +139,7 @@ struct OutputTarget {
             if (int rc = Flush(); rc != 0) return rc;
             if (count >= OutputBufferSize) return DosWrite(File, data, count);  // a large block as it is
         }
-        std::memcpy(OutputBuffer + Held, data, count);
+        std::memcpy(Buf().Output + Held, data, count);
         Held += count;
         return 0;
     }
@@ -176,7 +192,7 @@ int ReadFromArchive(void* context, std::uint8_t* buffer, std::size_t max, std::s
         if (want < max) want = max;  // asked for more than the entry declares: read as asked
         std::size_t n = 0;
         AheadStart = -1;
-        int rc = DosReadAt(Archive, in->Next, ReadAhead, want, n);
+        int rc = DosReadAt(Archive, in->Next, Buf().ReadAhead, want, n);
         if (rc != 0) return rc;
         in->Next += static_cast<std::int64_t>(n);
         in->Left -= static_cast<std::uint32_t>(std::min<std::size_t>(n, in->Left));
@@ -184,7 +200,7 @@ int ReadFromArchive(void* context, std::uint8_t* buffer, std::size_t max, std::s
         in->Len = n;
     }
     got = std::min(max, in->Len - in->Pos);
-    std::memcpy(buffer, ReadAhead + in->Pos, got);
+    std::memcpy(buffer, Buf().ReadAhead + in->Pos, got);
     in->Pos += got;
     return 0;
 }
@@ -263,13 +279,13 @@ int LocateData(const CentralHeader& h, ArchiveInput& in) {
         got = AheadLen - base;
     } else {
         AheadStart = -1;
-        int rc = DosReadAt(Archive, start, ReadAhead, TransferSize, got);
+        int rc = DosReadAt(Archive, start, Buf().ReadAhead, TransferSize, got);
         if (rc != 0) return rc;
         AheadStart = start;
         AheadLen = got;
     }
     if (got < LocalHeaderSize) return StatusReadPastEnd;
-    const std::uint8_t* header = ReadAhead + base;
+    const std::uint8_t* header = Buf().ReadAhead + base;
     if (std::memcmp(header, LocalSignature, 4) != 0) return StatusBadSignature;
     const std::size_t data = LocalHeaderSize + Le16(header + 26) + Le16(header + 28);
     in.Left = h.CompressedSize;
@@ -316,7 +332,7 @@ int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out
     std::int64_t position = in.Next;
     if (in.Len - in.Pos >= left) {
         // All of it came with the local header: written from there, with no mapping.
-        const std::uint8_t* data = ReadAhead + in.Pos;
+        const std::uint8_t* data = Buf().ReadAhead + in.Pos;
         reg = Crc32Update(reg, data, left);
         if ((rc = DosWrite(out.File, data, left)) != 0) return rc;
         if (!report(left)) return StatusUserAborted;
@@ -327,12 +343,13 @@ int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out
     while (left > 0) {
         std::size_t got = 0;
         const std::uint8_t* mapped = nullptr;
-        const std::uint8_t* data = CopyBuffer;
+        std::uint8_t* const copy = Buf().Copy;
+        const std::uint8_t* data = copy;
         if (DosMapView(Archive, position, std::min<std::size_t>(MapSize, left), mapped, got) == 0 && got > 0) {
             data = mapped;
         } else {
             mapped = nullptr;
-            if ((rc = DosReadAt(Archive, position, CopyBuffer, std::min<std::size_t>(TransferSize, left), got)) != 0)
+            if ((rc = DosReadAt(Archive, position, copy, std::min<std::size_t>(TransferSize, left), got)) != 0)
                 return rc;
             if (got == 0) {
                 ArchiveReason = "the archive ends inside the entry's data";
@@ -405,8 +422,8 @@ int DecodeInto(const CentralHeader& h, ArchiveInput& input, OutputTarget& out, s
 // process's file-creation mask, else the ordinary ones of a new file.
 unsigned HostModeOf(const CentralHeader& h) {
     unsigned stored = (h.ExternalAttr >> 16) & 0777;
-    if ((h.VersionMadeBy >> 8) == 3 && stored != 0) return stored & ~DosHostFileMask();
-    return DosNewFileHostMode();
+    if ((h.VersionMadeBy >> 8) == 3 && stored != 0) return stored & ~FileMask;
+    return 0666u & ~FileMask;
 }
 
 }  // namespace
@@ -473,6 +490,7 @@ void OpenWith(int rc, DosHandle h) {
     ArchiveStatus = 0;
     Archive = h;
     EndRecordPos = -1;
+    FileMask = DosHostFileMask();
     FindEndRecord();
     if (ArchiveStatus != 0) CloseArchive();
 }
@@ -786,27 +804,37 @@ namespace {
 struct OutputPlace {
     const std::string* HostDir = nullptr;  // null: the DOS current directory, under a DOS name
     std::string_view Name;
+    NewEntry* OnlyNew = nullptr;  // (in a host folder) a new file only, its name taken first
 };
 
 void ExtractOne(const EntryNode& entry, const OutputPlace& place, std::vector<DosStagedFile>* staged) {
     const CentralHeader& h = entry.Header;
     ArchiveReason = nullptr;
-    ArchiveStatus = Refusal(h);
-    if (ArchiveStatus != 0) return;
+    ArchiveStatus = 0;
+    OutputTarget out;
+    out.Size = h.UncompressedSize;
+    if (place.OnlyNew) {
+        const int made = DosCreateHostNameIn(*place.HostDir, place.Name, out.File, HostNameLookup::ExactNew);
+        *place.OnlyNew = made == 0 ? NewEntry::Tried : made == DosFileAlreadyExists ? NewEntry::Exists : NewEntry::NotMade;
+        if (made != 0) return;
+    }
+    // A new file made for an entry that then fails before its data goes again.
+    auto refuse = [&](int status) {
+        if (out.File >= 0) DosDiscard(out.File);
+        ArchiveStatus = static_cast<std::uint16_t>(status);
+    };
+    if (std::uint16_t refusal = Refusal(h); refusal != 0) return refuse(refusal);
 
     // Every read of the entry is by position: the archive's own position is left as it was.
     ArchiveInput input;
     int rc = LocateData(h, input);
-    if (rc != 0) {
-        ArchiveStatus = static_cast<std::uint16_t>(rc);
-        return;
-    }
+    if (rc != 0) return refuse(rc);
 
     // Only a plain name lands in the current directory; anything else creates nothing.
     PathString checked;
-    OutputTarget out;
-    out.Size = h.UncompressedSize;
-    if (place.HostDir) {
+    if (out.File >= 0) {
+        rc = 0;  // made already
+    } else if (place.HostDir) {
         rc = DosCreateHostNameIn(*place.HostDir, place.Name, out.File, HostNameLookup::Exact);
         if (rc != 0 && rc != DosWriteError && rc != DosWriteProtected) rc = StatusCannotCreate;
     } else if (!MakeOutputName(place.Name, checked) || checked.View() != place.Name) {
@@ -854,6 +882,12 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName) {
 
 void ExtractEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName) {
     ExtractOne(entry, OutputPlace{&hostDir, hostName}, nullptr);
+}
+
+NewEntry ExtractNewEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName) {
+    NewEntry made = NewEntry::NotMade;
+    ExtractOne(entry, OutputPlace{&hostDir, hostName, &made}, nullptr);
+    return made;
 }
 
 void TestEntry(const EntryNode& entry) {

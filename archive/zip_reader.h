@@ -4,6 +4,11 @@
 //
 // Every operation sets ArchiveStatus (0 = success, else a code of archive/status.h); callers test
 // it after each call. File access goes through the DOS layer.
+//
+// The open archive, its buffers and ArchiveStatus are the calling thread's own: another thread
+// that opens the same archive (OpenArchiveAtHost) may extract or test entries of a list built on
+// the first one, at the same time. The hooks and SetZipExtras are the process's: set them before
+// the threads start.
 #pragma once
 
 #include "archive/status.h"
@@ -13,10 +18,10 @@
 #include <string>
 #include <string_view>
 
-extern std::uint16_t ArchiveStatus;
+extern thread_local std::uint16_t ArchiveStatus;
 // Why the last entry extracted or tested could not be decoded (a fixed text), when its status
 // is 29962 or 100 from inside its data; null otherwise.
-extern const char* ArchiveReason;
+extern thread_local const char* ArchiveReason;
 
 // The 42 bytes after a central directory file header signature (little-endian on disk).
 struct CentralHeader {
@@ -93,6 +98,12 @@ void ExtractEntry(const EntryNode& entry, const PathString& outputName);
 // zkzip's extraction: as ExtractEntry, into a file of exactly that host name (one component) in
 // a host folder given by its path.
 void ExtractEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName);
+// As ExtractEntryTo, only into a new file: the name is taken before anything else is done, and
+// when something stands there already (Exists) or it cannot be made (NotMade) nothing is done
+// and ArchiveStatus is 0; otherwise (Tried) the entry went as ExtractEntryTo takes a new name
+// (ArchiveStatus says how; a refused entry leaves no file).
+enum class NewEntry { Tried, Exists, NotMade };
+NewEntry ExtractNewEntryTo(const EntryNode& entry, const std::string& hostDir, std::string_view hostName);
 // Decodes a small entry (at most limit bytes, such as a symbolic link's target) into data,
 // checking its CRC-32; data is empty unless the status is 0.
 void ReadEntryData(const EntryNode& entry, std::string& data, std::uint32_t limit);

@@ -56,6 +56,31 @@ bool HasDirectoryEntry(std::string_view name) {
     return false;
 }
 
+// Sorts the found entries by text, stably. They come as a few runs already in order (each
+// directory's names are listed sorted, one group after the other), so the runs are found and
+// merged rather than the whole sequence sorted anew.
+void SortFound() {
+    const auto less = [](const ListEntry* a, const ListEntry* c) { return ListTextLess(a->text, c->text); };
+    std::vector<std::size_t> bounds{0};  // where each run starts, and the end
+    for (std::size_t i = 1; i < Found.size(); ++i)
+        if (less(Found[i], Found[i - 1])) bounds.push_back(i);
+    bounds.push_back(Found.size());
+    while (bounds.size() > 2) {
+        const std::size_t runs = bounds.size() - 1;
+        std::vector<std::size_t> merged{0};
+        std::size_t r = 0;
+        for (; r + 2 <= runs; r += 2) {
+            const auto first = Found.begin() + static_cast<std::ptrdiff_t>(bounds[r]);
+            const auto middle = Found.begin() + static_cast<std::ptrdiff_t>(bounds[r + 1]);
+            const auto last = Found.begin() + static_cast<std::ptrdiff_t>(bounds[r + 2]);
+            if (less(*middle, *(middle - 1))) std::inplace_merge(first, middle, last, less);
+            merged.push_back(bounds[r + 2]);
+        }
+        if (r < runs) merged.push_back(bounds[runs]);
+        bounds = std::move(merged);
+    }
+}
+
 // Makes sure a non-root directory offers "." and ".."; sorts; removes the prefixes; shows "." as
 // the backslash entry.
 void FinishDirectoryList() {
@@ -70,8 +95,7 @@ void FinishDirectoryList() {
             AddOwnEntry("..", EntryDirectory);
         }
     }
-    std::stable_sort(Found.begin(), Found.end(),
-                     [](const ListEntry* a, const ListEntry* c) { return ListTextLess(a->text, c->text); });
+    SortFound();
     for (ListEntry* e : Found) {
         if (!e->text.empty() && (e->text[0] == NewPrefix || e->text[0] == DrivePrefix || e->text[0] == DirectoryPrefix))
             e->text = std::string(e->text.View().substr(1));  // a copy: the source is the target
@@ -133,7 +157,7 @@ bool AcceptEntry(const DosSearchRec& found) {
 
 void AddFoundEntry(const DosSearchRec& found, std::string_view directory) {
     if (ListOutOfMemory) return;
-    if (MaxAvail() <= sizeof(ListEntry)) {
+    if (MaxAvail() <= ListEntryHeapSize) {
         ListOutOfMemory = true;
         return;
     }
@@ -150,20 +174,32 @@ void AddFoundEntry(const DosSearchRec& found, std::string_view directory) {
     else if (attr & EntryDrive)
         attr = EntryDrive;
     e->attribute = attr;
-    const std::string name = found.Name.Str();
+    // The texts are put together in the entry itself: this runs for every file a list finds.
+    const std::string_view name = found.Name.View();
+    auto prefixed = [&](char prefix) {
+        e->text = std::string_view(&prefix, 1);
+        e->text += name;
+    };
     if (b.kind == SearchList) {
-        if (attr == EntryDrive)
-            e->text = std::string(1, DrivePrefix) + name;
-        else if (directory.size() == 3)
-            e->text = std::string(1, DirectoryPrefix) + name;
-        else
-            e->text = JoinPath(directory.size() > 3 ? directory.substr(3) : std::string_view(), name);
+        if (attr == EntryDrive) {
+            prefixed(DrivePrefix);
+        } else if (directory.size() == 3) {
+            prefixed(DirectoryPrefix);
+        } else {
+            // The path below the drive's root and the name, as JoinPath makes it (a path's length).
+            const std::string_view below =
+                directory.size() > 3 ? directory.substr(3, PathString::Capacity) : std::string_view();
+            e->text = below;
+            if (!below.empty() && below.back() != '\\') e->text += '\\';
+            e->text += name;
+            e->text.Truncate(PathString::Capacity);
+        }
     } else if (b.kind == PlainList) {
         e->text = directory;
     } else if (attr == EntryDirectory) {
-        e->text = std::string(1, DirectoryPrefix) + name;
+        prefixed(DirectoryPrefix);
     } else if (attr == EntryDrive) {
-        e->text = std::string(1, DrivePrefix) + name;
+        prefixed(DrivePrefix);
     } else {
         e->text = name;
     }
@@ -289,7 +325,7 @@ void ChangeListDirectory(int slot, ListEntry* entry) {
     if (!ListBoxOpen(slot) || !entry) return;
     ListBox& b = ListBoxes[slot];
     const PathString old = b.path;
-    const PathString target = entry->text;  // the entry goes away with the refill
+    const PathString target = entry->text.View();  // the entry goes away with the refill
     bool ok = DosChDir(b.path) == 0;
     if (ok) ok = DosChDir(target) == 0;
     if (!ok && DosChDir(b.path) != 0) {

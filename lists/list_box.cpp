@@ -96,7 +96,7 @@ bool ListBoxOpen(int slot) { return slot >= 1 && slot <= ListBoxSlots && ListBox
 ListEntry* NewListEntry() {
     ListEntry* e = new (std::nothrow) ListEntry;
     if (!e) return nullptr;
-    HeapTake(sizeof(ListEntry));
+    HeapTake(ListEntryHeapSize);
     ++ListEntryTotal;
     return e;
 }
@@ -104,7 +104,7 @@ ListEntry* NewListEntry() {
 void DisposeListEntry(ListEntry* entry) {
     if (!entry) return;
     delete entry;
-    HeapGive(sizeof(ListEntry));
+    HeapGive(ListEntryHeapSize);
     --ListEntryTotal;
 }
 

@@ -6,6 +6,7 @@
 // input is handled by list_input.
 #pragma once
 
+#include "lists/list_text.h"
 #include "platform/common/pstring.h"
 
 #include <cstdint>
@@ -46,12 +47,24 @@ constexpr std::uint8_t EntryOwn = 0x20;  // entries the list makes itself
 
 // One entry of an item list, on the heap.
 struct ListEntry {
-    PString<255> text;
+    ListText text;
     std::uint8_t attribute = 0;
     std::uint8_t mark = 0;  // non-zero: marked, shown inverted
     ListEntry* next = nullptr;
     ListEntry* prev = nullptr;
 };
+
+// What one entry takes of the program's heap as the heap is counted: a 255-character text with
+// its length, the two bytes and the two links, laid out as a record.
+namespace listimpl {
+struct EntryRecord {
+    PString<255> text;
+    std::uint8_t attribute, mark;
+    void* next;
+    void* prev;
+};
+}  // namespace listimpl
+constexpr std::size_t ListEntryHeapSize = sizeof(listimpl::EntryRecord);
 
 struct ListBox {
     std::uint8_t inUse = 0;

@@ -253,8 +253,8 @@ bool FillLogList(int slot, const std::vector<TimeLogRow>& rows, int width) {
     ListEntry* last = LastEntry(b.head);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         // Room for this row and, unless it is the last, for the note that would follow it.
-        const bool room = MaxAvail() >= (i + 1 < rows.size() ? 2 : 1) * sizeof(ListEntry);
-        if (MaxAvail() < sizeof(ListEntry)) return false;
+        const bool room = MaxAvail() >= (i + 1 < rows.size() ? 2 : 1) * ListEntryHeapSize;
+        if (MaxAvail() < ListEntryHeapSize) return false;
         ListEntry* e = NewListEntry();
         if (!e) return false;
         const std::string text = room ? TimeLogRowText(rows[i]) : "Not enough memory to show the rest of the log.";

@@ -1,10 +1,11 @@
 // Extraction benchmark: "zkzip x" against Info-ZIP's "unzip -o -qq", 7-Zip's "7zz x -y" and
 // hwzip 2.3's "extract", each pinned to the same core, taking turns, into a fresh folder each
-// time. For every row it prints the median wall time and the peak memory of each program, the
-// fastest peer that read the archive, and zkzip's time and memory against it and against unzip.
+// time; and "zkzip x" again on four cores (--cores, taskset: zkzip's default -T is then 4).
+// For every row it prints the median wall time and the peak memory of each program, the fastest
+// peer that read the archive, and zkzip's time and memory against it and against unzip.
 //
-//   zk_bench_extract [--hwzip PATH] [--reps N] [--files N] [--scale K] [--cpu N] [--work DIR]
-//                    [--zkzip PATH] [--sets a,b,c,d,e] [--layouts nested,flat]
+//   zk_bench_extract [--hwzip PATH] [--reps N] [--files N] [--scale K] [--cpu N] [--cores LIST]
+//                    [--work DIR] [--zkzip PATH] [--sets a,b,c,d,e] [--layouts nested,flat]
 //
 // The sets (--sets picks some):
 //   a  the realistic mixed set of --files files (1,624 by default, 59.3 MB; bench_support.h);
@@ -49,7 +50,7 @@ struct Peer {
     std::string Command;  // with ARC and OUT replaced; empty when the peer is missing
 };
 
-enum PeerIndex { ZkzipPeer = 0, UnzipPeer = 1, SevenPeer = 2, HwzipPeer = 3 };
+enum PeerIndex { ZkzipPeer = 0, UnzipPeer = 1, SevenPeer = 2, HwzipPeer = 3, ZkzipFourPeer = 4 };
 
 // ARC and OUT in the command replaced by the (quoted) texts given.
 std::string Fill(std::string pattern, const std::string& arc, const std::string& out) {
@@ -155,7 +156,7 @@ Row Measure(const std::string& label, const std::vector<fs::path>& archives, std
 void PrintHeader(const std::vector<Peer>& peers, int reps) {
     std::printf("\nmedian of %d runs: wall s [peak MB]\n%-34s %9s", reps, "archive", "size");
     for (const Peer& p : peers) std::printf(" | %-17s", p.Label);
-    std::printf(" | fastest peer  | zk/fastest | zk/unzip | zk mem/unzip\n");
+    std::printf(" | fastest peer  | zk/fastest | zk/unzip | zk mem/unzip | zk 4 cores/unzip\n");
 }
 
 void PrintRow(const Row& r, const std::vector<Peer>& peers) {
@@ -167,17 +168,21 @@ void PrintRow(const Row& r, const std::vector<Peer>& peers) {
             std::printf(" | %7.3f [%6.1f]", r.Wall[p], r.Peak[p] / 1024.0);
     }
     std::size_t best = 0;
-    for (std::size_t p = 1; p < peers.size(); ++p)
+    for (std::size_t p = 1; p < std::min<std::size_t>(peers.size(), ZkzipFourPeer); ++p)
         if (r.Wall[p] > 0 && (best == 0 || r.Wall[p] < r.Wall[best])) best = p;
     if (best == 0 || r.Wall[0] < 0)
         std::printf(" | %-13s | %10s", "-", "-");
     else
         std::printf(" | %-13s | %10.2f", peers[best].Label, r.Wall[0] / r.Wall[best]);
     if (r.Wall[0] > 0 && r.Wall[UnzipPeer] > 0)
-        std::printf(" | %8.2f | %12.2f\n", r.Wall[0] / r.Wall[UnzipPeer],
+        std::printf(" | %8.2f | %12.2f", r.Wall[0] / r.Wall[UnzipPeer],
                     static_cast<double>(r.Peak[0]) / static_cast<double>(r.Peak[UnzipPeer]));
     else
-        std::printf(" | %8s | %12s\n", "-", "-");
+        std::printf(" | %8s | %12s", "-", "-");
+    if (peers.size() > ZkzipFourPeer && r.Wall[ZkzipFourPeer] > 0 && r.Wall[UnzipPeer] > 0)
+        std::printf(" | %16.2f\n", r.Wall[ZkzipFourPeer] / r.Wall[UnzipPeer]);
+    else
+        std::printf(" | %16s\n", "-");
     std::fflush(stdout);
 }
 
@@ -288,7 +293,7 @@ std::size_t FilesFrom(const std::vector<fs::path>& archives, const fs::path& out
 
 int main(int argc, char** argv) {
     int reps = 3, count = 1624, scale = 8, cpu = 0;
-    std::string sets = "a,b,c,d,e", layouts = "nested,flat";
+    std::string sets = "a,b,c,d,e", layouts = "nested,flat", cores;
     fs::path work = fs::temp_directory_path() / "zk-bench-extract";
     std::string zkzip = std::string(ZK_BIN_DIR) + "/zkzip", hwzip;
     for (int i = 1; i < argc; ++i) {
@@ -303,6 +308,8 @@ int main(int argc, char** argv) {
             scale = std::max(0, std::atoi(v));
         else if (a == "--cpu")
             cpu = std::atoi(v);
+        else if (a == "--cores")
+            cores = v;
         else if (a == "--work")
             work = v;
         else if (a == "--zkzip")
@@ -315,8 +322,8 @@ int main(int argc, char** argv) {
             layouts = v;
         else {
             std::fprintf(stderr,
-                         "usage: %s [--hwzip PATH] [--reps N] [--files N] [--scale K] [--cpu N] [--work DIR] "
-                         "[--zkzip PATH] [--sets a,b,c,d,e] [--layouts nested,flat]\n",
+                         "usage: %s [--hwzip PATH] [--reps N] [--files N] [--scale K] [--cpu N] [--cores LIST] "
+                         "[--work DIR] [--zkzip PATH] [--sets a,b,c,d,e] [--layouts nested,flat]\n",
                          argv[0]);
             return 2;
         }
@@ -342,17 +349,22 @@ int main(int argc, char** argv) {
     hwzip = hwzip.empty() ? "" : fs::absolute(hwzip).string();
 
     const std::string pin = bench::PinTo(cpu);
+    // Four cores from --cpu on unless --cores names them (taskset's list, "4-7" or "1,3,5,7").
+    if (cores.empty()) cores = std::to_string(cpu) + "-" + std::to_string(cpu + 3);
+    const std::string pinFour = pin.empty() ? "" : "taskset -c " + cores + " ";
     std::vector<Peer> peers = {
         {"zkzip x", pin + Quote(zkzip) + " x ARC -d OUT >/dev/null"},
         {"unzip -o -qq", pin + "unzip -o -qq ARC -d OUT >/dev/null 2>&1"},
         {"7zz x -y", have7zz ? pin + "7zz x -y ARC -oOUT >/dev/null 2>&1" : ""},
         {"hwzip extract", hwzip.empty() ? "" : "cd OUT && " + pin + Quote(hwzip) + " extract ARC >/dev/null 2>&1"},
+        {"zkzip x 4 cores", pinFour.empty() ? "" : pinFour + Quote(zkzip) + " x ARC -d OUT >/dev/null"},
     };
     // The same without hwzip, for archives with folders (hwzip leaves their files out).
     std::vector<Peer> foldered = peers;
     foldered[HwzipPeer].Command.clear();
-    std::printf("one core (%s), %d runs each, taking turns; peers:%s%s%s\n", pin.empty() ? "not pinned" : pin.c_str(),
-                reps, " unzip", have7zz ? " 7zz" : "", hwzip.empty() ? "" : " hwzip");
+    std::printf("one core (%s), %d runs each, taking turns; peers:%s%s%s; zkzip on four cores (%s)\n",
+                pin.empty() ? "not pinned" : pin.c_str(), reps, " unzip", have7zz ? " 7zz" : "",
+                hwzip.empty() ? "" : " hwzip", pinFour.empty() ? "not run" : pinFour.c_str());
 
     fs::remove_all(work);
     fs::create_directories(work);

@@ -11,7 +11,9 @@
 // Prints the first fill (the DOS layer reads every directory for the first time) and the median
 // of N repetitions, each beside find and sort of the same repetition. The work folder is removed
 // at the end, unless --reuse keeps it (and takes the files made by an earlier --reuse run, so that
-// a profiler sees the fills alone).
+// a profiler sees the fills alone). A --reuse run after another is the first fill after a restart
+// (every folder's alias table there); --forget-aliases removes the tables first, for the first
+// listing ever; --fills-only leaves out find, paging and lookups (for a profiler).
 #include "dialogs/input.h"
 #include "lists/dir_lists.h"
 #include "lists/list_box.h"
@@ -73,11 +75,15 @@ std::uint8_t OpenList(std::uint8_t kind, const char* path, const char* mask) {
 int main(int argc, char** argv) {
     int reps = 5, files = 20000, tree = 200000;
     std::string work;
-    bool reuse = false;
-    for (int i = 1; i < argc; ++i)
+    bool reuse = false, fillsOnly = false, forgetAliases = false;
+    for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--reuse")) reuse = true;
+        if (!std::strcmp(argv[i], "--fills-only")) fillsOnly = true;
+        if (!std::strcmp(argv[i], "--forget-aliases")) forgetAliases = true;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--reuse")) {
+        if (!std::strcmp(argv[i], "--reuse") || !std::strcmp(argv[i], "--fills-only") ||
+            !std::strcmp(argv[i], "--forget-aliases")) {
             --i;
             continue;
         }
@@ -115,6 +121,8 @@ int main(int argc, char** argv) {
         }
     }
     if (reuse) Touch(madeMark);
+    // The first listing ever of these folders: no alias tables yet (every long name gets one).
+    if (forgetAliases) fs::remove_all(fs::path(work) / "state");
     std::printf("%s %d files in %s and %d files in %s (%.1f s)\n", haveFiles ? "took" : "made", files, flat.c_str(),
                 made, deep.c_str(), Seconds(t0, Clock::now()));
 
@@ -149,8 +157,17 @@ int main(int argc, char** argv) {
         searchCount = ListBoxes[s].count;
         CloseListBox(s);
 
+        if (fillsOnly) continue;
         findFlat.push_back(Shell("find '" + flat.string() + "' -type f | LC_ALL=C sort > /dev/null"));
         findTree.push_back(Shell("find '" + deep.string() + "' -type f | LC_ALL=C sort > /dev/null"));
+    }
+    if (fillsOnly) {
+        // For a profiler: the fills alone, no find, no paging.
+        CloseGraph();
+        for (int r = 0; r < reps; ++r)
+            std::printf("rep %d: FileList %.3f s, SearchList %.3f s\n", r + 1, fileFill[r], searchFill[r]);
+        if (!reuse) fs::remove_all(work);
+        return 0;
     }
 
     // Scrolling and lookups in the long list.

@@ -40,6 +40,10 @@ void StopHostProcess(int& pid);
 // The run of a command line by /bin/sh -c.
 HostRun HostShellRun(const std::string& command, const std::string& directory);
 
+// The number of processors this process may run on (its affinity, as taskset sets it, not only
+// how many the machine has); at least 1.
+int HostUsableProcessors();
+
 // The host path of the running program's own file; "" when the host does not tell.
 std::string HostProgramPath();
 

@@ -75,6 +75,8 @@ int DosToHostPath(std::string_view dosPath, std::string& hostPath);
 bool HostToDosPath(std::string_view hostPath, PathString& dosPath);
 
 // ---- files ----
+// A handle belongs to the thread that opened it (each thread has its own table of 250): another
+// thread opens the file again for itself.
 using DosHandle = int;  // -1: none
 enum class DosOpenMode { Read, Write, ReadWrite };
 int DosOpen(std::string_view path, DosOpenMode mode, DosHandle& out);
@@ -201,8 +203,9 @@ int DosCreateHostName(std::string_view name, DosHandle& out);
 // How a name given to DosCreateHostName finds an existing file: the DOS way (the same host name,
 // else one differing only in case, else the file whose 8.3 alias it is), or only an entry of
 // exactly that host name (a Linux program's extraction: LONGNA~1.TXT makes a file of that name
-// and never reaches another file through its alias).
-enum class HostNameLookup { DosMeaning, Exact };
+// and never reaches another file through its alias); or, as exactly, only a new file:
+// DosFileAlreadyExists, with nothing done, when any entry of that name is there.
+enum class HostNameLookup { DosMeaning, Exact, ExactNew };
 int DosCreateHostName(std::string_view name, DosHandle& out, HostNameLookup lookup);
 // As DosCreateHostName, in a host folder given by its path instead of the DOS current
 // directory (for an extraction whose folders are deeper than a DOS path reaches). The name is

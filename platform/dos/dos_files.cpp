@@ -35,7 +35,9 @@ struct OpenFile {
 
 constexpr int FirstHandle = 5;  // 0..4 are DOS's standard devices
 constexpr int MaxOpenFiles = 250;
-std::vector<OpenFile> Files;
+// Each thread has its own handles (a handle is valid only on the thread that opened it): threads
+// reading one archive and writing files at once (zkzip -T) share no table.
+thread_local std::vector<OpenFile> Files;
 
 OpenFile* FileOf(DosHandle h) {
     int i = h - FirstHandle;

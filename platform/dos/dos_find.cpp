@@ -79,8 +79,9 @@ int FindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec
 
     Search s;
     s.Found.reserve(entries->size() + 2);
+    const Mask83 matcher(mask);
     auto add = [&](const std::string& name, std::uint8_t attr, std::uint32_t time, std::int32_t size) {
-        if (!Match83(mask, name) || !AttrFits(attr, attrMask)) return;
+        if (!AttrFits(attr, attrMask) || !matcher.Matches(name)) return;
         DosSearchRec r;
         r.Attr = attr;
         r.Time = time;
@@ -89,8 +90,9 @@ int FindFirst(std::string_view pattern, std::uint8_t attrMask, DosSearchRec& rec
         s.Found.push_back(r);
     };
     if (!p.Parts.empty()) {
+        // (Names alone carry no time.)
         struct stat st {};
-        std::uint32_t t = stat(host.c_str(), &st) == 0 ? PackDosTime(st.st_mtime) : 0;
+        std::uint32_t t = details && stat(host.c_str(), &st) == 0 ? PackDosTime(st.st_mtime) : 0;
         add(".", AttrDirectory, t, 0);
         add("..", AttrDirectory, t, 0);
     }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -20,8 +22,11 @@ namespace {
 // are (so a scratch file left by a kill is recognised and removed), made with the host's usual
 // permission bits (0666 less the umask).
 int CreateScratchBeside(const std::string& dir, std::string& path) {
-    static std::uint64_t seed =
-        static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(time(nullptr));
+    // Each thread draws its own names (from where its own seed lies, too): threads extracting
+    // into one folder at once share no state here, and O_EXCL settles any name two would draw.
+    thread_local std::uint64_t seed =
+        static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(time(nullptr)) ^
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&seed));
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         seed ^= seed << 13;
@@ -75,8 +80,11 @@ int DosCreateHostNameIn(const std::string& hostDir, std::string_view name, DosHa
     if (name.empty() || name == "." || name == ".." || name.size() > 255 || name.find('/') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
         return DosPathNotFound;
+    // Taken exactly, the name needs nothing of the folder but that it is one: the create
+    // itself tells (a missing folder or a file in its place is DosPathNotFound all the same).
     struct stat dirStat {};
-    if (stat(hostDir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return DosPathNotFound;
+    if (lookup == HostNameLookup::DosMeaning && (stat(hostDir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)))
+        return DosPathNotFound;
     return CreateIn(hostDir, dirStat, name, out, lookup);
 }
 
@@ -114,6 +122,7 @@ int CreateIn(const std::string& hostDir, struct stat& dirStat, std::string_view 
             return rc;
         }
         if (errno != EEXIST) return CreateResult(errno);
+        if (lookup == HostNameLookup::ExactNew) return DosFileAlreadyExists;
         if (lstat(full.c_str(), &st) != 0) return CreateResult(errno);
     }
     if (!S_ISLNK(st.st_mode)) {
@@ -137,15 +146,39 @@ int CreateIn(const std::string& hostDir, struct stat& dirStat, std::string_view 
 
 }  // namespace
 
-unsigned DosNewFileHostMode() {
-    // The mask can only be read by setting it; it is put back at once.
-    mode_t mask = umask(022);
-    umask(mask);
-    return 0666 & ~static_cast<unsigned>(mask);
+namespace {
+
+// The mask as the kernel tells it (the Umask line of /proc/self/status, Linux 4.7 on), which
+// leaves it as it is; false where it does not tell.
+bool KernelFileMask(mode_t& mask) {
+    int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[4096];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    const char* at = std::strstr(text, "\nUmask:");
+    if (!at) return false;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(at + 7, &end, 8);
+    if (end == at + 7 || value > 0777) return false;
+    mask = static_cast<mode_t>(value);
+    return true;
 }
 
-unsigned DosHostFileMask() {
-    mode_t mask = umask(022);
+// The host's own call reads the mask only by setting it (put back at once): a file or folder
+// another thread makes in that moment would get the wrong bits, so it is the last resort.
+mode_t FileMask() {
+    mode_t mask = 0;
+    if (KernelFileMask(mask)) return mask;
+    mask = umask(022);
     umask(mask);
-    return static_cast<unsigned>(mask) & 0777u;
+    return mask;
 }
+
+}  // namespace
+
+unsigned DosNewFileHostMode() { return 0666 & ~static_cast<unsigned>(FileMask()); }
+
+unsigned DosHostFileMask() { return static_cast<unsigned>(FileMask()) & 0777u; }

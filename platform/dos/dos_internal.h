@@ -44,6 +44,18 @@ std::string HostFormOf(std::string_view dosName);
 // (empty name part, two dots, an illegal character).
 std::string Truncate83(std::string_view component);
 
+// An 8.3 wildcard pattern in its 11-character form, made once for a whole search (Match83 with
+// the pattern given each time).
+class Mask83 {
+public:
+    explicit Mask83(std::string_view pattern);
+    bool Matches(std::string_view name) const;
+
+private:
+    char Form[11];
+    bool All = false;  // every character "?": every name matches
+};
+
 // One entry of a host directory as DOS sees it.
 struct DirEntry {
     std::string HostName;  // the name on the host

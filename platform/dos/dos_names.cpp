@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -184,25 +185,75 @@ std::string NumberedAlias(const std::string& base, const std::string& ext, int n
     return ext.empty() ? alias : alias + "." + ext;
 }
 
-// Whether an alias is one the numbering can give to a host name of these parts.
-bool IsNumberedAliasOf(const std::string& alias, const std::string& base, const std::string& ext) {
-    std::string stem = alias;
+// Whether an alias is one the numbering can give to a host name of these parts: NAME~N.EXT as
+// NumberedAlias makes it, N without leading zeros and of at most 6 digits.
+bool IsNumberedAliasOf(std::string_view alias, const std::string& base, const std::string& ext) {
+    std::string_view stem = alias;
     if (!ext.empty()) {
-        if (stem.size() <= ext.size() + 1 ||
-            stem.compare(stem.size() - ext.size() - 1, std::string::npos, "." + ext) != 0)
+        if (stem.size() <= ext.size() + 1 || stem[stem.size() - ext.size() - 1] != '.' ||
+            stem.substr(stem.size() - ext.size()) != ext)
             return false;
-        stem.resize(stem.size() - ext.size() - 1);
+        stem.remove_suffix(ext.size() + 1);
     }
     const std::size_t tilde = stem.rfind('~');
-    if (tilde == std::string::npos || tilde + 1 >= stem.size() || stem.size() - tilde - 1 > 6 || stem[tilde + 1] == '0')
+    if (tilde == std::string_view::npos || tilde + 1 >= stem.size() || stem.size() - tilde - 1 > 6 || stem[tilde + 1] == '0')
         return false;
-    int n = 0;
-    for (std::size_t i = tilde + 1; i < stem.size(); ++i) {
+    for (std::size_t i = tilde + 1; i < stem.size(); ++i)
         if (stem[i] < '0' || stem[i] > '9') return false;
-        n = n * 10 + (stem[i] - '0');
-    }
-    return NumberedAlias(base, ext, n) == alias;
+    // The number's "~N" takes the room it needs from the end of the name part.
+    return std::string_view(base).substr(0, 8 - (stem.size() - tilde)) == stem.substr(0, tilde);
 }
+
+// A set of 8.3 names (at most 12 characters, none NUL), each held as its bytes in two numbers,
+// open addressing: the aliases taken while a directory's are given.
+class NameSet {
+public:
+    explicit NameSet(std::size_t expected = 16) {
+        std::size_t size = 32;
+        while (size < expected * 2) size *= 2;
+        Slots.assign(size, Key{0, 0});
+    }
+    // False when the name was there already.
+    bool Insert(std::string_view name) {
+        if (Count * 2 >= Slots.size()) Grow();
+        return Place(KeyOf(name));
+    }
+
+private:
+    struct Key {
+        std::uint64_t High, Low;
+    };
+    static Key KeyOf(std::string_view name) {
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 16));
+        Key k{0, 0};
+        for (int i = 0; i < 8; ++i) k.High = k.High << 8 | bytes[i];
+        for (int i = 8; i < 16; ++i) k.Low = k.Low << 8 | bytes[i];
+        return k;
+    }
+    bool Place(Key k) {
+        const std::size_t mask = Slots.size() - 1;
+        std::uint64_t h = (k.High * 0x9E3779B97F4A7C15ull) ^ (k.Low * 0xC2B2AE3D27D4EB4Full);
+        for (std::size_t i = static_cast<std::size_t>(h ^ (h >> 29)) & mask;; i = (i + 1) & mask) {
+            Key& slot = Slots[i];
+            if (slot.High == k.High && slot.Low == k.Low) return false;
+            if (slot.High == 0 && slot.Low == 0) {
+                slot = k;
+                ++Count;
+                return true;
+            }
+        }
+    }
+    void Grow() {
+        std::vector<Key> old = std::move(Slots);
+        Slots.assign(old.size() * 2, Key{0, 0});
+        Count = 0;
+        for (const Key& k : old)
+            if (k.High != 0 || k.Low != 0) Place(k);
+    }
+    std::vector<Key> Slots;
+    std::size_t Count = 0;
+};
 
 // The alias of a name when no alias table can be kept (no state folder): made from the host name
 // alone, NAME~XYZ.EXT with a letter and two letters or digits from a hash of the name, so that it
@@ -250,23 +301,45 @@ std::string AliasTablePath(const std::string& hostDir) {
 
 namespace {
 
-using AliasTable = std::map<std::string, std::string>;  // host name -> alias
+// An alias table as read: its text and, for each host name, the alias of its last record (views
+// into the text), sorted by host name. Filled in place: the views must not outlive the text.
+struct AliasTable {
+    std::string Text;
+    std::vector<std::pair<std::string_view, std::string_view>> Records;  // host name, alias
 
-AliasTable ReadAliasTable(const std::string& path) {
-    AliasTable table;
-    std::string text;
-    if (path.empty() || ReadWholeHostFile(path, text, 16u << 20) != HostRead::Read) return table;
+    AliasTable() = default;
+    AliasTable(const AliasTable&) = delete;
+    AliasTable& operator=(const AliasTable&) = delete;
+};
+
+void ReadAliasTable(const std::string& path, AliasTable& table) {
+    table.Records.clear();
+    if (path.empty() || ReadWholeHostFile(path, table.Text, 16u << 20) != HostRead::Read) {
+        table.Text.clear();
+        return;
+    }
+    const std::string_view text = table.Text;
     std::size_t at = 0;
     for (;;) {
         const std::size_t aliasEnd = text.find('\0', at);
-        if (aliasEnd == std::string::npos) break;
+        if (aliasEnd == std::string_view::npos) break;
         const std::size_t nameEnd = text.find('\0', aliasEnd + 1);
-        if (nameEnd == std::string::npos) break;
-        std::string alias = text.substr(at, aliasEnd - at), name = text.substr(aliasEnd + 1, nameEnd - aliasEnd - 1);
-        if (IsValid83Name(alias) && !name.empty() && name.find('/') == std::string::npos) table[name] = alias;
+        if (nameEnd == std::string_view::npos) break;
+        const std::string_view alias = text.substr(at, aliasEnd - at),
+                               name = text.substr(aliasEnd + 1, nameEnd - aliasEnd - 1);
+        if (IsValid83Name(alias) && !name.empty() && name.find('/') == std::string_view::npos)
+            table.Records.emplace_back(name, alias);
         at = nameEnd + 1;
     }
-    return table;
+    // The tables are written in name order; of a name given twice the later record counts.
+    std::stable_sort(table.Records.begin(), table.Records.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < table.Records.size(); ++i) {
+        if (i + 1 < table.Records.size() && table.Records[i + 1].first == table.Records[i].first) continue;
+        table.Records[kept++] = table.Records[i];
+    }
+    table.Records.resize(kept);
 }
 
 // The table's file held for this program alone while it gives aliases (an advisory lock on a
@@ -274,12 +347,22 @@ AliasTable ReadAliasTable(const std::string& path) {
 class AliasTableLock {
 public:
     explicit AliasTableLock(const std::string& path) {
-        // The tables name the files of the folders listed: for this user's eyes only.
+        if (path.empty()) return;
+        // The tables name the files of the folders listed: for this user's eyes only. The folder
+        // is made when the lock file cannot be made for want of it.
         const std::string folder = AliasTableFolder();
-        if (path.empty() || !MakeHostFolders(folder)) return;
-        chmod(folder.c_str(), 0700);
-        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+        const std::string lock = path + ".lock";
+        fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        bool made = false;
+        if (fd_ < 0 && errno == ENOENT && MakeHostFolders(folder)) {
+            made = true;
+            fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        }
+        if (fd_ < 0) return;
+        // (Once in a program's life, and whenever the folder is made: it stays this user's.)
+        static std::string madePrivate;
+        if ((made || madePrivate != folder) && chmod(folder.c_str(), 0700) == 0) madePrivate = folder;
+        if (flock(fd_, LOCK_EX) != 0) {
             close(fd_);
             fd_ = -1;
         }
@@ -293,32 +376,108 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace
+// The names of one listing while their DOS names are given: the host names (views of the
+// caller's), when each was made where known (-1: not looked at yet), and what they get.
+struct Naming {
+    std::vector<std::string_view> Host;
+    std::vector<std::int64_t> Born;
+    std::vector<std::string> Dos;          // the DOS name, "" for none
+    std::vector<std::uint32_t> ByDosName;  // the indexes of the names that have one, by DOS name
+};
 
-void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) {
-    std::sort(entries.begin(), entries.end(),
-              [](const DirEntry& a, const DirEntry& b) { return a.HostName < b.HostName; });
+// The DOS form of a host name into up; true when that is an 8.3 name as it stands. Most names
+// are ASCII: those are upper-cased without the code page conversion, and a name of more than 12
+// characters is none.
+bool Plain83Form(std::string_view host, std::string& up) {
+    if (host.size() > 12) {
+        // (A code page character for each UTF-8 sequence, of at most 4 bytes.)
+        if (host.size() > 48) return false;
+        std::size_t characters = 0;
+        for (unsigned char c : host)
+            if ((c & 0xC0) != 0x80 && ++characters > 12) return false;
+        up = DosFormOf(host);
+        return IsValid83Name(up);
+    }
+    for (unsigned char c : host) {
+        if (c < 0x20 || c >= 0x7F) {
+            up = DosFormOf(host);
+            return IsValid83Name(up);
+        }
+    }
+    up.assign(host);
+    for (char& c : up)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return IsValid83Name(up);
+}
+
+// Gives every name its DOS name; see AssignDosNames.
+void GiveDosNames(const std::string& hostDir, Naming& n) {
+    const std::size_t count = n.Host.size();
+    n.Dos.assign(count, std::string());
+    n.ByDosName.clear();
     // First the names that are 8.3 names as they stand (upper-cased): the first in byte order of
-    // those that differ only in case keeps the plain name.
-    std::unordered_set<std::string> plain;
-    plain.reserve(entries.size());
+    // those that differ only in case keeps the plain name. Sorted by that form, then by host name,
+    // the first of each form is the one.
+    // (A form of at most 12 characters, none of them NUL, sorts as its bytes padded with NULs:
+    // two numbers, most significant byte first.)
+    struct Form {
+        std::uint64_t High, Low;
+        std::uint32_t Index;
+    };
+    thread_local std::vector<Form> formed;
+    thread_local std::vector<std::uint32_t> others;
+    formed.clear();
+    others.clear();
+    formed.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string& up = n.Dos[i];
+        if (!Plain83Form(n.Host[i], up)) {
+            up.clear();
+            others.push_back(i);
+            continue;
+        }
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, up.data(), up.size());
+        Form f{0, 0, i};
+        for (int k = 0; k < 8; ++k) f.High = f.High << 8 | bytes[k];
+        for (int k = 8; k < 16; ++k) f.Low = f.Low << 8 | bytes[k];
+        formed.push_back(f);
+    }
+    std::sort(formed.begin(), formed.end(), [&](const Form& a, const Form& b) {
+        if (a.High != b.High) return a.High < b.High;
+        if (a.Low != b.Low) return a.Low < b.Low;
+        return n.Host[a.Index] < n.Host[b.Index];
+    });
+    std::vector<std::uint32_t> plain;  // by DOS name
+    plain.reserve(formed.size());
+    // Of the plain names only those holding a "~" can be taken for an alias (every alias holds one).
+    std::vector<std::string_view> plainTilde;
+    for (const Form& f : formed) {
+        const std::uint32_t i = f.Index;
+        if (!plain.empty() && n.Dos[plain.back()] == n.Dos[i]) {
+            n.Dos[i].clear();
+            others.push_back(i);
+            continue;
+        }
+        plain.push_back(i);
+        if (n.Dos[i].find('~') != std::string::npos) plainTilde.push_back(n.Dos[i]);
+    }
+    std::sort(others.begin(), others.end(), [&](std::uint32_t a, std::uint32_t b) { return n.Host[a] < n.Host[b]; });
     struct Pending {
-        std::size_t Index;
+        std::uint32_t Index;
         std::string Base, Ext;
         const int* ClassSize = nullptr;  // how many names compete for the same aliases
     };
-    std::vector<Pending> pending;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        entries[i].DosName.clear();
-        std::string up = DosFormOf(entries[i].HostName);
-        if (IsValid83Name(up) && plain.insert(up).second) {
-            entries[i].DosName = up;
-            continue;
-        }
+    std::vector<Pending> pending;  // in byte order of their host names
+    pending.reserve(others.size());
+    for (std::uint32_t i : others) {
         Pending p{i, {}, {}};
-        if (AliasParts(entries[i].HostName, p.Base, p.Ext)) pending.push_back(std::move(p));
+        if (AliasParts(n.Host[i], p.Base, p.Ext)) pending.push_back(std::move(p));
     }
-    if (pending.empty()) return;
+    if (pending.empty()) {
+        n.ByDosName = std::move(plain);
+        return;
+    }
     // Every other one has an alias. One given before stays its name's for as long as the name is
     // there: it is kept in the directory's alias table and taken from there by every later
     // listing, in this program and the next. A new one is NAME~N.EXT with the lowest N still free,
@@ -327,9 +486,9 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
     std::unordered_map<std::string, int> classSize;
     classSize.reserve(pending.size());
     for (Pending& p : pending) {
-        int& count = classSize.try_emplace(p.Base.substr(0, 6) + "." + p.Ext, 0).first->second;
-        ++count;
-        p.ClassSize = &count;  // (elements of the map stay where they are)
+        int& size = classSize.try_emplace(p.Base.substr(0, 6) + "." + p.Ext, 0).first->second;
+        ++size;
+        p.ClassSize = &size;  // (elements of the map stay where they are)
     }
     // When each name was made, asked of the host only for names that get a new alias and compete
     // with others for it: a name whose alias is kept needs no order.
@@ -340,99 +499,142 @@ void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) 
             if (Fd >= 0) close(Fd);
         }
     } closeAtEnd{dirFd};
-    std::unordered_map<std::size_t, std::int64_t> born;
+    // (Kept in n.Born once asked: a listing that gives new aliases orders them twice.)
     auto bornOf = [&](const Pending& p) -> std::int64_t {
         if (*p.ClassSize < 2) return 0;
-        auto known = born.find(p.Index);
-        if (known != born.end()) return known->second;
-        std::int64_t t = entries[p.Index].Born;
+        std::int64_t& t = n.Born[p.Index];
         if (t < 0) {
             if (dirFd < 0) dirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            t = dirFd >= 0 ? BirthTime(dirFd, entries[p.Index].HostName) : 0;
+            t = dirFd >= 0 ? BirthTime(dirFd, std::string(n.Host[p.Index])) : 0;
         }
-        return born[p.Index] = t;
+        return t;
+    };
+    // Whether a host name is one of this listing: most names a table holds need an alias here.
+    std::unordered_set<std::string_view> everyName;
+    auto listed = [&](std::string_view name) {
+        auto it = std::lower_bound(pending.begin(), pending.end(), name,
+                                   [&](const Pending& p, std::string_view v) { return n.Host[p.Index] < v; });
+        if (it != pending.end() && n.Host[it->Index] == name) return true;
+        if (everyName.empty()) everyName.insert(n.Host.begin(), n.Host.end());
+        return everyName.count(name) != 0;
     };
 
     // Gives the aliases from a table: the kept ones first, then new ones (numbered where they can
     // be kept, else made from the name); true when a new numbered one was given.
-    std::unordered_set<std::string> used, listed;
-    for (const DirEntry& e : entries) listed.insert(e.HostName);
     auto assign = [&](const AliasTable& table, bool canKeep) {
-        used = plain;
+        NameSet used(plainTilde.size() + table.Records.size() + pending.size());
+        for (std::string_view name : plainTilde) used.Insert(name);
         // A name of the table that this listing does not hold but that is there (made a moment
         // after it was read, by another program) keeps its alias from the new ones.
-        for (const auto& [name, alias] : table) {
+        for (const auto& [name, alias] : table.Records) {
             struct stat st {};
-            if (!listed.count(name) && lstat(HostJoin(hostDir, name).c_str(), &st) == 0) used.insert(alias);
+            if (!listed(name) && lstat(HostJoin(hostDir, std::string(name)).c_str(), &st) == 0) used.Insert(alias);
         }
         std::vector<const Pending*> fresh, hashed;
+        // Both in byte order of the host names: the table's record of each is found walking along.
+        auto record = table.Records.begin();
         for (const Pending& p : pending) {
-            DirEntry& e = entries[p.Index];
-            e.DosName.clear();
-            auto kept = table.find(e.HostName);
-            if (kept != table.end() && IsNumberedAliasOf(kept->second, p.Base, p.Ext) &&
-                used.insert(kept->second).second)
-                e.DosName = kept->second;
+            std::string& dos = n.Dos[p.Index];
+            dos.clear();
+            const std::string_view host = n.Host[p.Index];
+            while (record != table.Records.end() && record->first < host) ++record;
+            const bool inTable = record != table.Records.end() && record->first == host;
+            if (inTable && IsNumberedAliasOf(record->second, p.Base, p.Ext) && used.Insert(record->second))
+                dos = record->second;
             else
                 (canKeep ? fresh : hashed).push_back(&p);
         }
         // The new ones in the order their names were made (in byte order where they tie).
-        std::stable_sort(fresh.begin(), fresh.end(),
-                         [&](const Pending* a, const Pending* b) { return bornOf(*a) < bornOf(*b); });
+        std::vector<std::pair<std::int64_t, const Pending*>> byBirth;
+        byBirth.reserve(fresh.size());
+        for (const Pending* p : fresh) byBirth.emplace_back(bornOf(*p), p);
+        std::stable_sort(byBirth.begin(), byBirth.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < fresh.size(); ++i) fresh[i] = byBirth[i].second;
         std::map<std::string, int> nextNumber;
         for (const Pending* p : fresh) {
-            int& n = nextNumber[p->Base + "." + p->Ext];
-            for (++n; n <= 999999; ++n) {
-                std::string candidate = NumberedAlias(p->Base, p->Ext, n);
-                if (used.insert(candidate).second) {
-                    entries[p->Index].DosName = candidate;
+            int& next = nextNumber[p->Base + "." + p->Ext];
+            for (++next; next <= 999999; ++next) {
+                std::string candidate = NumberedAlias(p->Base, p->Ext, next);
+                if (used.Insert(candidate)) {
+                    n.Dos[p->Index] = candidate;
                     break;
                 }
             }
         }
-        std::sort(hashed.begin(), hashed.end(), [&](const Pending* a, const Pending* b) {
-            return entries[a->Index].HostName < entries[b->Index].HostName;
-        });
+        // (hashed is in byte order of the host names, as pending is.)
         for (const Pending* p : hashed) {
-            DirEntry& e = entries[p->Index];
+            const std::string host(n.Host[p->Index]);
             for (unsigned salt = 0; salt < 100000; ++salt) {
-                std::string candidate = HashedAlias(e.HostName, p->Base, p->Ext, salt);
-                if (used.insert(candidate).second) {
-                    e.DosName = candidate;
+                std::string candidate = HashedAlias(host, p->Base, p->Ext, salt);
+                if (used.Insert(candidate)) {
+                    n.Dos[p->Index] = candidate;
                     break;
                 }
             }
         }
         return !fresh.empty();
     };
-    const std::string tablePath = AliasTablePath(hostDir);
-    if (!assign(ReadAliasTable(tablePath), !tablePath.empty())) return;
-    // New aliases were given: again under the table's lock, from the table as it is now (another
-    // program may have given some a moment ago), and then kept.
-    AliasTableLock lock(tablePath);
-    AliasTable table = lock.Held() ? ReadAliasTable(tablePath) : AliasTable();
-    if (!lock.Held() || !assign(table, true)) {
-        if (!lock.Held()) assign(table, false);
-        return;
-    }
-    // The table keeps the names listed here and those it holds that are still there (made after
-    // this listing was read); the names that have gone set their aliases free.
-    AliasTable kept;
-    for (const auto& [name, alias] : table) {
-        struct stat st {};
-        if (lstat(HostJoin(hostDir, name).c_str(), &st) == 0) kept[name] = alias;
-    }
+    auto give = [&] {
+        const std::string tablePath = AliasTablePath(hostDir);
+        {
+            // Without a table (the folder's first listing) every name gets a new alias: straight
+            // to the lock.
+            AliasTable table;
+            ReadAliasTable(tablePath, table);
+            if ((tablePath.empty() || !table.Records.empty()) && !assign(table, !tablePath.empty())) return;
+        }
+        // New aliases were given: again under the table's lock, from the table as it is now
+        // (another program may have given some a moment ago), and then kept.
+        AliasTableLock lock(tablePath);
+        AliasTable table;
+        if (lock.Held()) ReadAliasTable(tablePath, table);
+        if (!lock.Held() || !assign(table, true)) {
+            if (!lock.Held()) assign(table, false);
+            return;
+        }
+        // The table keeps the names listed here and those it holds that are still there (made
+        // after this listing was read); the names that have gone set their aliases free.
+        std::map<std::string, std::string> kept;
+        for (const auto& [name, alias] : table.Records) {
+            struct stat st {};
+            if (lstat(HostJoin(hostDir, std::string(name)).c_str(), &st) == 0) kept[std::string(name)] = alias;
+        }
+        for (const Pending& p : pending)
+            if (IsNumberedAliasOf(n.Dos[p.Index], p.Base, p.Ext)) kept[std::string(n.Host[p.Index])] = n.Dos[p.Index];
+        std::string text;
+        for (const auto& [name, alias] : kept) {
+            text += alias;
+            text += '\0';
+            text += name;
+            text += '\0';
+        }
+        if (!WriteWholeHostFile(tablePath, text)) assign(table, false);
+    };
+    give();
+    // The named ones by DOS name: the plain names in their order, the aliases among them.
+    std::vector<std::uint32_t> aliased;
+    aliased.reserve(pending.size());
     for (const Pending& p : pending)
-        if (IsNumberedAliasOf(entries[p.Index].DosName, p.Base, p.Ext))
-            kept[entries[p.Index].HostName] = entries[p.Index].DosName;
-    std::string text;
-    for (const auto& [name, alias] : kept) {
-        text += alias;
-        text += '\0';
-        text += name;
-        text += '\0';
+        if (!n.Dos[p.Index].empty()) aliased.push_back(p.Index);
+    const auto byDos = [&](std::uint32_t a, std::uint32_t b) { return n.Dos[a] < n.Dos[b]; };
+    std::sort(aliased.begin(), aliased.end(), byDos);
+    n.ByDosName.resize(plain.size() + aliased.size());
+    std::merge(plain.begin(), plain.end(), aliased.begin(), aliased.end(), n.ByDosName.begin(), byDos);
+}
+
+}  // namespace
+
+void AssignDosNames(const std::string& hostDir, std::vector<DirEntry>& entries) {
+    Naming n;
+    n.Host.reserve(entries.size());
+    n.Born.reserve(entries.size());
+    for (const DirEntry& e : entries) {
+        n.Host.push_back(e.HostName);
+        n.Born.push_back(e.Born);
     }
-    if (!WriteWholeHostFile(tablePath, text)) assign(table, false);
+    GiveDosNames(hostDir, n);
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i].DosName = std::move(n.Dos[i]);
 }
 
 namespace {
@@ -486,24 +688,78 @@ bool ListHostDirectory(const std::string& hostDir, std::vector<DirEntry>& out, b
     out.clear();
     DIR* dir = opendir(hostDir.c_str());
     if (!dir) return false;
-    DetailReader reader(dirfd(dir));
+    std::optional<DetailReader> reader;  // made for the first entry that is looked at
+    // Names alone are gathered in one text (this runs for every entry of every folder listed);
+    // with details each entry is looked at and kept whole.
+    struct Named {
+        std::size_t At, Length;
+        bool IsDir;
+        std::int64_t Born;
+        std::uint8_t Attr = 0;  // (these three of an entry that was looked at)
+        std::uint32_t Time = 0;
+        std::int32_t Size = 0;
+    };
+    // (Scratch kept from one listing to the next, so that its memory is there already.)
+    thread_local std::string text;
+    thread_local std::vector<Named> named;
+    text.clear();
+    named.clear();
     std::vector<DirEntry> entries;
     while (dirent* d = readdir(dir)) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-        DirEntry e;
-        e.HostName = d->d_name;
+        const std::string_view name(d->d_name);
         if (details || (d->d_type != DT_REG && d->d_type != DT_DIR)) {
-            if (!reader.Fill(e, d->d_type)) continue;
+            DirEntry e;
+            e.HostName = name;
+            if (!reader) reader.emplace(dirfd(dir));
+            if (!reader->Fill(e, d->d_type)) continue;
+            if (details) {
+                entries.push_back(std::move(e));
+                continue;
+            }
+            named.push_back({text.size(), name.size(), e.IsDir, e.Born, e.Attr, e.Time, e.Size});
         } else {
-            e.IsDir = d->d_type == DT_DIR;
+            named.push_back({text.size(), name.size(), d->d_type == DT_DIR, -1});
         }
-        entries.push_back(std::move(e));
+        text += name;
     }
     closedir(dir);
-    AssignDosNames(hostDir, entries);
-    for (DirEntry& e : entries)
-        if (!e.DosName.empty()) out.push_back(std::move(e));
-    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.DosName < b.DosName; });
+    // (The views are taken once nothing grows any more.)
+    thread_local Naming n;
+    const std::size_t count = details ? entries.size() : named.size();
+    n.Host.clear();
+    n.Born.clear();
+    n.Host.reserve(count);
+    n.Born.reserve(count);
+    if (details) {
+        for (const DirEntry& e : entries) {
+            n.Host.push_back(e.HostName);
+            n.Born.push_back(e.Born);
+        }
+    } else {
+        for (const Named& e : named) {
+            n.Host.push_back(std::string_view(text).substr(e.At, e.Length));
+            n.Born.push_back(e.Born);
+        }
+    }
+    GiveDosNames(hostDir, n);
+    // Sorted by DOS name, as they were given.
+    out.reserve(n.ByDosName.size());
+    for (std::uint32_t i : n.ByDosName) {
+        if (details) {
+            entries[i].DosName = std::move(n.Dos[i]);
+            out.push_back(std::move(entries[i]));
+            continue;
+        }
+        DirEntry& e = out.emplace_back();
+        e.HostName.assign(n.Host[i]);
+        e.DosName = std::move(n.Dos[i]);
+        e.IsDir = named[i].IsDir;
+        e.Born = named[i].Born;
+        e.Attr = named[i].Attr;
+        e.Time = named[i].Time;
+        e.Size = named[i].Size;
+    }
     return true;
 }
 
@@ -896,11 +1152,22 @@ void Fcb11(std::string_view text, bool pattern, char (&out)[11]) {
 
 }  // namespace
 
-bool Match83(std::string_view pattern, std::string_view name) {
-    char p[11], n[11];
-    Fcb11(pattern, true, p);
+namespace dosimpl {
+
+Mask83::Mask83(std::string_view pattern) {
+    Fcb11(pattern, true, Form);
+    All = std::all_of(std::begin(Form), std::end(Form), [](char c) { return c == '?'; });
+}
+
+bool Mask83::Matches(std::string_view name) const {
+    if (All) return true;
+    char n[11];
     Fcb11(name, false, n);
     for (std::size_t i = 0; i < 11; ++i)
-        if (p[i] != '?' && p[i] != n[i]) return false;
+        if (Form[i] != '?' && Form[i] != n[i]) return false;
     return true;
 }
+
+}  // namespace dosimpl
+
+bool Match83(std::string_view pattern, std::string_view name) { return dosimpl::Mask83(pattern).Matches(name); }

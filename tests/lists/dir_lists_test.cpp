@@ -71,6 +71,20 @@ TEST_F(DirListTest, SearchListOrderTitleAndCount) {
     EXPECT_EQ(PartOf(slot, TitleBar).caption, "C:\\ (3 files)");
 }
 
+TEST_F(DirListTest, SearchListOrderIsByTheWholeText) {
+    // Each directory's files come sorted, but the walk goes by DOS name: SUB before SUB.X, whose
+    // paths sort first ("." before "\\"), and a subdirectory's files after its parent's.
+    File("SUB/A.TXT");
+    File("SUB.X/B.TXT");
+    File("SUB/INNER/C.TXT");
+    File("SUB/Z.TXT");
+    File("A.TXT");
+    std::uint8_t slot = Open(SearchList, "C:\\", "*.TXT");
+    EXPECT_EQ(Texts(slot),
+              (Strings{"A:", "C:", "A.TXT", "SUB.X\\B.TXT", "SUB\\A.TXT", "SUB\\INNER\\C.TXT", "SUB\\Z.TXT"}));
+    EXPECT_EQ(PartOf(slot, TitleBar).caption, "C:\\*.TXT (5 files)");
+}
+
 TEST_F(DirListTest, TitleIsCutToTheTitleBar) {
     Dir("VERYLONG.DIR/SECONDLV.DIR/THIRDLEV.DIR");
     std::uint8_t slot =
@@ -126,7 +140,7 @@ TEST_F(DirListTest, EmptyOrMissingPathsOpenTheRootOfTheCurrentDrive) {
 TEST_F(DirListTest, HeapShortageEmptiesTheWholeList) {
     for (int i = 0; i < 40; ++i) File("F" + std::to_string(i) + ".TXT");
     const std::int32_t before = ListEntryTotal;
-    SetHeapLimit(10 * sizeof(ListEntry));
+    SetHeapLimit(10 * ListEntryHeapSize);
     std::uint8_t slot = Open(FileList, "C:\\", "*.TXT");
     EXPECT_TRUE(ListOutOfMemory);
     EXPECT_EQ(ListBoxes[slot].count, 0);

@@ -1,5 +1,6 @@
 #include "tests/support/list_fixture.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -218,4 +219,77 @@ TEST_F(ListBoxTest, RenderedListAndHelpWindowPictures) {
     EXPECT_EQ(Pixel(in.x + 4 + HelpLinks[1].column * CharWidth, in.y + 4), Yellow);
     EXPECT_EQ(Pixel(in.x + 2, in.y + 30), Blue);
     Shot("lists_rendered");
+}
+
+// An entry's text behaves as the 255-character string it stands for, however long it grows or
+// shrinks across the length it keeps in the entry itself (79): the same operations on both give
+// the same texts, also when a text is given a part of itself.
+TEST(ListTextTest, ActsAsA255CharacterString) {
+    std::mt19937 rng(7);
+    const std::size_t lengths[] = {0, 1, 8, 78, 79, 80, 81, 160, 254, 255, 256, 300};
+    auto text = [&](std::size_t n) {
+        std::string t(n, ' ');
+        for (char& c : t) c = static_cast<char>(rng() % 256);  // NUL bytes too
+        return t;
+    };
+    for (int run = 0; run < 400; ++run) {
+        ListText a;
+        PString<255> b;
+        for (int step = 0; step < 12; ++step) {
+            const std::size_t n = lengths[rng() % std::size(lengths)];
+            switch (rng() % 6) {
+                case 0: {
+                    const std::string t = text(n);
+                    a = t;
+                    b = t;
+                    break;
+                }
+                case 1: {
+                    const std::string t = text(n % 90);
+                    a += t;
+                    b += t;
+                    break;
+                }
+                case 2:
+                    a.Truncate(n);
+                    b.Truncate(n);
+                    break;
+                case 3: {  // a part of itself, from an offset
+                    const std::size_t at = a.empty() ? 0 : rng() % a.size();
+                    a = a.View().substr(at);
+                    b = b.View().substr(at);
+                    break;
+                }
+                case 4:  // itself appended
+                    a += a.View();
+                    b += b.View();
+                    break;
+                default: {
+                    const ListText copy = a;
+                    a = copy;
+                    ListText other;
+                    other = copy;
+                    ASSERT_EQ(other.View(), copy.View());
+                    break;
+                }
+            }
+            ASSERT_EQ(a.View(), b.View()) << "run " << run << " step " << step;
+            ASSERT_EQ(a.size(), b.size());
+            if (!a.empty()) {
+                ASSERT_EQ(a.back(), b.back());
+            }
+        }
+    }
+    // The comparisons and conversions the lists use.
+    ListText t = "DIR\\FILE.TXT";
+    EXPECT_TRUE(t == "DIR\\FILE.TXT");
+    EXPECT_TRUE(t == std::string("DIR\\FILE.TXT"));
+    EXPECT_TRUE(t == PathString("DIR\\FILE.TXT"));
+    EXPECT_FALSE(t == "DIR");
+    t[0] = 'd';
+    EXPECT_EQ(t.Str(), "dIR\\FILE.TXT");
+    t.clear();
+    EXPECT_TRUE(t.empty());
+    // What an entry counts on the heap is what a 255-character text, two bytes and two links take.
+    EXPECT_GE(ListEntryHeapSize, 256 + 2 + 2 * sizeof(void*));
 }

@@ -336,7 +336,7 @@ TEST_F(TimeLogTest, ALogThatDoesNotFitInMemoryEndsWithANote) {
     WriteLog(LaunchLog(100));
     WatchSteps();
     Key(27);
-    SetHeapLimit(sizeof(ListEntry) * 10 + sizeof(ListEntry) / 2);
+    SetHeapLimit(ListEntryHeapSize * 10 + ListEntryHeapSize / 2);
     ovl::ShowTimeLog();
     SetHeapLimit(NoHeapLimit);
     ASSERT_EQ(Steps().size(), 1u);

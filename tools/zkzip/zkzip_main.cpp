@@ -1,11 +1,14 @@
 // zkzip: the archive engine on the command line, for people used to unzip.
 //   zkzip l [-P PASSWORD] ARCHIVE        list the entries (method, sizes, date and time, CRC-32, name)
-//   zkzip t [-P PASSWORD] ARCHIVE        test every entry (decode and CRC-32), writing nothing
-//   zkzip x [-d DIR] [-j] [-o|-n] [-P PASSWORD] ARCHIVE
+//   zkzip t [-T N] [-P PASSWORD] ARCHIVE test every entry (decode and CRC-32), writing nothing
+//   zkzip x [-d DIR] [-j] [-o|-n] [-T N] [-P PASSWORD] ARCHIVE
 //                              extract every entry under DIR (default: the current directory;
 //                              created when missing), keeping the entries' folders; -j puts
 //                              every file in DIR itself. Existing files are replaced only after a
 //                              "yes" on a terminal, always with -o, never with -n.
+//   -T N (t, x): the entries' data decoded on N threads (default: as many as the processors the
+//                              process may run on; an archive of few or small files takes one);
+//                              what is shown, written and returned is what one thread gives.
 //   zkzip a [-m METHOD] ARCHIVE [-m METHOD] FILE...   (a -m among the files applies to those after it)
 //                              write a new archive of the files (folders: their files, in name
 //                              order); METHOD 0/store, 1/shrink, 2-5/reduce1-reduce4, 6/implode
@@ -31,15 +34,24 @@
 #include "iconara_version.h"
 #include "platform/common/cp437.h"
 #include "platform/common/host_files.h"
+#include "platform/common/host_process.h"
 #include "platform/common/host_terminal.h"
 #include "platform/dos/dos.h"
 
 #include <algorithm>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -59,8 +71,8 @@ enum Exit {
 void PrintUsage(FILE* to) {
     std::fprintf(to,
                  "usage: zkzip l [-q] [-P PASSWORD] ARCHIVE [NAME...] [-x NAME...]\n"
-                 "       zkzip t [-q] [-P PASSWORD] ARCHIVE [NAME...] [-x NAME...]\n"
-                 "       zkzip x [-d DIR] [-j] [-o|-n] [-q] [-P PASSWORD] ARCHIVE [NAME...] [-x NAME...]\n"
+                 "       zkzip t [-q] [-T N] [-P PASSWORD] ARCHIVE [NAME...] [-x NAME...]\n"
+                 "       zkzip x [-d DIR] [-j] [-o|-n] [-q] [-T N] [-P PASSWORD] ARCHIVE [NAME...] [-x NAME...]\n"
                  "       zkzip a [-y] [-m METHOD] ARCHIVE [-m METHOD] FILE...\n"
                  "       zkzip --help | --version\n"
                  "  NAME  entries to take, with unzip's wildcards * ? [...]; -x NAME... leaves those out\n"
@@ -69,6 +81,8 @@ void PrintUsage(FILE* to) {
                  "  -y  (a) store symbolic links as links\n"
                  "  -o  replace existing files   -n  never replace   (else: ask on a terminal)\n"
                  "  -P  password of encrypted entries (else asked for on a terminal)\n"
+                 "  -T N  (t, x) decode on N threads, 1 to 256 (default: one a processor zkzip may run\n"
+                 "        on, and one for an archive of few or small files)\n"
                  "  METHOD: auto, 0/store, 1/shrink, 2..5/reduce1..reduce4, 6/implode,\n"
                  "          6:4k, 6:8k, 6:4k:2, 6:8k:3 (or implode:4k ...); a file that would grow is\n"
                  "          stored, unless \"!\" follows the method (shrink!, 6:8k:3!)\n"
@@ -133,11 +147,208 @@ std::string Message(std::uint16_t status, const CentralHeader* h, int& exit) {
 int Worst = ExitOk;
 void Note(int exit) { Worst = std::max(Worst, exit); }
 
-void Report(const std::string& what, std::uint16_t status, const CentralHeader* h) {
+// ---- extracting and testing on several threads ----
+// With -T N above 1, the entries' data are decoded and written by N workers, each with the
+// archive open for itself (its own handle and file position, read-ahead and output buffers,
+// decoder state and status: zip_reader and the DOS layer keep them per thread). Everything else
+// stays on the main thread in archive order: names are checked, folders made, existing files
+// looked at, prompts asked, links made; what each entry has to say is kept in its Lines and
+// printed once every entry before it has been, so the output, the files and the exit status are
+// those of one thread.
+
+// What one entry says, in the order it was said, and the exit status it stands for.
+struct Lines {
+    std::vector<std::pair<FILE*, std::string>> Pieces;
+    int Exit = ExitOk;
+
+    void Print() {
+        for (const auto& [to, text] : Pieces) std::fputs(text.c_str(), to);
+        Pieces.clear();
+        Note(Exit);
+    }
+};
+
+class Crew;
+struct Record;
+
+// Where an entry's messages go: printed at once (one thread), or kept until the entry's turn.
+struct Say {
+    Lines* Keep = nullptr;
+    Crew* Workers = nullptr;  // with Keep: the crew the entry's record is for
+    Record* Entry = nullptr;
+
+    void Out(const std::string& text) const { Put(stdout, text); }
+    void Err(const std::string& text) const { Put(stderr, text); }
+    void Exit(int exit) const {
+        if (Keep)
+            Keep->Exit = std::max(Keep->Exit, exit);
+        else
+            Note(exit);
+    }
+    // Before a prompt or a step that must see what the entries before did: waits for every
+    // entry handed to the workers and prints what they and this entry have said so far.
+    void Settle() const;
+
+private:
+    void Put(FILE* to, const std::string& text) const {
+        if (Keep)
+            Keep->Pieces.emplace_back(to, text);
+        else
+            std::fputs(text.c_str(), to);
+    }
+};
+
+// An entry of a run on several threads: what it said, and the work left for a worker.
+struct Record {
+    Lines Said;
+    std::string Shown;                     // its name, for a worker that could not open the archive
+    std::function<void(const Say&)> Work;  // empty: nothing left to do
+    bool Done = false;
+};
+
+class Crew {
+public:
+    // Records in flight at most: the main thread waits for the first before it plans more.
+    static constexpr std::size_t MaxAhead = 512;
+    // A worker is woken for every WakeWeight bytes of compressed data handed over, an entry
+    // counting EntryWeight more for its file.
+    static constexpr std::uint64_t WakeWeight = 128 * 1024, EntryWeight = 4096;
+
+    // Starts up to that many workers: fewer when the host has no more threads to give.
+    Crew(const std::string& archive, int threads) : Archive(archive) {
+        try {
+            for (int i = 0; i < threads; ++i) Threads.emplace_back([this] { Serve(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    bool Started() const { return !Threads.empty(); }
+    ~Crew() {
+        Settle(nullptr);
+        {
+            std::lock_guard<std::mutex> lock(M);
+            Closing = true;
+        }
+        WorkReady.notify_all();
+        for (std::thread& t : Threads) t.join();
+    }
+
+    std::unique_ptr<Record> Begin(const std::string& shown) {
+        auto r = std::make_unique<Record>();
+        r->Shown = shown;
+        return r;
+    }
+    // The entry's turn comes after every one before it: with work, a worker does it; printed
+    // when it and every entry before it are done.
+    // weight: the entry's compressed size.
+    void End(std::unique_ptr<Record> r, const std::string* target, std::uint64_t weight) {
+        Record* record = r.get();
+        const bool work = static_cast<bool>(record->Work);  // a worker may take it at once
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(M);
+            record->Done = !work;
+            if (work) {
+                Queue.push_back(record);
+                Unwoken += weight + EntryWeight;
+            }
+            wake = work && Idle > 0 && Unwoken >= WakeWeight;
+            if (wake) Unwoken = 0;
+        }
+        // A waiting worker is woken once enough work has come for it: waking one for every small
+        // entry would cost more than the entry (the main thread wakes them all before it waits).
+        if (wake) WorkReady.notify_one();
+        if (work && target) Targets.insert(*target);
+        Order.push_back(std::move(r));
+        PrintReady(false);
+    }
+    // True when a file or link a worker may still be writing lies at that path (relative to
+    // the destination): what stands there is only known once the crew has settled.
+    bool Writing(const std::string& path) const { return Targets.count(path) != 0; }
+    // Waits for every entry handed over and prints them, then what the current one said so far.
+    void Settle(Record* current) {
+        PrintReady(true);
+        Targets.clear();
+        if (current) current->Said.Print();
+    }
+
+private:
+    void PrintReady(bool all) {
+        std::unique_lock<std::mutex> lock(M);
+        while (!Order.empty()) {
+            Record& first = *Order.front();
+            if (!first.Done) {
+                if (!all && Order.size() < MaxAhead) break;
+                if (!Queue.empty() && Idle > 0) WorkReady.notify_all();
+                Unwoken = 0;
+                MainWaits = true;
+                RecordDone.wait(lock, [&] { return first.Done; });
+                MainWaits = false;
+            }
+            std::unique_ptr<Record> r = std::move(Order.front());
+            Order.pop_front();
+            lock.unlock();
+            r->Said.Print();
+            lock.lock();
+        }
+    }
+
+    void Serve() {
+        OpenArchiveAtHost(Archive);
+        const std::uint16_t opened = ArchiveStatus;
+        for (;;) {
+            Record* r = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(M);
+                ++Idle;
+                WorkReady.wait(lock, [&] { return Closing || !Queue.empty(); });
+                --Idle;
+                if (Queue.empty()) break;
+                r = Queue.front();
+                Queue.pop_front();
+            }
+            const Say say{&r->Said, nullptr, nullptr};
+            if (opened != 0) {
+                say.Err("zkzip: " + r->Shown + ": cannot read the archive again (" + StatusText(opened) + ")\n");
+                say.Exit(ExitNoArchive);
+            } else {
+                r->Work(say);
+            }
+            r->Work = nullptr;
+            bool wake = false;
+            {
+                std::lock_guard<std::mutex> lock(M);
+                r->Done = true;
+                wake = MainWaits;
+            }
+            if (wake) RecordDone.notify_one();
+        }
+        CloseArchive();
+    }
+
+    const std::string Archive;
+    std::vector<std::thread> Threads;
+    std::mutex M;
+    std::condition_variable WorkReady, RecordDone;
+    std::deque<Record*> Queue;                  // handed over, not yet taken by a worker
+    int Idle = 0;                               // workers waiting for work
+    std::uint64_t Unwoken = 0;                  // the weight of the work queued since a worker was woken
+    bool MainWaits = false;                     // the main thread waits for a record
+    bool Closing = false;
+    // The main thread's own: every entry not yet printed, in archive order, and the targets of
+    // those handed over since the crew last settled.
+    std::deque<std::unique_ptr<Record>> Order;
+    std::unordered_set<std::string> Targets;
+};
+
+void Say::Settle() const {
+    if (Workers) Workers->Settle(Entry);
+}
+
+void Report(const std::string& what, std::uint16_t status, const CentralHeader* h, const Say& say = {}) {
     int exit = 0;
     std::string text = Message(status, h, exit);
-    std::fprintf(stderr, "zkzip: %s: %s\n", what.c_str(), text.c_str());
-    Note(exit);
+    say.Err("zkzip: " + what + ": " + text + "\n");
+    say.Exit(exit);
 }
 
 // The archive's and the destination's host paths (the destination made when missing), their
@@ -394,15 +605,17 @@ std::string JoinPath(const EntryPath& p) {
 
 enum class Replace { Ask, Always, Never };
 
-// Whether the file may be replaced; on a terminal the user is asked (y, n, A for all, N for none).
-bool MayReplace(Replace& policy, const std::string& shown) {
+// Whether the file may be replaced; on a terminal the user is asked (y, n, A for all, N for none),
+// once every entry before has been extracted and shown.
+bool MayReplace(Replace& policy, const std::string& shown, const Say& say) {
     if (policy == Replace::Always) return true;
     if (policy == Replace::Never) return false;
     if (!HostInputIsTerminal()) {
-        std::fprintf(stderr, "zkzip: %s: exists, not replaced (-o replaces, -n keeps without a word)\n", shown.c_str());
-        Note(ExitSkipped);
+        say.Err("zkzip: " + shown + ": exists, not replaced (-o replaces, -n keeps without a word)\n");
+        say.Exit(ExitSkipped);
         return false;
     }
+    say.Settle();
     for (;;) {
         std::printf("replace %s? [y]es, [n]o, [A]ll, [N]one: ", shown.c_str());
         std::fflush(stdout);
@@ -422,16 +635,33 @@ bool MayReplace(Replace& policy, const std::string& shown) {
     }
 }
 
+// Whether an entry's file may be written in the folder: a file of exactly that name is replaced
+// only when allowed; the DOS layer replaces a symbolic link there itself, never writing through
+// it. Other names that DOS would take for it (another case, an alias) are other files here.
+bool MayWriteAt(const std::string& folder, const std::string& file, const std::string& shown,
+                const std::string& joined, Replace& policy, const Say& say) {
+    HostEntryInfo there;
+    if (!HostEntryDetails(folder + "/" + file, there)) return true;
+    if (!there.IsLink && there.Kind == HostEntryKind::Directory) {
+        say.Err("zkzip: " + shown + ": a folder of that name is in the way\n");
+        say.Exit(ExitCannotWrite);
+        return false;
+    }
+    return MayReplace(policy, joined, say);
+}
+
 // The password and the further decoders zkzip reads with.
 ZipExtras Extras;
 
 // Without -P, the password is asked for once on the terminal (not shown as it is typed) when
 // the first encrypted entry comes; without a terminal there is none and such entries are refused.
-void AskPasswordIfNeeded(const CentralHeader& h) {
+// The workers are all idle by then (the password is theirs too), and the entries before shown.
+void AskPasswordIfNeeded(const CentralHeader& h, const Say& say) {
     static bool asked = false;
     if (!(h.Flags & 1) || Extras.HasPassword || asked) return;
     asked = true;
     if (!HostInputIsTerminal()) return;
+    say.Settle();
     std::string line;
     if (!ReadHostHiddenLine("password: ", line, 255)) return;
     Extras.Password = line;
@@ -447,6 +677,7 @@ struct Options {
     bool Junk = false;
     Replace Policy = Replace::Ask;
     int Quiet = 0;  // -q: no line per entry; -qq: nothing but problems
+    int Threads = 0;  // -T: threads for t and x (0: as many as the process may run on)
     std::vector<std::string> Include, Exclude;
 };
 
@@ -534,8 +765,23 @@ int UsageError(const std::string& what) {
     return ExitUsage;
 }
 
+// -T's number of threads: a whole number from 1 to MaxThreads, in decimal.
+constexpr int MaxThreads = 256;
+
+bool ParseThreads(std::string_view text, int& threads) {
+    if (text.empty() || text.size() > 3) return false;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > MaxThreads) return false;
+    threads = n;
+    return true;
+}
+
 // Parses the words after the command; 0, or the exit status of wrong usage (reported).
-int ParseOptions(int argc, char** argv, bool extract, Options& o) {
+int ParseOptions(int argc, char** argv, bool extract, bool threaded, Options& o) {
     bool options = true, excluding = false;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
@@ -550,7 +796,7 @@ int ParseOptions(int argc, char** argv, bool extract, Options& o) {
         if (options && a.size() > 1 && a[0] == '-') {
             for (std::size_t k = 1; k < a.size(); ++k) {
                 const char f = a[k];
-                if (f == 'P' || (extract && f == 'd')) {
+                if (f == 'P' || (extract && f == 'd') || (threaded && f == 'T')) {
                     // The value: the rest of this word, else the next word.
                     char* value = nullptr;
                     if (k + 1 < a.size())
@@ -561,6 +807,10 @@ int ParseOptions(int argc, char** argv, bool extract, Options& o) {
                         return UsageError(std::string("-") + f + " needs a value");
                     if (f == 'd') {
                         o.OutDir = value;
+                    } else if (f == 'T') {
+                        if (!ParseThreads(value, o.Threads))
+                            return UsageError("-T takes a number of threads from 1 to " + std::to_string(MaxThreads) +
+                                              ", not \"" + Shown(value) + "\"");
                     } else {
                         Extras.HasPassword = true;
                         Extras.Password = value;
@@ -625,24 +875,25 @@ std::string JoinPath(const EntryPath& p);
 // destination; one that would lead outside it is refused, so nothing outside becomes reachable
 // (and no later entry is ever written through a link: a link where a folder should be is
 // refused, one where a file should be is replaced).
+// Links are made on the main thread, in archive order: a later entry is planned only once every
+// link before it is there.
 void ExtractLink(const EntryNode& entry, const std::string& shown, const EntryPath& path, const std::string& folder,
-                 bool tell) {
+                 bool tell, const Say& say) {
     std::string target;
     ReadEntryData(entry, target, MaxPath);
     if (ArchiveStatus != 0) {
-        Report(shown, ArchiveStatus, &entry.Header);
+        Report(shown, ArchiveStatus, &entry.Header, say);
         return;
     }
     if (!TargetStaysInside(path.Folders, target)) {
-        std::fprintf(stderr, "zkzip: %s: skipped: a symbolic link to %s, outside the destination\n", shown.c_str(),
-                     Shown(target).c_str());
-        Note(ExitSkipped);
+        say.Err("zkzip: " + shown + ": skipped: a symbolic link to " + Shown(target) + ", outside the destination\n");
+        say.Exit(ExitSkipped);
         return;
     }
-    if (tell) std::printf("%s -> %s\n", Shown(JoinPath(path)).c_str(), Shown(target).c_str());
+    if (tell) say.Out(Shown(JoinPath(path)) + " -> " + Shown(target) + "\n");
     if (!MakeHostSymlink(target, folder + "/" + path.File)) {
-        std::fprintf(stderr, "zkzip: %s: cannot create the symbolic link\n", shown.c_str());
-        Note(ExitCannotWrite);
+        say.Err("zkzip: " + shown + ": cannot create the symbolic link\n");
+        say.Exit(ExitCannotWrite);
     }
 }
 
@@ -678,33 +929,88 @@ int RunList(const Options& o) {
     return Worst;
 }
 
-int RunTest(const Options& o) {
-    Places at;
-    EntryList list;
-    if (!FindPlaces(o.Archive, ".", at) || !OpenWithEntries(o.Archive, at, list)) return Worst;
+// How many workers a run of t or x gets: 1 (no other thread: every entry in turn, as it
+// comes), N with -T N (never more than there are files), and by default one a processor the
+// process may run on, for archives whose selected files are enough to gain from them. Starting
+// the workers (threads, the archive opened again, their buffers) costs about what a few small
+// entries do: measured on four cores (bench/README.md), archives of fewer than MinEntries files,
+// or whose data and files weigh less than MinWeight (a file counting FileWeight bytes besides its
+// data, about what making it costs), are no faster on more threads.
+constexpr std::uint32_t MinEntries = 16;
+constexpr std::uint64_t MinWeight = 1 << 20, FileWeight = 8 * 1024;
+
+int WorkersFor(const Options& o, const EntryList& list) {
+    const int allowed = o.Threads > 0 ? o.Threads : HostUsableProcessors();
+    if (allowed <= 1) return 1;
+    std::vector<bool> matched(o.Include.size());
+    const bool all = o.Include.empty() && o.Exclude.empty();
+    std::uint32_t files = 0;
+    std::uint64_t weight = 0;
+    for (const EntryNode* n = list.Head; n; n = n->Next) {
+        if (IsFolderName(n->FullName) || (!all && !Selected(o, EntryName(*n), matched))) continue;
+        ++files;
+        weight += n->Header.UncompressedSize + FileWeight;
+    }
+    if (o.Threads == 0 && (files < MinEntries || weight < MinWeight)) return 1;
+    return static_cast<int>(std::max<std::uint32_t>(1, std::min<std::uint32_t>(static_cast<std::uint32_t>(allowed), files)));
+}
+
+// The run of t or x over the selected entries: plan says what an entry needs (on the main
+// thread, in archive order) and gives back the work left for its data, if any; target is the
+// path it writes, relative to the destination. With one thread the work is done at once.
+using EntryWork = std::function<void(const Say&)>;
+using PlanEntry = std::function<EntryWork(EntryNode& n, const std::string& name, const std::string& shown,
+                                          const Say& say, std::string& target)>;
+
+void RunEntries(const Options& o, const Places& at, EntryList& list, const PlanEntry& plan) {
     std::vector<bool> matched(o.Include.size());
     bool any = false;
+    const int threads = WorkersFor(o, list);
+    std::optional<Crew> crew;
+    if (threads > 1) crew.emplace(at.Archive, threads);
+    if (crew && !crew->Started()) crew.reset();  // no thread to be had: the one there is
     for (EntryNode* n = list.Head; n; n = n->Next) {
         const std::string name = EntryName(*n), shown = Shown(name);
         if (!Selected(o, name, matched)) continue;
         any = true;
-        EntryPath path;
-        std::string why;
-        if (!SplitEntryName(name, IsFolderName(name), false, path, why)) {
-            std::fprintf(stderr, "zkzip: %s: skipped: %s\n", shown.c_str(), why.c_str());
-            Note(ExitSkipped);
+        std::string target;
+        if (!crew) {
+            if (EntryWork work = plan(*n, name, shown, Say{}, target)) work(Say{});
             continue;
         }
-        if (IsFolderName(name)) continue;
-        AskPasswordIfNeeded(n->Header);
-        TestEntry(*n);
-        if (ArchiveStatus == 0) {
-            if (o.Quiet == 0) std::printf("OK      %s\n", shown.c_str());
-        } else {
-            Report(shown, ArchiveStatus, &n->Header);
-        }
+        std::unique_ptr<Record> record = crew->Begin(shown);
+        record->Work = plan(*n, name, shown, Say{&record->Said, &*crew, record.get()}, target);
+        crew->End(std::move(record), target.empty() ? nullptr : &target, n->Header.CompressedSize);
     }
+    crew.reset();  // every entry done and shown
     ReportUnmatched(o, matched, any);
+}
+
+int RunTest(const Options& o) {
+    Places at;
+    EntryList list;
+    if (!FindPlaces(o.Archive, ".", at) || !OpenWithEntries(o.Archive, at, list)) return Worst;
+    RunEntries(o, at, list,
+               [&](EntryNode& n, const std::string& name, const std::string& shown, const Say& say,
+                   std::string&) -> EntryWork {
+                   EntryPath path;
+                   std::string why;
+                   if (!SplitEntryName(name, IsFolderName(name), false, path, why)) {
+                       say.Err("zkzip: " + shown + ": skipped: " + why + "\n");
+                       say.Exit(ExitSkipped);
+                       return nullptr;
+                   }
+                   if (IsFolderName(name)) return nullptr;
+                   AskPasswordIfNeeded(n.Header, say);
+                   return [&n, shown, quiet = o.Quiet](const Say& said) {
+                       TestEntry(n);
+                       if (ArchiveStatus == 0) {
+                           if (quiet == 0) said.Out("OK      " + shown + "\n");
+                       } else {
+                           Report(shown, ArchiveStatus, &n.Header, said);
+                       }
+                   };
+               });
     if (o.Quiet == 1 && Worst == ExitOk) std::printf("No errors detected in %s\n", Shown(o.Archive).c_str());
     FreeEntryList(list);
     CloseArchive();
@@ -716,57 +1022,75 @@ int RunExtract(Options o) {
     EntryList list;
     if (!FindPlaces(o.Archive, o.OutDir, at) || !OpenWithEntries(o.Archive, at, list)) return Worst;
     const std::string& root = at.Out;
-    std::vector<bool> matched(o.Include.size());
-    bool any = false;
     std::optional<std::vector<std::string>> madeFor;  // the folders of the entry before
     std::string madeFolder;
-    for (EntryNode* n = list.Head; n; n = n->Next) {
-        const std::string name = EntryName(*n), shown = Shown(name);
-        if (!Selected(o, name, matched)) continue;
-        any = true;
-        EntryPath path;
-        std::string why, folder;
-        if (!SplitEntryName(name, IsFolderName(name), o.Junk, path, why)) {
-            std::fprintf(stderr, "zkzip: %s: skipped: %s\n", shown.c_str(), why.c_str());
-            Note(ExitSkipped);
-            continue;
-        }
-        // A file in the same folders as the entry before goes where that one went: its folders
-        // were made and checked, and an entry in them cannot have changed them.
-        if (madeFor && *madeFor == path.Folders && !path.File.empty()) {
-            folder = madeFolder;
-        } else if (!MakeFolders(root, path.Folders, folder, why)) {
-            madeFor.reset();
-            std::fprintf(stderr, "zkzip: %s: %s\n", shown.c_str(), why.c_str());
-            Note(ExitCannotWrite);
-            continue;
-        }
-        madeFor = path.Folders;
-        madeFolder = folder;
-        if (path.File.empty()) continue;  // a folder entry: the folders are made
-        const std::string joined = Shown(JoinPath(path));
-        // A file of exactly that name is replaced only when allowed; the DOS layer replaces a
-        // symbolic link there itself, never writing through it. Other names that DOS would take
-        // for it (another case, an alias) are other files here.
-        HostEntryInfo there;
-        if (HostEntryDetails(folder + "/" + path.File, there)) {
-            if (!there.IsLink && there.Kind == HostEntryKind::Directory) {
-                std::fprintf(stderr, "zkzip: %s: a folder of that name is in the way\n", shown.c_str());
-                Note(ExitCannotWrite);
-                continue;
-            }
-            if (!MayReplace(o.Policy, joined)) continue;
-        }
-        AskPasswordIfNeeded(n->Header);
-        if (IsLinkEntry(n->Header)) {
-            ExtractLink(*n, shown, path, folder, o.Quiet == 0);
-            continue;
-        }
-        if (o.Quiet == 0) std::printf("%s\n", joined.c_str());
-        ExtractEntryTo(*n, folder, path.File);
-        if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n->Header);
-    }
-    ReportUnmatched(o, matched, any);
+    RunEntries(o, at, list,
+               [&](EntryNode& n, const std::string& name, const std::string& shown, const Say& say,
+                   std::string& target) -> EntryWork {
+                   EntryPath path;
+                   std::string why, folder;
+                   if (!SplitEntryName(name, IsFolderName(name), o.Junk, path, why)) {
+                       say.Err("zkzip: " + shown + ": skipped: " + why + "\n");
+                       say.Exit(ExitSkipped);
+                       return nullptr;
+                   }
+                   // What stands at the entry's folders and its name decides what happens to
+                   // it: where a worker may still be writing a file there, every entry before
+                   // is finished first, so it is decided as one thread would decide it.
+                   if (say.Workers) {
+                       bool writing = !path.File.empty() && say.Workers->Writing(JoinPath(path));
+                       std::string prefix;
+                       for (const std::string& f : path.Folders) {
+                           prefix += (prefix.empty() ? "" : "/") + f;
+                           writing = writing || say.Workers->Writing(prefix);
+                       }
+                       if (writing) say.Settle();
+                   }
+                   // A file in the same folders as the entry before goes where that one went:
+                   // its folders were made and checked, and an entry in them cannot have changed
+                   // them.
+                   if (madeFor && *madeFor == path.Folders && !path.File.empty()) {
+                       folder = madeFolder;
+                   } else if (!MakeFolders(root, path.Folders, folder, why)) {
+                       madeFor.reset();
+                       say.Err("zkzip: " + shown + ": " + why + "\n");
+                       say.Exit(ExitCannotWrite);
+                       return nullptr;
+                   }
+                   madeFor = path.Folders;
+                   madeFolder = folder;
+                   if (path.File.empty()) return nullptr;  // a folder entry: the folders are made
+                   const std::string joined = Shown(JoinPath(path));
+                   target = JoinPath(path);
+                   // Without a terminal nothing is asked: the worker that writes the file makes it
+                   // new, and only where something stands there already (whatever an entry
+                   // before did there is done by then: the two would have been settled above)
+                   // looks at it and decides as below.
+                   if (say.Workers && !IsLinkEntry(n.Header) && !HostInputIsTerminal()) {
+                       return [&n, shown, joined, folder, file = path.File, policy = o.Policy,
+                               quiet = o.Quiet](const Say& said) {
+                           const NewEntry made = ExtractNewEntryTo(n, folder, file);
+                           if (made != NewEntry::Tried) {
+                               Replace asked = policy;
+                               if (!MayWriteAt(folder, file, shown, joined, asked, said)) return;
+                           }
+                           if (quiet == 0) said.Out(joined + "\n");
+                           if (made != NewEntry::Tried) ExtractEntryTo(n, folder, file);
+                           if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n.Header, said);
+                       };
+                   }
+                   if (!MayWriteAt(folder, path.File, shown, joined, o.Policy, say)) return nullptr;
+                   AskPasswordIfNeeded(n.Header, say);
+                   if (IsLinkEntry(n.Header)) {
+                       ExtractLink(n, shown, path, folder, o.Quiet == 0, say);
+                       return nullptr;
+                   }
+                   if (o.Quiet == 0) say.Out(joined + "\n");
+                   return [&n, shown, folder, file = path.File](const Say& said) {
+                       ExtractEntryTo(n, folder, file);
+                       if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n.Header, said);
+                   };
+               });
     FreeEntryList(list);
     CloseArchive();
     return Worst;
@@ -928,7 +1252,7 @@ int main(int argc, char** argv) {
     Options o;
     if (command.empty()) return Usage();
     if (command != "l" && command != "t" && command != "x") return UsageError("unknown command " + Shown(command));
-    if (int rc = ParseOptions(argc, argv, command == "x", o); rc != 0) return rc;
+    if (int rc = ParseOptions(argc, argv, command == "x", command != "l", o); rc != 0) return rc;
     if (command == "l") return RunList(o);
     if (command == "t") return RunTest(o);
     return RunExtract(o);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -352,6 +353,61 @@ TEST_F(DosTest, KeptAliasesHoldAcrossProgramsAndAreGivenAnewOnlyWhenTheirNameHas
     WriteHost(host + "/.save", "longname2.txt");
     fs::rename(host + "/.save", host + "/longname2.txt");
     EXPECT_EQ(list(), now);
+    // Made again after it was removed while the program runs, it is again theirs alone.
+    fs::remove_all(std::string(state) + "/iconara/aliases");
+    WriteHost(c_ + "/ANEW/longname1.txt", "longname1.txt");
+    EXPECT_EQ(AliasContents("C:\\ANEW"), (std::map<std::string, std::string>{{"LONGNA~1.TXT", "longname1.txt"}}));
+    EXPECT_EQ(fs::status(std::string(state) + "/iconara/aliases").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(DosTest, AnAliasTableIsTakenRecordByRecordAndOddRecordsDoNoHarm) {
+    // A table as another program (or a damaged disk) may have left it: a name given twice, one
+    // alias given to two names, the record of an entry that is there but no listing shows (a
+    // pipe), of a name that has gone, of an alias that is not one of its name, of no alias at all.
+    const std::string host = c_ + "/ODD";
+    for (const char* name : {"longname1.txt", "LONGNA~3.TXT", "longname2.txt", "longname3.txt", "README.TXT", "readme.txt"}) {
+        WriteHost(host + "/" + name, name);
+        usleep(15000);  // made in this order
+    }
+    ASSERT_EQ(mkfifo((host + "/longname9.txt").c_str(), 0666), 0);
+    const char* state = std::getenv("XDG_STATE_HOME");
+    ASSERT_NE(state, nullptr);
+    struct stat st {};
+    ASSERT_EQ(stat(host.c_str(), &st), 0);
+    char file[64];
+    std::snprintf(file, sizeof file, "/%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    const std::string table = std::string(state) + "/iconara/aliases" + file;
+    fs::create_directories(fs::path(table).parent_path());
+    auto records = [](std::initializer_list<std::pair<const char*, const char*>> list) {
+        std::string text;
+        for (const auto& [alias, name] : list) text += std::string(alias) + '\0' + name + '\0';
+        return text;
+    };
+    WriteHost(table, records({{"LONGNA~5.TXT", "longname1.txt"},
+                              {"LONGNA~2.TXT", "longname1.txt"},  // the later record counts
+                              {"LONGNA~2.TXT", "longname2.txt"},  // taken: longname1.txt comes first
+                              {"LONGNA~1.TXT", "longname9.txt"},  // the pipe keeps it
+                              {"LONGNA~4.TXT", "gone.txt"},       // free again
+                              {"BOGUS~1.TXT", "longname3.txt"},   // no alias of its name
+                              {"no alias", "longname3.txt"},      // not read at all
+                              {"README~7.TXT", "readme.txt"}}));
+    const std::map<std::string, std::string> expected = {
+        {"LONGNA~2.TXT", "longname1.txt"}, {"LONGNA~3.TXT", "LONGNA~3.TXT"}, {"LONGNA~4.TXT", "longname2.txt"},
+        {"LONGNA~5.TXT", "longname3.txt"}, {"README.TXT", "README.TXT"},     {"README~7.TXT", "readme.txt"}};
+    EXPECT_EQ(AliasContents("C:\\ODD"), expected);
+    // The table now holds what was given and what is still there, by name, and nothing else.
+    const std::string kept = records({{"LONGNA~2.TXT", "longname1.txt"},
+                                      {"LONGNA~4.TXT", "longname2.txt"},
+                                      {"LONGNA~5.TXT", "longname3.txt"},
+                                      {"LONGNA~1.TXT", "longname9.txt"},
+                                      {"README~7.TXT", "readme.txt"}});
+    EXPECT_EQ(ReadHost(table), kept);
+    // Read afresh (another path to the folder, as the next program reads it), the same aliases,
+    // and the table is left as it is.
+    fs::create_directory_symlink(host, c_ + "/AGAIN");
+    EXPECT_EQ(AliasContents("C:\\AGAIN"), expected);
+    EXPECT_EQ(ReadHost(table), kept);
 }
 
 // One of the programs of the next test: in the folder it is given, makes 40 files of its own
