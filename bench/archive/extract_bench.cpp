@@ -119,14 +119,17 @@ Row Measure(const std::string& label, const std::vector<fs::path>& archives, std
             if (peers[p].Command.empty() || failed[p]) continue;
             fs::remove_all(out);
             fs::create_directories(out);
+            // Each archive's folder is there before the clock starts: a mkdir process an archive
+            // would be timed with every peer, not the peers' work.
+            if (archives.size() > 1)
+                for (std::size_t n = 1; n <= archives.size(); ++n) fs::create_directories(out / std::to_string(n));
             std::string command;
             if (archives.size() == 1) {
                 command = Fill(peers[p].Command, Quote(archives[0].string()), Quote(out.string()));
             } else {
                 // One after another, each into a folder of its own, in one shell.
                 const std::string each = Fill(peers[p].Command, "\"$a\"", "\"" + out.string() + "/$n\"");
-                command = "n=0; for a in" + args + "; do n=$((n+1)); mkdir -p " + Quote(out.string()) + "/$n && { " +
-                          each + "; } || exit 1; done";
+                command = "n=0; for a in" + args + "; do n=$((n+1)); { " + each + "; } || exit 1; done";
             }
             double w = 0, c = 0;
             long kb = 0;
