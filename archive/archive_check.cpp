@@ -7,13 +7,13 @@ std::uint16_t TestArchive(std::string_view path, EntryCheckProc check, void* con
     BuildEntryList(list);
     std::uint16_t result = ArchiveStatus;
     if (result == 0) {
-        for (EntryNode* node = list.Head; node; node = node->Next) {
+        for (const EntryNode& node : list) {
             std::uint16_t status = 0;
-            if (!IsDirectoryEntry(*node)) {
-                TestEntry(*node);
+            if (!IsDirectoryEntry(node)) {
+                TestEntry(node);
                 status = ArchiveStatus;
             }
-            if (check) check(context, *node, status);
+            if (check) check(context, node, status);
             if (result == 0) result = status;
         }
     }

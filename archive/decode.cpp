@@ -19,7 +19,7 @@ void CopyStored(Decoder& d) {
             got = d.InLen;
         }
         d.Crc = Crc32Update(d.Crc, d.In, got);
-        d.Flushed += static_cast<std::uint32_t>(got);
+        d.Flushed += got;
         int rc = d.Job->Write(d.Job->WriteContext, d.In, got, d.Flushed);
         if (rc != 0) {
             d.Status = rc;
@@ -99,7 +99,7 @@ int ReadMemory(void* context, std::uint8_t* buffer, std::size_t max, std::size_t
     return 0;
 }
 
-int WriteMemory(void* context, const std::uint8_t* data, std::size_t count, std::uint32_t) {
+int WriteMemory(void* context, const std::uint8_t* data, std::size_t count, std::uint64_t) {
     if (auto* out = static_cast<std::vector<std::uint8_t>*>(context)) out->insert(out->end(), data, data + count);
     return 0;
 }
@@ -107,13 +107,13 @@ int WriteMemory(void* context, const std::uint8_t* data, std::size_t count, std:
 }  // namespace
 
 int DecodeMemory(int method, std::uint16_t flags, const std::uint8_t* data, std::size_t size,
-                 std::uint32_t uncompressedSize, std::vector<std::uint8_t>* out, std::uint32_t& crc,
+                 std::uint64_t uncompressedSize, std::vector<std::uint8_t>* out, std::uint32_t& crc,
                  const char** reason) {
     MemorySource src{data, size, 0};
     DecodeJob job;
     job.Method = method;
     job.Flags = flags;
-    job.CompressedSize = static_cast<std::uint32_t>(std::min<std::size_t>(size, 0xFFFFFFFFu));
+    job.CompressedSize = size;
     job.UncompressedSize = uncompressedSize;
     job.Read = ReadMemory;
     job.ReadContext = &src;

@@ -15,22 +15,23 @@
 using DecodeReadProc = int (*)(void* context, std::uint8_t* buffer, std::size_t max, std::size_t& got);
 // Takes count decompressed bytes (count may be 0 for an empty stored entry); total is the number
 // of bytes produced so far, these included. Returns 0 to go on or a status that ends the entry.
-using DecodeWriteProc = int (*)(void* context, const std::uint8_t* data, std::size_t count, std::uint32_t total);
+using DecodeWriteProc = int (*)(void* context, const std::uint8_t* data, std::size_t count, std::uint64_t total);
 
 constexpr std::size_t InputBufferSize = 4096;
 constexpr std::size_t OutputWindowSize = 8193;
 
 struct DecodeJob {
-    int Method = 0;                    // 0..6
-    std::uint16_t Flags = 0;           // general purpose flags (implode: bit 1 8 KB, bit 2 literals)
-    std::uint32_t CompressedSize = 0;  // bytes the read callback will be asked for
-    std::uint32_t UncompressedSize = 0;
+    int Method = 0;           // 0..6
+    std::uint16_t Flags = 0;  // general purpose flags (implode: bit 1 8 KB, bit 2 literals)
+    // Sizes and counters are of 64 bits: an entry of a Zip64 archive may exceed 4 GB.
+    std::uint64_t CompressedSize = 0;  // bytes the read callback will be asked for
+    std::uint64_t UncompressedSize = 0;
     DecodeReadProc Read = nullptr;
     void* ReadContext = nullptr;
     DecodeWriteProc Write = nullptr;
     void* WriteContext = nullptr;
     // Results.
-    std::uint32_t BytesWritten = 0;  // bytes handed to the write callback
+    std::uint64_t BytesWritten = 0;  // bytes handed to the write callback
     std::uint32_t Crc = 0;           // finished CRC-32 of those bytes
     // Why the data was refused (a fixed text, as zlib's msg): set with 29962 and with 100 for
     // data cut short; null otherwise.
@@ -49,5 +50,5 @@ extern const char* const ReasonTooLong;   // "the data goes on past the entry's 
 
 // Decodes compressed bytes held in memory; the output is appended to out (when not null).
 int DecodeMemory(int method, std::uint16_t flags, const std::uint8_t* data, std::size_t size,
-                 std::uint32_t uncompressedSize, std::vector<std::uint8_t>* out, std::uint32_t& crc,
+                 std::uint64_t uncompressedSize, std::vector<std::uint8_t>* out, std::uint32_t& crc,
                  const char** reason = nullptr);

@@ -212,7 +212,7 @@ void Explode(Decoder& d, void* area) {
             }
             d.BitBuf = b;
             d.BitCount -= used;
-            if (!d.CopyMatch(dist, std::min(length + minMatch, d.Remaining()))) return;
+            if (!d.CopyMatch(dist, d.RemainingUpTo(length + minMatch))) return;
             continue;
         }
         // Near the end of the input: every step checked.
@@ -239,7 +239,7 @@ void Explode(Decoder& d, void* area) {
                 length += v;
             }
             length += minMatch;
-            if (!d.CopyMatch(dist, std::min(length, d.Remaining()))) return;
+            if (!d.CopyMatch(dist, d.RemainingUpTo(length))) return;
         }
     }
 }

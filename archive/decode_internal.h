@@ -19,7 +19,7 @@ struct Decoder {
     // Compressed input.
     std::uint8_t* In = nullptr;  // InputBufferSize bytes
     std::size_t InPos = 0, InLen = 0;
-    std::uint32_t CompressedLeft = 0;  // bytes not yet asked of the source
+    std::uint64_t CompressedLeft = 0;  // bytes not yet asked of the source
     std::uint64_t BitBuf = 0;          // unread bits, next bit lowest
     unsigned BitCount = 0;
     bool InputEnded = false;
@@ -27,11 +27,15 @@ struct Decoder {
     // Output.
     std::uint8_t* Window = nullptr;  // OutputWindowSize bytes, zero at the start
     std::uint32_t WinPos = 0;        // bytes in the window
-    std::uint32_t Flushed = 0;       // bytes handed on before the window's
+    std::uint64_t Flushed = 0;       // bytes handed on before the window's (64 bits: Zip64 sizes)
     std::uint32_t Crc = 0xFFFFFFFFu;
 
-    std::uint32_t Produced() const { return Flushed + WinPos; }
-    std::uint32_t Remaining() const { return Job->UncompressedSize - Produced(); }
+    std::uint64_t Produced() const { return Flushed + WinPos; }
+    std::uint64_t Remaining() const { return Job->UncompressedSize - Produced(); }
+    // The smaller of n and the bytes still to come.
+    std::uint32_t RemainingUpTo(std::uint32_t n) const {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, Remaining()));
+    }
 
     // Next input block; false at the end of the data or on an error (Status set).
     bool FillInput() {
@@ -51,7 +55,7 @@ struct Decoder {
             Job->Reason = "the archive ends inside the entry's data";
             return false;
         }
-        CompressedLeft -= static_cast<std::uint32_t>(got);
+        CompressedLeft -= got;
         InPos = 0;
         InLen = got;
         return true;

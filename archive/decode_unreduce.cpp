@@ -67,7 +67,7 @@ void Unreduce(Decoder& d, int factor, void* area) {
         bits = d.BitBuf;
         count = d.BitCount;
     };
-    std::uint32_t remaining = d.Remaining();
+    std::uint64_t remaining = d.Remaining();
     while (remaining > 0) {
         // Stage one: the next byte from the follower sets. A byte takes at most 9 bits (a flag
         // and the byte, or a flag and up to 5 index bits); while the bit buffer holds that many
@@ -159,7 +159,7 @@ void Unreduce(Decoder& d, int factor, void* area) {
                 break;
             default: {
                 std::uint32_t dist = ((high >> distShift) << 8) + c + 1;
-                std::uint32_t len = std::min(length + 3, remaining);
+                const std::uint32_t len = static_cast<std::uint32_t>(std::min<std::uint64_t>(length + 3, remaining));
                 if (!d.CopyMatch(dist, len)) {
                     store();
                     return;

@@ -158,7 +158,7 @@ void Unshrink(Decoder& d, void* area) {
                                              : 0;
                     freeCode = nextFree();
                 }
-                len = std::min<std::uint32_t>(known, d.Remaining());
+                len = d.RemainingUpTo(known);
                 d.WinPos += len;
                 if (d.WinPos == OutputWindowSize && !d.FlushWindow()) return;
                 prev = static_cast<int>(code);
@@ -178,7 +178,7 @@ void Unshrink(Decoder& d, void* area) {
                 freeCode = nextFree();
             }
             len = static_cast<std::uint32_t>(stackEnd - start);
-            if (!d.PutBytes(start, std::min(len, d.Remaining()))) return;
+            if (!d.PutBytes(start, d.RemainingUpTo(len))) return;
         } else {
             // The code being defined by this very step: the previous string and its first byte.
             if (code != freeCode) {
@@ -197,7 +197,7 @@ void Unshrink(Decoder& d, void* area) {
                 prefixKnown && t.Length[p] < 0xFFFF ? static_cast<std::uint16_t>((p < 256 ? 1 : t.Length[p]) + 1) : 0;
             freeCode = nextFree();
             len = static_cast<std::uint32_t>(stackEnd - start);
-            if (!d.PutBytes(start, std::min(len, d.Remaining()))) return;
+            if (!d.PutBytes(start, d.RemainingUpTo(len))) return;
         }
         prev = static_cast<int>(code);
     }

@@ -7,6 +7,7 @@
 #include "platform/dos/dos.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -23,11 +24,14 @@ namespace {
 // and the extras are the process's, set before any entry is extracted.
 thread_local DosHandle Archive = -1;
 thread_local std::int64_t EndRecordPos = -1;  // the byte after the end signature; -1 until found
-thread_local unsigned FileMask = 022;          // the host's file-creation mask, read at the opening
+thread_local unsigned FileMask = 022;         // the host's file-creation mask, read at the opening
 NameHookProc NameHook = nullptr;
 ResultHookProc ResultHook = nullptr;
 ProgressHookProc ProgressHook = nullptr;
 const ZipExtras* Extras = nullptr;  // zkzip's further decoders and password; null for the installer
+// Counts the archives opened and the lists made, so that a thread's reader of a list's records
+// never uses bytes it read for another.
+std::atomic<std::uint64_t> ListGeneration{1};
 
 constexpr std::uint8_t CentralSignature[4] = {0x50, 0x4B, 0x01, 0x02};
 constexpr std::uint8_t EndSignature[4] = {0x50, 0x4B, 0x05, 0x06};
@@ -118,7 +122,7 @@ ThreadBuffers& Buf() {
 struct OutputTarget {
     DosHandle File = -1;  // -1: the data is only checked (testing), or kept in Memory
     std::string* Memory = nullptr;
-    std::uint32_t Size = 0;  // the declared uncompressed size: never more is written
+    std::uint64_t Size = 0;  // the declared uncompressed size: never more is written
     std::uint64_t Written = 0;
     bool TooLong = false;  // the data went on past the declared size
     bool Gather = false;   // blocks are gathered in the output buffer (no progress hook listens)
@@ -145,6 +149,12 @@ struct OutputTarget {
     }
 };
 
+// Tells the progress hook, if any, of the bytes done; false when it stops the entry.
+bool TellProgress(std::uint64_t done, std::uint64_t size) {
+    auto clamp = [](std::uint64_t v) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0xFFFFFFFFu)); };
+    return !ProgressHook || ProgressHook(clamp(done), clamp(size));
+}
+
 const char* const TooLongReason = "the data goes on past the entry's size";
 
 // Takes a block of decoded data; what would pass the declared size is not written and ends the
@@ -163,14 +173,14 @@ int TakeBlock(OutputTarget& out, const std::uint8_t* data, std::size_t count) {
     return out.TooLong ? StatusBadData : 0;
 }
 
-int WriteToFile(void* context, const std::uint8_t* data, std::size_t count, std::uint32_t total) {
+int WriteToFile(void* context, const std::uint8_t* data, std::size_t count, std::uint64_t total) {
     auto* out = static_cast<OutputTarget*>(context);
     if (int rc = TakeBlock(*out, data, count); rc != 0) return rc;
-    if (ProgressHook && !ProgressHook(total, out->Size)) return StatusUserAborted;
+    if (!TellProgress(total, out->Size)) return StatusUserAborted;
     return 0;
 }
 
-int WriteNowhere(void* context, const std::uint8_t* data, std::size_t count, std::uint32_t) {
+int WriteNowhere(void* context, const std::uint8_t* data, std::size_t count, std::uint64_t) {
     return TakeBlock(*static_cast<OutputTarget*>(context), data, count);
 }
 
@@ -178,7 +188,7 @@ int WriteNowhere(void* context, const std::uint8_t* data, std::size_t count, std
 // It is read by position, so the archive's own position stays where the caller left it; the
 // first piece comes with the local header (LocateData), which for a small entry is all of it.
 struct ArchiveInput {
-    std::uint32_t Left = 0;  // compressed bytes not yet read from the archive
+    std::uint64_t Left = 0;  // compressed bytes not yet read from the archive
     std::int64_t Next = 0;   // where in the archive the next read starts
     std::size_t Pos = 0, Len = 0;
 };
@@ -195,7 +205,7 @@ int ReadFromArchive(void* context, std::uint8_t* buffer, std::size_t max, std::s
         int rc = DosReadAt(Archive, in->Next, Buf().ReadAhead, want, n);
         if (rc != 0) return rc;
         in->Next += static_cast<std::int64_t>(n);
-        in->Left -= static_cast<std::uint32_t>(std::min<std::size_t>(n, in->Left));
+        in->Left -= std::min<std::uint64_t>(n, in->Left);
         in->Pos = 0;
         in->Len = n;
     }
@@ -213,8 +223,7 @@ ExtraDecodeProc ExtraDecoder(const CentralHeader& h) {
 // Refuses what this engine cannot decode; 0 when the entry can be tried.
 std::uint16_t Refusal(const CentralHeader& h) {
     unsigned maxVersion = Extras ? std::max(10u, Extras->MaxVersionNeeded) : 10u;
-    if ((h.VersionNeeded & 0xFFu) > maxVersion || (h.Method > 6 && !ExtraDecoder(h)) || h.Oversized)
-        return StatusUnknownMethod;
+    if ((h.VersionNeeded & 0xFFu) > maxVersion || (h.Method > 6 && !ExtraDecoder(h))) return StatusUnknownMethod;
     if ((h.Flags & 1) && !(Extras && Extras->HasPassword)) return StatusEncrypted;
     return 0;
 }
@@ -295,7 +304,7 @@ int LocateData(const CentralHeader& h, ArchiveInput& in) {
         std::size_t have = std::min<std::size_t>(got - data, in.Left);
         in.Pos = base + data;
         in.Len = base + data + have;
-        in.Left -= static_cast<std::uint32_t>(have);
+        in.Left -= have;
         in.Next += static_cast<std::int64_t>(have);
     }
     return 0;
@@ -310,7 +319,8 @@ int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out
     constexpr std::size_t Block = 4096;
     constexpr std::size_t MapSize = 1024 * 1024;
     constexpr std::size_t PieceSize = 1024 * 1024;
-    std::uint32_t reg = 0xFFFFFFFFu, left = std::min(h.CompressedSize, h.UncompressedSize), done = 0;
+    std::uint32_t reg = 0xFFFFFFFFu;
+    std::uint64_t left = std::min(h.CompressedSize, h.UncompressedSize), done = 0;
     int rc = 0;
     if (h.CompressedSize > h.UncompressedSize) out.TooLong = true;  // reported once written
     // Tells the hook of the blocks of a piece just written; false when the user stops.
@@ -318,9 +328,9 @@ int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out
         std::size_t off = 0;
         do {
             std::size_t n = std::min(Block, count - off);
-            done += static_cast<std::uint32_t>(n);
+            done += n;
             off += n;
-            if (ProgressHook && !ProgressHook(done, out.Size)) return false;
+            if (!TellProgress(done, out.Size)) return false;
         } while (off < count);
         return true;
     };
@@ -356,7 +366,7 @@ int CopyStoredToFile(const CentralHeader& h, ArchiveInput& in, OutputTarget& out
                 return StatusReadPastEnd;
             }
         }
-        left -= static_cast<std::uint32_t>(got);
+        left -= got;
         position += static_cast<std::int64_t>(got);
         int status = 0;
         for (std::size_t off = 0; off < got && status == 0;) {
@@ -498,6 +508,7 @@ void OpenWith(int rc, DosHandle h) {
 }  // namespace
 
 void CloseArchive() {
+    ++ListGeneration;
     if (Archive >= 0) DosClose(Archive);
     Archive = -1;
     EndRecordPos = -1;
@@ -563,10 +574,11 @@ namespace {
 // The central directory read in large pieces from a position: a header, its name and the skip
 // over its extra field and comment cost no system call of their own. Where the walk ends, the
 // archive's position is put (as reading the records one by one would have left it).
+template <std::size_t Size>
 struct DirectoryReader {
     std::int64_t Pos = 0;  // the archive position of the next byte handed out
     std::size_t At = 0, Len = 0;
-    std::uint8_t Buffer[TransferSize];
+    std::uint8_t Buffer[Size];
 
     int Read(void* out, std::size_t count) {
         auto* p = static_cast<std::uint8_t*>(out);
@@ -596,27 +608,44 @@ struct DirectoryReader {
         }
         Pos += count;
     }
+    // Moves to a position, keeping the bytes read when it lies among them.
+    void SeekTo(std::int64_t pos) {
+        const std::int64_t first = Pos - static_cast<std::int64_t>(At);
+        if (Len > 0 && pos >= first && pos <= first + static_cast<std::int64_t>(Len)) {
+            At = static_cast<std::size_t>(pos - first);
+        } else {
+            At = Len = 0;
+        }
+        Pos = pos;
+    }
 };
 
-DirectoryReader Directory;
+DirectoryReader<TransferSize> Directory;
+// The records of a list asked for its entries, read again: one reader a thread, so that the
+// threads of an extraction may walk a list at once.
+// Sequential access reads 16 KB (about 250 records) at a time.
+thread_local DirectoryReader<16 * 1024> EntryReader;
 
 // A Zip64 archive: the locator right before the end record names the Zip64 end record, whose
 // central directory offset is the one that counts (the end record's says FFFFFFFFh when it
 // does not fit). Without a locator nothing changes.
-int FindZip64Directory(std::int64_t& centralOffset) {
+int FindZip64Directory(std::int64_t& centralOffset, std::uint64_t& entries, std::uint64_t& centralSize) {
     const std::int64_t locator = EndRecordPos - 4 - 20;
     if (locator < 0) return 0;
     std::uint8_t b[56];
     std::size_t got = 0;
     int rc = DosReadAt(Archive, locator, b, 20, got);
     if (rc != 0 || got < 20 || std::memcmp(b, "PK\x06\x07", 4) != 0) return 0;
-    const std::uint64_t at = std::uint64_t{Le32(b + 8)} | std::uint64_t{Le32(b + 12)} << 32;
+    auto le64 = [&](std::size_t at) { return std::uint64_t{Le32(b + at)} | std::uint64_t{Le32(b + at + 4)} << 32; };
+    const std::uint64_t at = le64(8);
     if ((rc = DosReadAt(Archive, static_cast<std::int64_t>(at), b, 56, got)) != 0) return rc;
     if (got < 56 || std::memcmp(b, Zip64EndSignature, 4) != 0) {
         ArchiveReason = "the Zip64 end record is not where its locator says";
         return StatusBadSignature;
     }
-    centralOffset = static_cast<std::int64_t>(std::uint64_t{Le32(b + 48)} | std::uint64_t{Le32(b + 52)} << 32);
+    entries = le64(32);
+    centralSize = le64(40);
+    centralOffset = static_cast<std::int64_t>(le64(48));
     return 0;
 }
 
@@ -638,8 +667,8 @@ std::int64_t PrefixLength(std::int64_t centralOffset, std::uint32_t centralSize)
 
 // The Zip64 extended information field (0x0001) of a central header: the 64-bit values of the
 // fields that say FFFFFFFFh, in the order uncompressed size, compressed size, local header
-// offset. A size beyond 4 GB marks the entry as one this engine cannot take.
-void TakeZip64Fields(const std::string& extra, CentralHeader& h) {
+// offset.
+void TakeZip64Fields(std::string_view extra, CentralHeader& h) {
     const auto* x = reinterpret_cast<const std::uint8_t*>(extra.data());
     for (std::size_t i = 0; i + 4 <= extra.size();) {
         const unsigned id = Le16(x + i), size = Le16(x + i + 2);
@@ -652,28 +681,28 @@ void TakeZip64Fields(const std::string& extra, CentralHeader& h) {
                 value = std::uint64_t{Le32(x + at)} | std::uint64_t{Le32(x + at + 4)} << 32;
                 at += 8;
             };
-            std::uint64_t usize = h.UncompressedSize, csize = h.CompressedSize;
-            if (h.UncompressedSize == 0xFFFFFFFFu) next(usize);
-            if (h.CompressedSize == 0xFFFFFFFFu) next(csize);
+            if (h.UncompressedSize == 0xFFFFFFFFu) next(h.UncompressedSize);
+            if (h.CompressedSize == 0xFFFFFFFFu) next(h.CompressedSize);
             if (h.LocalHeaderOffset == 0xFFFFFFFFu) next(h.LocalHeaderOffset);
-            if (usize > 0xFFFFFFFFu || csize > 0xFFFFFFFFu) h.Oversized = true;
-            h.UncompressedSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(usize, 0xFFFFFFFFu));
-            h.CompressedSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(csize, 0xFFFFFFFFu));
             return;
         }
         i += 4 + size;
     }
 }
 
+// Where an entry's data lies: at least its local header's fixed part and its compressed data
+// from its local header offset. Zip64 sizes may say anything: an end beyond the last offset
+// there can be is that offset.
+using Span = std::pair<std::uint64_t, std::uint64_t>;
+Span SpanOf(const CentralHeader& h) {
+    const std::uint64_t start = h.LocalHeaderOffset, data = h.CompressedSize;
+    const std::uint64_t length = data > UINT64_MAX - LocalHeaderSize ? UINT64_MAX : LocalHeaderSize + data;
+    return {start, start + std::min(length, UINT64_MAX - start)};
+}
+
 // True when the data of two entries overlap, as in an archive made to unpack one piece of data
-// many times over (a ZIP bomb). Each entry covers at least its local header's fixed part and its
-// compressed data from its local header offset; real entries never share a byte.
-bool EntriesOverlap(const EntryList& list) {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
-    spans.reserve(list.Count);
-    for (const EntryNode* n = list.Head; n; n = n->Next)
-        spans.emplace_back(n->Header.LocalHeaderOffset,
-                           n->Header.LocalHeaderOffset + LocalHeaderSize + n->Header.CompressedSize);
+// many times over (a ZIP bomb); real entries never share a byte.
+bool SpansOverlap(std::vector<Span>& spans) {
     std::sort(spans.begin(), spans.end());
     for (std::size_t i = 1; i < spans.size(); ++i)
         if (spans[i].first < spans[i - 1].second) return true;
@@ -682,22 +711,50 @@ bool EntriesOverlap(const EntryList& list) {
 
 }  // namespace
 
-void FreeEntryList(EntryList& list) {
-    for (EntryNode* n = list.Head; n;) {
-        EntryNode* next = n->Next;
-        delete n;
-        n = next;
+EntryNode EntryList::Entry(std::size_t index) const {
+    EntryNode n;
+    auto& dir = EntryReader;
+    const std::int64_t at = DirectoryAt + static_cast<std::int64_t>(Starts[index]);
+    // A list made again may lie where another was: bytes kept for another list or archive are
+    // never used.
+    thread_local std::uint64_t readFor = 0;
+    if (readFor != ListGeneration) {
+        dir.At = dir.Len = 0;
+        readFor = ListGeneration;
     }
-    list = EntryList{};
+    dir.SeekTo(at);
+    std::uint8_t b[4 + CentralHeaderSize];
+    int rc = dir.Read(b, sizeof b);
+    if (rc == 0 && std::memcmp(b, CentralSignature, 4) != 0) rc = StatusBadSignature;
+    if (rc == 0) {
+        ParseCentral(b + 4, n.Header);
+        n.FullName.resize(n.Header.NameLength);
+        n.Extra.resize(n.Header.ExtraLength);
+        if ((rc = dir.Read(n.FullName.data(), n.FullName.size())) == 0) rc = dir.Read(n.Extra.data(), n.Extra.size());
+    }
+    if (rc != 0) {
+        n = EntryNode{};
+        n.Status = static_cast<std::uint16_t>(rc);
+        return n;
+    }
+    n.Name.Assign(std::string_view(n.FullName).substr(0, 79));
+    if (Zip64Fields) {
+        TakeZip64Fields(n.Extra, n.Header);
+        n.Header.LocalHeaderOffset += static_cast<std::uint64_t>(Prefix);
+    }
+    return n;
 }
 
+void FreeEntryList(EntryList& list) { list = EntryList{}; }
+
 void BuildEntryList(EntryList& list) {
+    FreeEntryList(list);
     FindEndRecord();
     if (ArchiveStatus != 0) return;
     std::uint8_t buf[CentralHeaderSize];
     int rc = ReadExact(buf, EndRecordSize);
+    EndRecord end;
     if (rc == 0) {
-        EndRecord end;
         end.DiskNumber = Le16(buf + 0);
         end.CentralDisk = Le16(buf + 2);
         end.EntriesOnDisk = Le16(buf + 4);
@@ -708,16 +765,31 @@ void BuildEntryList(EntryList& list) {
         rc = Skip(end.CommentLength);
         if (rc == 0) rc = DosSeek(Archive, end.CentralOffset);
     }
-    std::int64_t centralOffset = rc == 0 ? std::int64_t{Le32(buf + 12)} : 0;
+    std::int64_t centralOffset = rc == 0 ? std::int64_t{end.CentralOffset} : 0;
+    std::uint64_t entries = end.TotalEntries, centralSize = end.CentralSize;
     std::int64_t prefix = 0;  // (zkzip) bytes before the archive proper, as a stub prepended to it
-    if (rc == 0 && Extras) rc = FindZip64Directory(centralOffset);
-    if (rc == 0 && Extras) prefix = PrefixLength(centralOffset, Le32(buf + 8));
+    if (rc == 0 && Extras) rc = FindZip64Directory(centralOffset, entries, centralSize);
+    if (rc == 0 && Extras) prefix = PrefixLength(centralOffset, end.CentralSize);
     centralOffset += prefix;
-    DirectoryReader& dir = Directory;
+    list.Zip64Fields = Extras != nullptr;
+    list.Prefix = prefix;
+    list.DirectoryAt = centralOffset;
+    ++ListGeneration;
+    // Room for the entries the end record counts, never more than the directory can hold; the
+    // entries' spans are only kept until they have been compared.
+    std::vector<Span> spans;
+    try {
+        const std::uint64_t most = std::min<std::uint64_t>(entries, centralSize / (4 + CentralHeaderSize) + 1);
+        list.Starts.reserve(static_cast<std::size_t>(most));
+        spans.reserve(static_cast<std::size_t>(most));
+    } catch (const std::bad_alloc&) {}
+    auto& dir = Directory;
     dir.Pos = centralOffset;
     dir.At = dir.Len = 0;
     const bool walked = rc == 0;
+    std::string extra;
     while (rc == 0) {
+        const std::int64_t recordAt = dir.Pos;
         std::uint8_t sig[4];
         if ((rc = dir.Read(sig, 4)) != 0) break;
         if (std::memcmp(sig, EndSignature, 4) == 0) break;
@@ -731,47 +803,35 @@ void BuildEntryList(EntryList& list) {
         if ((rc = dir.Read(buf, CentralHeaderSize)) != 0) break;
         CentralHeader h;
         ParseCentral(buf, h);
-        auto* node = new (std::nothrow) EntryNode;
-        if (!node) {
+        // The name is passed over; the extra field is read for the Zip64 values of the span.
+        dir.Skip(h.NameLength);
+        if (Extras) {
+            extra.resize(h.ExtraLength);
+            if ((rc = dir.Read(extra.data(), extra.size())) != 0) break;
+            TakeZip64Fields(extra, h);
+            h.LocalHeaderOffset += static_cast<std::uint64_t>(prefix);
+        } else {
+            dir.Skip(h.ExtraLength);
+        }
+        dir.Skip(h.CommentLength);
+        if (recordAt - centralOffset > static_cast<std::int64_t>(UINT32_MAX)) {
             rc = StatusNoMemory;
             break;
         }
-        node->Header = h;
-        if (Extras) {
-            // The whole name and the extra field (names in other encodings, Zip64 sizes).
-            node->FullName.resize(h.NameLength);
-            node->Extra.resize(h.ExtraLength);
-            if ((rc = dir.Read(node->FullName.data(), h.NameLength)) != 0 ||
-                (rc = dir.Read(node->Extra.data(), h.ExtraLength)) != 0) {
-                delete node;
-                break;
-            }
-            dir.Skip(h.CommentLength);
-            node->Name.Assign(std::string_view(node->FullName).substr(0, 79));
-            TakeZip64Fields(node->Extra, node->Header);
-            node->Header.LocalHeaderOffset += static_cast<std::uint64_t>(prefix);
-        } else {
-            char name[79];
-            std::size_t kept = std::min<std::size_t>(h.NameLength, sizeof name);
-            if ((rc = dir.Read(name, kept)) != 0) {
-                delete node;
-                break;
-            }
-            dir.Skip(std::int64_t{h.NameLength} - kept + h.ExtraLength + h.CommentLength);
-            node->Name.Assign(std::string_view(name, kept));
+        try {
+            list.Starts.push_back(static_cast<std::uint32_t>(recordAt - centralOffset));
+            spans.push_back(SpanOf(h));
+        } catch (const std::bad_alloc&) {
+            rc = StatusNoMemory;
+            break;
         }
-        if (list.Tail)
-            list.Tail->Next = node;
-        else
-            list.Head = node;
-        list.Tail = node;
         ++list.Count;
     }
     if (walked) {
         int moved = DosSeek(Archive, dir.Pos);
         if (rc == 0) rc = moved;
     }
-    if (rc == 0 && EntriesOverlap(list)) rc = StatusOverlap;
+    if (rc == 0 && SpansOverlap(spans)) rc = StatusOverlap;
     ArchiveStatus = static_cast<std::uint16_t>(rc);
     if (rc == 0 && list.Count == 0) ArchiveStatus = StatusNoEntries;
 }
@@ -815,7 +875,9 @@ void ExtractOne(const EntryNode& entry, const OutputPlace& place, std::vector<Do
     out.Size = h.UncompressedSize;
     if (place.OnlyNew) {
         const int made = DosCreateHostNameIn(*place.HostDir, place.Name, out.File, HostNameLookup::ExactNew);
-        *place.OnlyNew = made == 0 ? NewEntry::Tried : made == DosFileAlreadyExists ? NewEntry::Exists : NewEntry::NotMade;
+        *place.OnlyNew = made == 0                      ? NewEntry::Tried
+                         : made == DosFileAlreadyExists ? NewEntry::Exists
+                                                        : NewEntry::NotMade;
         if (made != 0) return;
     }
     // A new file made for an entry that then fails before its data goes again.
@@ -823,7 +885,7 @@ void ExtractOne(const EntryNode& entry, const OutputPlace& place, std::vector<Do
         if (out.File >= 0) DosDiscard(out.File);
         ArchiveStatus = static_cast<std::uint16_t>(status);
     };
-    if (std::uint16_t refusal = Refusal(h); refusal != 0) return refuse(refusal);
+    if (std::uint16_t refusal = entry.Status != 0 ? entry.Status : Refusal(h); refusal != 0) return refuse(refusal);
 
     // Every read of the entry is by position: the archive's own position is left as it was.
     ArchiveInput input;
@@ -893,7 +955,7 @@ NewEntry ExtractNewEntryTo(const EntryNode& entry, const std::string& hostDir, s
 void TestEntry(const EntryNode& entry) {
     const CentralHeader& h = entry.Header;
     ArchiveReason = nullptr;
-    ArchiveStatus = Refusal(h);
+    ArchiveStatus = entry.Status != 0 ? entry.Status : Refusal(h);
     if (ArchiveStatus != 0) return;
     ArchiveInput input;
     OutputTarget out;
@@ -909,7 +971,7 @@ void ReadEntryData(const EntryNode& entry, std::string& data, std::uint32_t limi
     const CentralHeader& h = entry.Header;
     data.clear();
     ArchiveReason = nullptr;
-    ArchiveStatus = Refusal(h);
+    ArchiveStatus = entry.Status != 0 ? entry.Status : Refusal(h);
     if (ArchiveStatus != 0) return;
     if (h.UncompressedSize > limit) {
         ArchiveReason = "the entry is larger than such an entry may be";
@@ -935,14 +997,15 @@ void ExtractFiles() {
     // checked; then they all take their places at once, so a failed or stopped extraction leaves
     // every file that was there as it was. Signals that end the program wait for that moment.
     std::vector<DosStagedFile> staged;
-    for (EntryNode* node = list.Head; node && ArchiveStatus == 0; node = node->Next) {
-        if (!node->Selected || IsDirectoryEntry(*node)) continue;  // directories create nothing
+    for (std::size_t i = 0; i < list.Count && ArchiveStatus == 0; ++i) {
+        const EntryNode node = list.Entry(i);
+        if (IsDirectoryEntry(node)) continue;  // directories create nothing
         PathString name;
-        MakeOutputName(node->Name.View(), name);
-        if (NameHook) NameHook(node->Header.Method, name);
-        ExtractOne(*node, OutputPlace{nullptr, name.View()}, &staged);
+        MakeOutputName(node.Name.View(), name);
+        if (NameHook) NameHook(node.Header.Method, name);
+        ExtractOne(node, OutputPlace{nullptr, name.View()}, &staged);
         if (ResultHook) {
-            if (!ResultHook(*node, name, ArchiveStatus)) break;
+            if (!ResultHook(node, name, ArchiveStatus)) break;
             ArchiveStatus = 0;
         }
     }

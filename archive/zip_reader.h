@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern thread_local std::uint16_t ArchiveStatus;
 // Why the last entry extracted or tested could not be decoded (a fixed text), when its status
@@ -32,16 +33,15 @@ struct CentralHeader {
     std::uint16_t ModTime = 0;
     std::uint16_t ModDate = 0;
     std::uint32_t Crc32 = 0;
-    std::uint32_t CompressedSize = 0;
-    std::uint32_t UncompressedSize = 0;
+    std::uint64_t CompressedSize = 0;  // 32 bits in the header; a Zip64 field may give more
+    std::uint64_t UncompressedSize = 0;
     std::uint16_t NameLength = 0;
     std::uint16_t ExtraLength = 0;
     std::uint16_t CommentLength = 0;
     std::uint16_t DiskStart = 0;
     std::uint16_t InternalAttr = 0;
     std::uint32_t ExternalAttr = 0;
-    std::uint64_t LocalHeaderOffset = 0;  // 32 bits in the header; a Zip64 field may give more
-    bool Oversized = false;               // (zkzip) a Zip64 size beyond 4 GB, which this engine cannot take
+    std::uint64_t LocalHeaderOffset = 0;  // likewise
 };
 constexpr std::size_t CentralHeaderSize = 42;
 
@@ -57,20 +57,45 @@ struct EndRecord {
 };
 constexpr std::size_t EndRecordSize = 18;
 
+// One entry of the central directory, read from the archive when the list is asked for it: the
+// header (with zkzip's extras, its Zip64 sizes and offset taken), the first 79 bytes of the name,
+// and the whole name and the central extra field as stored. Status is not 0 when the record
+// could not be read again (the archive changed since the list was made): nothing is done with
+// such an entry.
 struct EntryNode {
-    EntryNode* Next = nullptr;
     CentralHeader Header;
-    PathString Name;      // the first 79 bytes of the entry's name
-    std::string Comment;  // file comments are skipped: always empty
-    bool Selected = true;
-    // With zkzip's extras only: the whole name as stored, and the central extra field.
+    PathString Name;
     std::string FullName, Extra;
+    std::uint16_t Status = 0;
 };
 
+// The entries of an archive, in central-directory order: where each entry's record starts in
+// the central directory, four bytes an entry. The records themselves stay in the archive and are
+// read again, a piece at a time, as the entries are asked for, through the calling thread's
+// open archive (the one the list was made on, or the same archive opened again by another
+// thread); the list is never changed after it is made, so several threads may read it at once.
 struct EntryList {
-    EntryNode* Head = nullptr;
-    EntryNode* Tail = nullptr;
+    std::vector<std::uint32_t> Starts;  // each record's offset from the directory's start
+    std::int64_t DirectoryAt = 0;       // the archive position of the central directory
     std::uint32_t Count = 0;
+    bool Zip64Fields = false;  // (zkzip) Zip64 fields are taken and the prefix is added
+    std::int64_t Prefix = 0;   // (zkzip) bytes before the archive proper
+
+    EntryNode Entry(std::size_t index) const;
+    std::size_t size() const { return Count; }
+
+    struct Iterator {
+        const EntryList* List;
+        std::size_t Index;
+        EntryNode operator*() const { return List->Entry(Index); }
+        Iterator& operator++() {
+            ++Index;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return Index != other.Index; }
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, Count}; }
 };
 
 // ---- hooks (all empty at program start) ----
@@ -78,8 +103,9 @@ struct EntryList {
 using NameHookProc = void (*)(int method, const PathString& outputName);
 // Called after each entry; false stops the extraction with the status kept.
 using ResultHookProc = bool (*)(const EntryNode& entry, const PathString& outputName, std::uint16_t status);
-// Called after each output block: bytes written so far of this entry, its uncompressed size.
-// False ends the entry with status 2926.
+// Called after each output block: bytes written so far of this entry, its uncompressed size
+// (the installer's entries are never of more than 32 bits: it reads no Zip64 fields; larger
+// counts are given as FFFFFFFFh). False ends the entry with status 2926.
 using ProgressHookProc = bool (*)(std::uint32_t done, std::uint32_t size);
 
 void SetNameHook(NameHookProc hook);

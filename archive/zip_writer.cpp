@@ -1,6 +1,7 @@
 // ZIP archive writer: local headers and data in the order given, then the central directory
 // and the end record. "Version made by" says Unix (3) so that the mode in the high half of the
-// external attributes is honoured; "version needed" is 1.0 for every method written here.
+// external attributes is honoured; "version needed" is 1.0 for every method written here, 4.5
+// for an entry with Zip64 fields (sizes beyond 4 GB, an offset past 4 GB).
 #include "archive/zip_writer.h"
 
 #include <algorithm>
@@ -29,6 +30,53 @@ void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
     Put16(b, v >> 16);
 }
 
+void Put64(std::vector<std::uint8_t>& b, std::uint64_t v) {
+    Put32(b, static_cast<std::uint32_t>(v));
+    Put32(b, static_cast<std::uint32_t>(v >> 32));
+}
+
+constexpr std::uint64_t Max32 = 0xFFFFFFFFu;
+
+// Copies a host file of the given size into the archive in pieces, counting its CRC-32 on the
+// way. False, with a message, when it cannot be read or is not of that size (it changed while
+// it was archived), or when the archive cannot be written.
+bool CopyHostFile(const std::string& path, std::uint64_t size, HostFileReplacement& out, const std::string& outPath,
+                  std::uint32_t& crc, std::string& error) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<std::uint8_t> block(1024 * 1024);
+    std::uint32_t reg = 0xFFFFFFFFu;
+    std::uint64_t done = 0;
+    bool ok = true;
+    std::size_t got;
+    while (ok && (got = std::fread(block.data(), 1, block.size(), in)) > 0) {
+        if (got > size - done) {
+            error = path + ": the file grew while it was archived";
+            ok = false;
+            break;
+        }
+        reg = Crc32Update(reg, block.data(), got);
+        if (!out.Write(block.data(), got)) {
+            error = outPath + ": write error";
+            ok = false;
+        }
+        done += got;
+    }
+    if (ok && std::ferror(in)) {
+        error = path + ": read error";
+        ok = false;
+    } else if (ok && done != size) {
+        error = path + ": the file shrank while it was archived";
+        ok = false;
+    }
+    std::fclose(in);
+    crc = ~reg;
+    return ok;
+}
+
 bool ReadHostFile(const std::string& path, std::vector<std::uint8_t>& data, std::string& error) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
@@ -52,9 +100,7 @@ bool ReadHostFile(const std::string& path, std::vector<std::uint8_t>& data, std:
 }
 
 // Whole seconds since the epoch, rounded down as the host's own file times are.
-std::int64_t FloorSeconds(long long ns) {
-    return ns >= 0 ? ns / 1000000000LL : -((-ns + 999999999LL) / 1000000000LL);
-}
+std::int64_t FloorSeconds(long long ns) { return ns >= 0 ? ns / 1000000000LL : -((-ns + 999999999LL) / 1000000000LL); }
 
 bool NameIsSafe(const std::string& name) {
     if (name.empty() || name.size() > 0xFFFF || name[0] == '/' || name.find('\\') != std::string::npos) return false;
@@ -234,44 +280,85 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
     for (const ZipInputFile& file : files) {
         if (!NameIsSafe(file.Name)) return fail("unsafe or empty name in archive: \"" + file.Name + "\"");
         std::int64_t modTime = file.ModTime;
-        if (!file.HasData) {
-            if (!ReadHostFile(file.HostPath, content, error)) return fail(error);
-            HostFileStamp st;
-            if (modTime < 0 && HostPathStamp(file.HostPath, st)) modTime = FloorSeconds(st.ModifiedNs);
-        }
-        const std::vector<std::uint8_t>& data = file.HasData ? file.Data : content;
-        if (data.size() > 0xFFFFFFFFull) return fail(file.Name + ": larger than 4 GB");
-        if (modTime < 0) modTime = opts.DefaultTime;
-
-        ZipCompressed packed;
         const ZipMethodChoice& choice =
             file.ChoiceIndex >= 0 && static_cast<std::size_t>(file.ChoiceIndex) < opts.FileChoices.size()
                 ? opts.FileChoices[static_cast<std::size_t>(file.ChoiceIndex)]
                 : opts.Choice;
-        CompressZipEntry(data.data(), data.size(), choice, packed);
-        if (packed.Data.size() > 0xFFFFFFFFull) return fail(file.Name + ": compressed data too large");
-        std::uint32_t crc = ZipWriterCrc32(data.data(), data.size());
+        // A file to be stored is copied from the host in pieces (any size, little memory); one
+        // beyond 4 GB is stored whatever the method, as the encoders take a file whole into
+        // memory, unless the method was forced on it.
+        bool streamed = false;
+        std::uint64_t hostSize = 0;
+        if (!file.HasData) {
+            HostFileStamp st;
+            if (HostPathStamp(file.HostPath, st)) {
+                if (modTime < 0) modTime = FloorSeconds(st.ModifiedNs);
+                hostSize = st.Size;
+                const bool large = hostSize > Max32;
+                if (large && choice.Method > ZipMethodStored && !choice.StoreIfLarger)
+                    return fail(file.Name +
+                                ": larger than 4 GB, which zkzip stores only (its encoders take a file "
+                                "whole into memory)");
+                streamed = choice.Method == ZipMethodStored || large;
+            }
+            if (!streamed && !ReadHostFile(file.HostPath, content, error)) return fail(error);
+        }
+        const std::vector<std::uint8_t>& data = file.HasData ? file.Data : content;
+        if (!streamed && data.size() > Max32) return fail(file.Name + ": larger than 4 GB");
+        if (modTime < 0) modTime = opts.DefaultTime;
+
+        ZipCompressed packed;
+        std::uint32_t crc = 0;
+        std::uint64_t original = hostSize, stored = hostSize;
+        if (!streamed) {
+            CompressZipEntry(data.data(), data.size(), choice, packed);
+            if (packed.Data.size() > Max32) return fail(file.Name + ": compressed data too large");
+            crc = ZipWriterCrc32(data.data(), data.size());
+            original = data.size();
+            stored = packed.Data.size();
+        }
         std::uint32_t stamp = ZipDosDateTime(modTime);
-        // Past 4 GB the entry's offset goes into a Zip64 extended information field.
-        const bool zip64 = offset > 0xFFFFFFFFull;
+        // Sizes beyond 4 GB go into a Zip64 extended information field in both headers (the
+        // local one always holds both sizes), an offset past 4 GB into the central one's.
+        const bool largeSizes = original > Max32 || stored > Max32;
+        const bool farOffset = offset > Max32;
+        const bool zip64 = largeSizes || farOffset;
         const std::uint16_t needed = zip64 ? 45 : kVersionNeeded;
 
         // A name beyond ASCII is stored as UTF-8 and flagged so (bit 11).
         const bool utf8 = std::any_of(file.Name.begin(), file.Name.end(),
                                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         const std::uint16_t flags = static_cast<std::uint16_t>(packed.Flags | (utf8 ? 0x0800u : 0u));
+        const std::uint32_t size32 = largeSizes ? 0xFFFFFFFFu : static_cast<std::uint32_t>(stored);
+        const std::uint32_t original32 = largeSizes ? 0xFFFFFFFFu : static_cast<std::uint32_t>(original);
         std::vector<std::uint8_t> local;
         Put32(local, 0x04034B50);
         Put16(local, needed);
         Put16(local, flags);
         Put16(local, static_cast<std::uint32_t>(packed.Method));
         Put32(local, stamp);  // time, then date
-        Put32(local, crc);
-        Put32(local, static_cast<std::uint32_t>(packed.Data.size()));
-        Put32(local, static_cast<std::uint32_t>(data.size()));
+        Put32(local, crc);    // a streamed file's is put here once its data is written
+        Put32(local, size32);
+        Put32(local, original32);
         Put16(local, static_cast<std::uint32_t>(file.Name.size()));
-        Put16(local, 0);
+        Put16(local, largeSizes ? 20 : 0);
         local.insert(local.end(), file.Name.begin(), file.Name.end());
+        if (largeSizes) {
+            Put16(local, 0x0001);
+            Put16(local, 16);
+            Put64(local, original);
+            Put64(local, stored);
+        }
+        if (!out.Write(local.data(), local.size())) return fail(hostArchivePath + ": write error");
+        if (streamed) {
+            if (!CopyHostFile(file.HostPath, hostSize, out, hostArchivePath, crc, error)) return fail(error);
+            // The CRC-32 into the local header, 14 bytes after its start.
+            std::uint8_t le[4] = {static_cast<std::uint8_t>(crc), static_cast<std::uint8_t>(crc >> 8),
+                                  static_cast<std::uint8_t>(crc >> 16), static_cast<std::uint8_t>(crc >> 24)};
+            if (!out.Overwrite(offset + 14, le, sizeof le)) return fail(hostArchivePath + ": write error");
+        } else if (!out.Write(packed.Data.data(), packed.Data.size())) {
+            return fail(hostArchivePath + ": write error");
+        }
 
         Put32(central, 0x02014B50);
         Put16(central, zip64 ? (3u << 8) | 45u : kVersionMadeBy);
@@ -280,27 +367,28 @@ int WriteZipArchive(const std::string& hostArchivePath, const std::vector<ZipInp
         Put16(central, static_cast<std::uint32_t>(packed.Method));
         Put32(central, stamp);
         Put32(central, crc);
-        Put32(central, static_cast<std::uint32_t>(packed.Data.size()));
-        Put32(central, static_cast<std::uint32_t>(data.size()));
+        Put32(central, size32);
+        Put32(central, original32);
         Put16(central, static_cast<std::uint32_t>(file.Name.size()));
-        Put16(central, zip64 ? 12 : 0);  // extra field
-        Put16(central, 0);               // comment
-        Put16(central, 0);               // disk
-        Put16(central, 0);               // internal attributes
+        Put16(central, zip64 ? 4u + (largeSizes ? 16u : 0u) + (farOffset ? 8u : 0u) : 0u);  // extra field
+        Put16(central, 0);                                                                  // comment
+        Put16(central, 0);                                                                  // disk
+        Put16(central, 0);                                                                  // internal attributes
         const std::uint32_t type = file.IsLink ? 0120000u : 0100000u;
         Put32(central, ((type | (file.Mode & 07777u)) << 16) | ((file.Mode & 0200u) ? 0u : 1u));
-        Put32(central, zip64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(offset));
+        Put32(central, farOffset ? 0xFFFFFFFFu : static_cast<std::uint32_t>(offset));
         central.insert(central.end(), file.Name.begin(), file.Name.end());
         if (zip64) {
+            // The values whose fields say FFFFFFFFh, in the order of those fields.
             Put16(central, 0x0001);
-            Put16(central, 8);
-            Put32(central, static_cast<std::uint32_t>(offset));
-            Put32(central, static_cast<std::uint32_t>(offset >> 32));
+            Put16(central, (largeSizes ? 16u : 0u) + (farOffset ? 8u : 0u));
+            if (largeSizes) {
+                Put64(central, original);
+                Put64(central, stored);
+            }
+            if (farOffset) Put64(central, offset);
         }
-
-        if (!out.Write(local.data(), local.size()) || !out.Write(packed.Data.data(), packed.Data.size()))
-            return fail(hostArchivePath + ": write error");
-        offset += local.size() + packed.Data.size();
+        offset += local.size() + stored;
     }
     // More than 65,535 entries, or a central directory past 4 GB: the Zip64 end record and its
     // locator come first, and the end record's fields that cannot hold the values say so.

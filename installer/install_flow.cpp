@@ -211,7 +211,7 @@ void ExtractMenuFiles(std::string_view label, std::string_view archiveName) {
     EntryList list;
     BuildEntryList(list);
     TotalBytes = 0;
-    for (EntryNode* node = list.Head; node; node = node->Next) TotalBytes += node->Header.UncompressedSize;
+    for (const EntryNode& node : list) TotalBytes += static_cast<std::uint32_t>(node.Header.UncompressedSize);
     FreeEntryList(list);
     CompletedBytes = 0;
     // Copies that an installation killed before it could put them in place left behind.

@@ -31,15 +31,16 @@ struct Source {
     }
 };
 
-// Streaming inflate through zlib, in 64 KB pieces of output: any size of entry, and the
-// reasons zlib gives for data that does not inflate.
+// Streaming inflate through zlib, in 64 KB pieces of output: any size of entry (counted in
+// 64 bits), and the reasons zlib gives for data that does not inflate.
 int InflateStreaming(DecodeJob& job, Source& source) {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return StatusNoMemory;
     std::unique_ptr<z_stream, int (*)(z_streamp)> guard(&z, inflateEnd);
 
     std::vector<std::uint8_t> in(InputBufferSize), out(64 * 1024);
-    std::uint32_t left = job.CompressedSize, crc = 0xFFFFFFFFu, produced = 0;
+    std::uint64_t left = job.CompressedSize, produced = 0;
+    std::uint32_t crc = 0xFFFFFFFFu;
     int status = 0, zr = Z_OK;
     while (status == 0 && zr != Z_STREAM_END) {
         if (z.avail_in == 0) {
@@ -56,7 +57,7 @@ int InflateStreaming(DecodeJob& job, Source& source) {
                 status = StatusReadPastEnd;
                 break;
             }
-            left -= static_cast<std::uint32_t>(got);
+            left -= got;
             z.next_in = in.data();
             z.avail_in = static_cast<uInt>(got);
         }
@@ -76,7 +77,7 @@ int InflateStreaming(DecodeJob& job, Source& source) {
                 break;
             }
             crc = Crc32Update(crc, out.data(), n);
-            produced += static_cast<std::uint32_t>(n);
+            produced += n;
             status = job.Write(job.WriteContext, out.data(), n, produced);
         }
     }
@@ -96,14 +97,19 @@ constexpr std::uint32_t WholeLimit = 16u * 1024 * 1024;
 constexpr std::size_t KeptBufferSize = 1024 * 1024;
 constexpr std::size_t ReadPiece = 64 * 1024;
 
-// A buffer that keeps its bytes as they are when it grows (nothing is cleared).
+// A buffer for an entry's bytes (nothing is cleared, nothing kept when it grows). It starts at
+// KeptBufferSize, of which only the pages an entry uses are ever touched: growing it entry by
+// entry would leave each smaller buffer behind in the heap, touched, and the peak would be their
+// sum rather than the largest entry.
 struct Scratch {
     std::unique_ptr<std::uint8_t[]> Data;
     std::size_t Capacity = 0;
     std::uint8_t* Take(std::size_t n) {
         if (n > Capacity) {
-            Data.reset(new (std::nothrow) std::uint8_t[n]);
-            Capacity = Data ? n : 0;
+            Data.reset();  // the old one goes first
+            const std::size_t size = std::max(n, KeptBufferSize);
+            Data.reset(new (std::nothrow) std::uint8_t[size]);
+            Capacity = Data ? size : 0;
         }
         return Data.get();
     }

@@ -138,6 +138,23 @@ bool HostFileReplacement::Write(const void* data, std::size_t size) {
     return true;
 }
 
+bool HostFileReplacement::Overwrite(std::uint64_t offset, const void* data, std::size_t size) {
+    if (fd_ < 0 || !Flush()) return false;
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = pwrite(fd_, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Fail(Step::Writing);
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
 bool HostFileReplacement::Flush() {
     if (fd_ < 0) return false;
     const bool written = WriteAll(fd_, buffer_);

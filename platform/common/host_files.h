@@ -55,6 +55,9 @@ public:
     // Appends bytes (buffered); false once a write has failed.
     bool Write(const void* data, std::size_t size);
     bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+    // Writes bytes over some already written, from offset on (what is buffered is written
+    // first; the end of the file stays where it was); false once a write has failed.
+    bool Overwrite(std::uint64_t offset, const void* data, std::size_t size);
     // Writes what is buffered, makes it durable when Synced, and renames the temporary file over
     // the path; false (the temporary file removed) when any step failed.
     bool Finish();

@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -24,9 +24,9 @@ namespace {
 int CreateScratchBeside(const std::string& dir, std::string& path) {
     // Each thread draws its own names (from where its own seed lies, too): threads extracting
     // into one folder at once share no state here, and O_EXCL settles any name two would draw.
-    thread_local std::uint64_t seed =
-        static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(time(nullptr)) ^
-        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&seed));
+    thread_local std::uint64_t seed = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^
+                                      static_cast<std::uint64_t>(time(nullptr)) ^
+                                      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&seed));
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         seed ^= seed << 13;

@@ -311,8 +311,8 @@ int ReadShort(void* ctx, std::uint8_t* buf, std::size_t max, std::size_t& got) {
     s->Left -= got;
     return 0;
 }
-int Discard(void*, const std::uint8_t*, std::size_t, std::uint32_t) { return 0; }
-int FailingWrite(void*, const std::uint8_t*, std::size_t, std::uint32_t) { return 101; }
+int Discard(void*, const std::uint8_t*, std::size_t, std::uint64_t) { return 0; }
+int FailingWrite(void*, const std::uint8_t*, std::size_t, std::uint64_t) { return 101; }
 int FailingRead(void*, std::uint8_t*, std::size_t, std::size_t& got) {
     got = 0;
     return 154;
@@ -346,6 +346,51 @@ TEST(Decoders, SourceAndSinkFailuresBecomeTheStatus) {
     job.Write = FailingWrite;
     EXPECT_EQ(DecodeEntryData(job), 101);
     EXPECT_EQ(job.BytesWritten, 4096u);  // nothing more is read after the failed write
+}
+
+// Reduced data (factor 4) of more than 4 GB, made as it is read: empty follower sets, two
+// literals, then copies of 273 bytes from 4096 back, so that the output repeats every 4096
+// bytes. The decoders' counts are of 64 bits: the whole entry comes out, its CRC-32 over all of it.
+struct ReducedRepeat {
+    static constexpr std::size_t Header = 192;  // 256 follower sets of length 0, 6 bits each
+    std::uint64_t Pos = 0;
+    static std::uint8_t At(std::uint64_t i) {
+        if (i < Header) return 0;
+        if (i == Header) return 'A';
+        if (i == Header + 1) return 'B';
+        // Escape, then length 15 + 255 and the high bits of the distance, then its low byte.
+        static const std::uint8_t copy[4] = {0x90, 0xFF, 0xFF, 0xFF};
+        return copy[(i - Header - 2) % 4];
+    }
+};
+int ReadReducedRepeat(void* ctx, std::uint8_t* buf, std::size_t max, std::size_t& got) {
+    auto* s = static_cast<ReducedRepeat*>(ctx);
+    for (std::size_t i = 0; i < max; ++i) buf[i] = ReducedRepeat::At(s->Pos + i);
+    s->Pos += max;
+    got = max;
+    return 0;
+}
+
+TEST(Decoders, ReducedDataBeyond4GBComesOutWhole) {
+    const std::uint64_t size = (std::uint64_t{1} << 32) + 3 * 4096 + 100;
+    ReducedRepeat src;
+    DecodeJob job;
+    job.Method = 5;
+    job.UncompressedSize = size;
+    job.CompressedSize = ReducedRepeat::Header + 2 + 4 * (size / 273 + 1);
+    job.Read = ReadReducedRepeat;
+    job.ReadContext = &src;
+    job.Write = Discard;
+    ASSERT_EQ(DecodeEntryData(job), 0) << (job.Reason ? job.Reason : "");
+    EXPECT_EQ(job.BytesWritten, size);
+    Bytes period(4096);
+    period[0] = 'A';
+    period[1] = 'B';
+    std::uint32_t reg = 0xFFFFFFFFu;
+    for (std::uint64_t at = 0; at < size; at += period.size())
+        reg = Crc32Update(reg, period.data(),
+                          static_cast<std::size_t>(std::min<std::uint64_t>(period.size(), size - at)));
+    EXPECT_EQ(job.Crc, ~reg);
 }
 
 }  // namespace

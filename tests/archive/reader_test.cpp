@@ -11,9 +11,11 @@
 #include <zlib.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -562,17 +564,17 @@ TEST_F(Reader, EntriesReadInAnyOrderLeaveTheListUsable) {
     EntryList list;
     BuildEntryList(list);
     ASSERT_EQ(ArchiveStatus, 0);
-    std::vector<EntryNode*> nodes;
-    for (EntryNode* n = list.Head; n; n = n->Next) nodes.push_back(n);
+    std::vector<EntryNode> nodes;
+    for (const EntryNode& n : list) nodes.push_back(n);
     ASSERT_EQ(nodes.size(), 3u);
     for (int i : {2, 0, 1}) {
-        TestEntry(*nodes[i]);
+        TestEntry(nodes[i]);
         EXPECT_EQ(ArchiveStatus, 0);
         PathString name;
-        name.Assign(nodes[i]->Name.View());
-        ExtractEntry(*nodes[i], name);
+        name.Assign(nodes[i].Name.View());
+        ExtractEntry(nodes[i], name);
         EXPECT_EQ(ArchiveStatus, 0);
-        EXPECT_EQ(HostRead(nodes[i]->Name.Str()), Pattern(1000 + 70000 * static_cast<std::size_t>(i)));
+        EXPECT_EQ(HostRead(nodes[i].Name.Str()), Pattern(1000 + 70000 * static_cast<std::size_t>(i)));
     }
     FreeEntryList(list);
     BuildEntryList(list);
@@ -581,12 +583,72 @@ TEST_F(Reader, EntriesReadInAnyOrderLeaveTheListUsable) {
     FreeEntryList(list);
 }
 
+// The entries of a list are read again from the archive as they are asked for: threads walking
+// one list at once (each with the archive opened for itself) each see every entry, and an archive cut short after the
+// list was made gives entries that say so, which nothing extracts.
+TEST_F(Reader, EntriesAreReadAgainFromTheArchive) {
+    ZipBuilder z;
+    for (int i = 0; i < 3000; ++i) {
+        ZipItem e;
+        e.Name = "dir/name-" + std::to_string(i) + ".txt";
+        e.Data = Pattern(static_cast<std::size_t>(i % 50));
+        z.Entries.push_back(e);
+    }
+    const Bytes zip = z.Build();
+    ASSERT_EQ(Open(zip), 0);
+    EntryList list;
+    BuildEntryList(list);
+    ASSERT_EQ(ArchiveStatus, 0);
+    ASSERT_EQ(list.Count, 3000u);
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread with the archive opened for itself, in another order: forwards,
+            // backwards, and strides across the list.
+            OpenArchiveAtHost(Drive.Host("ARC.ZIP"));
+            if (ArchiveStatus != 0) ++wrong[static_cast<std::size_t>(t)];
+            for (int k = 0; k < 3000; ++k) {
+                const int i = t == 0 ? k : t == 1 ? 2999 - k : (k * (t == 2 ? 7 : 13)) % 3000;
+                const EntryNode n = list.Entry(static_cast<std::size_t>(i));
+                if (n.Status != 0 || n.FullName != "dir/name-" + std::to_string(i) + ".txt" ||
+                    n.Header.UncompressedSize != static_cast<std::uint64_t>(i % 50))
+                    ++wrong[static_cast<std::size_t>(t)];
+            }
+            CloseArchive();
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+
+    // The central directory is the archive's end: cut into it, its later records are gone.
+    ASSERT_EQ(truncate(Drive.Host("ARC.ZIP").c_str(), static_cast<off_t>(zip.size() - 2000)), 0);
+    EXPECT_EQ(list.Entry(0).Status, 0);
+    const EntryNode gone = list.Entry(2999);
+    EXPECT_EQ(gone.Status, StatusReadPastEnd);
+    EXPECT_TRUE(gone.FullName.empty());
+    TestEntry(gone);
+    EXPECT_EQ(ArchiveStatus, StatusReadPastEnd);
+    PathString name;
+    name.Assign("GONE.TXT");
+    ExtractEntry(gone, name);
+    EXPECT_EQ(ArchiveStatus, StatusReadPastEnd);
+    EXPECT_FALSE(std::filesystem::exists(Drive.Host("GONE.TXT")));
+    FreeEntryList(list);
+}
+
+// The list reads the central directory's records again as they are asked for: every entry in order, with its
+// whole name and central extra field as stored (a name beyond the 79 bytes kept in Name, extra
+// fields of several lengths), whatever the local headers hold.
 TEST_F(Reader, EntryListHoldsEveryEntryInOrder) {
     ZipBuilder z;
+    const std::string longName = std::string(120, 'L') + ".TXT";
     for (int i = 0; i < 40; ++i) {
         ZipItem e;
-        e.Name = "F" + std::to_string(i) + ".TXT";
+        e.Name = i == 7 ? longName : "F" + std::to_string(i) + ".TXT";
         e.Data = Pattern(static_cast<std::size_t>(i));
+        if (i % 3 == 0) e.CentralExtra = Bytes{0x55, 0x54, static_cast<std::uint8_t>(i % 5), 0};
+        e.CentralExtra.resize(e.CentralExtra.size() + static_cast<std::size_t>(i % 5), static_cast<std::uint8_t>(i));
+        e.LocalExtra = Bytes(9, 0xEE);
         z.Entries.push_back(e);
     }
     ASSERT_EQ(Open(z.Build()), 0);
@@ -595,16 +657,25 @@ TEST_F(Reader, EntryListHoldsEveryEntryInOrder) {
     ASSERT_EQ(ArchiveStatus, 0);
     EXPECT_EQ(list.Count, 40u);
     int i = 0;
-    std::uint32_t total = 0;
-    for (EntryNode* n = list.Head; n; n = n->Next, ++i) {
-        EXPECT_EQ(n->Name.Str(), "F" + std::to_string(i) + ".TXT");
-        total += n->Header.UncompressedSize;
+    std::uint64_t total = 0;
+    for (const EntryNode& n : list) {
+        const std::string name = i == 7 ? longName : "F" + std::to_string(i) + ".TXT";
+        EXPECT_EQ(n.FullName, name);
+        EXPECT_EQ(n.Name.Str(), name.substr(0, 79));
+        EXPECT_EQ(n.Header.NameLength, name.size());
+        EXPECT_EQ(Bytes(n.Extra.begin(), n.Extra.end()), z.Entries[static_cast<std::size_t>(i)].CentralExtra) << i;
+        EXPECT_EQ(n.Header.UncompressedSize, static_cast<std::uint64_t>(i));
+        total += n.Header.UncompressedSize;
+        ++i;
     }
+    EXPECT_EQ(i, 40);
     EXPECT_EQ(total, 780u);
-    EXPECT_EQ(list.Tail->Name.Str(), "F39.TXT");
+    EXPECT_EQ(list.Entry(39).Name.Str(), "F39.TXT");
+    TestEntry(list.Entry(7));
+    EXPECT_EQ(ArchiveStatus, 0);
     FreeEntryList(list);
-    EXPECT_EQ(list.Head, nullptr);
     EXPECT_EQ(list.Count, 0u);
+    EXPECT_TRUE(list.Starts.empty());
 }
 
 }  // namespace

@@ -126,7 +126,6 @@ std::string Message(std::uint16_t status, const CentralHeader* h, int& exit) {
             return "the archive is cut short (" + reason("it ends inside a record") + ")";
         case StatusUnknownMethod:
             exit = ExitUnsupported;
-            if (h && h->Oversized) return "larger than 4 GB, which zkzip cannot extract";
             if (h && h->Method <= 6) {
                 char v[32];
                 std::snprintf(v, sizeof v, "%u.%u", (h->VersionNeeded & 0xFF) / 10, (h->VersionNeeded & 0xFF) % 10);
@@ -218,8 +217,7 @@ public:
     Crew(const std::string& archive, int threads) : Archive(archive) {
         try {
             for (int i = 0; i < threads; ++i) Threads.emplace_back([this] { Serve(); });
-        } catch (const std::system_error&) {
-        }
+        } catch (const std::system_error&) {}
     }
     bool Started() const { return !Threads.empty(); }
     ~Crew() {
@@ -329,10 +327,10 @@ private:
     std::vector<std::thread> Threads;
     std::mutex M;
     std::condition_variable WorkReady, RecordDone;
-    std::deque<Record*> Queue;                  // handed over, not yet taken by a worker
-    int Idle = 0;                               // workers waiting for work
-    std::uint64_t Unwoken = 0;                  // the weight of the work queued since a worker was woken
-    bool MainWaits = false;                     // the main thread waits for a record
+    std::deque<Record*> Queue;  // handed over, not yet taken by a worker
+    int Idle = 0;               // workers waiting for work
+    std::uint64_t Unwoken = 0;  // the weight of the work queued since a worker was woken
+    bool MainWaits = false;     // the main thread waits for a record
     bool Closing = false;
     // The main thread's own: every entry not yet printed, in archive order, and the targets of
     // those handed over since the crew last settled.
@@ -492,9 +490,9 @@ std::string Cp437AsUtf8(std::string_view bytes) {
 // the Info-ZIP Unicode Path extra field (0x7075) when its CRC-32 is that of the stored name;
 // otherwise the stored name is code page 437 (but see Unix archivers below).
 std::string EntryName(const EntryNode& entry) {
-    const std::string& raw = entry.FullName;
-    if (entry.Header.Flags & 0x0800) return raw;
-    const std::string& x = entry.Extra;
+    const std::string_view raw = entry.FullName;
+    if (entry.Header.Flags & 0x0800) return std::string(raw);
+    const std::string_view x = entry.Extra;
     for (std::size_t i = 0; i + 4 <= x.size();) {
         const unsigned id = static_cast<unsigned char>(x[i]) | static_cast<unsigned char>(x[i + 1]) << 8;
         const std::size_t size = static_cast<unsigned char>(x[i + 2]) | static_cast<unsigned char>(x[i + 3]) << 8;
@@ -502,15 +500,15 @@ std::string EntryName(const EntryNode& entry) {
         if (id == 0x7075 && size >= 5 && x[i + 4] == 1) {
             std::uint32_t crc = 0;
             for (int k = 0; k < 4; ++k) crc |= std::uint32_t{static_cast<unsigned char>(x[i + 5 + k])} << (8 * k);
-            if (crc == Crc32Of(raw.data(), raw.size())) return x.substr(i + 9, size - 5);
+            if (crc == Crc32Of(raw.data(), raw.size())) return std::string(x.substr(i + 9, size - 5));
         }
         i += 4 + size;
     }
     bool ascii = std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) return raw;
+    if (ascii) return std::string(raw);
     // Zip on Unix (Debian's zip among them) stores the host's UTF-8 names without the flag:
     // a name from a Unix archiver that is sound UTF-8 is taken so, as unzip and 7-Zip take it.
-    if ((entry.Header.VersionMadeBy >> 8) == 3 && IsUtf8(raw)) return raw;
+    if ((entry.Header.VersionMadeBy >> 8) == 3 && IsUtf8(raw)) return std::string(raw);
     return Cp437AsUtf8(raw);
 }
 
@@ -638,8 +636,8 @@ bool MayReplace(Replace& policy, const std::string& shown, const Say& say) {
 // Whether an entry's file may be written in the folder: a file of exactly that name is replaced
 // only when allowed; the DOS layer replaces a symbolic link there itself, never writing through
 // it. Other names that DOS would take for it (another case, an alias) are other files here.
-bool MayWriteAt(const std::string& folder, const std::string& file, const std::string& shown,
-                const std::string& joined, Replace& policy, const Say& say) {
+bool MayWriteAt(const std::string& folder, const std::string& file, const std::string& shown, const std::string& joined,
+                Replace& policy, const Say& say) {
     HostEntryInfo there;
     if (!HostEntryDetails(folder + "/" + file, there)) return true;
     if (!there.IsLink && there.Kind == HostEntryKind::Directory) {
@@ -676,7 +674,7 @@ struct Options {
     std::string Archive, OutDir = ".";
     bool Junk = false;
     Replace Policy = Replace::Ask;
-    int Quiet = 0;  // -q: no line per entry; -qq: nothing but problems
+    int Quiet = 0;    // -q: no line per entry; -qq: nothing but problems
     int Threads = 0;  // -T: threads for t and x (0: as many as the process may run on)
     std::vector<std::string> Include, Exclude;
 };
@@ -909,14 +907,14 @@ int RunList(const Options& o) {
     if (o.Quiet < 2)
         std::printf("%-12s %10s %10s  %-10s %-5s  %-8s  %s\n", "Method", "Packed", "Size", "Date", "Time", "CRC-32",
                     "Name");
-    for (EntryNode* n = list.Head; n; n = n->Next) {
-        const CentralHeader& h = n->Header;
-        if (!Selected(o, EntryName(*n), matched)) continue;
+    for (const EntryNode& n : list) {
+        const CentralHeader& h = n.Header;
+        if (!Selected(o, EntryName(n), matched)) continue;
         ++count;
-        std::printf("%-12s %10" PRIu32 " %10" PRIu32 "  %04u-%02u-%02u %02u:%02u  %08" PRIx32 "  %s%s\n",
+        std::printf("%-12s %10" PRIu64 " %10" PRIu64 "  %04u-%02u-%02u %02u:%02u  %08" PRIx32 "  %s%s\n",
                     MethodName(h).c_str(), h.CompressedSize, h.UncompressedSize, 1980u + (h.ModDate >> 9),
                     (h.ModDate >> 5) & 15u, h.ModDate & 31u, h.ModTime >> 11, (h.ModTime >> 5) & 63u, h.Crc32,
-                    Shown(EntryName(*n)).c_str(), (h.Flags & 1) ? "  (encrypted)" : "");
+                    Shown(EntryName(n)).c_str(), (h.Flags & 1) ? "  (encrypted)" : "");
         packed += h.CompressedSize;
         unpacked += h.UncompressedSize;
     }
@@ -946,13 +944,14 @@ int WorkersFor(const Options& o, const EntryList& list) {
     const bool all = o.Include.empty() && o.Exclude.empty();
     std::uint32_t files = 0;
     std::uint64_t weight = 0;
-    for (const EntryNode* n = list.Head; n; n = n->Next) {
-        if (IsFolderName(n->FullName) || (!all && !Selected(o, EntryName(*n), matched))) continue;
+    for (const EntryNode& n : list) {
+        if (IsFolderName(n.FullName) || (!all && !Selected(o, EntryName(n), matched))) continue;
         ++files;
-        weight += n->Header.UncompressedSize + FileWeight;
+        weight += n.Header.UncompressedSize + FileWeight;
     }
     if (o.Threads == 0 && (files < MinEntries || weight < MinWeight)) return 1;
-    return static_cast<int>(std::max<std::uint32_t>(1, std::min<std::uint32_t>(static_cast<std::uint32_t>(allowed), files)));
+    return static_cast<int>(
+        std::max<std::uint32_t>(1, std::min<std::uint32_t>(static_cast<std::uint32_t>(allowed), files)));
 }
 
 // The run of t or x over the selected entries: plan says what an entry needs (on the main
@@ -969,18 +968,19 @@ void RunEntries(const Options& o, const Places& at, EntryList& list, const PlanE
     std::optional<Crew> crew;
     if (threads > 1) crew.emplace(at.Archive, threads);
     if (crew && !crew->Started()) crew.reset();  // no thread to be had: the one there is
-    for (EntryNode* n = list.Head; n; n = n->Next) {
-        const std::string name = EntryName(*n), shown = Shown(name);
+    // Each entry is read from the list as it comes; the work left for a worker keeps a copy.
+    for (EntryNode n : list) {
+        const std::string name = EntryName(n), shown = Shown(name);
         if (!Selected(o, name, matched)) continue;
         any = true;
         std::string target;
         if (!crew) {
-            if (EntryWork work = plan(*n, name, shown, Say{}, target)) work(Say{});
+            if (EntryWork work = plan(n, name, shown, Say{}, target)) work(Say{});
             continue;
         }
         std::unique_ptr<Record> record = crew->Begin(shown);
-        record->Work = plan(*n, name, shown, Say{&record->Said, &*crew, record.get()}, target);
-        crew->End(std::move(record), target.empty() ? nullptr : &target, n->Header.CompressedSize);
+        record->Work = plan(n, name, shown, Say{&record->Said, &*crew, record.get()}, target);
+        crew->End(std::move(record), target.empty() ? nullptr : &target, n.Header.CompressedSize);
     }
     crew.reset();  // every entry done and shown
     ReportUnmatched(o, matched, any);
@@ -1002,7 +1002,7 @@ int RunTest(const Options& o) {
                    }
                    if (IsFolderName(name)) return nullptr;
                    AskPasswordIfNeeded(n.Header, say);
-                   return [&n, shown, quiet = o.Quiet](const Say& said) {
+                   return [n, shown, quiet = o.Quiet](const Say& said) {
                        TestEntry(n);
                        if (ArchiveStatus == 0) {
                            if (quiet == 0) said.Out("OK      " + shown + "\n");
@@ -1067,7 +1067,7 @@ int RunExtract(Options o) {
                    // before did there is done by then: the two would have been settled above)
                    // looks at it and decides as below.
                    if (say.Workers && !IsLinkEntry(n.Header) && !HostInputIsTerminal()) {
-                       return [&n, shown, joined, folder, file = path.File, policy = o.Policy,
+                       return [n, shown, joined, folder, file = path.File, policy = o.Policy,
                                quiet = o.Quiet](const Say& said) {
                            const NewEntry made = ExtractNewEntryTo(n, folder, file);
                            if (made != NewEntry::Tried) {
@@ -1079,6 +1079,15 @@ int RunExtract(Options o) {
                            if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n.Header, said);
                        };
                    }
+                   // On one thread too a plain entry (no link, not encrypted) is made new where
+                   // nothing of its name is, with no look first; only what stands there already
+                   // is looked at and decided as below.
+                   if (!say.Workers && !IsLinkEntry(n.Header) && !(n.Header.Flags & 1) &&
+                       ExtractNewEntryTo(n, folder, path.File) == NewEntry::Tried) {
+                       if (o.Quiet == 0) say.Out(joined + "\n");
+                       if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n.Header, say);
+                       return nullptr;
+                   }
                    if (!MayWriteAt(folder, path.File, shown, joined, o.Policy, say)) return nullptr;
                    AskPasswordIfNeeded(n.Header, say);
                    if (IsLinkEntry(n.Header)) {
@@ -1086,7 +1095,7 @@ int RunExtract(Options o) {
                        return nullptr;
                    }
                    if (o.Quiet == 0) say.Out(joined + "\n");
-                   return [&n, shown, folder, file = path.File](const Say& said) {
+                   return [n, shown, folder, file = path.File](const Say& said) {
                        ExtractEntryTo(n, folder, file);
                        if (ArchiveStatus != 0) Report(shown, ArchiveStatus, &n.Header, said);
                    };

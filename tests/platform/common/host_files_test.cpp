@@ -105,6 +105,25 @@ TEST_F(HostFilesTest, WritingReplacesTheWholeFileWithANewFilesModeAndLeavesNoTem
     EXPECT_EQ(text, "kept");
 }
 
+// Bytes written already can be written over (a header finished after its data), buffered or
+// not, and the file goes on after its end as before.
+TEST_F(HostFilesTest, AReplacementCanWriteOverWhatItHasWritten) {
+    const std::string path = dir_ + "/patched";
+    HostFileReplacement out;
+    ASSERT_TRUE(out.Begin(path));
+    ASSERT_TRUE(out.Write("head:????|"));
+    const std::string big(200000, 'b');
+    ASSERT_TRUE(out.Write(big));
+    ASSERT_TRUE(out.Overwrite(5, "1234", 4));
+    ASSERT_TRUE(out.Write("|tail"));
+    ASSERT_TRUE(out.Overwrite(10 + big.size() - 2, "BB", 2));
+    ASSERT_TRUE(out.Finish());
+    std::string text;
+    ASSERT_EQ(ReadWholeHostFile(path, text, 300000), HostRead::Read);
+    EXPECT_EQ(text, "head:1234|" + big.substr(0, big.size() - 2) + "BB|tail");
+    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"patched"});
+}
+
 // Every way a replacement can fail leaves the old file as it was and nothing beside it.
 TEST_F(HostFilesTest, AFailedReplacementLeavesTheOldFileAndNoTemporary) {
     enum How { MissingFolder, FolderInTheWay, WriteRefused, Abandoned };

@@ -365,7 +365,8 @@ TEST_F(DosTest, AnAliasTableIsTakenRecordByRecordAndOddRecordsDoNoHarm) {
     // alias given to two names, the record of an entry that is there but no listing shows (a
     // pipe), of a name that has gone, of an alias that is not one of its name, of no alias at all.
     const std::string host = c_ + "/ODD";
-    for (const char* name : {"longname1.txt", "LONGNA~3.TXT", "longname2.txt", "longname3.txt", "README.TXT", "readme.txt"}) {
+    for (const char* name :
+         {"longname1.txt", "LONGNA~3.TXT", "longname2.txt", "longname3.txt", "README.TXT", "readme.txt"}) {
         WriteHost(host + "/" + name, name);
         usleep(15000);  // made in this order
     }
