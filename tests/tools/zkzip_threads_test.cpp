@@ -6,6 +6,7 @@
 #include "tests/support/archive_test_support.h"
 #include "tests/support/encode_test_data.h"
 #include "tests/support/test_scratch.h"
+#include "zkzip_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -26,28 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ZkRun {
-    int Exit = -1;
-    std::string Out, Err;
-};
-
-ZkRun Zkzip(const std::string& args, const std::string& errFile) {
-    ZkRun r;
-    const std::string cmd = std::string(ZK_BIN_DIR) + "/zkzip " + args + " </dev/null 2>" + errFile;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-        int st = pclose(p);
-        r.Exit = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    Bytes err;
-    ReadHostFile(errFile, err);
-    r.Err.assign(err.begin(), err.end());
-    fs::remove(errFile);
-    return r;
-}
 
 // A folder tree as one text: every entry's relative path, its kind, its permission bits, and for
 // a file its size, modification time and SHA-256, for a link its target.
@@ -111,10 +90,10 @@ protected:
 
     // "zkzip ARGS" with -T 1 and with -T 8, each into a fresh Work/out (prepare fills it first):
     // the same output, exit status and tree. The one-thread run is returned.
-    ZkRun Compare(const std::string& args, const std::function<void()>& prepare = nullptr) {
+    ToolRun Compare(const std::string& args, const std::function<void()>& prepare = nullptr) {
         SCOPED_TRACE(args);
         const std::string out = Work + "/out";
-        ZkRun runs[2];
+        ToolRun runs[2];
         std::string trees[2];
         const char* threads[2] = {"-T 1", "-T8"};
         for (int i = 0; i < 2; ++i) {
@@ -122,7 +101,7 @@ protected:
             fs::remove_all(out);
             fs::create_directories(out);
             if (prepare) prepare();
-            runs[i] = Zkzip(std::string(args.substr(0, 1)) + " " + threads[i] + args.substr(1), Work + "/err");
+            runs[i] = RunTool(std::string(args.substr(0, 1)) + " " + threads[i] + args.substr(1));
             trees[i] = Tree(out);
         }
         EXPECT_EQ(runs[0].Exit, runs[1].Exit);
@@ -192,9 +171,10 @@ TEST_F(ZkzipThreads, OneThreadAndEightGiveTheSame) {
     archives.push_back(Work + "/mixed.zip");
     if (Have("zip")) {
         // The same tree deflated and encrypted by Debian's zip (links kept as links).
-        ZkRun x = Zkzip("x -qq -d " + Work + "/tree " + Work + "/mixed.zip", Work + "/err");
+        ToolRun x = RunTool("x -qq -d " + Work + "/tree " + Work + "/mixed.zip");
         ASSERT_EQ(x.Exit, 0) << x.Err;
-        ASSERT_EQ(std::system(("cd " + Work + "/tree && zip -qry -X ../deflated.zip . && zip -qry -P pw ../enc.zip d0 d1 "
+        ASSERT_EQ(std::system(("cd " + Work +
+                               "/tree && zip -qry -X ../deflated.zip . && zip -qry -P pw ../enc.zip d0 d1 "
                                "</dev/null")
                                   .c_str()),
                   0);
@@ -206,7 +186,7 @@ TEST_F(ZkzipThreads, OneThreadAndEightGiveTheSame) {
     for (const std::string& arc : archives) {
         for (std::string args : {"x -d OUT", "x -q -d OUT", "x -qq -d OUT", "t", "t -q", "x -j -o -d OUT"}) {
             if (args.find("OUT") != std::string::npos) args.replace(args.find("OUT"), 3, Work + "/out");
-            ZkRun one = Compare(args + " " + arc);
+            ToolRun one = Compare(args + " " + arc);
             EXPECT_EQ(one.Exit, 0) << arc << "\n" << one.Err;
         }
     }
@@ -276,7 +256,7 @@ TEST_F(ZkzipThreads, FailuresAndCollisionsComeInOrder) {
     }
     const std::string arc = Write("failing.zip", z.Build());
     for (const char* policy : {"", "-o ", "-n ", "-q ", "-qq "}) {
-        ZkRun one = Compare(std::string("x ") + policy + "-d " + Work + "/out " + arc);
+        ToolRun one = Compare(std::string("x ") + policy + "-d " + Work + "/out " + arc);
         EXPECT_EQ(one.Exit, 81) << one.Err;
         std::size_t at = 0;
         for (const char* said :
@@ -298,7 +278,7 @@ TEST_F(ZkzipThreads, FailuresAndCollisionsComeInOrder) {
     // A folder that cannot be written (it is there, made so before the run).
     if (Lock(Work + "/probe")) {
         Unlock();
-        ZkRun locked = Compare("x -o -d " + Work + "/out " + arc, [&] { ASSERT_TRUE(Lock(Work + "/out/locked")); });
+        ToolRun locked = Compare("x -o -d " + Work + "/out " + arc, [&] { ASSERT_TRUE(Lock(Work + "/out/locked")); });
         EXPECT_EQ(locked.Exit, 81);
         const std::size_t at = locked.Err.find("locked/in.txt: cannot create the file");
         EXPECT_NE(at, std::string::npos) << locked.Err;
@@ -307,7 +287,7 @@ TEST_F(ZkzipThreads, FailuresAndCollisionsComeInOrder) {
     } else {
         std::printf("the immutable flag cannot be set here: no unwritable folder\n");
     }
-    ZkRun t = Compare("t " + arc);
+    ToolRun t = Compare("t " + arc);
     EXPECT_EQ(t.Exit, 81);
     EXPECT_LT(t.Err.find("bad-crc.bin: bad CRC-32"), t.Err.find("method12.bin"));
 }
@@ -333,7 +313,7 @@ TEST_F(ZkzipThreads, TheOptionsValue) {
         {"x -qqoT2 -d " + Work + "/o " + arc, 0, ""},
     };
     for (const Case& c : cases) {
-        ZkRun r = Zkzip(c.Args, Work + "/err");
+        ToolRun r = RunTool(c.Args);
         EXPECT_EQ(r.Exit, c.Exit) << c.Args << "\n" << r.Err;
         EXPECT_NE(r.Err.find(c.Said), std::string::npos) << c.Args << "\n" << r.Err;
         if (c.Exit == 10) {
@@ -341,7 +321,7 @@ TEST_F(ZkzipThreads, TheOptionsValue) {
             EXPECT_FALSE(fs::exists(Work + "/o")) << c.Args;
         }
     }
-    EXPECT_NE(Zkzip("--help", Work + "/err").Out.find("-T N"), std::string::npos);
+    EXPECT_NE(RunTool("--help").Out.find("-T N"), std::string::npos);
 }
 
 // On a terminal the question about an existing file comes after the names of every entry before
@@ -364,27 +344,12 @@ TEST_F(ZkzipThreads, QuestionsComeInArchiveOrder) {
     ASSERT_TRUE(WriteHostFile(out + "/f110.bin", Bytes{'m'}));
     ASSERT_TRUE(WriteHostFile(out + "/f130.bin", Bytes{'m'}));
 
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const std::string tool = std::string(ZK_BIN_DIR) + "/zkzip", arc = Work + "/q.zip";
-        execl(tool.c_str(), tool.c_str(), "x", "-T", "8", "-d", out.c_str(), arc.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string seen;
-    auto waitFor = [&](const std::string& text) {
-        for (int tries = 0; tries < 1000 && seen.find(text) == std::string::npos; ++tries) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 20) > 0) {
-                char buf[512];
-                ssize_t n = read(master, buf, sizeof buf);
-                if (n <= 0) break;
-                seen.append(buf, static_cast<std::size_t>(n));
-            }
-        }
-        return seen.find(text) != std::string::npos;
-    };
+    ZkzipOnATerminal run({"x", "-T", "8", "-d", out, Work + "/q.zip"});
+    ASSERT_GE(run.Pid, 0);
+    const pid_t pid = run.Pid;
+    const int master = run.Master;
+    std::string& seen = run.Seen;
+    auto waitFor = [&](const std::string& text) { return run.WaitFor(text); };
     std::string before;
     for (int i = 100; i < 110; ++i) before += "f" + std::to_string(i) + ".bin\r\n";
     ASSERT_TRUE(waitFor("replace f110.bin? [y]es, [n]o, [A]ll, [N]one: ")) << seen;
@@ -395,7 +360,6 @@ TEST_F(ZkzipThreads, QuestionsComeInArchiveOrder) {
     waitFor("f139.bin\r\n");
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    close(master);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << seen;
     std::string all = before + "replace f110.bin? [y]es, [n]o, [A]ll, [N]one: y\r\nf110.bin\r\n";
     for (int i = 111; i < 130; ++i) all += "f" + std::to_string(i) + ".bin\r\n";
@@ -428,27 +392,12 @@ TEST_F(ZkzipThreads, ThePasswordIsAskedInTurn) {
                               .c_str()),
               0);
     const std::string out = Work + "/out";
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const std::string tool = std::string(ZK_BIN_DIR) + "/zkzip", arc = Work + "/mixed.zip";
-        execl(tool.c_str(), tool.c_str(), "x", "-T8", "-d", out.c_str(), arc.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string seen;
-    auto waitFor = [&](const std::string& text) {
-        for (int tries = 0; tries < 1000 && seen.find(text) == std::string::npos; ++tries) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 20) > 0) {
-                char buf[512];
-                ssize_t n = read(master, buf, sizeof buf);
-                if (n <= 0) break;
-                seen.append(buf, static_cast<std::size_t>(n));
-            }
-        }
-        return seen.find(text) != std::string::npos;
-    };
+    ZkzipOnATerminal run({"x", "-T8", "-d", out, Work + "/mixed.zip"});
+    ASSERT_GE(run.Pid, 0);
+    const pid_t pid = run.Pid;
+    const int master = run.Master;
+    std::string& seen = run.Seen;
+    auto waitFor = [&](const std::string& text) { return run.WaitFor(text); };
     std::string before;
     for (int i = 0; i < 30; ++i) before += "src/p" + std::to_string(100 + i) + ".txt\r\n";
     ASSERT_TRUE(waitFor("password: ")) << seen;
@@ -457,7 +406,6 @@ TEST_F(ZkzipThreads, ThePasswordIsAskedInTurn) {
     waitFor("src/s109.txt\r\n");
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    close(master);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << seen;
     EXPECT_EQ(seen.find("s3cret"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("password: ", seen.find("password: ") + 1), std::string::npos) << "asked once: " << seen;

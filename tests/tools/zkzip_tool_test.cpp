@@ -3,6 +3,7 @@
 #include "archive/crc32.h"
 #include "tests/support/archive_test_support.h"
 #include "tests/support/test_scratch.h"
+#include "zkzip_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -22,31 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolRun {
-    int Exit = -1;
-    std::string Out, Err;
-};
-
-ToolRun RunTool(const std::string& args) {
-    ToolRun r;
-    std::string errFile = fs::temp_directory_path() / ("zkzip-err-" + std::to_string(getpid()));
-    // Never the terminal of whoever runs the tests: zkzip would ask there.
-    std::string in = args.find('<') == std::string::npos ? " </dev/null" : "";
-    std::string cmd = std::string(ZK_BIN_DIR) + "/zkzip " + args + in + " 2>" + errFile;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-        int st = pclose(p);
-        r.Exit = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    Bytes err;
-    ReadHostFile(errFile, err);
-    r.Err.assign(err.begin(), err.end());
-    fs::remove(errFile);
-    return r;
-}
 
 class Zkzip : public ::testing::Test {
 protected:
@@ -284,38 +260,6 @@ TEST_F(ZkzipWithZip, NothingIsWrittenOutsideTheDestination) {
     EXPECT_FALSE(fs::exists("/abs.txt"));
 }
 
-// "zkzip x -d OUT ARC" on a pseudo-terminal of the test's own: what it writes is read as it comes,
-// and what is written to Master is what it reads.
-struct ExtractOnATerminal {
-    int Master = -1;
-    pid_t Pid = -1;
-    std::string Seen;
-    ExtractOnATerminal(const std::string& out, const std::string& arc) {
-        Pid = forkpty(&Master, nullptr, nullptr, nullptr);
-        if (Pid == 0) {
-            const std::string tool = std::string(ZK_BIN_DIR) + "/zkzip";
-            execl(tool.c_str(), tool.c_str(), "x", "-d", out.c_str(), arc.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~ExtractOnATerminal() {
-        if (Master >= 0) close(Master);
-    }
-    // Reads until the text has come (or for about ten seconds); whether it came.
-    bool WaitFor(const std::string& text) {
-        for (int tries = 0; tries < 500 && Seen.find(text) == std::string::npos; ++tries) {
-            pollfd p{Master, POLLIN, 0};
-            if (poll(&p, 1, 20) > 0) {
-                char buf[512];
-                ssize_t n = read(Master, buf, sizeof buf);
-                if (n <= 0) break;
-                Seen.append(buf, static_cast<std::size_t>(n));
-            }
-        }
-        return Seen.find(text) != std::string::npos;
-    }
-};
-
 // On a terminal (a pseudo-terminal of the test's own, never the user's) each existing file is
 // asked about: "n" keeps it, "A" replaces it and every one after it without asking again.
 TEST_F(ZkzipWithZip, AsksOnATerminalBeforeReplacing) {
@@ -325,7 +269,7 @@ TEST_F(ZkzipWithZip, AsksOnATerminalBeforeReplacing) {
     for (const char* f : {"src/one/README.TXT", "src/two/README.TXT", "src/big.txt"})
         Put(std::string("out/") + f, "mine\n");
 
-    ExtractOnATerminal run(out, arc);
+    ZkzipOnATerminal run({"x", "-d", out, arc});
     ASSERT_GE(run.Pid, 0);
     const int master = run.Master;
     std::string& seen = run.Seen;
@@ -410,7 +354,7 @@ TEST_F(ZkzipWithZip, AnArchiveAfterAStubIsRead) {
 TEST_F(ZkzipWithZip, AsksForThePasswordOnATerminal) {
     Zip("-r -P s3cret", "enc.zip");
     const std::string arc = Work + "/enc.zip", out = Work + "/out";
-    ExtractOnATerminal run(out, arc);
+    ZkzipOnATerminal run({"x", "-d", out, arc});
     ASSERT_GE(run.Pid, 0);
     const int master = run.Master;
     std::string& seen = run.Seen;
