@@ -80,7 +80,7 @@ install(FILES ${ZK_INSTALL_WORK}/net.iconara.iconara.metainfo.xml DESTINATION sh
 install(FILES ${ZK_INSTALL_WORK}/iconara.1.gz ${ZK_INSTALL_WORK}/zkzip.1.gz DESTINATION share/man/man1)
 install(FILES ${ZK_PACKAGING_DIR}/copyright ${ZK_INSTALL_WORK}/changelog.gz DESTINATION ${ZK_INSTALL_DOC_DIR})
 
-# The end-to-end tests install the build into a prefix of their own.
-if(TARGET test_e2e)
-  add_dependencies(test_e2e zk_install_files zkzip zk_install zk_help zk_icons zk_demo_menu)
+# The packaging's end-to-end tests install the build into a prefix of their own.
+if(TARGET test_packaging)
+  add_dependencies(test_packaging zk_install_files zkzip zk_install zk_help zk_icons zk_demo_menu)
 endif()

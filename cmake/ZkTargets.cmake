@@ -12,11 +12,17 @@ endfunction()
 
 # zk_test_suite(NAME DIR dir DEPS target... [WHOLE target...])
 # One GoogleTest executable made of every .cpp in tests/<dir>; each test becomes a CTest test.
-# Every suite has the shared test main (tests/test_main.cpp, the zk_test_main library), which
-# runs each test process in a scratch folder of its own, away from the terminal.
+# Every suite has the shared test main (tests/support/test_main.cpp, the zk_test_main library),
+# which runs each test process in a scratch folder of its own, away from the terminal. Headers
+# from elsewhere under tests/ are included by their path from the top, "tests/support/...".
 function(zk_test_suite name)
   cmake_parse_arguments(ZT "" "DIR" "DEPS;WHOLE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${ZT_DIR}/*.cpp)
+  # tests/support holds the shared main and helpers, libraries of their own, beside the tests of
+  # them: its suite is its *_test.cpp files.
+  if(ZT_DIR STREQUAL "support")
+    list(FILTER sources INCLUDE REGEX "_test\\.cpp$")
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -27,7 +33,7 @@ function(zk_test_suite name)
   if(ZT_WHOLE)
     zk_link_whole(${name} ${ZT_WHOLE})
   endif()
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
     ZK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZK_BUILD_DIR="${CMAKE_BINARY_DIR}"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/archive/encode_test_data.h"
+#include "tests/support/encode_test_data.h"
 
 namespace bench {
 

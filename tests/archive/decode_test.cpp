@@ -1,6 +1,6 @@
 // The decoders on memory: CRC-32, status texts, and damaged input of every kind ending in an
 // error status (never a hang, a crash or a write past a buffer: the ASan build checks the last).
-#include "archive_test_support.h"
+#include "tests/support/archive_test_support.h"
 
 #include "archive/crc32.h"
 #include "archive/decode.h"

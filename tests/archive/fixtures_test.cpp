@@ -1,6 +1,6 @@
 // Extraction of the legacy and generated fixture archives (every method and variant), checked
 // against the manifests' sizes and SHA-256, and the same archives tested without writing.
-#include "archive_test_support.h"
+#include "tests/support/archive_test_support.h"
 
 #include "archive/archive_check.h"
 #include "archive/zip_reader.h"

@@ -2,7 +2,7 @@
 // through the reader and raw bytes through the decoders, with seeded random byte changes. It
 // asserts that nothing crashes or hangs (the sanitizer build turns any bad access into a failure)
 // and that the unchanged archives still test as sound.
-#include "archive_test_support.h"
+#include "tests/support/archive_test_support.h"
 
 #include "fuzz/archive/fuzz_archive_body.h"
 

@@ -1,6 +1,6 @@
 // The archive reader through the DOS layer: finding the end record, walking the central
 // directory, output names, refusals, hooks, damaged and cut archives, and failures of the disk.
-#include "archive_test_support.h"
+#include "tests/support/archive_test_support.h"
 
 #include "archive/crc32.h"
 #include "archive/extra/inflate.h"

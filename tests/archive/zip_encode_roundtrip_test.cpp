@@ -14,7 +14,7 @@
 #include "archive/decode.h"
 #include "archive/zip_encode.h"
 #include "archive/zip_writer.h"
-#include "encode_test_data.h"
+#include "tests/support/encode_test_data.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "archive/zip_writer.h"
-#include "encode_test_data.h"
+#include "tests/support/encode_test_data.h"
 
 namespace fs = std::filesystem;
 

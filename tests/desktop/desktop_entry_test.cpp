@@ -1,7 +1,7 @@
 // Reading desktop files: which entries a desktop shows, names in the user's language, Exec
 // without its field codes, and the precedence of the data folders.
 #include "desktop/desktop_entry.h"
-#include "xdg_tree.h"
+#include "tests/support/xdg_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Icon theme lookups in a fake tree: the sizes wanted, the user's theme before hicolor, the
 // themes a theme inherits, pixmaps, absolute paths and names with an extension.
 #include "desktop/icon_theme.h"
-#include "xdg_tree.h"
+#include "tests/support/xdg_tree.h"
 
 #include <gtest/gtest.h>
 

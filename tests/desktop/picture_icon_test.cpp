@@ -4,7 +4,7 @@
 #include "desktop/picture_icon.h"
 #include "platform/graphics/palette.h"
 #include "platform/graphics/planar_image.h"
-#include "xdg_tree.h"
+#include "tests/support/xdg_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The user's folders as xdg-user-dir gives them: the lines of user-dirs.dirs, "$HOME" replaced,
 // and the home folder where none is named or the named one is not there.
 #include "desktop/user_dirs.h"
-#include "xdg_tree.h"
+#include "tests/support/xdg_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Closing the window asks the program to leave as its Exit command does.
 #include "dialogs/input.h"
 
-#include "screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,5 +1,5 @@
 #include "dialogs/dialogs.h"
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
 #include "dialogs/help.h"
 #include "dialogs/work_area.h"
@@ -7,7 +7,7 @@
 #include "platform/dos/dos.h"
 #include "screen/drawing.h"
 #include "screen/paths.h"
-#include "screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 #include <algorithm>
 #include <filesystem>

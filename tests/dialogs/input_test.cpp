@@ -1,10 +1,10 @@
 #include "dialogs/input.h"
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
 #include "dialogs/work_area.h"
 #include "lists/list_box.h"
 #include "platform/dos/dos.h"
-#include "screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 #include <chrono>
 #include <filesystem>

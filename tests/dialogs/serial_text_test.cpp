@@ -1,8 +1,8 @@
 // The serial port text device against a pseudo-terminal standing in for the modem on COM2, and a
 // COM4 with no device behind it.
 #include "dialogs/serial_text.h"
-#include "dialogs/pty_modem.h"
 #include "platform/bios/bios.h"
+#include "tests/support/pty_modem.h"
 
 #include <gtest/gtest.h>
 

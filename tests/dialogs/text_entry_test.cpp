@@ -1,7 +1,7 @@
 #include "dialogs/text_entry.h"
 
 #include "dialogs/work_area.h"
-#include "screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "dialogs/work_area.h"
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
 #include "menu/icons.h"
 #include "platform/dos/dos.h"
 #include "screen/drawing.h"
-#include "screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 #include <filesystem>
 

@@ -1,5 +1,5 @@
 #include "install_test_support.h"
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
 #include "archive/crc32.h"
 #include "platform/bios/bios.h"

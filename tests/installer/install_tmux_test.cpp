@@ -2,7 +2,7 @@
 // with drives mapped to temporary folders (A: the diskette with INSTALL and ZK.ZIP, C: the hard
 // disk). Each test has its own tmux server; texts are awaited by polling the pane.
 #include "install_test_support.h"
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/bios/bios.h"
 #include "platform/common/host_files.h"
 #include "platform/console/console.h"
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
 #include <gtest/gtest.h>
 

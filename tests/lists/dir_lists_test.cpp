@@ -1,4 +1,4 @@
-#include "list_fixture.h"
+#include "tests/support/list_fixture.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 // The help file of the installed menu, as built into the stage: every topic the program asks for
 // is there, every link leads to a topic, and the index reaches them all.
-#include "list_fixture.h"
+#include "tests/support/list_fixture.h"
 
 #include "dialogs/help.h"
 #include "dialogs/work_area.h"

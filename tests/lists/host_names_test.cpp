@@ -1,5 +1,5 @@
 #include "lists/host_names.h"
-#include "list_fixture.h"
+#include "tests/support/list_fixture.h"
 
 #include "screen/main_screen.h"
 

@@ -1,6 +1,6 @@
 // The demo menu and the icon files of the stage, read by the menu program's own reader and icon
 // cache: the shipped files must load without an error and draw as they were drawn.
-#include "menu_fixture.h"
+#include "tests/support/menu_fixture.h"
 
 #include "menu/default_icons.h"
 #include "menu/editing.h"

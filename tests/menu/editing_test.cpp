@@ -7,8 +7,8 @@
 #include "menu/overlay.h"
 #include "platform/dos/dos.h"
 #include "screen/paths.h"
-#include "screen/screen_fixture.h"
-#include "test_scratch.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/test_scratch.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "menu_fixture.h"
+#include "tests/support/menu_fixture.h"
 
 #include "menu/launch.h"
 #include "menu/main_loop.h"

@@ -1,6 +1,6 @@
 // The main loop's dispatch and the MODIFY commands, with the real screen, dialogs and overlay
 // services, driven by the keys a user would press.
-#include "menu_fixture.h"
+#include "tests/support/menu_fixture.h"
 
 #include "menu/editing.h"
 #include "menu/launch.h"

@@ -1,7 +1,7 @@
 // The menu program as a whole: zk_prog from the stage, run headless on a menu directory of its own
 // and driven by macro files, judged by the files it leaves (ZK_APP.BAT, ZK.INF, the menu file)
 // and by its screenshot.
-#include "menu_fixture.h"
+#include "tests/support/menu_fixture.h"
 
 #include <png.h>
 

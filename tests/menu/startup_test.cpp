@@ -1,4 +1,4 @@
-#include "menu_fixture.h"
+#include "tests/support/menu_fixture.h"
 
 #include "platform/graphics/graph.h"
 

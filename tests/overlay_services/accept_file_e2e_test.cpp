@@ -1,7 +1,7 @@
 // The directory chooser in the real program: an icon whose command holds a "===" variable, run by
 // the start batch from a macro. The directory the user browsed to reaches the launched program as
 // its argument, as a host path.
-#include "e2e/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The dialer: its settings in the record, the Dialer setup with the keys a user would give, and
 // dialing an item against a pseudo-terminal standing in for the modem on COM1.
-#include "dialogs/pty_modem.h"
 #include "overlay_services/services.h"
 #include "services_fixture.h"
+#include "tests/support/pty_modem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // Items of installed programs: their commands and directories, batch files for what does not fit
 // in a command, icons appended to both icon files in step, and the pages of a built menu.
 #include "overlay_services/installed_programs.h"
-#include "desktop/xdg_tree.h"
 #include "lists/list_box.h"
 #include "menu/icons.h"
 #include "menu/pages.h"
@@ -10,6 +9,7 @@
 #include "platform/dos/dos.h"
 #include "screen/layout.h"
 #include "services_fixture.h"
+#include "tests/support/xdg_tree.h"
 
 #include <gtest/gtest.h>
 

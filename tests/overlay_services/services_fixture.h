@@ -5,8 +5,8 @@
 #include "menu/pages.h"
 #include "platform/dos/dos.h"
 #include "screen/paths.h"
-#include "screen/screen_fixture.h"
-#include "test_scratch.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/test_scratch.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

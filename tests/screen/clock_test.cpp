@@ -1,6 +1,6 @@
 #include "screen/clock.h"
 
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 TEST(ClockText, FormatTime) {
     struct Case {

@@ -1,6 +1,6 @@
 #include "screen/drawing.h"
 
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 #include <algorithm>
 

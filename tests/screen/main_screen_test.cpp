@@ -2,7 +2,7 @@
 
 #include "screen/drawing.h"
 
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 #include <algorithm>
 

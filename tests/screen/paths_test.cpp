@@ -1,5 +1,5 @@
 #include "screen/paths.h"
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
 #include "platform/bios/bios.h"
 #include "platform/dos/dos.h"

@@ -1,7 +1,7 @@
 // The build's scripts of the stage and the distribution on a stage of their own: whatever a run
 // of the menu left in the stage is removed from it, and ZK.ZIP holds exactly the files the build
 // stages, checked with Debian's unzip.
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -2,7 +2,7 @@
 // the mounted drives; where the real dosbox is installed, a tiny .COM runs in it for real.
 #include "platform/display/window_state.h"
 #include "platform/dos/dos_command.h"
-#include "tests/tiny_dos_program.h"
+#include "tests/support/tiny_dos_program.h"
 #include "tests/zk/batch_fixture.h"
 #include "zk/dosbox_launch.h"
 #include "zk/start_batch.h"

@@ -1,6 +1,6 @@
 #include "platform/common/host_files.h"
 
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/common/host_instance.h"
 
 #include "platform/common/host_files.h"
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
 #include <gtest/gtest.h>
 

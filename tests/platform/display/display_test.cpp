@@ -1,9 +1,9 @@
 #include "platform/display/display.h"
-#include "e2e/picture.h"
 #include "platform/bios/bios.h"
 #include "platform/display/compose.h"
 #include "platform/display/speaker.h"
 #include "platform/mouse/mouse.h"
+#include "tests/support/picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/display/window_state.h"
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "platform/display/speaker.h"
 #include "platform/display/window_state.h"
 #include "platform/mouse/mouse.h"
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
-#include "xvfb_server.h"
+#include "tests/support/xvfb_server.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/dos/dos.h"
-#include "test_scratch.h"
+#include "tests/support/test_scratch.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
