@@ -7,7 +7,8 @@
 //                              every file in DIR itself. Existing files are replaced only after a
 //                              "yes" on a terminal, always with -o, never with -n.
 //   -T N (t, x): the entries' data decoded on N threads (default: as many as the processors the
-//                              process may run on; an archive of few or small files takes one);
+//                              process may run on, one fewer from three on for files under
+//                              16 KB on average; an archive of few or small files takes one);
 //                              what is shown, written and returned is what one thread gives.
 //   zkzip a [-m METHOD] ARCHIVE [-m METHOD] FILE...   (a -m among the files applies to those after it)
 //                              write a new archive of the files (folders: their files, in name
