@@ -196,12 +196,28 @@ bool IsNumberedAliasOf(std::string_view alias, const std::string& base, const st
         stem.remove_suffix(ext.size() + 1);
     }
     const std::size_t tilde = stem.rfind('~');
-    if (tilde == std::string_view::npos || tilde + 1 >= stem.size() || stem.size() - tilde - 1 > 6 || stem[tilde + 1] == '0')
+    if (tilde == std::string_view::npos || tilde + 1 >= stem.size() || stem.size() - tilde - 1 > 6 ||
+        stem[tilde + 1] == '0')
         return false;
     for (std::size_t i = tilde + 1; i < stem.size(); ++i)
         if (stem[i] < '0' || stem[i] > '9') return false;
     // The number's "~N" takes the room it needs from the end of the name part.
     return std::string_view(base).substr(0, 8 - (stem.size() - tilde)) == stem.substr(0, tilde);
+}
+
+// An 8.3 name (at most 12 characters, none NUL) as its bytes padded with NULs in two numbers, most
+// significant byte first: the numbers compare as the names do, and are a name's key.
+struct Packed83 {
+    std::uint64_t High = 0, Low = 0;
+};
+
+Packed83 Pack83(std::string_view name) {
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 16));
+    Packed83 k;
+    for (int i = 0; i < 8; ++i) k.High = k.High << 8 | bytes[i];
+    for (int i = 8; i < 16; ++i) k.Low = k.Low << 8 | bytes[i];
+    return k;
 }
 
 // A set of 8.3 names (at most 12 characters, none NUL), each held as its bytes in two numbers,
@@ -216,21 +232,11 @@ public:
     // False when the name was there already.
     bool Insert(std::string_view name) {
         if (Count * 2 >= Slots.size()) Grow();
-        return Place(KeyOf(name));
+        return Place(Pack83(name));
     }
 
 private:
-    struct Key {
-        std::uint64_t High, Low;
-    };
-    static Key KeyOf(std::string_view name) {
-        unsigned char bytes[16] = {};
-        std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 16));
-        Key k{0, 0};
-        for (int i = 0; i < 8; ++i) k.High = k.High << 8 | bytes[i];
-        for (int i = 8; i < 16; ++i) k.Low = k.Low << 8 | bytes[i];
-        return k;
-    }
+    using Key = Packed83;
     bool Place(Key k) {
         const std::size_t mask = Slots.size() - 1;
         std::uint64_t h = (k.High * 0x9E3779B97F4A7C15ull) ^ (k.Low * 0xC2B2AE3D27D4EB4Full);
@@ -418,10 +424,9 @@ void GiveDosNames(const std::string& hostDir, Naming& n) {
     // First the names that are 8.3 names as they stand (upper-cased): the first in byte order of
     // those that differ only in case keeps the plain name. Sorted by that form, then by host name,
     // the first of each form is the one.
-    // (A form of at most 12 characters, none of them NUL, sorts as its bytes padded with NULs:
-    // two numbers, most significant byte first.)
+    // (A form sorts as its Pack83 numbers.)
     struct Form {
-        std::uint64_t High, Low;
+        Packed83 Key;
         std::uint32_t Index;
     };
     thread_local std::vector<Form> formed;
@@ -436,16 +441,11 @@ void GiveDosNames(const std::string& hostDir, Naming& n) {
             others.push_back(i);
             continue;
         }
-        unsigned char bytes[16] = {};
-        std::memcpy(bytes, up.data(), up.size());
-        Form f{0, 0, i};
-        for (int k = 0; k < 8; ++k) f.High = f.High << 8 | bytes[k];
-        for (int k = 8; k < 16; ++k) f.Low = f.Low << 8 | bytes[k];
-        formed.push_back(f);
+        formed.push_back(Form{Pack83(up), i});
     }
     std::sort(formed.begin(), formed.end(), [&](const Form& a, const Form& b) {
-        if (a.High != b.High) return a.High < b.High;
-        if (a.Low != b.Low) return a.Low < b.Low;
+        if (a.Key.High != b.Key.High) return a.Key.High < b.Key.High;
+        if (a.Key.Low != b.Key.Low) return a.Key.Low < b.Key.Low;
         return n.Host[a.Index] < n.Host[b.Index];
     });
     std::vector<std::uint32_t> plain;  // by DOS name
