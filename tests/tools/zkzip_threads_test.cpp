@@ -173,9 +173,8 @@ TEST_F(ZkzipThreads, OneThreadAndEightGiveTheSame) {
         // The same tree deflated and encrypted by Debian's zip (links kept as links).
         ToolRun x = RunTool("x -qq -d " + Work + "/tree " + Work + "/mixed.zip");
         ASSERT_EQ(x.Exit, 0) << x.Err;
-        ASSERT_EQ(std::system(("cd " + Work +
-                               "/tree && zip -qry -X ../deflated.zip . && zip -qry -P pw ../enc.zip d0 d1 "
-                               "</dev/null")
+        ASSERT_EQ(std::system(("exec </dev/null; cd " + Work +
+                               "/tree && zip -qry -X ../deflated.zip . && zip -qry -P pw ../enc.zip d0 d1")
                                   .c_str()),
                   0);
         archives.push_back(Work + "/deflated.zip");
