@@ -266,6 +266,29 @@ std::uint8_t AddControl(const ControlSpec& spec) {
     return ControlCount;
 }
 
+OkCancel AddOkCancelButtons(int cols, int row) {
+    OkCancel buttons;
+    buttons.Ok = AddControl({.Kind = PushButton,
+                             .Option = 2,
+                             .Data = 15,
+                             .Col = cols / 2 - 12,
+                             .Row = row,
+                             .Cols = 11,
+                             .Rows = 2,
+                             .Text = "ENTER=Ok",
+                             .HotKey = KeyEnter});
+    buttons.Cancel = AddControl({.Kind = PushButton,
+                                 .Option = 1,
+                                 .Data = 15,
+                                 .Col = cols / 2 + 1,
+                                 .Row = row,
+                                 .Cols = 11,
+                                 .Rows = 2,
+                                 .Text = "ESC=Cancel",
+                                 .HotKey = KeyEsc});
+    return buttons;
+}
+
 ScreenRect ControlRect(int index) {
     const Box b = BoxOf(index);
     return {b.x, b.y, b.w, b.h};

@@ -86,6 +86,12 @@ struct ControlSpec {
 };
 // Adds a control to the table; its index, 0 when the table is full.
 std::uint8_t AddControl(const ControlSpec& control);
+// The pair of buttons most dialogs end with, in a row of a dialog cols wide: "ENTER=Ok"
+// (result 2) left of the middle and "ESC=Cancel" (result 1) right of it; their indexes.
+struct OkCancel {
+    std::uint8_t Ok, Cancel;
+};
+OkCancel AddOkCancelButtons(int cols, int row);
 void DrawControl(int index, bool state);
 void DrawDialog(std::string_view statusText, bool full);
 std::uint8_t RunDialog(std::string_view statusText, bool full);

@@ -273,24 +273,7 @@ bool AskText(std::string_view prompt, PString<80>& text) {
     AddControl({.Kind = Label, .Style = 1, .Row = 2, .Rows = 1, .Text = shown});
     AddControl(
         {.Kind = EditField, .Style = AnyText, .Col = cols / 2 - 26, .Row = 5, .Cols = 52, .Rows = 2, .Text = text});
-    AddControl({.Kind = PushButton,
-                .Option = 2,
-                .Data = 15,
-                .Col = cols / 2 - 12,
-                .Row = 9,
-                .Cols = 11,
-                .Rows = 2,
-                .Text = "ENTER=Ok",
-                .HotKey = KeyEnter});
-    AddControl({.Kind = PushButton,
-                .Option = 1,
-                .Data = 15,
-                .Col = cols / 2 + 1,
-                .Row = 9,
-                .Cols = 11,
-                .Rows = 2,
-                .Text = "ESC=Cancel",
-                .HotKey = KeyEsc});
+    AddOkCancelButtons(cols, 9);
     if (RunDialog("Type required information and press ENTER to continue or ESC to cancel", true) == 3) {
         PString<80> value = Controls[2].Text;
         TrimSpaces(value);

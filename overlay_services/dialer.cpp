@@ -140,24 +140,9 @@ DialerControls BuildDialerSetup(const DialerSettings& s, const PString<80>& pref
     AddControl({.Kind = Label, .Col = 35, .Row = top + 10, .Text = "Hang-up command:"});
     c.hangUp = AddControl(
         {.Kind = EditField, .Style = AnyText, .Col = 35, .Row = top + 11, .Cols = 31, .Rows = 2, .Text = hangUp});
-    c.ok = AddControl({.Kind = PushButton,
-                       .Option = 2,
-                       .Data = 15,
-                       .Col = SetupCols / 2 - 12,
-                       .Row = top + 14,
-                       .Cols = 11,
-                       .Rows = 2,
-                       .Text = "ENTER=Ok",
-                       .HotKey = KeyEnter});
-    c.cancel = AddControl({.Kind = PushButton,
-                           .Option = 1,
-                           .Data = 15,
-                           .Col = SetupCols / 2 + 1,
-                           .Row = top + 14,
-                           .Cols = 11,
-                           .Rows = 2,
-                           .Text = "ESC=Cancel",
-                           .HotKey = KeyEsc});
+    const OkCancel buttons = AddOkCancelButtons(SetupCols, top + 14);
+    c.ok = buttons.Ok;
+    c.cancel = buttons.Cancel;
     if (focus == 0) FocusField = static_cast<std::uint8_t>(c.prefix);
     return c;
 }
@@ -186,24 +171,7 @@ void ShowDialing(std::string_view title, std::string_view number) {
     AddControl({.Kind = Label, .Col = 8, .Row = 2, .Rows = 1, .Text = first});
     AddControl({.Kind = Label, .Col = 8, .Row = 4, .Rows = 1, .Text = second});
     AddControl({.Kind = Label, .Col = 8, .Row = 6, .Rows = 1, .Text = third});
-    AddControl({.Kind = PushButton,
-                .Option = 2,
-                .Data = 15,
-                .Col = cols / 2 - 12,
-                .Row = 9,
-                .Cols = 11,
-                .Rows = 2,
-                .Text = "ENTER=Ok",
-                .HotKey = KeyEnter});
-    AddControl({.Kind = PushButton,
-                .Option = 1,
-                .Data = 15,
-                .Col = cols / 2 + 1,
-                .Row = 9,
-                .Cols = 11,
-                .Rows = 2,
-                .Text = "ESC=Cancel",
-                .HotKey = KeyEsc});
+    AddOkCancelButtons(cols, 9);
     RunDialog("Pick up the phone and press ENTER: the modem hangs up, the call goes on", true);
 }
 

@@ -569,24 +569,7 @@ int ChooseFromList(const std::vector<DesktopEntry>& programs) {
                                  .Row = 3,
                                  .Cols = cols - 6,
                                  .Rows = listRows});
-    AddControl({.Kind = PushButton,
-                .Option = 2,
-                .Data = 15,
-                .Col = cols / 2 - 12,
-                .Row = rows - 4,
-                .Cols = 11,
-                .Rows = 2,
-                .Text = "ENTER=Ok",
-                .HotKey = KeyEnter});
-    const int cancel = AddControl({.Kind = PushButton,
-                                   .Option = 1,
-                                   .Data = 15,
-                                   .Col = cols / 2 + 1,
-                                   .Row = rows - 4,
-                                   .Cols = 11,
-                                   .Rows = 2,
-                                   .Text = "ESC=Cancel",
-                                   .HotKey = KeyEsc});
+    const int cancel = AddOkCancelButtons(cols, rows - 4).Cancel;
     DialogDone = false;
     DialogResult = 0;
     DialogStatusText = "Type the name to find a program  ENTER=Ok  ESC=Cancel";

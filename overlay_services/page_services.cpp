@@ -36,24 +36,7 @@ void TitleCommand() {
                 .Cols = 42,
                 .Rows = 2,
                 .Text = PageTitles[page].View()});
-    AddControl({.Kind = PushButton,
-                .Option = 2,
-                .Data = 15,
-                .Col = cols / 2 - 12,
-                .Row = 9,
-                .Cols = 11,
-                .Rows = 2,
-                .Text = "ENTER=Ok",
-                .HotKey = KeyEnter});
-    AddControl({.Kind = PushButton,
-                .Option = 1,
-                .Data = 15,
-                .Col = cols / 2 + 1,
-                .Row = 9,
-                .Cols = 11,
-                .Rows = 2,
-                .Text = "ESC=Cancel",
-                .HotKey = KeyEsc});
+    AddOkCancelButtons(cols, 9);
     bool ok = RunDialog("Type the title of this page and press ENTER, or ESC to cancel", true) == 3;
     std::string title(Controls[2].Text.View());
     TrimSpaces(title);
@@ -154,24 +137,7 @@ void ProtectCommand() {
                                .State = flags[4],
                                .HotKey = KeyAltF,
                                .HotLetter = 'F'});
-        int ok = AddControl({.Kind = PushButton,
-                             .Option = 2,
-                             .Data = 15,
-                             .Col = cols / 2 - 12,
-                             .Row = 16,
-                             .Cols = 11,
-                             .Rows = 2,
-                             .Text = "ENTER=Ok",
-                             .HotKey = KeyEnter});
-        AddControl({.Kind = PushButton,
-                    .Option = 1,
-                    .Data = 15,
-                    .Col = cols / 2 + 1,
-                    .Row = 16,
-                    .Cols = 11,
-                    .Rows = 2,
-                    .Text = "ESC=Cancel",
-                    .HotKey = KeyEsc});
+        int ok = AddOkCancelButtons(cols, 16).Ok;
         int result = RunDialog("TAB=Next field  ALT+letter=Check a command  ENTER=Ok  ESC=Cancel", full);
         menuField = Controls[menuIndex].Text;
         pageField = Controls[pageIndex].Text;

@@ -549,24 +549,7 @@ void SetupDateTime() {
                                  .HotLetter = 'h'});
     AddControl(
         {.Kind = Label, .Style = 1, .Row = 13, .Rows = 1, .Text = "The computer's own clock gives the date and time."});
-    int ok = AddControl({.Kind = PushButton,
-                         .Option = 2,
-                         .Data = 15,
-                         .Col = cols / 2 - 12,
-                         .Row = 15,
-                         .Cols = 11,
-                         .Rows = 2,
-                         .Text = "ENTER=Ok",
-                         .HotKey = KeyEnter});
-    AddControl({.Kind = PushButton,
-                .Option = 1,
-                .Data = 15,
-                .Col = cols / 2 + 1,
-                .Row = 15,
-                .Cols = 11,
-                .Rows = 2,
-                .Text = "ESC=Cancel",
-                .HotKey = KeyEsc});
+    int ok = AddOkCancelButtons(cols, 15).Ok;
     auto follow = [&]() {
         PString<80> d = FormatLongDate().View();
         PString<80> t = timeText(Controls[twentyFour].State != 0).View();
@@ -618,24 +601,7 @@ void SetupMouse() {
                 .HotKey = KeyAltF,
                 .HotLetter = 'F'});
     AddControl({.Kind = Label, .Style = 1, .Row = 10, .Rows = 1, .Text = "The pointer takes the new speed at once."});
-    int ok = AddControl({.Kind = PushButton,
-                         .Option = 2,
-                         .Data = 15,
-                         .Col = cols / 2 - 12,
-                         .Row = 12,
-                         .Cols = 11,
-                         .Rows = 2,
-                         .Text = "ENTER=Ok",
-                         .HotKey = KeyEnter});
-    AddControl({.Kind = PushButton,
-                .Option = 1,
-                .Data = 15,
-                .Col = cols / 2 + 1,
-                .Row = 12,
-                .Cols = 11,
-                .Rows = 2,
-                .Text = "ESC=Cancel",
-                .HotKey = KeyEsc});
+    int ok = AddOkCancelButtons(cols, 12).Ok;
     int applied = shown;
     auto speed = [&]() {
         int chosen = SelectedOfKind(GroupButtonA);
@@ -674,24 +640,7 @@ void SetupPassword() {
             AddControl({.Kind = EditField, .Style = PasswordText, .Col = 22, .Row = 8, .Cols = 14, .Rows = 2});
         AddControl(
             {.Kind = Label, .Style = 1, .Row = 11, .Rows = 1, .Text = "Leave both empty to remove the password."});
-        int ok = AddControl({.Kind = PushButton,
-                             .Option = 2,
-                             .Data = 15,
-                             .Col = cols / 2 - 12,
-                             .Row = 13,
-                             .Cols = 11,
-                             .Rows = 2,
-                             .Text = "ENTER=Ok",
-                             .HotKey = KeyEnter});
-        AddControl({.Kind = PushButton,
-                    .Option = 1,
-                    .Data = 15,
-                    .Col = cols / 2 + 1,
-                    .Row = 13,
-                    .Cols = 11,
-                    .Rows = 2,
-                    .Text = "ESC=Cancel",
-                    .HotKey = KeyEsc});
+        int ok = AddOkCancelButtons(cols, 13).Ok;
         int result = RunDialog("TAB=Next field  ENTER=Ok  ESC=Cancel", full);
         first = Controls[newField].Text;
         second = Controls[againField].Text;

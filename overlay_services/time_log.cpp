@@ -377,24 +377,7 @@ void SetupTimeLog() {
                                       .Text = "Clear the log",
                                       .HotKey = KeyAltC,
                                       .HotLetter = 'C'});
-        const int ok = AddControl({.Kind = PushButton,
-                                   .Option = 2,
-                                   .Data = 15,
-                                   .Col = cols / 2 - 12,
-                                   .Row = 12,
-                                   .Cols = 11,
-                                   .Rows = 2,
-                                   .Text = "ENTER=Ok",
-                                   .HotKey = KeyEnter});
-        AddControl({.Kind = PushButton,
-                    .Option = 1,
-                    .Data = 15,
-                    .Col = cols / 2 + 1,
-                    .Row = 12,
-                    .Cols = 11,
-                    .Rows = 2,
-                    .Text = "ESC=Cancel",
-                    .HotKey = KeyEsc});
+        const int ok = AddOkCancelButtons(cols, 12).Ok;
         const int result = RunDialog("ALT+L=Logging on/off  ALT+C=Clear the log  ENTER=Ok  ESC=Cancel", true);
         logging = Controls[box].State ? 1 : 0;
         if (result == ok) Settings.TimeLog = logging;
