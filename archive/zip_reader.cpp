@@ -775,11 +775,14 @@ void BuildEntryList(EntryList& list) {
     list.Prefix = prefix;
     list.DirectoryAt = centralOffset;
     ++ListGeneration;
-    // Room for the entries the end record counts, never more than the directory can hold; the
-    // entries' spans are only kept until they have been compared.
+    // Room for the entries the end record counts, never more than the directory can hold, and
+    // at first no more than a million: a Zip64 end record can claim any size, the walk below
+    // finds what is there. The entries' spans are only kept until they have been compared.
     std::vector<Span> spans;
     try {
-        const std::uint64_t most = std::min<std::uint64_t>(entries, centralSize / (4 + CentralHeaderSize) + 1);
+        constexpr std::uint64_t MostReserved = 1u << 20;
+        const std::uint64_t most =
+            std::min<std::uint64_t>({entries, centralSize / (4 + CentralHeaderSize) + 1, MostReserved});
         list.Starts.reserve(static_cast<std::size_t>(most));
         spans.reserve(static_cast<std::size_t>(most));
     } catch (const std::bad_alloc&) {}
